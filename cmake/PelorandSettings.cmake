@@ -1,0 +1,39 @@
+# Compile settings shared by every target of the project.
+add_library(pelorand_settings INTERFACE)
+target_compile_features(pelorand_settings INTERFACE cxx_std_20)
+target_compile_definitions(pelorand_settings INTERFACE
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_NO_CONTEXTLESS_CONNECT
+    QT_USE_QSTRINGBUILDER
+    QT_NO_KEYWORDS
+    QT_DISABLE_DEPRECATED_UP_TO=0x060400
+    PELORAND_VERSION="${PROJECT_VERSION}"
+    PELORAND_BUILD_NUMBER="${PELORAND_BUILD_NUMBER}")
+target_compile_options(pelorand_settings INTERFACE
+    -Wall -Wextra -Wpedantic -Wno-missing-field-initializers -fcoroutines)
+
+if(PELORAND_SANITIZE)
+    target_compile_options(pelorand_settings INTERFACE
+        -fsanitize=address,undefined -fno-sanitize-recover=undefined
+        -fno-omit-frame-pointer -O1)
+    target_link_options(pelorand_settings INTERFACE -fsanitize=address,undefined)
+endif()
+
+# One QtTest executable per test file, registered with ctest.
+function(pelorand_add_test source)
+    get_filename_component(name "${source}" NAME_WE)
+    file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
+    get_filename_component(dir "${rel}" DIRECTORY)
+    string(REPLACE "/" "_" prefix "${dir}")
+    if(prefix)
+        set(name "${prefix}_${name}")
+    endif()
+    add_executable(${name} "${source}")
+    target_link_libraries(${name} PRIVATE pelorand_test_support)
+    target_precompile_headers(${name} REUSE_FROM pelorand_test_support)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT 300
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;LANG=C.UTF-8;QT_LOGGING_RULES=qt.qpa.*=false;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()
