@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Character helpers shared by the HTML code (HTML only folds ASCII case).
+namespace HtmlChars {
+
+inline bool isSpace(QChar c) {
+    const char16_t u = c.unicode();
+    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\f' || u == u'\r';
+}
+
+inline char16_t asciiLower(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+inline QString asciiLower(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (asciiLower(text[i].unicode()) != text[i].unicode()) {
+            QString lowered = text;
+            for (QChar& c : lowered) {
+                c = QChar(asciiLower(c.unicode()));
+            }
+            return lowered;
+        }
+    }
+    return text;
+}
+
+inline bool equalsIgnoringAsciiCase(QStringView a, QStringView b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (asciiLower(a[i].unicode()) != asciiLower(b[i].unicode())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// True if the whitespace separated list contains the token.
+inline bool containsToken(QStringView list, QStringView token) {
+    if (token.isEmpty()) {
+        return false;
+    }
+    qsizetype i = 0;
+    const qsizetype n = list.size();
+    while (i < n) {
+        while (i < n && isSpace(list[i])) {
+            ++i;
+        }
+        const qsizetype start = i;
+        while (i < n && !isSpace(list[i])) {
+            ++i;
+        }
+        if (i > start && list.sliced(start, i - start) == token) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace HtmlChars

@@ -1,0 +1,161 @@
+#include "utils/html/html_parser.h"
+
+#include "utils/html/gumbo_arena.h"
+#include "utils/html/html_chars.h"
+
+#include <gumbo.h>
+
+#include <QByteArray>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const QString& knownTagName(GumboTag tag) {
+    static const std::vector<QString> names = [] {
+        std::vector<QString> result;
+        result.reserve(GUMBO_TAG_LAST);
+        for (int tag = 0; tag < GUMBO_TAG_LAST; ++tag) {
+            result.push_back(HtmlChars::asciiLower(
+                QString::fromLatin1(gumbo_normalized_tagname(static_cast<GumboTag>(tag)))));
+        }
+        return result;
+    }();
+    return names[std::size_t(tag)];
+}
+
+// Gumbo has no name for tags it doesn't know, so take it from the source text.
+QString unknownTagName(const GumboElement& element) {
+    const char* text = element.original_tag.data;
+    const std::size_t length = element.original_tag.length;
+    if (text == nullptr || length < 2 || text[0] != '<') {
+        return QStringLiteral("unknown");
+    }
+    std::size_t start = text[1] == '/' ? 2 : 1;
+    std::size_t end = start;
+    while (end < length && std::strchr(" \t\n\f\r/>", text[end]) == nullptr) {
+        ++end;
+    }
+    QByteArray name(text + start, qsizetype(end - start));
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') {
+            c = char(c - 'A' + 'a');
+        }
+    }
+    return name.isEmpty() ? QStringLiteral("unknown") : QString::fromUtf8(name);
+}
+
+std::unique_ptr<HtmlNode> convertElement(const GumboElement& element) {
+    auto node = HtmlNode::createElement(
+        element.tag == GUMBO_TAG_UNKNOWN ? unknownTagName(element) : knownTagName(element.tag));
+    for (unsigned i = 0; i < element.attributes.length; ++i) {
+        const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
+        node->setAttribute(QString::fromUtf8(attribute->name), QString::fromUtf8(attribute->value));
+    }
+    return node;
+}
+
+std::unique_ptr<HtmlNode> convertNode(const GumboNode& node) {
+    switch (node.type) {
+    case GUMBO_NODE_ELEMENT:
+    case GUMBO_NODE_TEMPLATE:
+        return convertElement(node.v.element);
+    case GUMBO_NODE_TEXT:
+    case GUMBO_NODE_CDATA:
+    case GUMBO_NODE_WHITESPACE:
+        return HtmlNode::createText(QString::fromUtf8(node.v.text.text));
+    case GUMBO_NODE_COMMENT:
+        return HtmlNode::createComment(QString::fromUtf8(node.v.text.text));
+    case GUMBO_NODE_DOCUMENT:
+        break;
+    }
+    return nullptr;
+}
+
+const GumboVector* childrenOf(const GumboNode& node) {
+    switch (node.type) {
+    case GUMBO_NODE_DOCUMENT:
+        return &node.v.document.children;
+    case GUMBO_NODE_ELEMENT:
+    case GUMBO_NODE_TEMPLATE:
+        return &node.v.element.children;
+    default:
+        return nullptr;
+    }
+}
+
+// Copies gumbo's subtree below source into target with an explicit stack.
+// Elements at the depth cap pass their content on to their parent.
+void convertChildren(const GumboNode& source, HtmlNode* target) {
+    struct Frame {
+        const GumboVector* children;
+        unsigned next;
+        HtmlNode* target;
+        int depth;
+    };
+    std::vector<Frame> stack{{childrenOf(source), 0, target, 0}};
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next == frame.children->length) {
+            stack.pop_back();
+            continue;
+        }
+        const auto& child = *static_cast<const GumboNode*>(frame.children->data[frame.next++]);
+        std::unique_ptr<HtmlNode> converted = convertNode(child);
+        if (!converted) {
+            continue;
+        }
+        HtmlNode* parent = frame.target;
+        const int parentDepth = frame.depth;
+        HtmlNode* added = parent->appendChild(std::move(converted));
+        const GumboVector* children = childrenOf(child);
+        if (children == nullptr || children->length == 0) {
+            continue;
+        }
+        if (parentDepth + 1 < kHtmlMaxDepth) {
+            stack.push_back({children, 0, added, parentDepth + 1});
+        } else {
+            stack.push_back({children, 0, parent, parentDepth});
+        }
+    }
+}
+
+std::unique_ptr<HtmlNode> parse(const QString& html, bool fragment) {
+    const QByteArray utf8 = html.toUtf8();
+    GumboArena arena;
+    GumboOptions options = kGumboDefaultOptions;
+    options.allocator = &GumboArena::allocateCallback;
+    options.deallocator = &GumboArena::releaseCallback;
+    options.userdata = &arena;
+    options.max_errors = 0;
+    if (fragment) {
+        options.fragment_context = GUMBO_TAG_BODY;
+        options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+    }
+    // The output lives in the arena: no gumbo_destroy_output().
+    const GumboOutput* output =
+        gumbo_parse_with_options(&options, utf8.constData(), std::size_t(utf8.size()));
+
+    auto root = HtmlNode::createDocument();
+    if (fragment) {
+        convertChildren(*output->root, root.get());
+        return root;
+    }
+    const GumboDocument& document = output->document->v.document;
+    if (document.has_doctype) {
+        root->appendChild(HtmlNode::createDoctype(QString::fromUtf8(document.name)));
+    }
+    convertChildren(*output->document, root.get());
+    return root;
+}
+
+} // namespace
+
+std::unique_ptr<HtmlNode> parseHtmlDocument(const QString& html) {
+    return parse(html, false);
+}
+
+std::unique_ptr<HtmlNode> parseHtmlFragment(const QString& html) {
+    return parse(html, true);
+}
