@@ -1,0 +1,72 @@
+#pragma once
+
+#include "network/forum_endpoints.h"
+#include "network/http_request.h"
+#include "network/http_response.h"
+#include "network/request_interceptor.h"
+
+#include <QCoro/QCoroTask>
+#include <QNetworkAccessManager>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CookieHeaderSource;
+
+// The one HTTP client of the program. Every request passes the interceptors in order, then
+// goes out with a transfer time-out; redirects of GET and HEAD are followed here, hop by hop,
+// running the interceptors again for each hop.
+class AppHttpClient final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int defaultTransferTimeoutMs = 30'000;
+    static constexpr int maxRedirects = 5;
+
+    // Receives body bytes as they arrive; answering false stops the download.
+    using ChunkSink = std::function<bool(QByteArrayView chunk)>;
+    using ProgressCallback = std::function<void(qint64 received, qint64 total)>;
+
+    AppHttpClient(ForumEndpoints endpoints,
+                  std::vector<std::shared_ptr<RequestInterceptor>> interceptors,
+                  QObject* parent = nullptr);
+    ~AppHttpClient() override;
+
+    // A client whose only interceptor is an AuthInterceptor over the source.
+    static std::unique_ptr<AppHttpClient> withAuth(const ForumEndpoints& endpoints,
+                                                   const CookieHeaderSource* source);
+
+    const ForumEndpoints& endpoints() const { return m_endpoints; }
+    const std::vector<std::shared_ptr<RequestInterceptor>>& interceptors() const {
+        return m_interceptors;
+    }
+
+    void setTransferTimeoutMs(int ms) { m_transferTimeoutMs = ms; }
+
+    // Answers any HTTP status as a response; throws HttpTransportException when no complete
+    // answer arrives, and lets interceptor errors through.
+    QCoro::Task<HttpResponse> send(HttpRequest request);
+    QCoro::Task<HttpResponse> get(const QUrl& url, HttpHeaders headers = {});
+    QCoro::Task<HttpResponse> post(const QUrl& url, QByteArray body, QByteArray contentType,
+                                   HttpHeaders headers = {});
+
+    // For large downloads: the body goes to the sink instead of the response.
+    QCoro::Task<HttpResponse> sendStreamed(HttpRequest request, ChunkSink sink,
+                                           ProgressCallback progress = {});
+
+    void close();
+
+private:
+    QCoro::Task<HttpResponse> sendWithRedirects(HttpRequest request, ChunkSink sink,
+                                                ProgressCallback progress);
+    QCoro::Task<HttpResponse> sendOnce(const HttpRequest& request, const ChunkSink& sink,
+                                       const ProgressCallback& progress);
+
+    ForumEndpoints m_endpoints;
+    std::vector<std::shared_ptr<RequestInterceptor>> m_interceptors;
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+    int m_transferTimeoutMs = defaultTransferTimeoutMs;
+    bool m_closed = false;
+};

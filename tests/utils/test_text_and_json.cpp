@@ -1,0 +1,71 @@
+#include "utils/json.h"
+#include "utils/text_rules.h"
+
+#include <QTest>
+
+class TestTextAndJson final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void trimmedStripsSpacesAndBom() {
+        QCOMPARE(text::trimmed(QString::fromUtf8("\xEF\xBB\xBF a\u3000\t\n")), QStringLiteral("a"));
+        QCOMPARE(text::trimmed(QStringLiteral("\u00A0\u2028b c\u202F")), QStringLiteral("b c"));
+        QCOMPARE(text::trimOrAbsent(QStringLiteral(" \uFEFF ")), std::nullopt);
+        QCOMPARE(text::trimOrAbsent(std::optional<QString>()), std::nullopt);
+    }
+
+    void digitsOnly_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("digits") << "0123" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("blank") << " 1" << false;
+        QTest::newRow("sign") << "+1" << false;
+        QTest::newRow("slash") << "1/2" << false;
+        QTest::newRow("arabic-indic") << "١٢" << false;
+    }
+    void digitsOnly() {
+        QFETCH(QString, input);
+        QFETCH(bool, expected);
+        QCOMPARE(text::isDigitsOnly(input), expected);
+    }
+
+    void textForm_data() {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("integer") << "12"
+                                 << "12";
+        QTest::newRow("negative") << "-3"
+                                  << "-3";
+        QTest::newRow("whole fraction") << "12.0"
+                                        << "12.0";
+        QTest::newRow("fraction") << "1.25"
+                                  << "1.25";
+        QTest::newRow("true") << "true"
+                              << "true";
+        QTest::newRow("false") << "false"
+                               << "false";
+        QTest::newRow("text") << "\"中文\""
+                              << "中文";
+    }
+    void textForm() {
+        QFETCH(QString, json);
+        QFETCH(QString, expected);
+        QCOMPARE(json::textForm(json::parse(json.toUtf8())), expected);
+    }
+
+    void keyOrderSurvivesRoundTrip() {
+        const QByteArray source = "{\"z\":1,\"a\":{\"y\":2.0,\"b\":\"文\"},\"m\":[true,null]}";
+        QCOMPARE(json::dump(json::parse(source)), source);
+    }
+
+    void memberOfNonMapIsNull() {
+        QVERIFY(json::member(Json::array(), "a").is_null());
+        QVERIFY(json::member(json::parse("{\"a\":1}"), "b").is_null());
+        QCOMPARE(json::member(json::parse("{\"a\":1}"), "a").get<int>(), 1);
+        QVERIFY(json::tryParse("{broken").is_discarded());
+    }
+};
+
+QTEST_APPLESS_MAIN(TestTextAndJson)
+#include "test_text_and_json.moc"
