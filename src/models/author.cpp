@@ -9,7 +9,8 @@ using model_parsing::parseString;
 
 namespace {
 
-QUrl parseUri(const QString& text) {
+QUrl parseUri(const QString& text)
+{
     const QUrl url(text, QUrl::TolerantMode);
     if (!text.isEmpty() && !url.isValid()) {
         throw std::invalid_argument("Invalid URI: " + text.toStdString());
@@ -17,7 +18,8 @@ QUrl parseUri(const QString& text) {
     return url;
 }
 
-Author readAuthor(const Json& map) {
+Author readAuthor(const Json& map)
+{
     Author author;
     author.puid = parseString(json::member(map, "puid"));
     author.puname = parseString(json::member(map, "puname"));
@@ -35,18 +37,21 @@ Author readAuthor(const Json& map) {
 
 } // namespace
 
-Author Author::forReply(const Json& map) {
+Author Author::forReply(const Json& map)
+{
     return readAuthor(map);
 }
 
-Author Author::forThread(const Json& map) {
+Author Author::forThread(const Json& map)
+{
     Author author = readAuthor(map);
     parseBool(json::member(map, "isBlacked"));
     parseBool(json::member(map, "isAdmin"));
     return author;
 }
 
-Json Author::toJson() const {
+Json Author::toJson() const
+{
     Json json = Json::object();
     json["puname"] = json::toStd(puname);
     json["puid"] = json::toStd(puid);

@@ -4,17 +4,20 @@
 
 #include <stdexcept>
 
-QString authorIdentityKindName(AuthorIdentityKind kind) {
+QString authorIdentityKindName(AuthorIdentityKind kind)
+{
     return kind == AuthorIdentityKind::euid ? QStringLiteral("euid") : QStringLiteral("puid");
 }
 
 AuthorIdentity::AuthorIdentity(AuthorIdentityKind kind, QString value)
     : m_kind(kind)
-    , m_value(std::move(value)) {}
+    , m_value(std::move(value))
+{}
 
 namespace {
 
-QString requireNotBlank(const QString& value) {
+QString requireNotBlank(const QString& value)
+{
     QString trimmed = text::trimmed(value);
     if (trimmed.isEmpty()) {
         throw std::invalid_argument("An author identity needs a non-blank value.");
@@ -24,16 +27,19 @@ QString requireNotBlank(const QString& value) {
 
 } // namespace
 
-AuthorIdentity AuthorIdentity::euid(const QString& value) {
+AuthorIdentity AuthorIdentity::euid(const QString& value)
+{
     return AuthorIdentity(AuthorIdentityKind::euid, requireNotBlank(value));
 }
 
-AuthorIdentity AuthorIdentity::puid(const QString& value) {
+AuthorIdentity AuthorIdentity::puid(const QString& value)
+{
     return AuthorIdentity(AuthorIdentityKind::puid, requireNotBlank(value));
 }
 
 std::optional<AuthorIdentity> AuthorIdentity::fromTyped(const std::optional<QString>& euid,
-                                                        const std::optional<QString>& puid) {
+                                                        const std::optional<QString>& puid)
+{
     const auto e = text::trimOrAbsent(euid);
     const auto p = text::trimOrAbsent(puid);
     if (e && !p) {
@@ -45,7 +51,8 @@ std::optional<AuthorIdentity> AuthorIdentity::fromTyped(const std::optional<QStr
     return std::nullopt;
 }
 
-std::optional<AuthorIdentity> AuthorIdentity::infer(const std::optional<QString>& value) {
+std::optional<AuthorIdentity> AuthorIdentity::infer(const std::optional<QString>& value)
+{
     const auto text = text::trimOrAbsent(value);
     if (!text || !text::isDigitsOnly(*text)) {
         return std::nullopt;
@@ -60,23 +67,27 @@ std::optional<AuthorIdentity> AuthorIdentity::infer(const std::optional<QString>
     return std::nullopt;
 }
 
-bool AuthorIdentity::matchesAuthor(const Author& author) const {
+bool AuthorIdentity::matchesAuthor(const Author& author) const
+{
     const QString& id = m_kind == AuthorIdentityKind::puid ? author.puid : author.euid;
     return text::trimmed(id) == m_value;
 }
 
-QString AuthorIdentity::toString() const {
+QString AuthorIdentity::toString() const
+{
     return authorIdentityKindName(m_kind) + QLatin1Char(':') + m_value;
 }
 
-std::optional<AuthorIdentity> identityOfKind(const Author& author, AuthorIdentityKind kind) {
+std::optional<AuthorIdentity> identityOfKind(const Author& author, AuthorIdentityKind kind)
+{
     if (kind == AuthorIdentityKind::puid) {
         return AuthorIdentity::fromTyped(std::nullopt, author.puid);
     }
     return AuthorIdentity::fromTyped(author.euid, std::nullopt);
 }
 
-std::optional<AuthorIdentity> preferredIdentity(const Author& author) {
+std::optional<AuthorIdentity> preferredIdentity(const Author& author)
+{
     if (auto identity = AuthorIdentity::fromTyped(author.euid, std::nullopt)) {
         return identity;
     }

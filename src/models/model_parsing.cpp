@@ -12,7 +12,8 @@ namespace {
 
 constexpr qint64 maxEpochMs = 8'640'000'000'000'000;
 
-qint64 truncateToInt(double value) {
+qint64 truncateToInt(double value)
+{
     if (std::isnan(value)) {
         return 0;
     }
@@ -26,7 +27,8 @@ qint64 truncateToInt(double value) {
     return static_cast<qint64>(std::trunc(value));
 }
 
-int digitValue(QChar c) {
+int digitValue(QChar c)
+{
     const char16_t u = c.unicode();
     if (u >= u'0' && u <= u'9') {
         return u - u'0';
@@ -42,21 +44,24 @@ int digitValue(QChar c) {
 
 } // namespace
 
-QString parseString(const Json& value, const QString& fallback) {
+QString parseString(const Json& value, const QString& fallback)
+{
     if (value.is_null()) {
         return fallback;
     }
     return json::textForm(value);
 }
 
-std::optional<QString> parseNullableString(const Json& value) {
+std::optional<QString> parseNullableString(const Json& value)
+{
     if (value.is_null()) {
         return std::nullopt;
     }
     return json::textForm(value);
 }
 
-bool parseBool(const Json& value, bool fallback) {
+bool parseBool(const Json& value, bool fallback)
+{
     if (value.is_boolean()) {
         return value.get<bool>();
     }
@@ -73,7 +78,8 @@ bool parseBool(const Json& value, bool fallback) {
     return fallback;
 }
 
-std::optional<qint64> parseIntegerLiteral(const QString& text) {
+std::optional<qint64> parseIntegerLiteral(const QString& text)
+{
     const QString t = text::trimmed(text);
     qsizetype i = 0;
     bool negative = false;
@@ -112,7 +118,8 @@ std::optional<qint64> parseIntegerLiteral(const QString& text) {
     return signedValue;
 }
 
-qint64 parseInt(const Json& value, qint64 fallback) {
+qint64 parseInt(const Json& value, qint64 fallback)
+{
     if (value.is_number_integer()) {
         if (value.is_number_unsigned()) {
             const auto u = value.get<quint64>();
@@ -132,21 +139,24 @@ qint64 parseInt(const Json& value, qint64 fallback) {
     return fallback;
 }
 
-std::optional<qint64> parseNullableInt(const Json& value) {
+std::optional<qint64> parseNullableInt(const Json& value)
+{
     if (value.is_null()) {
         return std::nullopt;
     }
     return parseInt(value, 0);
 }
 
-const Json& parseMap(const Json& value) {
+const Json& parseMap(const Json& value)
+{
     if (!value.is_object()) {
         throw std::invalid_argument("Invalid argument (value): Expected a JSON object map.");
     }
     return value;
 }
 
-QDateTime parseDateTimeFromMilliseconds(const Json& value) {
+QDateTime parseDateTimeFromMilliseconds(const Json& value)
+{
     const qint64 ms = parseInt(value, 0);
     if (ms > maxEpochMs || ms < -maxEpochMs) {
         throw std::out_of_range("Invalid time value: milliseconds out of range");

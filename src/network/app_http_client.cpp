@@ -9,27 +9,32 @@
 namespace {
 
 struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const {
+    void operator()(QNetworkReply* reply) const
+    {
         reply->disconnect();
         reply->deleteLater();
     }
 };
 
-bool isRedirectStatus(int status) {
+bool isRedirectStatus(int status)
+{
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-bool followsRedirects(const QByteArray& method) {
+bool followsRedirects(const QByteArray& method)
+{
     return method == "GET" || method == "HEAD";
 }
 
 // No usable HTTP answer: the connection, the proxy or the protocol failed.
-bool isTransportError(QNetworkReply::NetworkError error) {
+bool isTransportError(QNetworkReply::NetworkError error)
+{
     const int code = error;
     return (code > 0 && code < 200) || (code >= 300 && code < 400);
 }
 
-QNetworkRequest toNetworkRequest(const HttpRequest& request, int transferTimeoutMs) {
+QNetworkRequest toNetworkRequest(const HttpRequest& request, int transferTimeoutMs)
+{
     QNetworkRequest result(request.url);
     for (const auto& [name, value] : request.headers.lines()) {
         result.setRawHeader(name, value);
@@ -42,7 +47,8 @@ QNetworkRequest toNetworkRequest(const HttpRequest& request, int transferTimeout
     return result;
 }
 
-bool sameOrigin(const QUrl& a, const QUrl& b) {
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port() == b.port();
 }
@@ -55,42 +61,50 @@ AppHttpClient::AppHttpClient(ForumEndpoints endpoints,
     : QObject(parent)
     , m_endpoints(std::move(endpoints))
     , m_interceptors(std::move(interceptors))
-    , m_manager(NetworkFactory::create(m_endpoints)) {}
+    , m_manager(NetworkFactory::create(m_endpoints))
+{}
 
 AppHttpClient::~AppHttpClient() = default;
 
 std::unique_ptr<AppHttpClient> AppHttpClient::withAuth(const ForumEndpoints& endpoints,
-                                                       const CookieHeaderSource* source) {
+                                                       const CookieHeaderSource* source)
+{
     std::vector<std::shared_ptr<RequestInterceptor>> interceptors{
         std::make_shared<AuthInterceptor>(endpoints, source)};
     return std::make_unique<AppHttpClient>(endpoints, std::move(interceptors));
 }
 
-QCoro::Task<HttpResponse> AppHttpClient::send(HttpRequest request) {
+QCoro::Task<HttpResponse> AppHttpClient::send(HttpRequest request)
+{
     co_return co_await sendWithRedirects(std::move(request), {}, {});
 }
 
-QCoro::Task<HttpResponse> AppHttpClient::get(const QUrl& url, HttpHeaders headers) {
+QCoro::Task<HttpResponse> AppHttpClient::get(const QUrl& url, HttpHeaders headers)
+{
     co_return co_await send(HttpRequest::get(url, std::move(headers)));
 }
 
 QCoro::Task<HttpResponse> AppHttpClient::post(const QUrl& url, QByteArray body,
-                                              QByteArray contentType, HttpHeaders headers) {
+                                              QByteArray contentType, HttpHeaders headers)
+{
     co_return co_await send(HttpRequest::post(url, body, contentType, std::move(headers)));
 }
 
 QCoro::Task<HttpResponse> AppHttpClient::sendStreamed(HttpRequest request, ChunkSink sink,
-                                                      ProgressCallback progress) {
+                                                      ProgressCallback progress)
+{
     co_return co_await sendWithRedirects(std::move(request), std::move(sink), std::move(progress));
 }
 
-void AppHttpClient::close() {
+void AppHttpClient::close()
+{
     m_closed = true;
     m_manager->clearConnectionCache();
 }
 
 QCoro::Task<HttpResponse> AppHttpClient::sendWithRedirects(HttpRequest request, ChunkSink sink,
-                                                           ProgressCallback progress) {
+                                                           ProgressCallback progress)
+{
     if (m_closed) {
         throw HttpTransportException(QStringLiteral("The HTTP client is closed."));
     }
@@ -126,7 +140,8 @@ QCoro::Task<HttpResponse> AppHttpClient::sendWithRedirects(HttpRequest request, 
 }
 
 QCoro::Task<HttpResponse> AppHttpClient::sendOnce(const HttpRequest& request, const ChunkSink& sink,
-                                                  const ProgressCallback& progress) {
+                                                  const ProgressCallback& progress)
+{
     const QNetworkRequest networkRequest = toNetworkRequest(request, m_transferTimeoutMs);
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
         request.body.isEmpty() && (request.method == "GET" || request.method == "HEAD")

@@ -39,7 +39,8 @@ public:
                                                    const CookieHeaderSource* source);
 
     const ForumEndpoints& endpoints() const { return m_endpoints; }
-    const std::vector<std::shared_ptr<RequestInterceptor>>& interceptors() const {
+    const std::vector<std::shared_ptr<RequestInterceptor>>& interceptors() const
+    {
         return m_interceptors;
     }
 

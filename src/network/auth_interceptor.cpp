@@ -8,9 +8,11 @@ const QByteArray AuthInterceptor::userAgent = QByteArrayLiteral(
 
 AuthInterceptor::AuthInterceptor(ForumEndpoints endpoints, const CookieHeaderSource* source)
     : m_endpoints(std::move(endpoints))
-    , m_source(source) {}
+    , m_source(source)
+{}
 
-QCoro::Task<> AuthInterceptor::onRequest(HttpRequest& request) {
+QCoro::Task<> AuthInterceptor::onRequest(HttpRequest& request)
+{
     request.headers.set(QByteArrayLiteral("user-agent"), userAgent);
     // The session only ever goes to forum hosts over the forum's scheme.
     if (m_source && m_endpoints.isForumUrl(request.url)) {

@@ -4,7 +4,8 @@
 #include <QFile>
 
 ForumEndpoints ForumEndpoints::forDomain(const QString& scheme, const QString& domain,
-                                         const QUrl& appServiceBaseUrl) {
+                                         const QUrl& appServiceBaseUrl)
+{
     ForumEndpoints e;
     e.scheme = scheme;
     e.forumDomain = domain;
@@ -22,12 +23,14 @@ ForumEndpoints ForumEndpoints::forDomain(const QString& scheme, const QString& d
     return e;
 }
 
-ForumEndpoints ForumEndpoints::production() {
+ForumEndpoints ForumEndpoints::production()
+{
     return forDomain(QStringLiteral("https"), QStringLiteral("vizu.com"),
                      QUrl(QStringLiteral("https://api.pelorand.app")));
 }
 
-ForumEndpoints ForumEndpoints::fromJson(const Json& json) {
+ForumEndpoints ForumEndpoints::fromJson(const Json& json)
+{
     const auto text = [&json](std::string_view key, const QString& fallback) {
         const Json& value = json::member(json, key);
         return value.is_string() ? json::toQString(value.get<std::string>()) : fallback;
@@ -55,7 +58,8 @@ ForumEndpoints ForumEndpoints::fromJson(const Json& json) {
     return e;
 }
 
-Json ForumEndpoints::toJson() const {
+Json ForumEndpoints::toJson() const
+{
     Json json = Json::object();
     json["scheme"] = scheme.toStdString();
     json["forumDomain"] = forumDomain.toStdString();
@@ -75,7 +79,8 @@ Json ForumEndpoints::toJson() const {
     return json;
 }
 
-ForumEndpoints ForumEndpoints::fromEnvironment() {
+ForumEndpoints ForumEndpoints::fromEnvironment()
+{
     const QString path = qEnvironmentVariable(environmentVariable);
     if (path.isEmpty()) {
         return production();
@@ -93,21 +98,25 @@ ForumEndpoints ForumEndpoints::fromEnvironment() {
     return fromJson(json);
 }
 
-QString ForumEndpoints::origin(const QString& host) const {
+QString ForumEndpoints::origin(const QString& host) const
+{
     return scheme + QStringLiteral("://") + host;
 }
 
-QUrl ForumEndpoints::url(const QString& host, const QString& pathAndQuery) const {
+QUrl ForumEndpoints::url(const QString& host, const QString& pathAndQuery) const
+{
     return QUrl(origin(host) + pathAndQuery);
 }
 
-bool ForumEndpoints::isForumHost(const QString& host) const {
+bool ForumEndpoints::isForumHost(const QString& host) const
+{
     const QString h = host.toLower();
     const QString domain = forumDomain.toLower();
     return !domain.isEmpty() && (h == domain || h.endsWith(QLatin1Char('.') + domain));
 }
 
-bool ForumEndpoints::isForumUrl(const QUrl& url) const {
+bool ForumEndpoints::isForumUrl(const QUrl& url) const
+{
     return url.isValid() && url.scheme().compare(scheme, Qt::CaseInsensitive) == 0 &&
            isForumHost(url.host());
 }

@@ -2,13 +2,15 @@
 
 namespace {
 
-bool sameName(QByteArrayView a, QByteArrayView b) {
+bool sameName(QByteArrayView a, QByteArrayView b)
+{
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
 
-bool HttpHeaders::contains(QByteArrayView name) const {
+bool HttpHeaders::contains(QByteArrayView name) const
+{
     for (const auto& line : m_lines) {
         if (sameName(line.first, name)) {
             return true;
@@ -17,7 +19,8 @@ bool HttpHeaders::contains(QByteArrayView name) const {
     return false;
 }
 
-QByteArray HttpHeaders::value(QByteArrayView name) const {
+QByteArray HttpHeaders::value(QByteArrayView name) const
+{
     for (const auto& line : m_lines) {
         if (sameName(line.first, name)) {
             return line.second;
@@ -26,7 +29,8 @@ QByteArray HttpHeaders::value(QByteArrayView name) const {
     return {};
 }
 
-QList<QByteArray> HttpHeaders::values(QByteArrayView name) const {
+QList<QByteArray> HttpHeaders::values(QByteArrayView name) const
+{
     QList<QByteArray> result;
     for (const auto& line : m_lines) {
         if (sameName(line.first, name)) {
@@ -36,15 +40,18 @@ QList<QByteArray> HttpHeaders::values(QByteArrayView name) const {
     return result;
 }
 
-void HttpHeaders::set(const QByteArray& name, const QByteArray& value) {
+void HttpHeaders::set(const QByteArray& name, const QByteArray& value)
+{
     remove(name);
     m_lines.append({name, value});
 }
 
-void HttpHeaders::append(const QByteArray& name, const QByteArray& value) {
+void HttpHeaders::append(const QByteArray& name, const QByteArray& value)
+{
     m_lines.append({name, value});
 }
 
-void HttpHeaders::remove(QByteArrayView name) {
+void HttpHeaders::remove(QByteArrayView name)
+{
     m_lines.removeIf([name](const Line& line) { return sameName(line.first, name); });
 }

@@ -11,7 +11,8 @@ public:
 
     HttpHeaders() = default;
     HttpHeaders(std::initializer_list<Line> lines)
-        : m_lines(lines) {}
+        : m_lines(lines)
+    {}
 
     bool contains(QByteArrayView name) const;
     // The first value for the name, or an empty array.

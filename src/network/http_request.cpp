@@ -1,6 +1,7 @@
 #include "network/http_request.h"
 
-HttpRequest HttpRequest::get(const QUrl& url, HttpHeaders headers) {
+HttpRequest HttpRequest::get(const QUrl& url, HttpHeaders headers)
+{
     HttpRequest request;
     request.url = url;
     request.headers = std::move(headers);
@@ -8,7 +9,8 @@ HttpRequest HttpRequest::get(const QUrl& url, HttpHeaders headers) {
 }
 
 HttpRequest HttpRequest::post(const QUrl& url, const QByteArray& body,
-                              const QByteArray& contentType, HttpHeaders headers) {
+                              const QByteArray& contentType, HttpHeaders headers)
+{
     HttpRequest request;
     request.method = QByteArrayLiteral("POST");
     request.url = url;

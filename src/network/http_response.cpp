@@ -2,7 +2,8 @@
 
 #include <QStringDecoder>
 
-QString HttpResponse::text() const {
+QString HttpResponse::text() const
+{
     const QByteArray contentType = headers.value("content-type");
     for (const QByteArray& param : contentType.split(';')) {
         const QByteArray p = param.trimmed();

@@ -24,5 +24,6 @@ struct HttpResponse {
 class HttpTransportException : public std::runtime_error {
 public:
     explicit HttpTransportException(const QString& message)
-        : std::runtime_error(message.toStdString()) {}
+        : std::runtime_error(message.toStdString())
+    {}
 };

@@ -16,7 +16,8 @@ public:
 
 } // namespace
 
-std::unique_ptr<QNetworkAccessManager> NetworkFactory::create(const ForumEndpoints& endpoints) {
+std::unique_ptr<QNetworkAccessManager> NetworkFactory::create(const ForumEndpoints& endpoints)
+{
     auto manager = std::make_unique<QNetworkAccessManager>();
     manager->setCookieJar(new DiscardingCookieJar(manager.get()));
     manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);

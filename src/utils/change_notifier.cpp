@@ -1,13 +1,16 @@
 #include "utils/change_notifier.h"
 
 ChangeNotifier::ChangeNotifier(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent)
+{}
 
-void ChangeNotifier::dispose() {
+void ChangeNotifier::dispose()
+{
     m_disposed = true;
 }
 
-void ChangeNotifier::notifyListeners() {
+void ChangeNotifier::notifyListeners()
+{
     if (!m_disposed) {
         Q_EMIT changed();
     }

@@ -1,6 +1,7 @@
 #include "utils/clock.h"
 
-const Clock& Clock::system() {
+const Clock& Clock::system()
+{
     static const SystemClock clock;
     return clock;
 }

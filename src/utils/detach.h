@@ -14,7 +14,8 @@
 
 namespace detail {
 
-inline void logDetachedFailure(const QString& action, const std::exception_ptr& error) {
+inline void logDetachedFailure(const QString& action, const std::exception_ptr& error)
+{
     qWarning().noquote() << QStringLiteral("Failed to %1:").arg(action) << describeException(error);
 }
 
@@ -22,7 +23,8 @@ struct NoContinuation {};
 
 template <typename T, typename F>
 QCoro::Task<> runDetached(QCoro::Task<T> task, QPointer<const QObject> guard, bool guarded,
-                          QString action, F onDone) {
+                          QString action, F onDone)
+{
     try {
         if constexpr (std::is_void_v<T>) {
             co_await std::move(task);
@@ -49,14 +51,16 @@ QCoro::Task<> runDetached(QCoro::Task<T> task, QPointer<const QObject> guard, bo
 // Starts a task without waiting for it. Every error is caught and logged as
 // "Failed to <action>: <error>", so none reaches the event loop.
 template <typename T>
-void detach(QCoro::Task<T>&& task, const QObject* guard, const QString& action) {
+void detach(QCoro::Task<T>&& task, const QObject* guard, const QString& action)
+{
     detail::runDetached(std::move(task), QPointer<const QObject>(guard), guard != nullptr, action,
                         detail::NoContinuation{});
 }
 
 // As above; onDone gets the result, but only while the guard still lives.
 template <typename T, typename F>
-void detach(QCoro::Task<T>&& task, const QObject* guard, const QString& action, F&& onDone) {
+void detach(QCoro::Task<T>&& task, const QObject* guard, const QString& action, F&& onDone)
+{
     detail::runDetached<T, std::decay_t<F>>(std::move(task), QPointer<const QObject>(guard),
                                             guard != nullptr, action, std::forward<F>(onDone));
 }

@@ -2,24 +2,29 @@
 
 namespace json {
 
-Json parse(QByteArrayView utf8) {
+Json parse(QByteArrayView utf8)
+{
     return Json::parse(utf8.begin(), utf8.end());
 }
 
-Json tryParse(QByteArrayView utf8) {
+Json tryParse(QByteArrayView utf8)
+{
     return Json::parse(utf8.begin(), utf8.end(), nullptr, false);
 }
 
-QByteArray dump(const Json& value) {
+QByteArray dump(const Json& value)
+{
     const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString dumpToString(const Json& value) {
+QString dumpToString(const Json& value)
+{
     return QString::fromUtf8(dump(value));
 }
 
-QString textForm(const Json& value) {
+QString textForm(const Json& value)
+{
     switch (value.type()) {
     case Json::value_t::string:
         return toQString(value.get_ref<const std::string&>());
@@ -35,7 +40,8 @@ QString textForm(const Json& value) {
     }
 }
 
-const Json& member(const Json& object, std::string_view key) {
+const Json& member(const Json& object, std::string_view key)
+{
     static const Json null;
     if (!object.is_object()) {
         return null;

@@ -12,11 +12,13 @@ using Json = nlohmann::ordered_json;
 
 namespace json {
 
-inline QString toQString(const std::string& text) {
+inline QString toQString(const std::string& text)
+{
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-inline std::string toStd(const QString& text) {
+inline std::string toStd(const QString& text)
+{
     return text.toStdString();
 }
 

@@ -32,12 +32,15 @@ template <typename T>
 class Result {
 public:
     Result(Success<T> success)
-        : m_value(std::move(success)) {}
+        : m_value(std::move(success))
+    {}
     Result(Failure<T> failure)
-        : m_value(std::move(failure)) {}
+        : m_value(std::move(failure))
+    {}
 
     static Result success(T data) { return Result(Success<T>{std::move(data)}); }
-    static Result failure(QString message, std::exception_ptr error = nullptr) {
+    static Result failure(QString message, std::exception_ptr error = nullptr)
+    {
         return Result(Failure<T>{std::move(message), std::move(error)});
     }
 
@@ -51,7 +54,8 @@ public:
 
     // Runs `success(data)` or `failure(message, error)` and answers what it returns.
     template <typename S, typename F>
-    auto when(S&& success, F&& failure) const {
+    auto when(S&& success, F&& failure) const
+    {
         if (isSuccess()) {
             return std::forward<S>(success)(data());
         }
@@ -61,7 +65,8 @@ public:
 
     bool operator==(const Result& other) const = default;
 
-    QString toString() const {
+    QString toString() const
+    {
         if (isSuccess()) {
             QString text;
             QDebug(&text).noquote().nospace() << data();
@@ -80,6 +85,7 @@ private:
 };
 
 template <typename T>
-size_t qHash(const Failure<T>& failure, size_t seed = 0) {
+size_t qHash(const Failure<T>& failure, size_t seed = 0)
+{
     return qHash(failure.message, seed);
 }

@@ -22,12 +22,15 @@ class SharedTask {
         std::vector<std::coroutine_handle<>> waiters;
     };
 
+    // Holds a plain pointer: the awaited SharedTask keeps the state alive, and the awaiter stays
+    // trivially destructible (GCC mishandles temporaries with destructors in co_await).
     struct Awaiter {
-        std::shared_ptr<State> state;
+        State* state;
 
         bool await_ready() const noexcept { return state->done; }
         void await_suspend(std::coroutine_handle<> handle) { state->waiters.push_back(handle); }
-        T await_resume() const {
+        T await_resume() const
+        {
             if (state->error) {
                 std::rethrow_exception(state->error);
             }
@@ -40,7 +43,8 @@ class SharedTask {
 public:
     SharedTask() = default;
     explicit SharedTask(QCoro::Task<T>&& task)
-        : m_state(std::make_shared<State>()) {
+        : m_state(std::make_shared<State>())
+    {
         run(m_state, std::move(task));
     }
 
@@ -48,16 +52,19 @@ public:
     bool isDone() const { return m_state && m_state->done; }
     bool hasFailed() const { return isDone() && m_state->error; }
 
-    Awaiter operator co_await() const { return Awaiter{m_state}; }
+    Awaiter operator co_await() const { return Awaiter{m_state.get()}; }
 
     // A task of its own for callers that want one.
-    QCoro::Task<T> get() const {
-        const auto state = m_state;
-        co_return co_await Awaiter{state};
+    QCoro::Task<T> get() const
+    {
+        const std::shared_ptr<State> state = m_state;
+        Awaiter awaiter{state.get()};
+        co_return co_await awaiter;
     }
 
 private:
-    static QCoro::Task<> run(std::shared_ptr<State> state, QCoro::Task<T> task) {
+    static QCoro::Task<> run(std::shared_ptr<State> state, QCoro::Task<T> task)
+    {
         try {
             if constexpr (std::is_void_v<T>) {
                 co_await std::move(task);

@@ -4,13 +4,15 @@ namespace text {
 
 namespace {
 
-bool isTrimmable(QChar c) {
+bool isTrimmable(QChar c)
+{
     return c.isSpace() || c.unicode() == 0xFEFF;
 }
 
 } // namespace
 
-QString trimmed(const QString& value) {
+QString trimmed(const QString& value)
+{
     qsizetype begin = 0;
     qsizetype end = value.size();
     while (begin < end && isTrimmable(value.at(begin))) {
@@ -25,7 +27,8 @@ QString trimmed(const QString& value) {
     return value.mid(begin, end - begin);
 }
 
-std::optional<QString> trimOrAbsent(const QString& value) {
+std::optional<QString> trimOrAbsent(const QString& value)
+{
     QString result = trimmed(value);
     if (result.isEmpty()) {
         return std::nullopt;
@@ -33,14 +36,16 @@ std::optional<QString> trimOrAbsent(const QString& value) {
     return result;
 }
 
-std::optional<QString> trimOrAbsent(const std::optional<QString>& value) {
+std::optional<QString> trimOrAbsent(const std::optional<QString>& value)
+{
     if (!value) {
         return std::nullopt;
     }
     return trimOrAbsent(*value);
 }
 
-bool isDigitsOnly(const QString& value) {
+bool isDigitsOnly(const QString& value)
+{
     if (value.isEmpty()) {
         return false;
     }

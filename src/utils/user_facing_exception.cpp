@@ -1,13 +1,15 @@
 #include "utils/user_facing_exception.h"
 
-QString describeException(const std::exception& error) {
+QString describeException(const std::exception& error)
+{
     if (const auto* userFacing = dynamic_cast<const UserFacingException*>(&error)) {
         return userFacing->message();
     }
     return QString::fromUtf8(error.what());
 }
 
-QString describeException(const std::exception_ptr& error) {
+QString describeException(const std::exception_ptr& error)
+{
     if (!error) {
         return QStringLiteral("unknown error");
     }

@@ -10,7 +10,8 @@ class UserFacingException : public std::runtime_error {
 public:
     explicit UserFacingException(const QString& message)
         : std::runtime_error(message.toStdString())
-        , m_message(message) {}
+        , m_message(message)
+    {}
 
     const QString& message() const { return m_message; }
 

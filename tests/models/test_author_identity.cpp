@@ -4,7 +4,8 @@
 
 namespace {
 
-std::optional<QString> opt(const char* text) {
+std::optional<QString> opt(const char* text)
+{
     return text ? std::optional<QString>(QString::fromUtf8(text)) : std::nullopt;
 }
 
@@ -14,7 +15,8 @@ class TestAuthorIdentity final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void inferRules_data() {
+    void inferRules_data()
+    {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
         QTest::newRow("6 digits") << "123456"
@@ -42,7 +44,8 @@ private Q_SLOTS:
         QTest::newRow("blank") << "   "
                                << "";
     }
-    void inferRules() {
+    void inferRules()
+    {
         QFETCH(QString, input);
         QFETCH(QString, expected);
         const auto identity = AuthorIdentity::infer(input);
@@ -51,7 +54,8 @@ private Q_SLOTS:
 
     void inferAbsent() { QCOMPARE(AuthorIdentity::infer(std::nullopt), std::nullopt); }
 
-    void fromTypedRules() {
+    void fromTypedRules()
+    {
         QCOMPARE(AuthorIdentity::fromTyped(opt("  "), opt(" 42 ")),
                  AuthorIdentity::puid(QStringLiteral("42")));
         QCOMPARE(AuthorIdentity::fromTyped(opt("7"), opt(nullptr)),
@@ -60,12 +64,14 @@ private Q_SLOTS:
         QCOMPARE(AuthorIdentity::fromTyped(opt(nullptr), opt(nullptr)), std::nullopt);
     }
 
-    void blankFactoryFails() {
+    void blankFactoryFails()
+    {
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, AuthorIdentity::puid(QStringLiteral(" ")));
         QCOMPARE(AuthorIdentity::euid(QStringLiteral(" 9 ")).value(), QStringLiteral("9"));
     }
 
-    void preferredIdentityRules() {
+    void preferredIdentityRules()
+    {
         Author author;
         author.puid = QStringLiteral("12345678");
         QCOMPARE(preferredIdentity(author), AuthorIdentity::puid(QStringLiteral("12345678")));
@@ -76,7 +82,8 @@ private Q_SLOTS:
         QCOMPARE(preferredIdentity(Author{}), std::nullopt);
     }
 
-    void numericPuidMatches() {
+    void numericPuidMatches()
+    {
         const Author author =
             Author::forReply(json::parse("{\"puid\":12345678,\"puname\":\"甲\"}"));
         QCOMPARE(author.puid, QStringLiteral("12345678"));
@@ -84,7 +91,8 @@ private Q_SLOTS:
         QVERIFY(!AuthorIdentity::euid(QStringLiteral("12345678")).matchesAuthor(author));
     }
 
-    void readAuthor() {
+    void readAuthor()
+    {
         const Author author = Author::forThread(
             json::parse("{\"puid\":\"1\",\"puname\":\" 名字 \",\"euid\":\"2\","
                         "\"header\":\"https://img.example/a.png\",\"adminsInfo\":\" x \","
@@ -97,13 +105,15 @@ private Q_SLOTS:
         QVERIFY(empty.puid.isEmpty() && empty.header.isEmpty() && !empty.adminsInfo);
     }
 
-    void malformedAuthorFails_data() {
+    void malformedAuthorFails_data()
+    {
         QTest::addColumn<QString>("json");
         QTest::newRow("bad header") << "{\"header\":\"http://[::1\"}";
         QTest::newRow("bad url") << "{\"url\":\"http://[::1\"}";
         QTest::newRow("adminsInfo not text") << "{\"adminsInfo\":1}";
     }
-    void malformedAuthorFails() {
+    void malformedAuthorFails()
+    {
         QFETCH(QString, json);
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
                                  Author::forReply(json::parse(json.toUtf8())));

@@ -8,7 +8,8 @@ class TestModelParsing final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void parseBoolRules_data() {
+    void parseBoolRules_data()
+    {
         QTest::addColumn<QString>("json");
         QTest::addColumn<bool>("fallback");
         QTest::addColumn<bool>("expected");
@@ -28,14 +29,16 @@ private Q_SLOTS:
         QTest::newRow("list gives fallback") << "[1]" << true << true;
         QTest::newRow("map gives fallback") << "{}" << false << false;
     }
-    void parseBoolRules() {
+    void parseBoolRules()
+    {
         QFETCH(QString, json);
         QFETCH(bool, fallback);
         QFETCH(bool, expected);
         QCOMPARE(parseBool(json::parse(json.toUtf8()), fallback), expected);
     }
 
-    void parseIntRules_data() {
+    void parseIntRules_data()
+    {
         QTest::addColumn<QString>("json");
         QTest::addColumn<qint64>("expected");
         QTest::newRow("integer") << "42" << qint64(42);
@@ -57,20 +60,23 @@ private Q_SLOTS:
         QTest::newRow("null gives fallback") << "null" << qint64(-1);
         QTest::newRow("list gives fallback") << "[1]" << qint64(-1);
     }
-    void parseIntRules() {
+    void parseIntRules()
+    {
         QFETCH(QString, json);
         QFETCH(qint64, expected);
         QCOMPARE(parseInt(json::parse(json.toUtf8()), -1), expected);
     }
 
-    void parseNullableIntRules() {
+    void parseNullableIntRules()
+    {
         QCOMPARE(parseNullableInt(Json("abc")), std::optional<qint64>(0));
         QCOMPARE(parseNullableInt(Json()), std::nullopt);
         QCOMPARE(parseNullableInt(Json("12")), std::optional<qint64>(12));
         QCOMPARE(parseNullableInt(Json(true)), std::optional<qint64>(0));
     }
 
-    void parseStringRules_data() {
+    void parseStringRules_data()
+    {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("expected");
         QTest::newRow("null gives empty") << "null"
@@ -92,19 +98,22 @@ private Q_SLOTS:
         QTest::newRow("big unsigned") << "18446744073709551615"
                                       << "18446744073709551615";
     }
-    void parseStringRules() {
+    void parseStringRules()
+    {
         QFETCH(QString, json);
         QFETCH(QString, expected);
         QCOMPARE(parseString(json::parse(json.toUtf8())), expected);
     }
 
-    void parseStringFallbackAndNullable() {
+    void parseStringFallbackAndNullable()
+    {
         QCOMPARE(parseString(Json(), QStringLiteral("x")), QStringLiteral("x"));
         QCOMPARE(parseNullableString(Json()), std::nullopt);
         QCOMPARE(parseNullableString(Json(7)), std::optional<QString>(QStringLiteral("7")));
     }
 
-    void parseMapRules() {
+    void parseMapRules()
+    {
         const Json map = json::parse("{\"b\":1,\"a\":2}");
         QCOMPARE(&parseMap(map), &map);
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, parseMap(Json::array()));
@@ -116,7 +125,8 @@ private Q_SLOTS:
         }
     }
 
-    void parseDateTimeRules() {
+    void parseDateTimeRules()
+    {
         const QDateTime time = parseDateTimeFromMilliseconds(Json("1700000000000"));
         QCOMPARE(time.toMSecsSinceEpoch(), qint64(1700000000000));
         QCOMPARE(time.timeSpec(), Qt::LocalTime);

@@ -6,12 +6,14 @@ class TestApiConfig final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         ApiConfig::setEndpoints(ForumEndpoints::production());
         ApiConfig::setApiVersionOverride(std::nullopt);
     }
 
-    void addresses_data() {
+    void addresses_data()
+    {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("expected");
         QTest::newRow("gateway default version") << ApiConfig::apiPath(QStringLiteral("topics/788"))
@@ -32,13 +34,15 @@ private Q_SLOTS:
             << ApiConfig::gamesApiPath(QStringLiteral("bplapi/inmail/msg/v2/getSchema"))
             << "https://games-api.vizu.com/1/8.0.68/bplapi/inmail/msg/v2/getSchema";
     }
-    void addresses() {
+    void addresses()
+    {
         QFETCH(QString, address);
         QFETCH(QString, expected);
         QCOMPARE(address, expected);
     }
 
-    void versionOverride() {
+    void versionOverride()
+    {
         ApiConfig::setApiVersionOverride(QStringLiteral("  9.1.0 "));
         QCOMPARE(ApiConfig::apiVersion(), QStringLiteral("9.1.0"));
         QCOMPARE(ApiConfig::liteApiPath(QStringLiteral("a")),
@@ -50,7 +54,8 @@ private Q_SLOTS:
         QCOMPARE(ApiConfig::apiVersion(), QStringLiteral("8.0.68"));
     }
 
-    void testEndpointsChangeHostsAndScheme() {
+    void testEndpointsChangeHostsAndScheme()
+    {
         ApiConfig::setEndpoints(
             ForumEndpoints::forDomain(QStringLiteral("http"), QStringLiteral("vizu.test"), QUrl()));
         QCOMPARE(ApiConfig::gamesApiPath(QStringLiteral("p")),

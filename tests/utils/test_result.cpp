@@ -6,7 +6,8 @@ class TestResult final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void whenDispatches() {
+    void whenDispatches()
+    {
         const auto ok = Result<int>::success(3);
         const auto failed = Result<int>::failure(QStringLiteral("加载失败，请稍后重试。"));
         const auto onSuccess = [](int v) { return QString::number(v); };
@@ -15,7 +16,8 @@ private Q_SLOTS:
         QCOMPARE(failed.when(onSuccess, onFailure), QStringLiteral("加载失败，请稍后重试。"));
     }
 
-    void equalityIgnoresTheError() {
+    void equalityIgnoresTheError()
+    {
         const auto a = Result<int>::failure(QStringLiteral("m"),
                                             std::make_exception_ptr(std::runtime_error("one")));
         const auto b = Result<int>::failure(QStringLiteral("m"));
@@ -27,7 +29,8 @@ private Q_SLOTS:
         QVERIFY(Result<int>::success(0) != Result<int>::failure(QString()));
     }
 
-    void textForm() {
+    void textForm()
+    {
         QCOMPARE(Result<int>::success(5).toString(), QStringLiteral("Success(5)"));
         QCOMPARE(Result<int>::failure(QStringLiteral("m")).toString(),
                  QStringLiteral("Failure(m)"));

@@ -7,14 +7,16 @@ class TestTextAndJson final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void trimmedStripsSpacesAndBom() {
+    void trimmedStripsSpacesAndBom()
+    {
         QCOMPARE(text::trimmed(QString::fromUtf8("\xEF\xBB\xBF a\u3000\t\n")), QStringLiteral("a"));
         QCOMPARE(text::trimmed(QStringLiteral("\u00A0\u2028b c\u202F")), QStringLiteral("b c"));
         QCOMPARE(text::trimOrAbsent(QStringLiteral(" \uFEFF ")), std::nullopt);
         QCOMPARE(text::trimOrAbsent(std::optional<QString>()), std::nullopt);
     }
 
-    void digitsOnly_data() {
+    void digitsOnly_data()
+    {
         QTest::addColumn<QString>("input");
         QTest::addColumn<bool>("expected");
         QTest::newRow("digits") << "0123" << true;
@@ -24,13 +26,15 @@ private Q_SLOTS:
         QTest::newRow("slash") << "1/2" << false;
         QTest::newRow("arabic-indic") << "١٢" << false;
     }
-    void digitsOnly() {
+    void digitsOnly()
+    {
         QFETCH(QString, input);
         QFETCH(bool, expected);
         QCOMPARE(text::isDigitsOnly(input), expected);
     }
 
-    void textForm_data() {
+    void textForm_data()
+    {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("expected");
         QTest::newRow("integer") << "12"
@@ -48,18 +52,21 @@ private Q_SLOTS:
         QTest::newRow("text") << "\"中文\""
                               << "中文";
     }
-    void textForm() {
+    void textForm()
+    {
         QFETCH(QString, json);
         QFETCH(QString, expected);
         QCOMPARE(json::textForm(json::parse(json.toUtf8())), expected);
     }
 
-    void keyOrderSurvivesRoundTrip() {
+    void keyOrderSurvivesRoundTrip()
+    {
         const QByteArray source = "{\"z\":1,\"a\":{\"y\":2.0,\"b\":\"文\"},\"m\":[true,null]}";
         QCOMPARE(json::dump(json::parse(source)), source);
     }
 
-    void memberOfNonMapIsNull() {
+    void memberOfNonMapIsNull()
+    {
         QVERIFY(json::member(Json::array(), "a").is_null());
         QVERIFY(json::member(json::parse("{\"a\":1}"), "b").is_null());
         QCOMPARE(json::member(json::parse("{\"a\":1}"), "a").get<int>(), 1);
