@@ -1,3 +1,6 @@
+#include "network/api_config.h"
+#include "network/forum_endpoints.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -6,6 +9,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Pelorand"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PELORAND_VERSION));
+
+    ApiConfig::setEndpoints(ForumEndpoints::fromEnvironment());
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Pelorand"));
