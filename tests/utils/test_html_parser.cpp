@@ -17,7 +17,8 @@ private Q_SLOTS:
     void implicitStructureIsRepaired();
 };
 
-void TestHtmlParser::fragmentHasTopLevelNodesAsChildren() {
+void TestHtmlParser::fragmentHasTopLevelNodesAsChildren()
+{
     const auto root = parseHtmlFragment(QStringLiteral("hi <b>there</b><!--c--><p>x</p>"));
     QVERIFY(root->isDocument());
     QCOMPARE(root->childCount(), 4);
@@ -31,7 +32,8 @@ void TestHtmlParser::fragmentHasTopLevelNodesAsChildren() {
     QCOMPARE(root->innerHtml(), QStringLiteral("hi <b>there</b><!--c--><p>x</p>"));
 }
 
-void TestHtmlParser::documentHasHtmlHeadAndBody() {
+void TestHtmlParser::documentHasHtmlHeadAndBody()
+{
     const auto doc =
         parseHtmlDocument(QStringLiteral("<!DOCTYPE html><title>T</title><p id=a>x</p>"));
     QCOMPARE(doc->childCount(), 2);
@@ -51,14 +53,16 @@ void TestHtmlParser::documentHasHtmlHeadAndBody() {
     QCOMPARE(empty->outerHtml(), QStringLiteral("<html><head></head><body></body></html>"));
 }
 
-void TestHtmlParser::fragmentDropsDocumentLevelTags() {
+void TestHtmlParser::fragmentDropsDocumentLevelTags()
+{
     const auto root = parseHtmlFragment(
         QStringLiteral("<html><head><title>t</title></head><body class=b>x</body></html>"));
     QCOMPARE(root->innerHtml(), QStringLiteral("<title>t</title>x"));
     QVERIFY(parseHtmlFragment(QString())->children().empty());
 }
 
-void TestHtmlParser::unknownTagsKeepNameAndAttributes_data() {
+void TestHtmlParser::unknownTagsKeepNameAndAttributes_data()
+{
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("tag");
     QTest::addColumn<QString>("serialized");
@@ -77,7 +81,8 @@ void TestHtmlParser::unknownTagsKeepNameAndAttributes_data() {
                             << QStringLiteral("<forum-quote data-pid=\"9\">q</forum-quote>");
 }
 
-void TestHtmlParser::unknownTagsKeepNameAndAttributes() {
+void TestHtmlParser::unknownTagsKeepNameAndAttributes()
+{
     QFETCH(QString, html);
     QFETCH(QString, tag);
     QFETCH(QString, serialized);
@@ -89,7 +94,8 @@ void TestHtmlParser::unknownTagsKeepNameAndAttributes() {
     QCOMPARE(root->innerHtml(), serialized);
 }
 
-void TestHtmlParser::chineseTextAndEntities() {
+void TestHtmlParser::chineseTextAndEntities()
+{
     const auto root = parseHtmlFragment(
         QStringLiteral("<p title=\"\u4f60&quot;\u597d\">\u4e2d\u6587 &amp; &lt;&#x4E2D;&#25991;&gt;"
                        "&nbsp;&copy;&unknown; \U0001F600</p>"));
@@ -102,7 +108,8 @@ void TestHtmlParser::chineseTextAndEntities() {
                             "&lt;\u4e2d\u6587&gt;&nbsp;\u00a9&amp;unknown; \U0001F600</p>"));
 }
 
-void TestHtmlParser::textContent() {
+void TestHtmlParser::textContent()
+{
     const auto root = parseHtmlFragment(
         QStringLiteral("<div>a<b>b<i>c</i></b><!--no--><br>d<script>e</script></div>"));
     QCOMPARE(root->textContent(), QStringLiteral("abcde"));
@@ -110,7 +117,8 @@ void TestHtmlParser::textContent() {
     QCOMPARE(root->childAt(0)->childAt(2)->textContent(), QStringLiteral("no"));
 }
 
-void TestHtmlParser::commentsAndWhitespace() {
+void TestHtmlParser::commentsAndWhitespace()
+{
     const auto root = parseHtmlFragment(QStringLiteral("<ul>\n <li>a</li>\n</ul>"));
     const HtmlNode* ul = root->childAt(0);
     QCOMPARE(ul->childCount(), 3);
@@ -118,7 +126,8 @@ void TestHtmlParser::commentsAndWhitespace() {
     QCOMPARE(ul->childAt(0)->data(), QStringLiteral("\n "));
 }
 
-void TestHtmlParser::implicitStructureIsRepaired() {
+void TestHtmlParser::implicitStructureIsRepaired()
+{
     const auto root =
         parseHtmlFragment(QStringLiteral("<p>a<p>b<table><td>c</table><b><i>d</b>e</i>"));
     QCOMPARE(root->innerHtml(),

@@ -3,7 +3,8 @@
 #include <bit>
 #include <cstring>
 
-void* GumboArena::allocate(std::size_t size) {
+void* GumboArena::allocate(std::size_t size)
+{
     const std::size_t sizeClass =
         std::max<std::size_t>(kMinClass, std::bit_width(std::max<std::size_t>(size, 1) - 1));
     if (FreeBlock* block = m_freeLists[sizeClass]) {
@@ -15,7 +16,8 @@ void* GumboArena::allocate(std::size_t size) {
     return start + kHeaderSize;
 }
 
-void GumboArena::release(void* block) {
+void GumboArena::release(void* block)
+{
     if (block == nullptr) {
         return;
     }
@@ -26,7 +28,8 @@ void GumboArena::release(void* block) {
     m_freeLists[sizeClass] = freed;
 }
 
-std::byte* GumboArena::carve(std::size_t bytes) {
+std::byte* GumboArena::carve(std::size_t bytes)
+{
     if (bytes > m_left) {
         if (bytes > kChunkSize / 4) {
             // Big blocks get a chunk of their own; the current chunk stays in use.
@@ -43,10 +46,12 @@ std::byte* GumboArena::carve(std::size_t bytes) {
     return start;
 }
 
-void* GumboArena::allocateCallback(void* arena, std::size_t size) {
+void* GumboArena::allocateCallback(void* arena, std::size_t size)
+{
     return static_cast<GumboArena*>(arena)->allocate(size);
 }
 
-void GumboArena::releaseCallback(void* arena, void* block) {
+void GumboArena::releaseCallback(void* arena, void* block)
+{
     static_cast<GumboArena*>(arena)->release(block);
 }

@@ -6,16 +6,19 @@
 // Character helpers shared by the HTML code (HTML only folds ASCII case).
 namespace HtmlChars {
 
-inline bool isSpace(QChar c) {
+inline bool isSpace(QChar c)
+{
     const char16_t u = c.unicode();
     return u == u' ' || u == u'\t' || u == u'\n' || u == u'\f' || u == u'\r';
 }
 
-inline char16_t asciiLower(char16_t c) {
+inline char16_t asciiLower(char16_t c)
+{
     return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
 }
 
-inline QString asciiLower(const QString& text) {
+inline QString asciiLower(const QString& text)
+{
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (asciiLower(text[i].unicode()) != text[i].unicode()) {
             QString lowered = text;
@@ -28,7 +31,8 @@ inline QString asciiLower(const QString& text) {
     return text;
 }
 
-inline bool equalsIgnoringAsciiCase(QStringView a, QStringView b) {
+inline bool equalsIgnoringAsciiCase(QStringView a, QStringView b)
+{
     if (a.size() != b.size()) {
         return false;
     }
@@ -41,7 +45,8 @@ inline bool equalsIgnoringAsciiCase(QStringView a, QStringView b) {
 }
 
 // True if the whitespace separated list contains the token.
-inline bool containsToken(QStringView list, QStringView token) {
+inline bool containsToken(QStringView list, QStringView token)
+{
     if (token.isEmpty()) {
         return false;
     }

@@ -9,10 +9,12 @@
 HtmlNode::HtmlNode(Kind kind, QString name, QString data)
     : m_kind(kind)
     , m_name(std::move(name))
-    , m_data(std::move(data)) {}
+    , m_data(std::move(data))
+{}
 
 // Tears the subtree down with an explicit stack so deep trees can't exhaust the call stack.
-HtmlNode::~HtmlNode() {
+HtmlNode::~HtmlNode()
+{
     if (m_children.empty()) {
         return;
     }
@@ -27,32 +29,39 @@ HtmlNode::~HtmlNode() {
     }
 }
 
-std::unique_ptr<HtmlNode> HtmlNode::createDocument() {
+std::unique_ptr<HtmlNode> HtmlNode::createDocument()
+{
     return std::unique_ptr<HtmlNode>(new HtmlNode(Kind::Document, {}, {}));
 }
 
-std::unique_ptr<HtmlNode> HtmlNode::createDoctype(const QString& name) {
+std::unique_ptr<HtmlNode> HtmlNode::createDoctype(const QString& name)
+{
     return std::unique_ptr<HtmlNode>(new HtmlNode(Kind::Doctype, name, {}));
 }
 
-std::unique_ptr<HtmlNode> HtmlNode::createElement(const QString& tagName) {
+std::unique_ptr<HtmlNode> HtmlNode::createElement(const QString& tagName)
+{
     return std::unique_ptr<HtmlNode>(
         new HtmlNode(Kind::Element, HtmlChars::asciiLower(tagName), {}));
 }
 
-std::unique_ptr<HtmlNode> HtmlNode::createText(const QString& text) {
+std::unique_ptr<HtmlNode> HtmlNode::createText(const QString& text)
+{
     return std::unique_ptr<HtmlNode>(new HtmlNode(Kind::Text, {}, text));
 }
 
-std::unique_ptr<HtmlNode> HtmlNode::createComment(const QString& text) {
+std::unique_ptr<HtmlNode> HtmlNode::createComment(const QString& text)
+{
     return std::unique_ptr<HtmlNode>(new HtmlNode(Kind::Comment, {}, text));
 }
 
-bool HtmlNode::isElement(QStringView tagName) const {
+bool HtmlNode::isElement(QStringView tagName) const
+{
     return m_kind == Kind::Element && HtmlChars::equalsIgnoringAsciiCase(m_name, tagName);
 }
 
-qsizetype HtmlNode::attributeIndex(QStringView name) const {
+qsizetype HtmlNode::attributeIndex(QStringView name) const
+{
     for (qsizetype i = 0; i < m_attributes.size(); ++i) {
         if (HtmlChars::equalsIgnoringAsciiCase(m_attributes[i].name, name)) {
             return i;
@@ -61,16 +70,19 @@ qsizetype HtmlNode::attributeIndex(QStringView name) const {
     return -1;
 }
 
-bool HtmlNode::hasAttribute(QStringView name) const {
+bool HtmlNode::hasAttribute(QStringView name) const
+{
     return attributeIndex(name) >= 0;
 }
 
-QString HtmlNode::attribute(QStringView name) const {
+QString HtmlNode::attribute(QStringView name) const
+{
     const qsizetype index = attributeIndex(name);
     return index >= 0 ? m_attributes[index].value : QString();
 }
 
-void HtmlNode::setAttribute(const QString& name, const QString& value) {
+void HtmlNode::setAttribute(const QString& name, const QString& value)
+{
     const qsizetype index = attributeIndex(name);
     if (index >= 0) {
         m_attributes[index].value = value;
@@ -79,7 +91,8 @@ void HtmlNode::setAttribute(const QString& name, const QString& value) {
     }
 }
 
-bool HtmlNode::removeAttribute(QStringView name) {
+bool HtmlNode::removeAttribute(QStringView name)
+{
     const qsizetype index = attributeIndex(name);
     if (index < 0) {
         return false;
@@ -88,7 +101,8 @@ bool HtmlNode::removeAttribute(QStringView name) {
     return true;
 }
 
-QStringList HtmlNode::classes() const {
+QStringList HtmlNode::classes() const
+{
     QStringList result;
     const QString list = attribute(u"class");
     qsizetype i = 0;
@@ -107,19 +121,22 @@ QStringList HtmlNode::classes() const {
     return result;
 }
 
-bool HtmlNode::hasClass(QStringView className) const {
+bool HtmlNode::hasClass(QStringView className) const
+{
     const qsizetype index = attributeIndex(u"class");
     return index >= 0 && HtmlChars::containsToken(m_attributes[index].value, className);
 }
 
-HtmlNode* HtmlNode::childAt(qsizetype index) const {
+HtmlNode* HtmlNode::childAt(qsizetype index) const
+{
     if (index < 0 || index >= childCount()) {
         return nullptr;
     }
     return m_children[std::size_t(index)].get();
 }
 
-qsizetype HtmlNode::indexOf(const HtmlNode* child) const {
+qsizetype HtmlNode::indexOf(const HtmlNode* child) const
+{
     if (child == nullptr || child->m_parent != this) {
         return -1;
     }
@@ -131,17 +148,20 @@ qsizetype HtmlNode::indexOf(const HtmlNode* child) const {
     return -1;
 }
 
-void HtmlNode::adopt(HtmlNode* child) {
+void HtmlNode::adopt(HtmlNode* child)
+{
     Q_ASSERT(child != nullptr && child->m_parent == nullptr);
     Q_ASSERT(child != this && (m_kind == Kind::Document || m_kind == Kind::Element));
     child->m_parent = this;
 }
 
-HtmlNode* HtmlNode::appendChild(std::unique_ptr<HtmlNode> child) {
+HtmlNode* HtmlNode::appendChild(std::unique_ptr<HtmlNode> child)
+{
     return insertChild(childCount(), std::move(child));
 }
 
-HtmlNode* HtmlNode::insertChild(qsizetype index, std::unique_ptr<HtmlNode> child) {
+HtmlNode* HtmlNode::insertChild(qsizetype index, std::unique_ptr<HtmlNode> child)
+{
     if (!child) {
         return nullptr;
     }
@@ -152,7 +172,8 @@ HtmlNode* HtmlNode::insertChild(qsizetype index, std::unique_ptr<HtmlNode> child
     return raw;
 }
 
-std::unique_ptr<HtmlNode> HtmlNode::takeChild(qsizetype index) {
+std::unique_ptr<HtmlNode> HtmlNode::takeChild(qsizetype index)
+{
     if (index < 0 || index >= childCount()) {
         return nullptr;
     }
@@ -162,12 +183,14 @@ std::unique_ptr<HtmlNode> HtmlNode::takeChild(qsizetype index) {
     return child;
 }
 
-std::unique_ptr<HtmlNode> HtmlNode::removeChild(const HtmlNode* child) {
+std::unique_ptr<HtmlNode> HtmlNode::removeChild(const HtmlNode* child)
+{
     return takeChild(indexOf(child));
 }
 
 std::unique_ptr<HtmlNode> HtmlNode::replaceChild(const HtmlNode* oldChild,
-                                                 std::unique_ptr<HtmlNode> newChild) {
+                                                 std::unique_ptr<HtmlNode> newChild)
+{
     const qsizetype index = indexOf(oldChild);
     if (index < 0 || !newChild) {
         return nullptr;
@@ -179,7 +202,8 @@ std::unique_ptr<HtmlNode> HtmlNode::replaceChild(const HtmlNode* oldChild,
     return old;
 }
 
-void HtmlNode::removeAllChildren() {
+void HtmlNode::removeAllChildren()
+{
     Children old = std::move(m_children);
     m_children.clear();
     for (auto& child : old) {
@@ -187,7 +211,8 @@ void HtmlNode::removeAllChildren() {
     }
 }
 
-std::unique_ptr<HtmlNode> HtmlNode::clone() const {
+std::unique_ptr<HtmlNode> HtmlNode::clone() const
+{
     auto copyOf = [](const HtmlNode& node) {
         auto copy = std::unique_ptr<HtmlNode>(new HtmlNode(node.m_kind, node.m_name, node.m_data));
         copy->m_attributes = node.m_attributes;
@@ -212,7 +237,8 @@ std::unique_ptr<HtmlNode> HtmlNode::clone() const {
     return root;
 }
 
-QString HtmlNode::textContent() const {
+QString HtmlNode::textContent() const
+{
     if (m_kind == Kind::Text || m_kind == Kind::Comment) {
         return m_data;
     }
@@ -226,15 +252,18 @@ QString HtmlNode::textContent() const {
     return text;
 }
 
-QString HtmlNode::innerHtml() const {
+QString HtmlNode::innerHtml() const
+{
     return serializeHtmlChildren(*this);
 }
 
-QString HtmlNode::outerHtml() const {
+QString HtmlNode::outerHtml() const
+{
     return serializeHtml(*this);
 }
 
-HtmlNode* HtmlNode::elementById(QStringView id) const {
+HtmlNode* HtmlNode::elementById(QStringView id) const
+{
     HtmlNode* found = nullptr;
     if (id.isEmpty()) {
         return found;
@@ -251,7 +280,8 @@ HtmlNode* HtmlNode::elementById(QStringView id) const {
     return found;
 }
 
-QList<HtmlNode*> HtmlNode::elementsByTagName(QStringView tagName) const {
+QList<HtmlNode*> HtmlNode::elementsByTagName(QStringView tagName) const
+{
     QList<HtmlNode*> result;
     forEachDescendant([&](HtmlNode& node) {
         if (node.isElement(tagName)) {
@@ -262,7 +292,8 @@ QList<HtmlNode*> HtmlNode::elementsByTagName(QStringView tagName) const {
     return result;
 }
 
-QList<HtmlNode*> HtmlNode::elementsByClassName(QStringView className) const {
+QList<HtmlNode*> HtmlNode::elementsByClassName(QStringView className) const
+{
     QList<HtmlNode*> result;
     forEachDescendant([&](HtmlNode& node) {
         if (node.isElement() && node.hasClass(className)) {
@@ -273,7 +304,8 @@ QList<HtmlNode*> HtmlNode::elementsByClassName(QStringView className) const {
     return result;
 }
 
-QList<HtmlNode*> HtmlNode::elementsByAttribute(QStringView name) const {
+QList<HtmlNode*> HtmlNode::elementsByAttribute(QStringView name) const
+{
     QList<HtmlNode*> result;
     forEachDescendant([&](HtmlNode& node) {
         if (node.isElement() && node.hasAttribute(name)) {
@@ -284,7 +316,8 @@ QList<HtmlNode*> HtmlNode::elementsByAttribute(QStringView name) const {
     return result;
 }
 
-QList<HtmlNode*> HtmlNode::elementsByAttribute(QStringView name, QStringView value) const {
+QList<HtmlNode*> HtmlNode::elementsByAttribute(QStringView name, QStringView value) const
+{
     QList<HtmlNode*> result;
     forEachDescendant([&](HtmlNode& node) {
         if (node.isElement()) {
@@ -298,10 +331,12 @@ QList<HtmlNode*> HtmlNode::elementsByAttribute(QStringView name, QStringView val
     return result;
 }
 
-HtmlNode* HtmlNode::querySelector(QStringView selector) const {
+HtmlNode* HtmlNode::querySelector(QStringView selector) const
+{
     return HtmlSelector(selector).first(*this);
 }
 
-QList<HtmlNode*> HtmlNode::querySelectorAll(QStringView selector) const {
+QList<HtmlNode*> HtmlNode::querySelectorAll(QStringView selector) const
+{
     return HtmlSelector(selector).all(*this);
 }

@@ -111,7 +111,8 @@ private:
 };
 
 template <typename Visitor>
-void HtmlNode::forEachDescendant(Visitor&& visit) const {
+void HtmlNode::forEachDescendant(Visitor&& visit) const
+{
     std::vector<std::pair<const HtmlNode*, std::size_t>> stack;
     stack.emplace_back(this, 0);
     while (!stack.empty()) {

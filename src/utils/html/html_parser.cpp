@@ -2,6 +2,7 @@
 
 #include "utils/html/gumbo_arena.h"
 #include "utils/html/html_chars.h"
+#include "utils/html/html_nesting_limiter.h"
 
 #include <gumbo.h>
 
@@ -12,7 +13,8 @@
 
 namespace {
 
-const QString& knownTagName(GumboTag tag) {
+const QString& knownTagName(GumboTag tag)
+{
     static const std::vector<QString> names = [] {
         std::vector<QString> result;
         result.reserve(GUMBO_TAG_LAST);
@@ -26,7 +28,8 @@ const QString& knownTagName(GumboTag tag) {
 }
 
 // Gumbo has no name for tags it doesn't know, so take it from the source text.
-QString unknownTagName(const GumboElement& element) {
+QString unknownTagName(const GumboElement& element)
+{
     const char* text = element.original_tag.data;
     const std::size_t length = element.original_tag.length;
     if (text == nullptr || length < 2 || text[0] != '<') {
@@ -46,7 +49,8 @@ QString unknownTagName(const GumboElement& element) {
     return name.isEmpty() ? QStringLiteral("unknown") : QString::fromUtf8(name);
 }
 
-std::unique_ptr<HtmlNode> convertElement(const GumboElement& element) {
+std::unique_ptr<HtmlNode> convertElement(const GumboElement& element)
+{
     auto node = HtmlNode::createElement(
         element.tag == GUMBO_TAG_UNKNOWN ? unknownTagName(element) : knownTagName(element.tag));
     for (unsigned i = 0; i < element.attributes.length; ++i) {
@@ -56,7 +60,8 @@ std::unique_ptr<HtmlNode> convertElement(const GumboElement& element) {
     return node;
 }
 
-std::unique_ptr<HtmlNode> convertNode(const GumboNode& node) {
+std::unique_ptr<HtmlNode> convertNode(const GumboNode& node)
+{
     switch (node.type) {
     case GUMBO_NODE_ELEMENT:
     case GUMBO_NODE_TEMPLATE:
@@ -73,7 +78,8 @@ std::unique_ptr<HtmlNode> convertNode(const GumboNode& node) {
     return nullptr;
 }
 
-const GumboVector* childrenOf(const GumboNode& node) {
+const GumboVector* childrenOf(const GumboNode& node)
+{
     switch (node.type) {
     case GUMBO_NODE_DOCUMENT:
         return &node.v.document.children;
@@ -87,7 +93,8 @@ const GumboVector* childrenOf(const GumboNode& node) {
 
 // Copies gumbo's subtree below source into target with an explicit stack.
 // Elements at the depth cap pass their content on to their parent.
-void convertChildren(const GumboNode& source, HtmlNode* target) {
+void convertChildren(const GumboNode& source, HtmlNode* target)
+{
     struct Frame {
         const GumboVector* children;
         unsigned next;
@@ -121,8 +128,10 @@ void convertChildren(const GumboNode& source, HtmlNode* target) {
     }
 }
 
-std::unique_ptr<HtmlNode> parse(const QString& html, bool fragment) {
-    const QByteArray utf8 = html.toUtf8();
+std::unique_ptr<HtmlNode> parse(const QString& html, bool fragment)
+{
+    // Gumbo gets slow on deep nesting long before the cap matters, so bound it first.
+    const QByteArray utf8 = HtmlNestingLimiter::apply(html.toUtf8(), 2 * kHtmlMaxDepth);
     GumboArena arena;
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = &GumboArena::allocateCallback;
@@ -152,10 +161,12 @@ std::unique_ptr<HtmlNode> parse(const QString& html, bool fragment) {
 
 } // namespace
 
-std::unique_ptr<HtmlNode> parseHtmlDocument(const QString& html) {
+std::unique_ptr<HtmlNode> parseHtmlDocument(const QString& html)
+{
     return parse(html, false);
 }
 
-std::unique_ptr<HtmlNode> parseHtmlFragment(const QString& html) {
+std::unique_ptr<HtmlNode> parseHtmlFragment(const QString& html)
+{
     return parse(html, true);
 }

@@ -8,9 +8,11 @@
 class HtmlSelector::Parser {
 public:
     explicit Parser(QStringView text)
-        : m_text(text) {}
+        : m_text(text)
+    {}
 
-    std::vector<Complex> parseList() {
+    std::vector<Complex> parseList()
+    {
         std::vector<Complex> list;
         while (true) {
             skipSpace();
@@ -30,7 +32,8 @@ public:
     }
 
 private:
-    std::optional<Complex> parseComplex() {
+    std::optional<Complex> parseComplex()
+    {
         Complex complex;
         Combinator combinator = Combinator::Descendant;
         while (true) {
@@ -54,7 +57,8 @@ private:
         }
     }
 
-    std::optional<Compound> parseCompound() {
+    std::optional<Compound> parseCompound()
+    {
         Compound compound;
         bool empty = true;
         if (take(u'*')) {
@@ -93,7 +97,8 @@ private:
     }
 
     // After '[': name, optional operator and value, then ']'.
-    std::optional<AttributeTest> parseAttributeTest() {
+    std::optional<AttributeTest> parseAttributeTest()
+    {
         AttributeTest test;
         skipSpace();
         if (!startsIdentifier()) {
@@ -120,10 +125,12 @@ private:
                 return std::nullopt;
             }
             test.value = *value;
-        } else if (startsIdentifier()) {
-            test.value = name();
         } else {
-            return std::nullopt;
+            // Bare values may also start with a digit, as in [data-pid=2].
+            test.value = name();
+            if (test.value.isEmpty()) {
+                return std::nullopt;
+            }
         }
         skipSpace();
         if (!take(u']')) {
@@ -132,17 +139,20 @@ private:
         return test;
     }
 
-    static bool isNameStart(QChar c) {
+    static bool isNameStart(QChar c)
+    {
         const char16_t u = c.unicode();
         return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'_' || u >= 0x80;
     }
 
-    static bool isNameChar(QChar c) {
+    static bool isNameChar(QChar c)
+    {
         const char16_t u = c.unicode();
         return isNameStart(c) || (u >= u'0' && u <= u'9') || u == u'-';
     }
 
-    static int hexValue(QChar c) {
+    static int hexValue(QChar c)
+    {
         const char16_t u = c.unicode();
         if (u >= u'0' && u <= u'9') {
             return u - u'0';
@@ -156,7 +166,8 @@ private:
         return -1;
     }
 
-    bool startsIdentifier() const {
+    bool startsIdentifier() const
+    {
         qsizetype i = m_pos;
         if (i < m_text.size() && m_text[i] == u'-') {
             ++i;
@@ -169,7 +180,8 @@ private:
     }
 
     // A run of name characters and escapes.
-    QString name() {
+    QString name()
+    {
         QString result;
         while (!atEnd()) {
             const QChar c = peek();
@@ -188,7 +200,8 @@ private:
     }
 
     // Consumes a backslash escape into out; false if nothing follows it.
-    bool escape(QString& out) {
+    bool escape(QString& out)
+    {
         if (m_pos + 1 >= m_text.size()) {
             return false;
         }
@@ -215,7 +228,8 @@ private:
         return true;
     }
 
-    std::optional<QString> quoted() {
+    std::optional<QString> quoted()
+    {
         const QChar quote = peek();
         ++m_pos;
         QString result;
@@ -240,7 +254,8 @@ private:
     bool atEnd() const { return m_pos >= m_text.size(); }
     QChar peek() const { return m_text[m_pos]; }
 
-    bool take(char16_t c) {
+    bool take(char16_t c)
+    {
         if (!atEnd() && peek() == c) {
             ++m_pos;
             return true;
@@ -248,7 +263,8 @@ private:
         return false;
     }
 
-    bool skipSpace() {
+    bool skipSpace()
+    {
         const qsizetype start = m_pos;
         while (!atEnd() && HtmlChars::isSpace(peek())) {
             ++m_pos;
@@ -261,9 +277,11 @@ private:
 };
 
 HtmlSelector::HtmlSelector(QStringView selector)
-    : m_alternatives(Parser(selector).parseList()) {}
+    : m_alternatives(Parser(selector).parseList())
+{}
 
-bool HtmlSelector::matchesCompound(const Compound& compound, const HtmlNode& element) {
+bool HtmlSelector::matchesCompound(const Compound& compound, const HtmlNode& element)
+{
     if (!element.isElement() || (!compound.tag.isEmpty() && element.tagName() != compound.tag)) {
         return false;
     }
@@ -315,7 +333,8 @@ bool HtmlSelector::matchesCompound(const Compound& compound, const HtmlNode& ele
 // Right-to-left matching. FailsCompletely means no ancestor further up can
 // help either, which keeps descendant combinators from backtracking needlessly.
 HtmlSelector::Match HtmlSelector::matchFrom(const Complex& complex, std::size_t index,
-                                            const HtmlNode& element) {
+                                            const HtmlNode& element)
+{
     if (!matchesCompound(complex[index], element)) {
         return Match::FailsLocally;
     }
@@ -338,7 +357,8 @@ HtmlSelector::Match HtmlSelector::matchFrom(const Complex& complex, std::size_t 
     return Match::FailsCompletely;
 }
 
-bool HtmlSelector::matches(const HtmlNode& element) const {
+bool HtmlSelector::matches(const HtmlNode& element) const
+{
     for (const Complex& complex : m_alternatives) {
         if (matchFrom(complex, complex.size() - 1, element) == Match::Yes) {
             return true;
@@ -347,7 +367,8 @@ bool HtmlSelector::matches(const HtmlNode& element) const {
     return false;
 }
 
-HtmlNode* HtmlSelector::first(const HtmlNode& root) const {
+HtmlNode* HtmlSelector::first(const HtmlNode& root) const
+{
     HtmlNode* found = nullptr;
     if (!isValid()) {
         return found;
@@ -361,7 +382,8 @@ HtmlNode* HtmlSelector::first(const HtmlNode& root) const {
     return found;
 }
 
-QList<HtmlNode*> HtmlSelector::all(const HtmlNode& root) const {
+QList<HtmlNode*> HtmlSelector::all(const HtmlNode& root) const
+{
     QList<HtmlNode*> result;
     if (!isValid()) {
         return result;

@@ -7,7 +7,8 @@
 
 namespace {
 
-bool isOneOf(const QString& tag, std::initializer_list<QLatin1String> names) {
+bool isOneOf(const QString& tag, std::initializer_list<QLatin1String> names)
+{
     for (QLatin1String name : names) {
         if (tag == name) {
             return true;
@@ -16,7 +17,8 @@ bool isOneOf(const QString& tag, std::initializer_list<QLatin1String> names) {
     return false;
 }
 
-bool isVoidElement(const QString& tag) {
+bool isVoidElement(const QString& tag)
+{
     return isOneOf(tag, {QLatin1String("area"), QLatin1String("base"), QLatin1String("basefont"),
                          QLatin1String("bgsound"), QLatin1String("br"), QLatin1String("col"),
                          QLatin1String("embed"), QLatin1String("frame"), QLatin1String("hr"),
@@ -25,7 +27,8 @@ bool isVoidElement(const QString& tag) {
                          QLatin1String("source"), QLatin1String("track"), QLatin1String("wbr")});
 }
 
-bool holdsRawText(const HtmlNode* parent) {
+bool holdsRawText(const HtmlNode* parent)
+{
     return parent != nullptr && parent->isElement() &&
            isOneOf(parent->tagName(),
                    {QLatin1String("script"), QLatin1String("style"), QLatin1String("xmp"),
@@ -33,7 +36,8 @@ bool holdsRawText(const HtmlNode* parent) {
                     QLatin1String("plaintext")});
 }
 
-void appendEscaped(QString& out, const QString& text, bool inAttribute) {
+void appendEscaped(QString& out, const QString& text, bool inAttribute)
+{
     qsizetype clean = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         QLatin1String replacement;
@@ -73,7 +77,8 @@ void appendEscaped(QString& out, const QString& text, bool inAttribute) {
 
 // Writes everything of a node that precedes its children; returns true if
 // the children and an end tag follow.
-bool writeStart(QString& out, const HtmlNode& node) {
+bool writeStart(QString& out, const HtmlNode& node)
+{
     switch (node.kind()) {
     case HtmlNode::Kind::Document:
         return true;
@@ -113,13 +118,15 @@ bool writeStart(QString& out, const HtmlNode& node) {
     return true;
 }
 
-void writeEnd(QString& out, const HtmlNode& node) {
+void writeEnd(QString& out, const HtmlNode& node)
+{
     if (node.isElement()) {
         out += QLatin1String("</") + node.tagName() + QLatin1Char('>');
     }
 }
 
-void serialize(QString& out, const HtmlNode& root, bool withRoot) {
+void serialize(QString& out, const HtmlNode& root, bool withRoot)
+{
     if (withRoot && !writeStart(out, root)) {
         return;
     }
@@ -142,13 +149,15 @@ void serialize(QString& out, const HtmlNode& root, bool withRoot) {
 
 } // namespace
 
-QString serializeHtml(const HtmlNode& node) {
+QString serializeHtml(const HtmlNode& node)
+{
     QString out;
     serialize(out, node, true);
     return out;
 }
 
-QString serializeHtmlChildren(const HtmlNode& node) {
+QString serializeHtmlChildren(const HtmlNode& node)
+{
     QString out;
     if (node.isElement() && isVoidElement(node.tagName())) {
         return out;

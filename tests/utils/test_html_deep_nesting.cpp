@@ -1,0 +1,105 @@
+#include "utils/html/html_parser.h"
+
+#include <QtTest>
+
+namespace {
+
+constexpr int kNesting = 100000;
+
+int depthOf(const HtmlNode& root)
+{
+    int deepest = 0;
+    root.forEachDescendant([&](const HtmlNode& node) {
+        int depth = 0;
+        for (const HtmlNode* n = &node; n != &root; n = n->parent()) {
+            ++depth;
+        }
+        deepest = std::max(deepest, depth);
+        return true;
+    });
+    return deepest;
+}
+
+QString nested(const QString& open, const QString& close, const QString& inner)
+{
+    return open.repeated(kNesting) + inner + close.repeated(kNesting);
+}
+
+} // namespace
+
+class TestHtmlDeepNesting final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parsedTreesAreCapped_data();
+    void parsedTreesAreCapped();
+    void handBuiltDeepTree();
+};
+
+void TestHtmlDeepNesting::parsedTreesAreCapped_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<bool>("document");
+
+    for (const char* tag : {"div", "b", "dice"}) {
+        QTest::addRow("%s fragment", tag) << QString::fromLatin1(tag) << false;
+        QTest::addRow("%s document", tag) << QString::fromLatin1(tag) << true;
+    }
+}
+
+void TestHtmlDeepNesting::parsedTreesAreCapped()
+{
+    QFETCH(QString, tag);
+    QFETCH(bool, document);
+
+    const QString open = QLatin1Char('<') + tag + QLatin1String(" class=x>t");
+    const QString close = QLatin1String("</") + tag + QLatin1Char('>');
+    const QString html = nested(open, close, QStringLiteral("<span id=core>\u4e2d</span>"));
+    std::unique_ptr<HtmlNode> root = document ? parseHtmlDocument(html) : parseHtmlFragment(html);
+
+    QVERIFY(depthOf(*root) <= kHtmlMaxDepth);
+    const QString text = root->textContent();
+    QCOMPARE(text.size(), kNesting + 1);
+    QVERIFY(text.endsWith(QStringLiteral("t\u4e2d")));
+    QVERIFY(root->querySelector(QStringLiteral("span#core")));
+    QCOMPARE(root->querySelector(QStringLiteral(".x .x > .x #core"))->id(), QStringLiteral("core"));
+    QCOMPARE(root->querySelector(QStringLiteral("table .x span")), nullptr);
+    QVERIFY(!root->elementsByTagName(tag).isEmpty());
+
+    const QString serialized = root->outerHtml();
+    const std::unique_ptr<HtmlNode> again =
+        document ? parseHtmlDocument(serialized) : parseHtmlFragment(serialized);
+    QCOMPARE(again->textContent(), text);
+    QCOMPARE(again->outerHtml(), serialized);
+
+    std::unique_ptr<HtmlNode> copy = root->clone();
+    root.reset();
+    QCOMPARE(copy->textContent(), text);
+}
+
+void TestHtmlDeepNesting::handBuiltDeepTree()
+{
+    auto root = HtmlNode::createElement(QStringLiteral("div"));
+    HtmlNode* tip = root.get();
+    for (int i = 0; i < kNesting; ++i) {
+        tip = tip->appendChild(HtmlNode::createElement(QStringLiteral("b")));
+    }
+    tip->setAttribute(QStringLiteral("id"), QStringLiteral("tip"));
+    tip->appendChild(HtmlNode::createText(QStringLiteral("&")));
+
+    QCOMPARE(root->textContent(), QStringLiteral("&"));
+    QCOMPARE(root->elementById(u"tip"), tip);
+    QCOMPARE(root->querySelector(QStringLiteral("div > b #tip")), tip);
+
+    const QString html = root->outerHtml();
+    QCOMPARE(html, QStringLiteral("<div>") + QStringLiteral("<b>").repeated(kNesting - 1) +
+                       QStringLiteral("<b id=\"tip\">&amp;") +
+                       QStringLiteral("</b>").repeated(kNesting) + QStringLiteral("</div>"));
+
+    std::unique_ptr<HtmlNode> copy = root->clone();
+    root.reset();
+    QCOMPARE(copy->outerHtml(), html);
+}
+
+QTEST_APPLESS_MAIN(TestHtmlDeepNesting)
+#include "test_html_deep_nesting.moc"
