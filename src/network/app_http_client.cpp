@@ -36,8 +36,15 @@ bool isTransportError(QNetworkReply::NetworkError error)
 QNetworkRequest toNetworkRequest(const HttpRequest& request, int transferTimeoutMs)
 {
     QNetworkRequest result(request.url);
+    // Repeated names go out as one line, the way HTTP folds them.
     for (const auto& [name, value] : request.headers.lines()) {
-        result.setRawHeader(name, value);
+        const QByteArray previous = result.rawHeader(name);
+        if (previous.isEmpty()) {
+            result.setRawHeader(name, value);
+        } else {
+            const bool cookie = name.compare("cookie", Qt::CaseInsensitive) == 0;
+            result.setRawHeader(name, previous + (cookie ? "; " : ", ") + value);
+        }
     }
     result.setTransferTimeout(transferTimeoutMs);
     result.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
