@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <source_location>
+#include <stdexcept>
+#include <type_traits>
+#include <variant>
+
+// Thrown by runTask() when the task does not finish in time.
+class TaskTimeoutError : public std::runtime_error {
+public:
+    explicit TaskTimeoutError(int timeoutMs)
+        : std::runtime_error("task did not finish within " + std::to_string(timeoutMs) + " ms")
+    {}
+};
+
+namespace TaskRunnerDetail {
+
+template <typename T>
+using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+
+template <typename T>
+struct Outcome {
+    std::optional<Stored<T>> value;
+    std::exception_ptr error;
+    bool done = false;
+    QEventLoop* loop = nullptr;
+};
+
+template <typename T>
+QCoro::Task<> watch(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            outcome->value.emplace();
+        } else {
+            outcome->value.emplace(co_await std::move(task));
+        }
+    } catch (...) {
+        outcome->error = std::current_exception();
+    }
+    outcome->done = true;
+    if (outcome->loop) {
+        outcome->loop->quit();
+    }
+}
+
+} // namespace TaskRunnerDetail
+
+// Runs a nested event loop until the task finishes; rethrows its exception.
+// Gives std::nullopt (false for void tasks) on timeout; the task keeps running.
+template <typename T>
+auto tryRunTask(QCoro::Task<T> task, int timeoutMs = 10000)
+    -> std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>
+{
+    auto outcome = std::make_shared<TaskRunnerDetail::Outcome<T>>();
+    QCoro::Task<> watcher = TaskRunnerDetail::watch(std::move(task), outcome);
+    if (!outcome->done) {
+        QEventLoop loop;
+        outcome->loop = &loop;
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        outcome->loop = nullptr;
+    }
+    if (outcome->error) {
+        std::rethrow_exception(outcome->error);
+    }
+    if constexpr (std::is_void_v<T>) {
+        return outcome->done;
+    } else {
+        if (!outcome->done) {
+            return std::nullopt;
+        }
+        return std::move(*outcome->value);
+    }
+}
+
+// Like tryRunTask(), but a timeout fails the running test at the caller's line and throws
+// TaskTimeoutError, which QtTest turns into an abort of the test program. Where the run should
+// go on, prefer QVERIFY(tryRunTask(...)).
+template <typename T>
+T runTask(QCoro::Task<T> task, int timeoutMs = 10000,
+          std::source_location where = std::source_location::current())
+{
+    auto result = tryRunTask(std::move(task), timeoutMs);
+    if (!result) {
+        const TaskTimeoutError error(timeoutMs);
+        QTest::qFail(error.what(), where.file_name(), int(where.line()));
+        throw error;
+    }
+    if constexpr (!std::is_void_v<T>) {
+        return std::move(*result);
+    }
+}
