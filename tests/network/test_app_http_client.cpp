@@ -1,0 +1,280 @@
+#include "network/app_http_client.h"
+#include "network/auth_interceptor.h"
+#include "support/fake_forum_server.h"
+#include "support/task_runner.h"
+#include "support/test_endpoints.h"
+
+#include <QTest>
+
+namespace {
+
+// Answers a fixed header for every URL it is asked about.
+class FixedCookieSource final : public CookieHeaderSource {
+public:
+    QString header;
+    mutable QList<QUrl> askedFor;
+
+    QString getCookieHeaderForUriSync(const QUrl& url) const override
+    {
+        askedFor.append(url);
+        return header;
+    }
+};
+
+class RecordingInterceptor final : public RequestInterceptor {
+public:
+    RecordingInterceptor(QByteArray name, QList<QByteArray>* order)
+        : m_name(std::move(name))
+        , m_order(order)
+    {}
+
+    QCoro::Task<> onRequest(HttpRequest& request) override
+    {
+        m_order->append(m_name);
+        request.headers.append(QByteArrayLiteral("x-order"), m_name);
+        co_return;
+    }
+
+private:
+    QByteArray m_name;
+    QList<QByteArray>* m_order;
+};
+
+} // namespace
+
+class TestAppHttpClient final : public QObject {
+    Q_OBJECT
+
+private:
+    FakeForumServer m_server;
+    ForumEndpoints m_endpoints;
+    FixedCookieSource m_cookies;
+    std::unique_ptr<AppHttpClient> m_client;
+
+    QUrl forumUrl(const QString& path) const
+    {
+        return m_endpoints.url(m_endpoints.forumWebHost, path);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_server.listen());
+        m_endpoints = testEndpoints(m_server);
+    }
+
+    void init()
+    {
+        m_server.clearRoutes();
+        m_server.clearRequests();
+        m_cookies.header.clear();
+        m_cookies.askedFor.clear();
+        m_client = AppHttpClient::withAuth(m_endpoints, &m_cookies);
+    }
+
+    void cookieHeaderRules_data()
+    {
+        QTest::addColumn<QByteArray>("callerCookie");
+        QTest::addColumn<QString>("sessionCookie");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("logged out") << QByteArray() << QString() << QByteArray();
+        QTest::newRow("session") << QByteArray() << QStringLiteral(" a=1; b=2 ")
+                                 << QByteArray("a=1; b=2");
+        QTest::newRow("caller kept when session empty")
+            << QByteArray("own=1") << QStringLiteral("  ") << QByteArray("own=1");
+        QTest::newRow("session replaces caller")
+            << QByteArray("own=1") << QStringLiteral("a=1") << QByteArray("a=1");
+    }
+    void cookieHeaderRules()
+    {
+        QFETCH(QByteArray, callerCookie);
+        QFETCH(QString, sessionCookie);
+        QFETCH(QByteArray, expected);
+        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/x"),
+                             FakeHttpResponse::text("ok"));
+        m_cookies.header = sessionCookie;
+        HttpHeaders headers{{QByteArrayLiteral("User-Agent"), QByteArrayLiteral("mine/1.0")}};
+        if (!callerCookie.isEmpty()) {
+            headers.append(QByteArrayLiteral("Cookie"), callerCookie);
+        }
+        const HttpResponse response =
+            runTask(m_client->get(forumUrl(QStringLiteral("/x")), headers));
+        QCOMPARE(response.statusCode, 200);
+        QCOMPARE(response.body, QByteArray("ok"));
+        const auto request = m_server.lastRequest(m_endpoints.forumWebHost);
+        QVERIFY(request);
+        QCOMPARE(request->headerValues("user-agent"),
+                 QList<QByteArray>{AuthInterceptor::userAgent});
+        QCOMPARE(request->hasHeader("cookie"), !expected.isEmpty());
+        QCOMPARE(request->header("cookie"), expected);
+    }
+
+    void sessionNeverLeavesTheForum()
+    {
+        m_cookies.header = QStringLiteral("session=secret");
+        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/go"),
+                             FakeHttpResponse::redirect("http://cdn.elsewhere.test/img.png"));
+        m_server.setResponse("GET", QStringLiteral("cdn.elsewhere.test"),
+                             QStringLiteral("/img.png"),
+                             FakeHttpResponse::bytes("PNG", "image/png"));
+        HttpHeaders headers{{QByteArrayLiteral("Cookie"), QByteArrayLiteral("own=1")}};
+        const HttpResponse response =
+            runTask(m_client->get(forumUrl(QStringLiteral("/go")), headers));
+        QCOMPARE(response.statusCode, 200);
+        QCOMPARE(response.url, QUrl(QStringLiteral("http://cdn.elsewhere.test/img.png")));
+        const auto first = m_server.lastRequest(m_endpoints.forumWebHost);
+        const auto second = m_server.lastRequest(QStringLiteral("cdn.elsewhere.test"));
+        QVERIFY(first && second);
+        QCOMPARE(first->header("cookie"), QByteArray("session=secret"));
+        QVERIFY(!second->hasHeader("cookie"));
+        QCOMPARE(second->header("user-agent"), AuthInterceptor::userAgent);
+    }
+
+    void forumSchemeOnly()
+    {
+        // A forum host over another scheme than the configured one gets no session.
+        m_cookies.header = QStringLiteral("session=secret");
+        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/s"),
+                             FakeHttpResponse::text("ok"));
+        ForumEndpoints secure = m_endpoints;
+        secure.scheme = QStringLiteral("https");
+        auto client = AppHttpClient::withAuth(secure, &m_cookies);
+        runTask(client->get(forumUrl(QStringLiteral("/s"))));
+        QVERIFY(!m_server.lastRequest(m_endpoints.forumWebHost)->hasHeader("cookie"));
+    }
+
+    void redirectsRerunInterceptorsPerHop()
+    {
+        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/a"),
+                             FakeHttpResponse::redirect("/b", 301));
+        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/b"),
+                             FakeHttpResponse::redirect("http://my.vizu.test/c", 302));
+        m_server.setResponse("GET", m_endpoints.userSpaceHost, QStringLiteral("/c"),
+                             FakeHttpResponse::text("done"));
+        m_cookies.header = QStringLiteral("s=1");
+        const HttpResponse response = runTask(m_client->get(forumUrl(QStringLiteral("/a"))));
+        QCOMPARE(response.body, QByteArray("done"));
+        QCOMPARE(m_cookies.askedFor.size(), 3);
+        QCOMPARE(m_cookies.askedFor.last().host(), m_endpoints.userSpaceHost);
+        QCOMPARE(m_server.lastRequest(m_endpoints.userSpaceHost)->header("cookie"),
+                 QByteArray("s=1"));
+    }
+
+    void postRedirectIsReturned()
+    {
+        m_server.setResponse("POST", m_endpoints.forumWebHost, QStringLiteral("/p"),
+                             FakeHttpResponse::redirect("/elsewhere"));
+        const HttpResponse response = runTask(m_client->post(forumUrl(QStringLiteral("/p")), "a=1",
+                                                             "application/x-www-form-urlencoded"));
+        QCOMPARE(response.statusCode, 302);
+        QCOMPARE(m_server.requests().size(), 1);
+        QCOMPARE(m_server.requests().first().body, QByteArray("a=1"));
+    }
+
+    void tooManyRedirectsFail()
+    {
+        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/loop"),
+                             FakeHttpResponse::redirect("/loop"));
+        QVERIFY_THROWS_EXCEPTION(HttpTransportException,
+                                 runTask(m_client->get(forumUrl(QStringLiteral("/loop")))));
+        QCOMPARE(m_server.requests().size(), AppHttpClient::maxRedirects + 1);
+    }
+
+    void setCookieAnswersAreNotKept()
+    {
+        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/login"),
+                             FakeHttpResponse::text("hi")
+                                 .addCookie("a=1; Path=/; Domain=.vizu.test")
+                                 .addCookie("b=2; Path=/"));
+        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/next"),
+                             FakeHttpResponse::text("ok"));
+        const HttpResponse first = runTask(m_client->get(forumUrl(QStringLiteral("/login"))));
+        QCOMPARE(first.headers.values("set-cookie"),
+                 (QList<QByteArray>{"a=1; Path=/; Domain=.vizu.test", "b=2; Path=/"}));
+        runTask(m_client->get(forumUrl(QStringLiteral("/next"))));
+        QVERIFY(!m_server.lastRequest(m_endpoints.forumWebHost, QStringLiteral("/next"))
+                     ->hasHeader("cookie"));
+    }
+
+    void errorStatusesAreAnswers()
+    {
+        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/e"),
+                             FakeHttpResponse::json("{\"msg\":\"坏了\"}", 500));
+        const HttpResponse response = runTask(m_client->get(forumUrl(QStringLiteral("/e"))));
+        QCOMPARE(response.statusCode, 500);
+        QCOMPARE(response.text(), QStringLiteral("{\"msg\":\"坏了\"}"));
+    }
+
+    void transportFailures_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("stall") << int(FakeHttpResponse::Behavior::Stall);
+        QTest::newRow("body cut short") << int(FakeHttpResponse::Behavior::CutBodyShort);
+        QTest::newRow("garbage") << int(FakeHttpResponse::Behavior::Garbage);
+        QTest::newRow("closed") << int(FakeHttpResponse::Behavior::CloseWithoutAnswer);
+    }
+    void transportFailures()
+    {
+        QFETCH(int, kind);
+        FakeHttpResponse response;
+        switch (FakeHttpResponse::Behavior(kind)) {
+        case FakeHttpResponse::Behavior::Stall:
+            response = FakeHttpResponse::stall();
+            break;
+        case FakeHttpResponse::Behavior::CutBodyShort:
+            response = FakeHttpResponse::text(QByteArray(4096, 'x')).cutBodyShort(100);
+            break;
+        case FakeHttpResponse::Behavior::Garbage:
+            response = FakeHttpResponse::garbage();
+            break;
+        default:
+            response = FakeHttpResponse::closeWithoutAnswer();
+        }
+        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/f"), response);
+        m_client->setTransferTimeoutMs(300);
+        QVERIFY_THROWS_EXCEPTION(HttpTransportException,
+                                 runTask(m_client->get(forumUrl(QStringLiteral("/f")))));
+    }
+
+    void interceptorsRunInOrder()
+    {
+        QList<QByteArray> order;
+        AppHttpClient client(m_endpoints,
+                             {std::make_shared<RecordingInterceptor>("first", &order),
+                              std::make_shared<RecordingInterceptor>("second", &order)});
+        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/o"),
+                             FakeHttpResponse::text("ok"));
+        runTask(client.get(forumUrl(QStringLiteral("/o"))));
+        QCOMPARE(order, (QList<QByteArray>{"first", "second"}));
+        QCOMPARE(m_server.lastRequest()->header("x-order"), QByteArray("first, second"));
+    }
+
+    void streamedDownload()
+    {
+        const QByteArray payload(300'000, 'v');
+        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/video.mp4"),
+                             FakeHttpResponse::bytes(payload, "video/mp4"));
+        QByteArray received;
+        qint64 lastProgress = 0;
+        const HttpResponse response = runTask(m_client->sendStreamed(
+            HttpRequest::get(forumUrl(QStringLiteral("/video.mp4"))),
+            [&received](QByteArrayView chunk) {
+                received.append(chunk);
+                return true;
+            },
+            [&lastProgress](qint64 done, qint64) { lastProgress = done; }));
+        QCOMPARE(response.statusCode, 200);
+        QVERIFY(response.body.isEmpty());
+        QCOMPARE(received, payload);
+        QCOMPARE(lastProgress, qint64(payload.size()));
+
+        const auto stopAtOnce = [](QByteArrayView) { return false; };
+        QVERIFY_THROWS_EXCEPTION(
+            HttpTransportException,
+            runTask(m_client->sendStreamed(HttpRequest::get(forumUrl(QStringLiteral("/video.mp4"))),
+                                           stopAtOnce)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppHttpClient)
+#include "test_app_http_client.moc"
