@@ -74,6 +74,7 @@ private Q_SLOTS:
     void queuedResponsesComeFirst();
     void unmatchedRequestGets404();
     void keepAliveReusesConnection();
+    void answersSeveralRequestsOnOneConnection();
     void rawRequests_data();
     void rawRequests();
     void survivesClientsLeavingEarly();
@@ -431,6 +432,26 @@ void TestFakeForumServer::keepAliveReusesConnection()
         QCOMPARE(reply->readAll(), path.mid(1).toUtf8());
     }
     QCOMPARE(m_server->acceptedConnectionCount(), 1);
+    QCOMPARE(m_server->requests().at(0).connectionId, m_server->requests().at(1).connectionId);
+}
+
+void TestFakeForumServer::answersSeveralRequestsOnOneConnection()
+{
+    m_server->setResponse("GET", Bbs, QStringLiteral("/"), FakeHttpResponse::text("home"));
+
+    const auto answer = rawExchange(m_server->port(), "HEAD / HTTP/1.1\r\n"
+                                                      "Host: bbs.vizu.test\r\n\r\n"
+                                                      "GET / HTTP/1.1\r\n"
+                                                      "Host: bbs.vizu.test\r\n"
+                                                      "Connection: close\r\n\r\n");
+    QVERIFY(answer);
+    const QByteArray head = "HTTP/1.1 200 OK\r\n"
+                            "Content-Type: text/plain; charset=utf-8\r\n"
+                            "Content-Length: 4\r\n";
+    QCOMPARE(*answer,
+             head + "Connection: keep-alive\r\n\r\n" + head + "Connection: close\r\n\r\nhome");
+    QCOMPARE(m_server->requests().size(), 2);
+    QCOMPARE(m_server->requests().at(0).method, QByteArray("HEAD"));
     QCOMPARE(m_server->requests().at(0).connectionId, m_server->requests().at(1).connectionId);
 }
 
