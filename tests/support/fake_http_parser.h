@@ -25,8 +25,6 @@ public:
     int errorStatus() const { return m_errorStatus; }
     QByteArray errorMessage() const { return m_errorMessage; }
 
-    qsizetype bufferedSize() const { return m_buffer.size(); }
-
 private:
     enum class Stage { Head, Body, ChunkSize, ChunkData, ChunkTrailer };
 
