@@ -17,6 +17,16 @@ inline char16_t asciiLower(char16_t c)
     return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
 }
 
+inline bool hasAsciiUpper(QStringView text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= u'A' && c.unicode() <= u'Z') {
+            return true;
+        }
+    }
+    return false;
+}
+
 inline QString asciiLower(const QString& text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {

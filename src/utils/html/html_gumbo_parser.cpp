@@ -1,8 +1,9 @@
-#include "utils/html/html_parser.h"
+#include "utils/html/html_gumbo_parser.h"
 
 #include "utils/html/gumbo_arena.h"
 #include "utils/html/html_chars.h"
 #include "utils/html/html_nesting_limiter.h"
+#include "utils/html/html_parser.h"
 
 #include <gumbo.h>
 
@@ -128,7 +129,9 @@ void convertChildren(const GumboNode& source, HtmlNode* target)
     }
 }
 
-std::unique_ptr<HtmlNode> parse(const QString& html, bool fragment)
+} // namespace
+
+std::unique_ptr<HtmlNode> HtmlGumboParser::parse(const QString& html, bool fragment)
 {
     // Gumbo gets slow on deep nesting long before the cap matters, so bound it first.
     const QByteArray utf8 = HtmlNestingLimiter::apply(html.toUtf8(), 2 * kHtmlMaxDepth);
@@ -157,16 +160,4 @@ std::unique_ptr<HtmlNode> parse(const QString& html, bool fragment)
     }
     convertChildren(*output->document, root.get());
     return root;
-}
-
-} // namespace
-
-std::unique_ptr<HtmlNode> parseHtmlDocument(const QString& html)
-{
-    return parse(html, false);
-}
-
-std::unique_ptr<HtmlNode> parseHtmlFragment(const QString& html)
-{
-    return parse(html, true);
 }

@@ -12,20 +12,21 @@ HtmlNode::HtmlNode(Kind kind, QString name, QString data)
     , m_data(std::move(data))
 {}
 
-// Tears the subtree down with an explicit stack so deep trees can't exhaust the call stack.
+// Tears the subtree down leaf by leaf along the parent links, so deep trees
+// can't exhaust the call stack and nothing needs allocating.
 HtmlNode::~HtmlNode()
 {
-    if (m_children.empty()) {
-        return;
-    }
-    Children pending = std::move(m_children);
-    while (!pending.empty()) {
-        std::unique_ptr<HtmlNode> node = std::move(pending.back());
-        pending.pop_back();
-        for (auto& child : node->m_children) {
-            pending.push_back(std::move(child));
+    HtmlNode* node = this;
+    while (true) {
+        if (!node->m_children.empty()) {
+            node = node->m_children.back().get();
+            continue;
         }
-        node->m_children.clear();
+        if (node == this) {
+            return;
+        }
+        node = node->m_parent;
+        node->m_children.pop_back();
     }
 }
 
@@ -168,6 +169,9 @@ HtmlNode* HtmlNode::insertChild(qsizetype index, std::unique_ptr<HtmlNode> child
     adopt(child.get());
     index = std::clamp<qsizetype>(index, 0, childCount());
     HtmlNode* raw = child.get();
+    if (m_children.capacity() == 0) {
+        m_children.reserve(4);
+    }
     m_children.insert(m_children.begin() + index, std::move(child));
     return raw;
 }
