@@ -1,0 +1,4 @@
+#pragma once
+
+// Picks and reads a custom emotion catalogue file.
+class EmotionConfigFileService {};

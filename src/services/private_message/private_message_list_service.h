@@ -1,0 +1,14 @@
+#pragma once
+
+class AppHttpClient;
+
+// Holds the forum client; its calls arrive with the feature that uses them.
+class PrivateMessageListService {
+public:
+    explicit PrivateMessageListService(AppHttpClient& client)
+        : m_client(client)
+    {}
+
+protected:
+    AppHttpClient& m_client;
+};
