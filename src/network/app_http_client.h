@@ -1,6 +1,7 @@
 #pragma once
 
 #include "network/forum_endpoints.h"
+#include "network/http_client.h"
 #include "network/http_request.h"
 #include "network/http_response.h"
 #include "network/request_interceptor.h"
@@ -18,7 +19,7 @@ class CookieHeaderSource;
 // The one HTTP client of the program. Every request passes the interceptors in order, then
 // goes out with a transfer time-out; redirects of GET and HEAD are followed here, hop by hop,
 // running the interceptors again for each hop.
-class AppHttpClient final : public QObject {
+class AppHttpClient final : public QObject, public HttpClient {
     Q_OBJECT
 
 public:
@@ -48,7 +49,7 @@ public:
 
     // Answers any HTTP status as a response; throws HttpTransportException when no complete
     // answer arrives, and lets interceptor errors through.
-    QCoro::Task<HttpResponse> send(HttpRequest request);
+    QCoro::Task<HttpResponse> send(HttpRequest request) override;
     QCoro::Task<HttpResponse> get(const QUrl& url, HttpHeaders headers = {});
     QCoro::Task<HttpResponse> post(const QUrl& url, QByteArray body, QByteArray contentType,
                                    HttpHeaders headers = {});

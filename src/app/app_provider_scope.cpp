@@ -1,0 +1,129 @@
+#include "app/app_provider_scope.h"
+
+#include "app/app_context.h"
+#include "app/app_services.h"
+#include "app/app_session.h"
+#include "auth/current_user_identity_controller.h"
+#include "auth/current_user_identity_resolver.h"
+#include "data/local/app_database.h"
+#include "services/composer/emotion_config_file_service.h"
+#include "services/composer/video_upload_config_service.h"
+#include "services/media/media_save_service.h"
+#include "services/mention/mention_feed_service.h"
+#include "services/message/message_follower_list_service.h"
+#include "services/message/unread_message_schema_service.h"
+#include "services/private_message/private_message_detail_service.h"
+#include "services/private_message/private_message_list_service.h"
+#include "services/search/thread_search_service.h"
+#include "services/thread/reply_light_action_service.h"
+#include "services/thread/reply_light_record_service.h"
+#include "services/thread/reply_page_locator_cache_service.h"
+#include "services/thread/reply_page_locator_service.h"
+#include "services/thread/thread_collect_action_service.h"
+#include "services/thread/thread_collect_status_service.h"
+#include "services/thread/thread_detail_service.h"
+#include "services/thread/thread_gift_service.h"
+#include "services/thread/thread_list_service.h"
+#include "services/thread/thread_recommend_action_service.h"
+#include "services/thread/thread_reply_service.h"
+#include "services/thread/thread_report_service.h"
+#include "services/user_home/current_user_profile_http_service.h"
+#include "services/user_home/user_home_service.h"
+#include "services/vote/vote_service.h"
+#include "userdata/thread_recommend_status_store.h"
+#include "utils/detach.h"
+#include "viewModels/app_settings_view_model.h"
+#include "viewModels/composer_emotion_catalog_controller.h"
+#include "viewModels/current_user_profile_view_model.h"
+#include "viewModels/unread_message_badge_view_model.h"
+
+namespace {
+
+template <typename T>
+void value(AppContext& context, T* object, const char* name)
+{
+    context.provideValue<T>(object, QString::fromLatin1(name));
+}
+
+} // namespace
+
+void populateAppContext(AppContext& context, AppSession& session, AppServices& services,
+                        AppSettingsViewModel& settings)
+{
+    value(context, &session, "AppSession");
+    context.provideNotifying<AuthSessionManager>(session.authSessionManager.get(),
+                                                 QStringLiteral("AuthSessionManager"));
+    value(context, session.httpClient.get(), "AppHttpClient");
+    value<HttpClient>(context, session.httpClient.get(), "HttpClient");
+    value(context, services.appDatabase.get(), "AppDatabase");
+    value(context, services.replyLightActionService.get(), "ReplyLightActionService");
+    value(context, services.replyLightRecordService.get(), "ReplyLightRecordService");
+    value(context, services.replyPageLocatorCacheService, "ReplyPageLocatorCacheService");
+    value(context, services.threadDetailService.get(), "ThreadDetailService");
+    value(context, services.threadGiftService.get(), "ThreadGiftService");
+    value(context, services.threadCollectActionService.get(), "ThreadCollectActionService");
+    value(context, services.threadCollectStatusService.get(), "ThreadCollectStatusService");
+    value(context, services.threadRecommendActionService.get(), "ThreadRecommendActionService");
+    value(context, services.threadReportService.get(), "ThreadReportService");
+    value(context, services.replyPageLocatorService.get(), "ReplyPageLocatorService");
+    value(context, services.threadListService.get(), "ThreadListService");
+    value(context, services.threadSearchService.get(), "ThreadSearchService");
+    value(context, services.threadReplyService.get(), "ThreadReplyService");
+    value(context, services.userHomeService.get(), "UserHomeService");
+    value(context, services.currentUserProfileHttpService.get(), "CurrentUserProfileHttpService");
+    value(context, services.privateMessageListService.get(), "PrivateMessageListService");
+    value(context, services.privateMessageDetailService.get(), "PrivateMessageDetailService");
+    value(context, services.mentionReplyService.get(), "MentionReplyService");
+    value(context, services.mentionLightService.get(), "MentionLightService");
+    value(context, services.voteService.get(), "VoteService");
+    value(context, services.mediaSaveService.get(), "MediaSaveService");
+    value(context, services.messageFollowerListService.get(), "MessageFollowerListService");
+    value(context, services.unreadMessageSchemaService.get(), "UnreadMessageSchemaService");
+    value(context, services.videoUploadConfigService.get(), "VideoUploadConfigService");
+
+    context.provideLazy<EmotionConfigFileService>(
+        [](AppContext&) { return std::make_shared<EmotionConfigFileService>(); },
+        QStringLiteral("EmotionConfigFileService"));
+    value(context, &ThreadRecommendStatusStore::instance(), "ThreadRecommendStatusStore");
+    context.provideNotifying<AppSettingsViewModel>(&settings,
+                                                   QStringLiteral("AppSettingsViewModel"));
+    context.provideDerived<ComposerEmotionCatalogController>(
+        [](AppContext&) { return std::make_shared<ComposerEmotionCatalogController>(); },
+        [](ComposerEmotionCatalogController& controller, AppContext& c) {
+            detach(controller.bindSettingsViewModel(c.read<AppSettingsViewModel>()), &controller,
+                   QStringLiteral("load the emotion catalogue"));
+        },
+        {AppContext::source<AppSettingsViewModel>()},
+        QStringLiteral("ComposerEmotionCatalogController"));
+    context.provideLazy<CurrentUserProfileViewModel>(
+        [](AppContext& c) {
+            auto profile = std::make_shared<CurrentUserProfileViewModel>(
+                c.read<AuthSessionManager>(), c.read<CurrentUserProfileHttpService>());
+            detach(profile->initialize(), profile.get(),
+                   QStringLiteral("initialize the current user profile"));
+            return profile;
+        },
+        QStringLiteral("CurrentUserProfileViewModel"));
+    static const CurrentUserIdentityResolver resolver;
+    context.provideValue<CurrentUserIdentityResolver>(
+        const_cast<CurrentUserIdentityResolver*>(&resolver),
+        QStringLiteral("CurrentUserIdentityResolver"));
+    context.provideDerived<CurrentUserIdentityController>(
+        [](AppContext&) { return std::make_shared<CurrentUserIdentityController>(); },
+        [](CurrentUserIdentityController& controller, AppContext& c) {
+            controller.update(c.read<AuthSessionManager>(), c.read<CurrentUserProfileViewModel>(),
+                              c.read<CurrentUserIdentityResolver>());
+        },
+        {AppContext::source<AuthSessionManager>(),
+         AppContext::source<CurrentUserProfileViewModel>()},
+        QStringLiteral("CurrentUserIdentityController"));
+    context.provideDerived<UnreadMessageBadgeViewModel>(
+        [](AppContext&) { return std::make_shared<UnreadMessageBadgeViewModel>(); },
+        [](UnreadMessageBadgeViewModel& badges, AppContext& c) {
+            badges.update(c.read<CurrentUserIdentityController>(),
+                          c.read<UnreadMessageSchemaService>(), c.read<AppSettingsViewModel>());
+        },
+        {AppContext::source<CurrentUserIdentityController>(),
+         AppContext::source<AppSettingsViewModel>()},
+        QStringLiteral("UnreadMessageBadgeViewModel"));
+}
