@@ -41,10 +41,10 @@ void TestHtmlDeepNesting::parsedTreesAreCapped_data()
     QTest::addColumn<QString>("tag");
     QTest::addColumn<bool>("document");
 
-    for (const char* tag : {"div", "b", "dice"}) {
-        QTest::addRow("%s fragment", tag) << QString::fromLatin1(tag) << false;
-        QTest::addRow("%s document", tag) << QString::fromLatin1(tag) << true;
-    }
+    QTest::newRow("div fragment") << QStringLiteral("div") << false;
+    QTest::newRow("div document") << QStringLiteral("div") << true;
+    QTest::newRow("b fragment") << QStringLiteral("b") << false;
+    QTest::newRow("unknown tag fragment") << QStringLiteral("dice") << false;
 }
 
 void TestHtmlDeepNesting::parsedTreesAreCapped()

@@ -27,7 +27,6 @@ private:
     bool comment();
     bool attributes(HtmlNode& element, bool* selfClosing);
     bool attributeValue(QString& value);
-    bool reference(QString& out);
     void flushText();
     HtmlNode* current() const;
 
