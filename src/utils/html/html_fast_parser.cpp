@@ -7,12 +7,7 @@
 #include <QHash>
 #include <QSet>
 
-#include <array>
-#include <string_view>
-
 namespace {
-
-using namespace std::string_view_literals;
 
 // How a start tag in body content behaves, as far as this parser is concerned.
 enum class Rule {
