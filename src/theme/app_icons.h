@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QChar>
+#include <QColor>
+#include <QIcon>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+// Glyphs of the Material Design Icons font, drawn in any colour and size.
+namespace appIcons {
+
+inline constexpr char16_t arrowLeft = 0xF04D;
+inline constexpr char16_t check = 0xF12C;
+inline constexpr char16_t close = 0xF156;
+inline constexpr char16_t deleteIcon = 0xF1C0;
+
+QString fontFamily();
+// Draws the glyph centred in the box at the given pixel size.
+void paint(QPainter& painter, const QRectF& box, char16_t glyph, const QColor& color,
+           double pixelSize);
+QIcon icon(char16_t glyph, const QColor& color, int size = 18);
+
+} // namespace appIcons

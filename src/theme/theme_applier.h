@@ -1,0 +1,11 @@
+#pragma once
+
+#include "theme/app_theme.h"
+
+#include <memory>
+
+class QApplication;
+
+// Makes the theme the application's: Fusion with Material check boxes, the palette, the
+// body font, the style sheet, and the theme that PelorandThemeContext hands to views.
+void applyAppTheme(QApplication& app, std::shared_ptr<const AppTheme> theme);
