@@ -1,0 +1,64 @@
+#include "widgets/common/tonal_icon_button.h"
+
+#include "theme/app_icons.h"
+#include "theme/app_palette.h"
+#include "theme/pelorand_theme_context.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int kSize = 40;
+constexpr int kIconSize = 24;
+
+} // namespace
+
+TonalIconButton::TonalIconButton(char16_t glyph, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_glyph(glyph)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setFixedSize(kSize, kSize);
+}
+
+QSize TonalIconButton::sizeHint() const
+{
+    return {kSize, kSize};
+}
+
+void TonalIconButton::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void TonalIconButton::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void TonalIconButton::paintEvent(QPaintEvent*)
+{
+    const ColorScheme s = PelorandThemeContext::colorScheme(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = s.secondaryContainer;
+    QColor content = s.onSecondaryContainer;
+    if (!isEnabled()) {
+        fill = withAlpha(s.onSurface, 0.12);
+        content = withAlpha(s.onSurface, 0.38);
+    } else if (isDown()) {
+        fill = blendOver(fill, content, 0.12);
+    } else if (m_hovered) {
+        fill = blendOver(fill, content, 0.08);
+    }
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(hasFocus() ? QPen(s.secondary, 2) : QPen(Qt::NoPen));
+    painter.setBrush(fill);
+    painter.drawEllipse(box);
+    appIcons::paint(painter, box, m_glyph, content, kIconSize);
+}
