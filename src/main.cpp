@@ -1,20 +1,34 @@
+#include "app/launch_app.h"
 #include "network/api_config.h"
-#include "network/forum_endpoints.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QMessageBox>
+#include <QTimer>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Pelorand"));
     QCoreApplication::setApplicationName(QStringLiteral("Pelorand"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PELORAND_VERSION));
 
-    ApiConfig::setEndpoints(ForumEndpoints::fromEnvironment());
+    LaunchOptions options;
+    options.endpoints = ForumEndpoints::fromEnvironment();
+    ApiConfig::setEndpoints(options.endpoints);
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Pelorand"));
-    window.resize(1200, 800);
-    window.show();
-    return QApplication::exec();
+    std::unique_ptr<LaunchedApp> launched;
+    QCoro::Task<> launch = runLaunch(
+        std::move(options),
+        [&launched](std::unique_ptr<LaunchedApp> app) { launched = std::move(app); },
+        [](const QString& error) {
+            // Never leave a process without a window: say what failed, then exit.
+            QTimer::singleShot(0, qApp, [error] {
+                QMessageBox::critical(nullptr, QStringLiteral("Pelorand"),
+                                      QStringLiteral("程序启动失败：%1").arg(error));
+                QCoreApplication::exit(1);
+            });
+        });
+    const int status = QApplication::exec();
+    launched.reset();
+    return status;
 }

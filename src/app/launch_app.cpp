@@ -1,0 +1,69 @@
+#include "app/launch_app.h"
+
+#include "app/app_services.h"
+#include "app/app_session.h"
+#include "app/pelorand_app.h"
+#include "platform/package_info.h"
+#include "services/statistics/first_launch_statistics_report_service.h"
+#include "services/thread/reply_page_locator_cache_service.h"
+#include "userdata/settings_preferences_store.h"
+#include "utils/user_facing_exception.h"
+#include "viewModels/app_settings_view_model.h"
+
+#include <QDebug>
+
+LaunchedApp::LaunchedApp() = default;
+
+LaunchedApp::~LaunchedApp()
+{
+    // The window reads everything else, so it goes first.
+    window.reset();
+}
+
+QCoro::Task<std::unique_ptr<LaunchedApp>> launchApp(LaunchOptions options)
+{
+    auto app = std::make_unique<LaunchedApp>();
+    app->preferences =
+        options.preferences ? options.preferences : std::make_shared<SettingsPreferencesStore>();
+    PreferencesStore* preferences = app->preferences.get();
+
+    app->reportService = std::make_unique<FirstLaunchStatisticsReportService>(
+        options.endpoints, [preferences] { return preferences; },
+        [] { return PackageInfo::current(); });
+
+    app->session = co_await AppSession::bootstrap(options.endpoints);
+
+    app->replyLocateCache = std::make_unique<ReplyPageLocatorCacheService>(*preferences);
+    co_await app->replyLocateCache->ensureInitialized();
+
+    app->settings = co_await AppSettingsViewModel::create(*app->replyLocateCache, *preferences);
+
+    AppServicesOptions servicesOptions;
+    servicesOptions.databasePath = options.databasePath;
+    app->services = co_await AppServices::bootstrap(
+        *app->session->httpClient, *app->replyLocateCache, *app->settings, servicesOptions);
+
+    app->window = std::make_unique<PelorandApp>(*app->session, *app->services, *app->settings,
+                                                *app->reportService);
+    if (options.consentOverride) {
+        app->window->setConsentOverride(std::move(options.consentOverride));
+    }
+    if (options.showWindow) {
+        app->window->show();
+    }
+    co_return app;
+}
+
+QCoro::Task<> runLaunch(LaunchOptions options,
+                        std::function<void(std::unique_ptr<LaunchedApp>)> onLaunched,
+                        std::function<void(const QString&)> onFatal)
+{
+    try {
+        auto launched = co_await launchApp(std::move(options));
+        onLaunched(std::move(launched));
+    } catch (...) {
+        const QString error = describeException(std::current_exception());
+        qWarning().noquote() << "Failed to launch the app:" << error;
+        onFatal(error);
+    }
+}

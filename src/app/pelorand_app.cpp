@@ -1,0 +1,112 @@
+#include "app/pelorand_app.h"
+
+#include "app/app_provider_scope.h"
+#include "app/first_launch_consent_dialog.h"
+#include "theme/app_theme.h"
+#include "theme/system_brightness.h"
+#include "theme/theme_applier.h"
+#include "utils/detach.h"
+#include "viewModels/app_settings_view_model.h"
+#include "widgets/common/dialog_finish_waiter.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+AppThemeInput themeInput(const AppSettings& settings)
+{
+    AppThemeInput input;
+    input.seedColor = settings.seedColor();
+    input.titleFontScale = settings.titleFontScale();
+    input.contentFontScale = settings.contentFontScale();
+    input.metaFontScale = settings.metaFontScale();
+    return input;
+}
+
+Brightness brightnessFor(ThemeMode mode)
+{
+    switch (mode) {
+    case ThemeMode::light:
+        return Brightness::light;
+    case ThemeMode::dark:
+        return Brightness::dark;
+    default:
+        return systemBrightness();
+    }
+}
+
+QWidget* placeholderPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("root-placeholder-page"));
+    auto* label = new QLabel(QStringLiteral("Pelorand"), page);
+    label->setAlignment(Qt::AlignCenter);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(label);
+    return page;
+}
+
+} // namespace
+
+PelorandApp::PelorandApp(AppSession& session, AppServices& services, AppSettingsViewModel& settings,
+                         FirstLaunchStatisticsReportService& reportService, QWidget* parent)
+    : QMainWindow(parent)
+    , m_settings(settings)
+    , m_reportService(reportService)
+{
+    setObjectName(QStringLiteral("pelorand-app"));
+    setWindowTitle(QStringLiteral("Pelorand"));
+    resize(1200, 800);
+    populateAppContext(m_context, session, services, settings);
+    applyThemes();
+    connect(&m_settings, &ChangeNotifier::changed, this, &PelorandApp::applyThemes);
+    setCentralWidget(placeholderPage());
+}
+
+PelorandApp::~PelorandApp() = default;
+
+void PelorandApp::applyThemes()
+{
+    const AppSettings& settings = m_settings.settings();
+    const auto theme = std::make_shared<const AppTheme>(
+        buildAppTheme(themeInput(settings), brightnessFor(settings.themeMode())));
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        applyAppTheme(*app, theme);
+    }
+}
+
+void PelorandApp::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_consentScheduled) {
+        return;
+    }
+    m_consentScheduled = true;
+    // After the first frame, and only while the window is still there.
+    QTimer::singleShot(0, this, [this] {
+        detach(m_reportService.requestConsentAndReportCurrentVersionIfNeeded(
+                   [this] { return requestConsent(); }),
+               this, QStringLiteral("report the first launch"));
+    });
+}
+
+QCoro::Task<std::optional<bool>> PelorandApp::requestConsent()
+{
+    if (m_consentOverride) {
+        co_return co_await m_consentOverride();
+    }
+    QPointer<PelorandApp> guard(this);
+    auto* dialog = new FirstLaunchConsentDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    // A window closed while asking leaves the question for the next launch.
+    const std::optional<int> result = co_await DialogFinishWaiter::wait(dialog);
+    if (!guard || !result) {
+        co_return std::nullopt;
+    }
+    co_return *result == QDialog::Accepted;
+}

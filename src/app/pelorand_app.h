@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/app_context.h"
+#include "services/statistics/first_launch_statistics_report_service.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <optional>
+
+class AppSettingsViewModel;
+struct AppServices;
+struct AppSession;
+
+// The root window: it publishes the app context, follows the settings with its themes and,
+// after the first frame, asks the one-time install report question.
+class PelorandApp final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    PelorandApp(AppSession& session, AppServices& services, AppSettingsViewModel& settings,
+                FirstLaunchStatisticsReportService& reportService, QWidget* parent = nullptr);
+    ~PelorandApp() override;
+
+    AppContext& context() { return m_context; }
+
+    // Tests answer the install report question without a dialog.
+    void setConsentOverride(FirstLaunchStatisticsReportService::ConsentCallback callback)
+    {
+        m_consentOverride = std::move(callback);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void applyThemes();
+    QCoro::Task<std::optional<bool>> requestConsent();
+
+    AppSettingsViewModel& m_settings;
+    FirstLaunchStatisticsReportService& m_reportService;
+    AppContext m_context;
+    FirstLaunchStatisticsReportService::ConsentCallback m_consentOverride;
+    bool m_consentScheduled = false;
+};

@@ -1,0 +1,143 @@
+#include "app/app_context.h"
+#include "app/app_services.h"
+#include "app/launch_app.h"
+#include "app/pelorand_app.h"
+#include "data/local/app_database.h"
+#include "network/app_http_client.h"
+#include "services/statistics/first_launch_statistics_report_service.h"
+#include "support/fake_forum_server.h"
+#include "support/task_runner.h"
+#include "support/test_endpoints.h"
+#include "userdata/in_memory_preferences_store.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A store that cannot be read at all.
+class BrokenPreferencesStore final : public PreferencesStore {
+public:
+    bool containsKey(const QString&) const override { throw std::runtime_error("disk gone"); }
+    QStringList keys() const override { throw std::runtime_error("disk gone"); }
+    QVariant value(const QString&) const override { throw std::runtime_error("disk gone"); }
+    bool setValue(const QString&, const QVariant&) override { return false; }
+    bool remove(const QString&) override { return false; }
+};
+
+const QStringList expectedEntries = {
+    QStringLiteral("AppSession"),
+    QStringLiteral("AuthSessionManager"),
+    QStringLiteral("AppHttpClient"),
+    QStringLiteral("HttpClient"),
+    QStringLiteral("AppDatabase"),
+    QStringLiteral("ReplyLightActionService"),
+    QStringLiteral("ReplyLightRecordService"),
+    QStringLiteral("ReplyPageLocatorCacheService"),
+    QStringLiteral("ThreadDetailService"),
+    QStringLiteral("ThreadGiftService"),
+    QStringLiteral("ThreadCollectActionService"),
+    QStringLiteral("ThreadCollectStatusService"),
+    QStringLiteral("ThreadRecommendActionService"),
+    QStringLiteral("ThreadReportService"),
+    QStringLiteral("ReplyPageLocatorService"),
+    QStringLiteral("ThreadListService"),
+    QStringLiteral("ThreadSearchService"),
+    QStringLiteral("ThreadReplyService"),
+    QStringLiteral("UserHomeService"),
+    QStringLiteral("CurrentUserProfileHttpService"),
+    QStringLiteral("PrivateMessageListService"),
+    QStringLiteral("PrivateMessageDetailService"),
+    QStringLiteral("MentionReplyService"),
+    QStringLiteral("MentionLightService"),
+    QStringLiteral("VoteService"),
+    QStringLiteral("MediaSaveService"),
+    QStringLiteral("MessageFollowerListService"),
+    QStringLiteral("UnreadMessageSchemaService"),
+    QStringLiteral("VideoUploadConfigService"),
+    QStringLiteral("EmotionConfigFileService"),
+    QStringLiteral("ThreadRecommendStatusStore"),
+    QStringLiteral("AppSettingsViewModel"),
+    QStringLiteral("ComposerEmotionCatalogController"),
+    QStringLiteral("CurrentUserProfileViewModel"),
+    QStringLiteral("CurrentUserIdentityResolver"),
+    QStringLiteral("CurrentUserIdentityController"),
+    QStringLiteral("UnreadMessageBadgeViewModel"),
+};
+
+} // namespace
+
+class TestLaunchApp final : public QObject {
+    Q_OBJECT
+
+private:
+    FakeForumServer m_server;
+    QTemporaryDir m_dir;
+
+    LaunchOptions options(std::optional<bool> consent, int* asked)
+    {
+        LaunchOptions o;
+        o.endpoints = testEndpoints(m_server);
+        o.preferences = std::make_shared<InMemoryPreferencesStore>();
+        o.databasePath = m_dir.filePath(QStringLiteral("pelorand_local.sqlite"));
+        o.consentOverride = [consent, asked]() -> QCoro::Task<std::optional<bool>> {
+            ++*asked;
+            co_return consent;
+        };
+        return o;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_server.listen()); }
+    void init() { m_server.clearRequests(); }
+
+    void startsWithEmptyStoresAndNoNetwork()
+    {
+        int asked = 0;
+        auto app = runTask(launchApp(options(std::nullopt, &asked)));
+        QVERIFY(app && app->window && app->window->isVisible());
+        QStringList names;
+        for (const auto& entry : app->window->context().entries()) {
+            names.append(entry.name);
+        }
+        QCOMPARE(names, expectedEntries);
+        AppContext& context = app->window->context();
+        QCOMPARE(&context.read<HttpClient>(),
+                 static_cast<HttpClient*>(&context.read<AppHttpClient>()));
+        QVERIFY(m_server.requests().isEmpty());
+        // The database file is opened by the first query, not by start-up.
+        QVERIFY(!QFile::exists(app->services->appDatabase->filePath()));
+        // The install report question comes after the first frame.
+        QTRY_COMPARE(asked, 1);
+        QVERIFY(m_server.requests().isEmpty());
+    }
+
+    void agreeingSendsTheReport()
+    {
+        int asked = 0;
+        auto app = runTask(launchApp(options(true, &asked)));
+        QTRY_COMPARE(m_server
+                         .findRequests(QStringLiteral("api.pelorand.test"),
+                                       FirstLaunchStatisticsReportService::reportPath)
+                         .size(),
+                     1);
+    }
+
+    void failingStepIsReported()
+    {
+        int asked = 0;
+        LaunchOptions o = options(std::nullopt, &asked);
+        o.preferences = std::make_shared<BrokenPreferencesStore>();
+        bool launched = false;
+        QString fatal;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Failed to launch")));
+        runTask(runLaunch(
+            std::move(o), [&launched](std::unique_ptr<LaunchedApp>) { launched = true; },
+            [&fatal](const QString& error) { fatal = error; }));
+        QVERIFY(!launched);
+        QCOMPARE(fatal, QStringLiteral("disk gone"));
+    }
+};
+
+QTEST_MAIN(TestLaunchApp)
+#include "test_launch_app.moc"
