@@ -2,14 +2,14 @@
 
 namespace {
 
-struct RoleSpec {
+struct RoleMetrics {
     double size;
     double lineHeight;
     QFont::Weight weight;
     double letterSpacing;
 };
 
-constexpr std::array<RoleSpec, kTextRoleCount> kMaterial3 = {{
+constexpr std::array<RoleMetrics, kTextRoleCount> kMaterial3 = {{
     {57, 64, QFont::Normal, -0.25}, // displayLarge
     {45, 52, QFont::Normal, 0},     // displayMedium
     {36, 44, QFont::Normal, 0},     // displaySmall
@@ -43,13 +43,13 @@ TextTheme TextTheme::material3(const QString& family, const QColor& color)
 {
     TextTheme theme;
     for (int i = 0; i < kTextRoleCount; ++i) {
-        const RoleSpec& spec = kMaterial3[i];
+        const RoleMetrics& metrics = kMaterial3[i];
         TextStyle& style = theme.m_styles[i];
         style.fontFamily = family;
-        style.fontSize = spec.size;
-        style.weight = spec.weight;
-        style.letterSpacing = spec.letterSpacing;
-        style.height = spec.lineHeight / spec.size;
+        style.fontSize = metrics.size;
+        style.weight = metrics.weight;
+        style.letterSpacing = metrics.letterSpacing;
+        style.height = metrics.lineHeight / metrics.size;
         style.color = color;
     }
     return theme;
