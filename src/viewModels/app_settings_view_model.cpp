@@ -49,15 +49,23 @@ QCoro::Task<> AppSettingsViewModel::initialize()
 QCoro::Task<> AppSettingsViewModel::load()
 {
     m_settings = m_store.load();
+    QCoro::Task<bool> announcing = announceCurrent();
+    co_await std::move(announcing);
+}
+
+QCoro::Task<bool> AppSettingsViewModel::announceCurrent()
+{
     QPointer<AppSettingsViewModel> self(this);
     QCoro::Task<> sizing =
         m_replyLocateCache.configureMaxEntries(m_settings.replyLocateCacheMaxEntries());
     co_await std::move(sizing);
     if (!self) {
-        co_return;
+        co_return false;
     }
+    // The current record: a change made meanwhile builds on the one being announced and wins.
     ApiConfig::setApiVersionOverride(m_settings.apiVersionOverride());
     notifyListeners();
+    co_return true;
 }
 
 QCoro::Task<> AppSettingsViewModel::apply(AppSettingsPatch patch)
@@ -67,32 +75,19 @@ QCoro::Task<> AppSettingsViewModel::apply(AppSettingsPatch patch)
         co_return;
     }
     m_settings = next;
-    QPointer<AppSettingsViewModel> self(this);
-    QCoro::Task<> sizing =
-        m_replyLocateCache.configureMaxEntries(next.replyLocateCacheMaxEntries());
-    co_await std::move(sizing);
-    if (!self) {
-        co_return;
+    QCoro::Task<bool> announcing = announceCurrent();
+    if (co_await std::move(announcing)) {
+        m_store.save(m_settings);
     }
-    // The current record, not `next`: a change made meanwhile builds on this one and must win.
-    ApiConfig::setApiVersionOverride(m_settings.apiVersionOverride());
-    notifyListeners();
-    m_store.save(m_settings);
 }
 
 QCoro::Task<> AppSettingsViewModel::reset()
 {
     m_settings = AppSettings::defaults();
-    QPointer<AppSettingsViewModel> self(this);
-    QCoro::Task<> sizing =
-        m_replyLocateCache.configureMaxEntries(m_settings.replyLocateCacheMaxEntries());
-    co_await std::move(sizing);
-    if (!self) {
-        co_return;
+    QCoro::Task<bool> announcing = announceCurrent();
+    if (co_await std::move(announcing)) {
+        m_store.reset();
     }
-    ApiConfig::setApiVersionOverride(std::nullopt);
-    notifyListeners();
-    m_store.reset();
 }
 
 QCoro::Task<> AppSettingsViewModel::clearAllReplyLocateCache()

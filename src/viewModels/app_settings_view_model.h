@@ -73,6 +73,8 @@ public:
 private:
     QCoro::Task<> load();
     QCoro::Task<> apply(AppSettingsPatch patch);
+    // Sizes the locate cache, sets the API version override and notifies; false once disposed.
+    QCoro::Task<bool> announceCurrent();
 
     ReplyPageLocatorCacheService& m_replyLocateCache;
     AppSettingsStore m_store;
