@@ -15,6 +15,7 @@ inline constexpr char16_t arrowLeft = 0xF04D;
 inline constexpr char16_t check = 0xF12C;
 inline constexpr char16_t close = 0xF156;
 inline constexpr char16_t deleteIcon = 0xF1C0;
+inline constexpr char16_t timerSand = 0xF51F;
 
 QString fontFamily();
 // Draws the glyph centred in the box at the given pixel size.
