@@ -12,9 +12,12 @@ class QPainter;
 namespace appIcons {
 
 inline constexpr char16_t arrowLeft = 0xF04D;
+inline constexpr char16_t backupRestore = 0xF06F;
 inline constexpr char16_t check = 0xF12C;
 inline constexpr char16_t close = 0xF156;
+inline constexpr char16_t cookie = 0xF198;
 inline constexpr char16_t deleteIcon = 0xF1C0;
+inline constexpr char16_t refresh = 0xF450;
 inline constexpr char16_t timerSand = 0xF51F;
 
 QString fontFamily();
