@@ -11,12 +11,22 @@ class QPainter;
 // Glyphs of the Material Design Icons font, drawn in any colour and size.
 namespace appIcons {
 
+inline constexpr char16_t account = 0xF004;
+inline constexpr char16_t accountOutline = 0xF013;
+inline constexpr char16_t alertCircleOutline = 0xF5D6;
 inline constexpr char16_t arrowLeft = 0xF04D;
 inline constexpr char16_t backupRestore = 0xF06F;
 inline constexpr char16_t check = 0xF12C;
 inline constexpr char16_t close = 0xF156;
+inline constexpr char16_t commentMultipleOutline = 0xF181;
 inline constexpr char16_t cookie = 0xF198;
 inline constexpr char16_t deleteIcon = 0xF1C0;
+inline constexpr char16_t email = 0xF1EE;
+inline constexpr char16_t emailOutline = 0xF1F0;
+inline constexpr char16_t forum = 0xF28C;
+inline constexpr char16_t imageBrokenVariant = 0xF2EE;
+inline constexpr char16_t lock = 0xF33E;
+inline constexpr char16_t login = 0xF342;
 inline constexpr char16_t refresh = 0xF450;
 inline constexpr char16_t timerSand = 0xF51F;
 
