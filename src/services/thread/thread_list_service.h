@@ -1,14 +1,60 @@
 #pragma once
 
+#include "models/thread_list/normal_thread_list.h"
+#include "models/thread_list/single_thread_title.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QUrl>
+
+#include <optional>
+#include <stdexcept>
+
 class AppHttpClient;
 
-// Holds the forum client; its calls arrive with the feature that uses them.
-class ThreadListService {
+// The forum answered a thread list request with a status other than 200.
+class ThreadListHttpException : public std::runtime_error {
 public:
-    explicit ThreadListService(AppHttpClient& client)
-        : m_client(client)
+    ThreadListHttpException(int statusCode, const char* message)
+        : std::runtime_error(message)
+        , m_statusCode(statusCode)
     {}
 
-protected:
+    int statusCode() const { return m_statusCode; }
+
+private:
+    int m_statusCode;
+};
+
+// Pages of the board's thread list and its pinned threads, from the forum mobile API. Every
+// failure is thrown: transport errors unchanged, a status other than 200 as
+// ThreadListHttpException, a malformed body or row as JsonFormatException. A request never
+// answers part of a list.
+class ThreadListService {
+public:
+    static constexpr int topicId = 788;
+
+    explicit ThreadListService(AppHttpClient& client);
+    virtual ~ThreadListService();
+
+    ThreadListService(const ThreadListService&) = delete;
+    ThreadListService& operator=(const ThreadListService&) = delete;
+
+    // "topics/getTopicThreads" with topic_id, tab_type, zoneId (when given) and page (when
+    // above 1), in this order; a page below 1 counts as 1.
+    static QUrl threadListUrl(int page, int tabType, std::optional<qint64> zoneId = std::nullopt);
+    // "topics/788", without a query.
+    static QUrl pinnedThreadsUrl();
+
+    virtual QCoro::Task<NormalThreadList> getNormalThreads(QUrl url);
+    // Every row reads as pinned.
+    virtual QCoro::Task<QList<SingleThreadTitle>> getPinnedThreads();
+
+    // The readers of the two answers' bodies.
+    static NormalThreadList parseNormalThreads(const QByteArray& body);
+    static QList<SingleThreadTitle> parsePinnedThreads(const QByteArray& body);
+
+private:
     AppHttpClient& m_client;
 };
