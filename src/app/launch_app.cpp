@@ -4,6 +4,7 @@
 #include "app/app_session.h"
 #include "app/pelorand_app.h"
 #include "platform/package_info.h"
+#include "platform/secure_store.h"
 #include "services/statistics/first_launch_statistics_report_service.h"
 #include "services/thread/reply_page_locator_cache_service.h"
 #include "userdata/settings_preferences_store.h"
@@ -31,7 +32,8 @@ QCoro::Task<std::unique_ptr<LaunchedApp>> launchApp(LaunchOptions options)
         options.endpoints, [preferences] { return preferences; },
         [] { return PackageInfo::current(); });
 
-    app->session = co_await AppSession::bootstrap(options.endpoints);
+    app->secureStore = options.secureStore ? options.secureStore : SecureStore::createDefault();
+    app->session = co_await AppSession::bootstrap(options.endpoints, app->secureStore);
 
     app->replyLocateCache = std::make_unique<ReplyPageLocatorCacheService>(*preferences);
     co_await app->replyLocateCache->ensureInitialized();

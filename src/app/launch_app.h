@@ -14,6 +14,7 @@ class FirstLaunchStatisticsReportService;
 class PelorandApp;
 class PreferencesStore;
 class ReplyPageLocatorCacheService;
+class SecureStore;
 struct AppServices;
 struct AppSession;
 
@@ -21,6 +22,8 @@ struct LaunchOptions {
     ForumEndpoints endpoints = ForumEndpoints::production();
     // The program's own preferences file when not set.
     std::shared_ptr<PreferencesStore> preferences;
+    // The platform keychain when not set.
+    std::shared_ptr<SecureStore> secureStore;
     // The documents folder when empty.
     QString databasePath;
     bool showWindow = true;
@@ -31,6 +34,7 @@ struct LaunchOptions {
 // Everything start-up builds; it lives as long as the program.
 struct LaunchedApp {
     std::shared_ptr<PreferencesStore> preferences;
+    std::shared_ptr<SecureStore> secureStore;
     std::unique_ptr<FirstLaunchStatisticsReportService> reportService;
     std::unique_ptr<AppSession> session;
     std::unique_ptr<ReplyPageLocatorCacheService> replyLocateCache;

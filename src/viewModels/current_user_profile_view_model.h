@@ -1,8 +1,11 @@
 #pragma once
 
+#include "models/user_home/current_user_profile.h"
 #include "utils/change_notifier.h"
 
 #include <QCoro/QCoroTask>
+
+#include <optional>
 
 class AuthSessionManager;
 class CurrentUserProfileHttpService;
@@ -19,7 +22,16 @@ public:
 
     QCoro::Task<> initialize() { co_return; }
 
+    const std::optional<CurrentUserProfile>& profile() const { return m_profile; }
+    // Replaces the profile and tells the listeners.
+    void setProfile(std::optional<CurrentUserProfile> profile)
+    {
+        m_profile = std::move(profile);
+        notifyListeners();
+    }
+
 private:
     AuthSessionManager& m_session;
     CurrentUserProfileHttpService& m_service;
+    std::optional<CurrentUserProfile> m_profile;
 };

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+// The secure store could not read, write or delete a value.
+class SecureStoreException : public std::runtime_error {
+public:
+    explicit SecureStoreException(const QString& message)
+        : std::runtime_error(message.toStdString())
+    {}
+};
+
+// A key-value store for secrets, protected by the platform. Failures throw
+// SecureStoreException; a missing key reads as none.
+class SecureStore {
+public:
+    virtual ~SecureStore() = default;
+
+    virtual QCoro::Task<std::optional<QString>> read(const QString& key) = 0;
+    virtual QCoro::Task<> write(const QString& key, const QString& value) = 0;
+    virtual QCoro::Task<> remove(const QString& key) = 0;
+
+    // The platform's keychain, never a plain-text file.
+    static std::shared_ptr<SecureStore> createDefault();
+};
