@@ -8,6 +8,7 @@
 #include "services/statistics/first_launch_statistics_report_service.h"
 #include "services/thread/reply_page_locator_cache_service.h"
 #include "userdata/settings_preferences_store.h"
+#include "userdata/thread_recommend_status_store.h"
 #include "utils/user_facing_exception.h"
 #include "viewModels/app_settings_view_model.h"
 
@@ -27,6 +28,8 @@ QCoro::Task<std::unique_ptr<LaunchedApp>> launchApp(LaunchOptions options)
     app->preferences =
         options.preferences ? options.preferences : std::make_shared<SettingsPreferencesStore>();
     PreferencesStore* preferences = app->preferences.get();
+    ThreadRecommendStatusStore::instance().setPreferencesAccessor(
+        [weak = std::weak_ptr<PreferencesStore>(app->preferences)] { return weak.lock().get(); });
 
     app->reportService = std::make_unique<FirstLaunchStatisticsReportService>(
         options.endpoints, [preferences] { return preferences; },

@@ -1,14 +1,42 @@
 #pragma once
 
+#include "utils/result.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+
 class AppHttpClient;
 
-// Holds the forum client; its calls arrive with the feature that uses them.
+// One reason a user may give for a report: `code` goes out as the report's type, `label` is
+// shown and goes out as its content.
+struct ThreadReportReason {
+    QString code;
+    QString label;
+};
+
+// Reports a thread or one of its replies to the forum.
 class ThreadReportService {
 public:
+    static inline const QString invalidArgumentsText = QStringLiteral("举报参数异常，请稍后重试。");
+    static inline const QString failureText = QStringLiteral("举报失败，请稍后重试。");
+
     explicit ThreadReportService(AppHttpClient& client)
         : m_client(client)
     {}
 
-protected:
+    // The reasons in the order the reason sheet offers them.
+    static const QList<ThreadReportReason>& reasons();
+
+    // The success value is the forum's message, possibly empty.
+    QCoro::Task<Result<QString>> reportThread(QString content, QString tid, QString topicId,
+                                              QString type);
+    QCoro::Task<Result<QString>> reportReply(QString content, QString pid, QString tid,
+                                             QString topicId, QString type);
+
+private:
+    QCoro::Task<Result<QString>> report(QString content, QString pid, bool pidRequired, QString tid,
+                                        QString topicId, QString type);
+
     AppHttpClient& m_client;
 };
