@@ -1,0 +1,421 @@
+#include "utils/html/html_raw_text_scanner.h"
+
+#include "utils/html/html_chars.h"
+
+#include <QVarLengthArray>
+
+#include <array>
+#include <optional>
+
+namespace {
+
+using Lookup = HtmlRawTextScanner::Lookup;
+using Outcome = Lookup::Outcome;
+
+// Far below the full parser's cap, so that flattening never matters.
+constexpr int maxDepth = 128;
+
+bool isAsciiAlpha(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+}
+
+bool equalsAnyOf(QStringView name, std::initializer_list<const char*> names)
+{
+    for (const char* candidate : names) {
+        if (name == QLatin1String(candidate)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isVoidElement(QStringView name)
+{
+    return equalsAnyOf(name,
+                       {"area", "base", "basefont", "bgsound", "br", "col", "embed", "hr", "img",
+                        "input", "keygen", "link", "meta", "param", "source", "track", "wbr"});
+}
+
+// Elements whose text the tokenizer reads up to their end tag.
+bool isRawTextElement(QStringView name)
+{
+    return equalsAnyOf(
+        name, {"script", "style", "xmp", "iframe", "noembed", "noframes", "title", "textarea"});
+}
+
+// Tags after which only the full parser knows what follows.
+bool needsFullParser(QStringView name)
+{
+    return equalsAnyOf(name, {"plaintext", "noscript", "frameset", "frame"});
+}
+
+// Inside a select these start tags are dropped, so their text is markup after all.
+bool isDroppedInSelect(QStringView name)
+{
+    return equalsAnyOf(name, {"xmp", "iframe", "noembed", "title"});
+}
+
+// HTML start tags that end foreign content, and the integration points inside it.
+bool leavesForeignContent(QStringView name)
+{
+    return equalsAnyOf(name, {"b",          "big",
+                              "blockquote", "body",
+                              "br",         "center",
+                              "code",       "dd",
+                              "div",        "dl",
+                              "dt",         "em",
+                              "embed",      "h1",
+                              "h2",         "h3",
+                              "h4",         "h5",
+                              "h6",         "head",
+                              "hr",         "i",
+                              "img",        "li",
+                              "listing",    "menu",
+                              "meta",       "nobr",
+                              "ol",         "p",
+                              "pre",        "ruby",
+                              "s",          "small",
+                              "span",       "strong",
+                              "strike",     "sub",
+                              "sup",        "table",
+                              "tt",         "u",
+                              "ul",         "var",
+                              "font",       "foreignobject",
+                              "desc",       "title",
+                              "mi",         "mo",
+                              "mn",         "ms",
+                              "mtext",      "annotation-xml"});
+}
+
+struct Tag {
+    QString name; // ASCII lower case
+    bool end = false;
+    bool selfClosing = false;
+    // The first id attribute, when present.
+    std::optional<QStringView> id;
+};
+
+class Scanner {
+public:
+    Scanner(QStringView html, QStringView id)
+        : m_in(html)
+        , m_id(id)
+    {}
+
+    Lookup run();
+
+private:
+    QChar at(qsizetype i) const { return i < m_in.size() ? m_in[i] : QChar(); }
+    bool startsWithAt(qsizetype i, QLatin1String text) const
+    {
+        return m_in.sliced(std::min(i, m_in.size())).startsWith(text);
+    }
+    // Moves past the next '>'; false at the end of the input.
+    bool skipPast(QChar c);
+    bool comment();
+    bool tag(Tag& tag);
+    // The position of the end tag that closes a raw-text element, or -1.
+    qsizetype rawTextEnd(QStringView name, qsizetype from) const;
+
+    QStringView m_in;
+    QStringView m_id;
+    qsizetype m_pos = 0;
+};
+
+bool Scanner::skipPast(QChar c)
+{
+    const qsizetype end = m_in.indexOf(c, m_pos);
+    if (end < 0) {
+        return false;
+    }
+    m_pos = end + 1;
+    return true;
+}
+
+bool Scanner::comment()
+{
+    const qsizetype body = m_pos + 4; // after "<!--"
+    if (at(body) == QLatin1Char('>')) {
+        m_pos = body + 1;
+        return true;
+    }
+    if (startsWithAt(body, QLatin1String("->"))) {
+        m_pos = body + 2;
+        return true;
+    }
+    const qsizetype plain = m_in.indexOf(QLatin1String("-->"), body);
+    const qsizetype bang = m_in.indexOf(QLatin1String("--!>"), body);
+    if (plain < 0 && bang < 0) {
+        return false;
+    }
+    if (bang >= 0 && (plain < 0 || bang < plain)) {
+        m_pos = bang + 4;
+    } else {
+        m_pos = plain + 3;
+    }
+    return true;
+}
+
+bool Scanner::tag(Tag& tag)
+{
+    qsizetype i = m_pos;
+    const qsizetype nameStart = i;
+    while (i < m_in.size() && !HtmlChars::isSpace(m_in[i]) && m_in[i] != QLatin1Char('/') &&
+           m_in[i] != QLatin1Char('>')) {
+        ++i;
+    }
+    tag.name = HtmlChars::asciiLower(m_in.sliced(nameStart, i - nameStart).toString());
+    for (;;) {
+        while (i < m_in.size() && HtmlChars::isSpace(m_in[i])) {
+            ++i;
+        }
+        if (i >= m_in.size()) {
+            return false;
+        }
+        if (m_in[i] == QLatin1Char('>')) {
+            m_pos = i + 1;
+            return true;
+        }
+        if (m_in[i] == QLatin1Char('/')) {
+            ++i;
+            if (at(i) == QLatin1Char('>')) {
+                tag.selfClosing = true;
+                m_pos = i + 1;
+                return true;
+            }
+            continue;
+        }
+        // An attribute; a leading '=' belongs to its name.
+        const qsizetype attrStart = i++;
+        while (i < m_in.size() && !HtmlChars::isSpace(m_in[i]) && m_in[i] != QLatin1Char('/') &&
+               m_in[i] != QLatin1Char('>') && m_in[i] != QLatin1Char('=')) {
+            ++i;
+        }
+        const QStringView attrName = m_in.sliced(attrStart, i - attrStart);
+        while (i < m_in.size() && HtmlChars::isSpace(m_in[i])) {
+            ++i;
+        }
+        QStringView value;
+        if (at(i) == QLatin1Char('=')) {
+            ++i;
+            while (i < m_in.size() && HtmlChars::isSpace(m_in[i])) {
+                ++i;
+            }
+            if (i >= m_in.size()) {
+                return false;
+            }
+            const QChar quote = m_in[i];
+            if (quote == QLatin1Char('"') || quote == QLatin1Char('\'')) {
+                const qsizetype close = m_in.indexOf(quote, i + 1);
+                if (close < 0) {
+                    return false;
+                }
+                value = m_in.sliced(i + 1, close - i - 1);
+                i = close + 1;
+            } else if (quote != QLatin1Char('>')) {
+                const qsizetype valueStart = i;
+                while (i < m_in.size() && !HtmlChars::isSpace(m_in[i]) &&
+                       m_in[i] != QLatin1Char('>')) {
+                    ++i;
+                }
+                value = m_in.sliced(valueStart, i - valueStart);
+            }
+        }
+        if (!tag.id && attrName.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0) {
+            tag.id = value;
+        }
+    }
+}
+
+qsizetype Scanner::rawTextEnd(QStringView name, qsizetype from) const
+{
+    for (qsizetype i = m_in.indexOf(QLatin1String("</"), from); i >= 0;
+         i = m_in.indexOf(QLatin1String("</"), i + 2)) {
+        const qsizetype after = i + 2 + name.size();
+        if (after <= m_in.size() &&
+            m_in.sliced(i + 2, name.size()).compare(name, Qt::CaseInsensitive) == 0) {
+            const QChar next = at(after);
+            if (HtmlChars::isSpace(next) || next == QLatin1Char('/') || next == QLatin1Char('>')) {
+                return i;
+            }
+        }
+    }
+    return -1;
+}
+
+Lookup Scanner::run()
+{
+    if (m_in.contains(QChar(0))) {
+        return {};
+    }
+    std::optional<QString> found;
+    int depth = 0;
+    // Open foreign (SVG, MathML) elements, innermost last.
+    QVarLengthArray<QString, 8> foreign;
+    bool inSelect = false;
+    while (m_pos < m_in.size()) {
+        const qsizetype open = m_in.indexOf(QLatin1Char('<'), m_pos);
+        if (open < 0) {
+            break;
+        }
+        m_pos = open;
+        const QChar next = at(open + 1);
+        if (next == QLatin1Char('!')) {
+            if (startsWithAt(open, QLatin1String("<!--"))) {
+                if (!comment()) {
+                    return {};
+                }
+            } else if (!foreign.isEmpty() && startsWithAt(open, QLatin1String("<![CDATA["))) {
+                const qsizetype close = m_in.indexOf(QLatin1String("]]>"), open);
+                if (close < 0) {
+                    return {};
+                }
+                m_pos = close + 3;
+            } else if (!skipPast(QLatin1Char('>'))) {
+                return {};
+            }
+            continue;
+        }
+        if (next == QLatin1Char('?')) {
+            if (!skipPast(QLatin1Char('>'))) {
+                return {};
+            }
+            continue;
+        }
+        if (next == QLatin1Char('/')) {
+            const QChar first = at(open + 2);
+            if (first == QLatin1Char('>')) {
+                m_pos = open + 3;
+                continue;
+            }
+            if (!isAsciiAlpha(first)) {
+                if (first.isNull()) {
+                    break;
+                }
+                if (!skipPast(QLatin1Char('>'))) {
+                    return {};
+                }
+                continue;
+            }
+            m_pos = open + 2;
+            Tag end;
+            end.end = true;
+            if (!tag(end)) {
+                return {};
+            }
+            if (end.name == QLatin1String("select")) {
+                inSelect = false;
+            }
+            if (!foreign.isEmpty()) {
+                if (end.name != foreign.last()) {
+                    return {};
+                }
+                foreign.removeLast();
+            }
+            depth = std::max(0, depth - 1);
+            continue;
+        }
+        if (!isAsciiAlpha(next)) {
+            m_pos = open + 1;
+            continue;
+        }
+        m_pos = open + 1;
+        Tag start;
+        if (!tag(start)) {
+            return {};
+        }
+        if (start.id) {
+            if (start.id->contains(QLatin1Char('&'))) {
+                return {};
+            }
+            if (*start.id == m_id) {
+                // Only a raw-text element outside foreign content, and only one such element.
+                if (found || !foreign.isEmpty() || start.name != QLatin1String("script")) {
+                    return {};
+                }
+            }
+        }
+        if (needsFullParser(start.name)) {
+            return {};
+        }
+        if (!foreign.isEmpty()) {
+            if (leavesForeignContent(start.name)) {
+                return {};
+            }
+            if (!start.selfClosing) {
+                foreign.append(start.name);
+                if (++depth > maxDepth) {
+                    return {};
+                }
+            }
+            continue;
+        }
+        if (start.name == QLatin1String("svg") || start.name == QLatin1String("math")) {
+            if (inSelect) {
+                return {};
+            }
+            if (!start.selfClosing) {
+                foreign.append(start.name);
+                if (++depth > maxDepth) {
+                    return {};
+                }
+            }
+            continue;
+        }
+        if (inSelect && isDroppedInSelect(start.name)) {
+            return {};
+        }
+        if (equalsAnyOf(start.name, {"input", "keygen", "textarea"})) {
+            inSelect = false;
+        } else if (start.name == QLatin1String("select")) {
+            // A select inside a select only closes the outer one.
+            inSelect = !inSelect;
+        }
+        if (isRawTextElement(start.name)) {
+            const qsizetype textStart = m_pos;
+            const qsizetype close = rawTextEnd(start.name, textStart);
+            if (close < 0) {
+                return {};
+            }
+            const QStringView text = m_in.sliced(textStart, close - textStart);
+            // Escaped script text has states of its own.
+            if (start.name == QLatin1String("script") && text.contains(QLatin1String("<!--"))) {
+                return {};
+            }
+            if (start.id && *start.id == m_id) {
+                QString value = text.toString();
+                if (value.contains(QLatin1Char('\r'))) {
+                    value.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+                    value.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+                }
+                found = std::move(value);
+            }
+            m_pos = close + 2;
+            Tag end;
+            if (!tag(end)) {
+                return {};
+            }
+            continue;
+        }
+        if (!isVoidElement(start.name) && ++depth > maxDepth) {
+            return {};
+        }
+    }
+    if (!foreign.isEmpty()) {
+        return {};
+    }
+    if (found) {
+        return Lookup{Outcome::found, std::move(*found)};
+    }
+    return Lookup{Outcome::absent, QString()};
+}
+
+} // namespace
+
+HtmlRawTextScanner::Lookup HtmlRawTextScanner::rawTextOfElementById(QStringView html,
+                                                                    QStringView id)
+{
+    return Scanner(html, id).run();
+}

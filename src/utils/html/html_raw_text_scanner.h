@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Finds the text of a raw-text element (a script, a style, ...) by its id straight from the
+// source of a document, without building a tree: a page's embedded data then costs one pass
+// over the text. It answers only when the markup is plain enough to be sure of giving what
+// parseHtmlDocument() followed by querySelector("#id") and innerHtml() would give; otherwise
+// the outcome is unsure and the caller parses the document.
+class HtmlRawTextScanner final {
+public:
+    struct Lookup {
+        enum class Outcome { found, absent, unsure };
+        Outcome outcome = Outcome::unsure;
+        // The element's text when found.
+        QString text;
+    };
+
+    static Lookup rawTextOfElementById(QStringView html, QStringView id);
+};
