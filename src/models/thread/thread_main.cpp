@@ -3,6 +3,8 @@
 #include "models/thread/thread_record_reading.h"
 #include "utils/html/html_parser.h"
 
+#include <QRegularExpression>
+
 ThreadMain ThreadMain::fromJson(const Json& map)
 {
     using namespace thread_record_reading;
@@ -44,6 +46,11 @@ bool ThreadMain::detectVote(const QString& html)
     if (!html.contains(QLatin1String("data-type"), Qt::CaseInsensitive)) {
         return false;
     }
-    const auto document = parseHtmlDocument(html);
-    return document->querySelector(u"[data-type=\"vote\"]") != nullptr;
+    // Parsed as a fragment the post gives the same elements as parsed as a document, except
+    // for attributes that a document would put on its html, head or body.
+    static const QRegularExpression documentTags(QStringLiteral("<(html|head|body|frame)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    const auto root =
+        html.contains(documentTags) ? parseHtmlDocument(html) : parseHtmlFragment(html);
+    return root->querySelector(u"[data-type=\"vote\"]") != nullptr;
 }

@@ -1,14 +1,84 @@
 #pragma once
 
-class AppHttpClient;
+#include "models/author_identity.h"
+#include "models/thread/thread_detail.h"
+#include "utils/result.h"
 
-// Holds the forum client; its calls arrive with the feature that uses them.
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+class AppHttpClient;
+struct ForumEndpoints;
+
+// The forum answered a thread page with a status other than 200.
+class ThreadPageFetchException : public std::runtime_error {
+public:
+    ThreadPageFetchException()
+        : std::runtime_error("Failed to get http response.")
+    {}
+};
+
+// Loads pages of a thread from the forum web site and keeps the last few of each thread and
+// author filter, with the main post of each thread.
 class ThreadDetailService {
 public:
-    explicit ThreadDetailService(AppHttpClient& client)
-        : m_client(client)
-    {}
+    static constexpr int maxCachedPagesPerKey = 5;
+
+    explicit ThreadDetailService(AppHttpClient& client);
+    virtual ~ThreadDetailService();
+
+    ThreadDetailService(const ThreadDetailService&) = delete;
+    ThreadDetailService& operator=(const ThreadDetailService&) = delete;
+
+    // One page (1-based), optionally of one author's posts only. A cached page answers at
+    // once unless forceRefresh is set. Never throws.
+    virtual QCoro::Task<Result<ThreadDetail>>
+    getThreadDetail(QString tid, int page,
+                    std::optional<AuthorIdentity> authorIdentity = std::nullopt,
+                    bool forceRefresh = false);
+
+    // Forgets every cached page of the thread (all author filters) and its main post.
+    virtual void clearCache(const QString& tid);
+
+    // "/<tid>[_<author id>][-<page>].html" on the forum web site; none when the tid or the
+    // author id is not made of digits.
+    static std::optional<QUrl> buildThreadUri(const ForumEndpoints& endpoints, const QString& tid,
+                                              int page,
+                                              const std::optional<AuthorIdentity>& authorIdentity);
+
+    // "<trimmed tid>|" followed by "<kind>:<value>" of the filter when there is one.
+    static QString cacheKey(const QString& tid,
+                            const std::optional<AuthorIdentity>& authorIdentity);
+
+    // Reads a fetched page; JSON that does not decode fails with "加载帖子失败: ", any other
+    // fault of the page data with "未知错误: ".
+    static Result<ThreadDetail> readThreadPage(const QString& html, int page,
+                                               const ThreadMain* rememberedMain = nullptr);
+
+    // The cached page numbers of a key, least recently used first.
+    QList<int> cachedPages(const QString& key) const;
+    // The main post remembered under the tid exactly as it was passed.
+    std::optional<ThreadMain> rememberedMainPost(const QString& tid) const;
 
 protected:
     AppHttpClient& m_client;
+
+private:
+    struct CachedPage {
+        int page;
+        ThreadDetail detail;
+    };
+
+    std::optional<ThreadDetail> takeFromCache(const QString& key, int page);
+    void addToCache(const QString& key, const ThreadDetail& detail);
+
+    QHash<QString, std::vector<CachedPage>> m_pages;
+    QHash<QString, ThreadMain> m_mainPosts;
 };

@@ -1,0 +1,181 @@
+#include "services/thread/thread_detail_service.h"
+
+#include "network/app_http_client.h"
+#include "services/thread/thread_page_reader.h"
+#include "utils/text_rules.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString loadFailurePrefix = QStringLiteral("加载帖子失败: ");
+const QString unknownFailurePrefix = QStringLiteral("未知错误: ");
+
+Result<ThreadDetail> loadFailure(const std::exception_ptr& error)
+{
+    return Result<ThreadDetail>::failure(loadFailurePrefix + describeException(error), error);
+}
+
+} // namespace
+
+ThreadDetailService::ThreadDetailService(AppHttpClient& client)
+    : m_client(client)
+{}
+
+ThreadDetailService::~ThreadDetailService() = default;
+
+std::optional<QUrl>
+ThreadDetailService::buildThreadUri(const ForumEndpoints& endpoints, const QString& tid, int page,
+                                    const std::optional<AuthorIdentity>& authorIdentity)
+{
+    const QString trimmedTid = text::trimmed(tid);
+    if (!text::isDigitsOnly(trimmedTid)) {
+        return std::nullopt;
+    }
+    QString path = QLatin1Char('/') + trimmedTid;
+    if (authorIdentity) {
+        if (!text::isDigitsOnly(authorIdentity->value())) {
+            return std::nullopt;
+        }
+        path += QLatin1Char('_') + authorIdentity->value();
+    }
+    if (page > 1) {
+        path += QLatin1Char('-') + QString::number(page);
+    }
+    path += QStringLiteral(".html");
+    return endpoints.url(endpoints.forumWebHost, path);
+}
+
+QString ThreadDetailService::cacheKey(const QString& tid,
+                                      const std::optional<AuthorIdentity>& authorIdentity)
+{
+    QString key = text::trimmed(tid) + QLatin1Char('|');
+    if (authorIdentity) {
+        key += authorIdentity->toString();
+    }
+    return key;
+}
+
+Result<ThreadDetail> ThreadDetailService::readThreadPage(const QString& html, int page,
+                                                         const ThreadMain* rememberedMain)
+{
+    try {
+        return Result<ThreadDetail>::success(ThreadPageReader::read(html, page, rememberedMain));
+    } catch (const Json::parse_error&) {
+        return loadFailure(std::current_exception());
+    } catch (const std::exception& error) {
+        return Result<ThreadDetail>::failure(unknownFailurePrefix + describeException(error));
+    }
+}
+
+QCoro::Task<Result<ThreadDetail>> ThreadDetailService::getThreadDetail(
+    QString tid, int page, std::optional<AuthorIdentity> authorIdentity, bool forceRefresh)
+{
+    const QString key = cacheKey(tid, authorIdentity);
+    if (!forceRefresh) {
+        if (auto cached = takeFromCache(key, page)) {
+            co_return Result<ThreadDetail>::success(std::move(*cached));
+        }
+    }
+
+    const auto url = buildThreadUri(m_client.endpoints(), tid, page, authorIdentity);
+    if (!url) {
+        co_return Result<ThreadDetail>::failure(loadFailurePrefix +
+                                                QStringLiteral("Invalid thread address."));
+    }
+
+    HttpResponse response;
+    std::exception_ptr error;
+    try {
+        auto request = m_client.get(*url);
+        HttpResponse received = co_await std::move(request);
+        response = std::move(received);
+        if (response.statusCode != 200) {
+            throw ThreadPageFetchException();
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        co_return loadFailure(error);
+    }
+
+    const auto remembered = m_mainPosts.constFind(tid);
+    const ThreadMain* rememberedMain =
+        page > 1 && remembered != m_mainPosts.constEnd() ? &*remembered : nullptr;
+    Result<ThreadDetail> result = readThreadPage(response.text(), page, rememberedMain);
+    if (result.isSuccess()) {
+        addToCache(key, result.data());
+        m_mainPosts.insert(tid, result.data().thread);
+    }
+    co_return result;
+}
+
+void ThreadDetailService::clearCache(const QString& tid)
+{
+    const QString prefix = text::trimmed(tid) + QLatin1Char('|');
+    for (auto it = m_pages.begin(); it != m_pages.end();) {
+        if (it.key().startsWith(prefix)) {
+            it = m_pages.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_mainPosts.remove(tid);
+}
+
+QList<int> ThreadDetailService::cachedPages(const QString& key) const
+{
+    QList<int> pages;
+    const auto it = m_pages.constFind(key);
+    if (it != m_pages.constEnd()) {
+        for (const CachedPage& entry : *it) {
+            pages.append(entry.page);
+        }
+    }
+    return pages;
+}
+
+std::optional<ThreadMain> ThreadDetailService::rememberedMainPost(const QString& tid) const
+{
+    const auto it = m_mainPosts.constFind(tid);
+    if (it == m_mainPosts.constEnd()) {
+        return std::nullopt;
+    }
+    return *it;
+}
+
+std::optional<ThreadDetail> ThreadDetailService::takeFromCache(const QString& key, int page)
+{
+    const auto it = m_pages.find(key);
+    if (it == m_pages.end()) {
+        return std::nullopt;
+    }
+    auto& entries = *it;
+    const auto hit = std::find_if(entries.begin(), entries.end(),
+                                  [page](const CachedPage& entry) { return entry.page == page; });
+    if (hit == entries.end()) {
+        return std::nullopt;
+    }
+    // The page becomes the most recently used.
+    CachedPage entry = std::move(*hit);
+    entries.erase(hit);
+    entries.push_back(std::move(entry));
+    return entries.back().detail;
+}
+
+void ThreadDetailService::addToCache(const QString& key, const ThreadDetail& detail)
+{
+    auto& entries = m_pages[key];
+    while (int(entries.size()) >= maxCachedPagesPerKey) {
+        entries.erase(entries.begin());
+    }
+    const auto present =
+        std::find_if(entries.begin(), entries.end(),
+                     [&detail](const CachedPage& entry) { return entry.page == detail.page; });
+    if (present != entries.end()) {
+        present->detail = detail;
+    } else {
+        entries.push_back(CachedPage{detail.page, detail});
+    }
+}
