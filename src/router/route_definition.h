@@ -1,0 +1,69 @@
+#pragma once
+
+#include "router/navigator_key.h"
+#include "router/route_state.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class AppContext;
+class QWidget;
+class ShellNavigationState;
+
+enum class PageTransitionKind { slide, fade, sheet, none };
+
+struct RoutePageOptions {
+    PageTransitionKind transition = PageTransitionKind::slide;
+    int forwardMs = 220;
+    int reverseMs = 200;
+    // A page that is not opaque leaves the page below it visible under a barrier.
+    bool opaque = true;
+    bool barrierDismissible = false;
+    double barrierOpacity = 0.54;
+    QString barrierLabel;
+};
+
+// Builds the page of a matched route; the page gets the app context in its constructor.
+using PageBuilder = std::function<QWidget*(AppContext& context, const RouteState& state)>;
+// Another location to go to instead, or none.
+using RouteRedirect = std::function<std::optional<QString>(const RouteState& state)>;
+
+struct RouteDefinition {
+    // Absolute ("/thread/:tid") at the top, relative ("reply/:pid") below a parent.
+    QString path;
+    QString name;
+    PageBuilder builder;
+    RouteRedirect redirect;
+    RoutePageOptions page;
+    // A route inside a shell branch whose page covers the whole shell.
+    bool onRootNavigator = false;
+    std::vector<RouteDefinition> routes;
+};
+
+struct ShellBranchDefinition {
+    NavigatorKey navigatorKey;
+    std::vector<RouteDefinition> routes;
+    // Where the branch starts and returns to; the first route's path when empty.
+    QString initialLocation;
+};
+
+using ShellBuilder = std::function<QWidget*(AppContext& context, ShellNavigationState& state)>;
+
+// A frame around branches that each keep their own stack of pages.
+struct ShellRouteDefinition {
+    ShellBuilder builder;
+    std::vector<ShellBranchDefinition> branches;
+};
+
+struct RouteTable {
+    // Routes are matched in this order: the shell's branches, then the other routes.
+    std::optional<ShellRouteDefinition> shell;
+    std::vector<RouteDefinition> routes;
+    QString initialLocation = QStringLiteral("/");
+    int redirectLimit = 5;
+    // The page for locations that cannot be opened; the state's error says why.
+    PageBuilder errorBuilder;
+};
