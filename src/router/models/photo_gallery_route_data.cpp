@@ -112,8 +112,8 @@ QVariant PhotoGalleryRouteData::heroTagAt(int index) const
 
 QString PhotoGalleryRouteData::saveImageUrlAt(int index) const
 {
-    if (saveImageUrls && index >= 0 && index < saveImageUrls->size()
-        && !text::trimmed(saveImageUrls->at(index)).isEmpty()) {
+    if (saveImageUrls && index >= 0 && index < saveImageUrls->size() &&
+        !text::trimmed(saveImageUrls->at(index)).isEmpty()) {
         return saveImageUrls->at(index);
     }
     return imageUrls.value(index);

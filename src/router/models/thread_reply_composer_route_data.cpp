@@ -31,8 +31,8 @@ ThreadReplyComposerRouteData::tryParse(const QVariant& extra)
     }
     const QVariantMap map = extra.toMap();
     ThreadReplyComposerRouteData data;
-    if (!readText(map, QStringLiteral("contextLabel"), data.contextLabel)
-        || !readText(map, QStringLiteral("contextPreview"), data.contextPreview)) {
+    if (!readText(map, QStringLiteral("contextLabel"), data.contextLabel) ||
+        !readText(map, QStringLiteral("contextPreview"), data.contextPreview)) {
         return std::nullopt;
     }
     return data;
