@@ -53,7 +53,7 @@ bool isNumberEqualTo(const Json& value, double expected, bool truncate)
 
 } // namespace
 
-QString toString(ReplyLightActionStatus status)
+QString textForm(ReplyLightActionStatus status)
 {
     switch (status) {
     case ReplyLightActionStatus::success:

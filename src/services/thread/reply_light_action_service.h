@@ -18,7 +18,7 @@ enum class ReplyLightActionStatus {
 };
 
 // "ReplyLightActionStatus.success" and so on.
-QString toString(ReplyLightActionStatus status);
+QString textForm(ReplyLightActionStatus status);
 
 struct ReplyLightActionResult {
     ReplyLightActionStatus status = ReplyLightActionStatus::failure;

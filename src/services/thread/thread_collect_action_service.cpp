@@ -17,7 +17,7 @@ ThreadCollectActionResult failed(const QString& message)
 
 } // namespace
 
-QString toString(ThreadCollectActionStatus status)
+QString textForm(ThreadCollectActionStatus status)
 {
     return status == ThreadCollectActionStatus::success
                ? QStringLiteral("ThreadCollectActionStatus.success")

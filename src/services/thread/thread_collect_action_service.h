@@ -12,7 +12,7 @@ class AppHttpClient;
 enum class ThreadCollectActionStatus { success, failure };
 
 // "ThreadCollectActionStatus.success" or "ThreadCollectActionStatus.failure".
-QString toString(ThreadCollectActionStatus status);
+QString textForm(ThreadCollectActionStatus status);
 
 struct ThreadCollectActionResult {
     ThreadCollectActionStatus status = ThreadCollectActionStatus::failure;

@@ -14,7 +14,7 @@ QString trimmedText(const Json& value)
 
 } // namespace
 
-QString toString(ThreadRecommendActionStatus status)
+QString textForm(ThreadRecommendActionStatus status)
 {
     switch (status) {
     case ThreadRecommendActionStatus::success:

@@ -10,7 +10,7 @@ class AppHttpClient;
 enum class ThreadRecommendActionStatus { success, duplicate, failure };
 
 // "ThreadRecommendActionStatus.success" and so on.
-QString toString(ThreadRecommendActionStatus status);
+QString textForm(ThreadRecommendActionStatus status);
 
 struct ThreadRecommendActionResult {
     ThreadRecommendActionStatus status = ThreadRecommendActionStatus::failure;

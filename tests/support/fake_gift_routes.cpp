@@ -1,0 +1,221 @@
+#include "fake_gift_routes.h"
+
+#include "fake_forum_server.h"
+#include "fake_route_checks.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+
+using namespace fake_route_checks;
+using OrderedJson = nlohmann::ordered_json;
+
+namespace {
+
+FakeHttpResponse answer(const OrderedJson& data, const char* msg = "success")
+{
+    return FakeHttpResponse::json(OrderedJson{{"success", true}, {"msg", msg}, {"data", data}});
+}
+
+FakeHttpResponse refuse(const char* msg)
+{
+    return FakeHttpResponse::json(OrderedJson{{"success", false}, {"msg", msg}, {"data", nullptr}});
+}
+
+QString iconUrl(const QString& domain, int giftId)
+{
+    return QStringLiteral("http://img.%1/gifts/%2.png").arg(domain).arg(giftId);
+}
+
+QByteArray iconPng(int giftId)
+{
+    QImage image(48, 48, QImage::Format_ARGB32);
+    image.fill(QColor::fromHsv((giftId * 67) % 360, 160, 230));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+std::shared_ptr<FakeGiftState> registerFakeGiftRoutes(FakeForumServer& server,
+                                                      const QString& domain)
+{
+    auto state = std::make_shared<FakeGiftState>();
+    state->balance = 120;
+    state->gifts = {
+        {1, QStringLiteral("鲜花"), 1},
+        {2, QStringLiteral("咖啡"), 5},
+        {3, QStringLiteral("奖杯"), 20},
+        {4, QStringLiteral("火箭"), 100},
+    };
+    state->receivable = {
+        {QStringLiteral("r-1001"), 10, QStringLiteral("每日签到奖励"), 4'102'444'800},
+        {QStringLiteral("r-1002"), 25, QStringLiteral("回帖被点亮奖励"), 0},
+    };
+    const QString api = QStringLiteral("api.") + domain;
+    const QString lite = QStringLiteral("lite-api.") + domain;
+
+    server.routeRegex(
+        "GET", api,
+        apiPathPattern(QStringLiteral("1"), QStringLiteral("bbsallapi/hcoin/v1/getThreadGifts")),
+        [state, domain](const FakeHttpRequest&) {
+            OrderedJson list = OrderedJson::array();
+            for (const FakeGiftState::Gift& gift : std::as_const(state->gifts)) {
+                list.push_back(OrderedJson{{"giftId", gift.giftId},
+                                           {"icon", iconUrl(domain, gift.giftId).toStdString()},
+                                           {"name", gift.name.toStdString()},
+                                           {"price", gift.price}});
+            }
+            return answer(list);
+        });
+
+    server.routeRegex(
+        "GET", api,
+        apiPathPattern(QStringLiteral("1"), QStringLiteral("bbsallapi/hcoin/v1/getHcoin")),
+        [state](const FakeHttpRequest&) { return answer(state->balance); });
+
+    server.routeRegex(
+        "POST", api,
+        apiPathPattern(QStringLiteral("1"), QStringLiteral("bbsallapi/gift/v1/giveGift")),
+        [state, domain](const FakeHttpRequest& request) {
+            const auto body = orderedJsonObject(request.body);
+            const QStringList expected{QStringLiteral("giftId"),      QStringLiteral("giftNum"),
+                                       QStringLiteral("givePuid"),    QStringLiteral("pid"),
+                                       QStringLiteral("receivePuid"), QStringLiteral("tid")};
+            if (request.header("content-type") != "application/json;charset=UTF-8" || !body ||
+                jsonKeys(*body) != expected || !(*body)["giftId"].is_number_integer() ||
+                (*body)["giftNum"] != 1) {
+                return badRequest(QStringLiteral("body"));
+            }
+            const QString givePuid = jsonText(*body, "givePuid").value_or(QString());
+            const QString pid = jsonText(*body, "pid").value_or(QString());
+            const QString receivePuid = jsonText(*body, "receivePuid").value_or(QString());
+            const QString tid = jsonText(*body, "tid").value_or(QString());
+            if (givePuid.isEmpty() || receivePuid.isEmpty() || !isDigits(pid) || !isDigits(tid)) {
+                return badRequest(QStringLiteral("values"));
+            }
+            const int giftId = (*body)["giftId"].get<int>();
+            const auto gift = std::find_if(state->gifts.cbegin(), state->gifts.cend(),
+                                           [giftId](const auto& g) { return g.giftId == giftId; });
+            if (gift == state->gifts.cend()) {
+                return refuse("礼物不存在");
+            }
+            if (givePuid == receivePuid) {
+                return refuse("不能给自己送礼物");
+            }
+            if (state->balance < gift->price) {
+                return refuse("H币余额不足");
+            }
+            state->balance -= gift->price;
+            state->received[tid + QLatin1Char('|') + pid].prepend(OrderedJson{
+                {"giftIcon", iconUrl(domain, giftId).toStdString()},
+                {"giftId", giftId},
+                {"giftNum", 1},
+                {"giveHeader", ""},
+                {"giveName", "演示用户"},
+                {"givePuid", givePuid.toStdString()},
+            });
+            return answer(nullptr, "");
+        });
+
+    server.routeRegex(
+        "GET", api,
+        apiPathPattern(QStringLiteral("1"),
+                       QStringLiteral("bbsallapi/gift/v1/getThreadGiftDetailList")),
+        [state](const FakeHttpRequest& request) {
+            const QStringList expected{QStringLiteral("tid"), QStringLiteral("pid"),
+                                       QStringLiteral("page"), QStringLiteral("pageSize")};
+            const QString tid = request.queryValue(QStringLiteral("tid"));
+            const QString pid = request.queryValue(QStringLiteral("pid"));
+            const int page = request.queryValue(QStringLiteral("page")).toInt();
+            if (orderedKeys(request.rawQuery) != expected || tid.isEmpty() || pid.isEmpty() ||
+                page < 1 || request.queryValue(QStringLiteral("pageSize")) != QLatin1String("20")) {
+                return badRequest(QStringLiteral("query"));
+            }
+            const QList<OrderedJson> all = state->received.value(tid + QLatin1Char('|') + pid);
+            constexpr int pageSize = 20;
+            const qsizetype totalPage = (all.size() + pageSize - 1) / pageSize;
+            OrderedJson list = OrderedJson::array();
+            for (qsizetype i = qsizetype(page - 1) * pageSize;
+                 i < all.size() && i < qsizetype(page) * pageSize; ++i) {
+                list.push_back(all.at(i));
+            }
+            return answer(OrderedJson{{"list", list},
+                                      {"nextPage", page < totalPage},
+                                      {"total", all.size()},
+                                      {"totalPage", totalPage}});
+        });
+
+    server.routeRegex(
+        "GET", lite,
+        apiPathPattern(QStringLiteral("3"), QStringLiteral("bbsallapi/hcoin/v1/getToReceiveList")),
+        [state](const FakeHttpRequest& request) {
+            if (orderedKeys(request.rawQuery) !=
+                    QStringList{QStringLiteral("offline"), QStringLiteral("h5Nosign")} ||
+                request.queryValue(QStringLiteral("offline")) != QLatin1String("json") ||
+                request.queryValue(QStringLiteral("h5Nosign")) != QLatin1String("0") ||
+                request.header("content-type") != "application/json;charset=UTF-8") {
+                return badRequest(QStringLiteral("query"));
+            }
+            OrderedJson list = OrderedJson::array();
+            for (const FakeGiftState::Receivable& item : std::as_const(state->receivable)) {
+                list.push_back(OrderedJson{{"id", item.id.toStdString()},
+                                           {"num", item.num},
+                                           {"desc", item.desc.toStdString()},
+                                           {"expireTime", item.expireTime}});
+            }
+            return answer(list);
+        });
+
+    server.routeRegex(
+        "POST", lite,
+        apiPathPattern(QStringLiteral("3"), QStringLiteral("bbsallapi/hcoin/v1/receive")),
+        [state](const FakeHttpRequest& request) {
+            const auto body = orderedJsonObject(request.body);
+            if (orderedKeys(request.rawQuery) !=
+                    QStringList{QStringLiteral("puid"), QStringLiteral("h5Nosign")} ||
+                request.queryValue(QStringLiteral("puid")).isEmpty() ||
+                request.queryValue(QStringLiteral("h5Nosign")) != QLatin1String("1") ||
+                request.header("content-type") != "application/json" || !body ||
+                jsonKeys(*body) != QStringList{QStringLiteral("ids")} ||
+                !(*body)["ids"].is_array()) {
+                return badRequest(QStringLiteral("request"));
+            }
+            QStringList ids;
+            for (const OrderedJson& id : (*body)["ids"]) {
+                if (!id.is_string()) {
+                    return badRequest(QStringLiteral("ids"));
+                }
+                ids.append(QString::fromStdString(id.get<std::string>()));
+            }
+            qint64 collected = 0;
+            state->receivable.removeIf([&](const FakeGiftState::Receivable& item) {
+                if (!ids.contains(item.id)) {
+                    return false;
+                }
+                collected += item.num;
+                return true;
+            });
+            if (collected == 0) {
+                return refuse("没有可领取的H币");
+            }
+            state->balance += collected;
+            return answer(nullptr, "success");
+        });
+
+    server.routePrefix("GET", QStringLiteral("img.") + domain, QStringLiteral("/gifts/"),
+                       [](const FakeHttpRequest& request) {
+                           const QString name = request.path.section(QLatin1Char('/'), -1);
+                           bool ok = false;
+                           const int giftId = name.section(QLatin1Char('.'), 0, 0).toInt(&ok);
+                           if (!ok || !name.endsWith(QLatin1String(".png"))) {
+                               return FakeHttpResponse::notFound();
+                           }
+                           return FakeHttpResponse::bytes(iconPng(giftId), "image/png");
+                       });
+
+    return state;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+class FakeForumServer;
+
+// What the fake forum remembers of the reply lights, favourites, recommends and reports it was
+// sent. Keys of lights are "puid|tid|pid".
+struct FakeThreadActionState {
+    QSet<QString> litReplies;
+    QSet<QString> unlitReplies;
+    QSet<QString> collectedTids;
+    QSet<QString> recommendedTids;
+    QSet<QString> downvotedTids;
+    QList<nlohmann::ordered_json> reports;
+};
+
+// Serves the light, unlight and cancel-light calls on the API gateway, the favourite status and
+// favourite calls, the recommend call, and the thread and reply reports on the forum web site.
+// Malformed requests get HTTP 400.
+std::shared_ptr<FakeThreadActionState> registerFakeThreadActionRoutes(FakeForumServer& server,
+                                                                      const QString& domain);
