@@ -1,6 +1,8 @@
 #include "demo_data.h"
 
 #include "support/fake_forum_server.h"
+#include "support/fake_gift_routes.h"
+#include "support/fake_thread_action_routes.h"
 
 void registerDemoData(FakeForumServer& server, const QString& domain)
 {
@@ -15,4 +17,6 @@ void registerDemoData(FakeForumServer& server, const QString& domain)
                        "</body>\n"
                        "</html>\n");
     server.setResponse("GET", host, QStringLiteral("/"), FakeHttpResponse::html(page));
+    registerFakeThreadActionRoutes(server, domain);
+    registerFakeGiftRoutes(server, domain);
 }
