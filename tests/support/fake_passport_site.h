@@ -1,0 +1,46 @@
+#pragma once
+
+#include "network/forum_endpoints.h"
+
+#include <QString>
+
+class FakeForumServer;
+
+// The forum's passport site as the login web view meets it: a login form that shows its own
+// demo account, and a form post that answers as the chosen variant says.
+class FakePassportSite {
+public:
+    enum class Variant {
+        // Redirects to the forum home site and sets the session cookies.
+        SignsIn,
+        // Redirects to the forum home site with a visitor cookie only.
+        NoSessionCookies,
+        // Opens the next step with window.open; that step signs in as above.
+        OpensWindow,
+        // Signs in from a script without leaving the page, then closes its window.
+        ClosesWindow,
+        // The login page itself answers with an HTTP error.
+        LoginPageError,
+    };
+
+    static inline const QString loginPath = QStringLiteral("/v2/login");
+    static inline const QString submitPath = QStringLiteral("/v2/login/submit");
+    static inline const QString authorizePath = QStringLiteral("/v2/login/authorize");
+    static inline const QString account = QStringLiteral("demo");
+    static inline const QString password = QStringLiteral("pelorand");
+    static constexpr int errorStatus = 503;
+
+    // The cookies a successful sign-in sets, on the forum domain.
+    static inline const QString userCookieValue = QStringLiteral("demo-u-10086");
+    static inline const QString userTokenCookieValue = QStringLiteral("demo-us-7f3a9c");
+    static inline const QString ssoCookieValue = QStringLiteral("demo-sso-52e1b8");
+    // Set instead of the session cookies by the variant without them.
+    static inline const QString visitorCookieName = QStringLiteral("vizu_visitor");
+
+    // Registers the passport routes and the landing page; installing again switches the variant.
+    static void install(FakeForumServer& server, const ForumEndpoints& endpoints,
+                        Variant variant = Variant::SignsIn);
+
+    // Where a successful sign-in lands, with its one-time ticket.
+    static QUrl landingUrl(const ForumEndpoints& endpoints);
+};
