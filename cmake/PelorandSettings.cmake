@@ -20,8 +20,10 @@ if(PELORAND_SANITIZE)
     target_link_options(pelorand_settings INTERFACE -fsanitize=address,undefined)
 endif()
 
-# One QtTest executable per test file, registered with ctest.
+# One QtTest executable per test file, registered with ctest. Entries given after
+# ENVIRONMENT are added to the test's environment and win over the defaults.
 function(pelorand_add_test source)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "ENVIRONMENT")
     get_filename_component(name "${source}" NAME_WE)
     file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
     get_filename_component(dir "${rel}" DIRECTORY)
@@ -33,7 +35,12 @@ function(pelorand_add_test source)
     target_link_libraries(${name} PRIVATE pelorand_test_support)
     target_precompile_headers(${name} REUSE_FROM pelorand_test_support)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-        TIMEOUT 300
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;LANG=C.UTF-8;QT_LOGGING_RULES=qt.qpa.*=false;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    set(environment
+        "QT_QPA_PLATFORM=offscreen" "TZ=Asia/Shanghai" "LANG=C.UTF-8"
+        "QT_LOGGING_RULES=qt.qpa.*=false"
+        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+        "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+        ${arg_ENVIRONMENT})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
 endfunction()

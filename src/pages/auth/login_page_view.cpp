@@ -1,0 +1,361 @@
+#include "pages/auth/login_page_view.h"
+
+#include "app/app_context.h"
+#include "auth/auth_session_manager.h"
+#include "auth/bbs_community_cookie_bootstrap_service.h"
+#include "auth/web_login_controller.h"
+#include "auth/web_login_cookie_store.h"
+#include "auth/web_login_session_validator.h"
+#include "theme/app_icons.h"
+#include "theme/app_palette.h"
+#include "theme/button_variant.h"
+#include "theme/pelorand_theme_context.h"
+#include "utils/detach.h"
+#include "widgets/auth/login_web_page.h"
+#include "widgets/auth/web_login_profile.h"
+#include "widgets/common/flow_layout.h"
+#include "widgets/common/linear_progress_indicator.h"
+#include "widgets/common/page_app_bar.h"
+#include "widgets/common/snack_bar_host.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QWebEngineView>
+
+namespace {
+
+constexpr int kCardRadius = 24;
+constexpr int kWebFrameRadius = 28;
+constexpr int kIconSize = 18;
+constexpr int kSpinnerSize = 16;
+
+const QString kHint =
+    QStringLiteral("检测到登录成功跳转后会自动同步并校验，若失败仍可手动点击“同步登录状态”。");
+
+QPixmap glyphPixmap(char16_t glyph, const QColor& color)
+{
+    QPixmap pixmap(QSize(kIconSize, kIconSize) * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    appIcons::paint(painter, QRectF(0, 0, kIconSize, kIconSize), glyph, color, kIconSize);
+    return pixmap;
+}
+
+QIcon glyphIcon(char16_t glyph, const QColor& color, const QColor& disabled)
+{
+    QIcon icon;
+    icon.addPixmap(glyphPixmap(glyph, color), QIcon::Normal);
+    icon.addPixmap(glyphPixmap(glyph, disabled), QIcon::Disabled);
+    return icon;
+}
+
+// A three-quarter arc turned by the angle, in the middle of an icon-sized box.
+QIcon spinnerIcon(double angle, const QColor& color)
+{
+    QPixmap pixmap(QSize(kIconSize, kIconSize) * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double inset = (kIconSize - kSpinnerSize) / 2.0 + 1;
+    const QRectF box(inset, inset, kIconSize - 2 * inset, kIconSize - 2 * inset);
+    QPen pen(color, 2);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    painter.drawArc(box, int(-angle * 16), 270 * 16);
+    painter.end();
+    QIcon icon;
+    icon.addPixmap(pixmap, QIcon::Normal);
+    icon.addPixmap(pixmap, QIcon::Disabled);
+    return icon;
+}
+
+void setTextColor(QLabel* label, const QColor& color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+// The outlined card that holds the hint, the status and the buttons.
+class HintCard final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(scheme.outlineVariant, 1));
+        painter.setBrush(scheme.surfaceContainerLow);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius,
+                                kCardRadius);
+    }
+};
+
+// Rounds the corners of the web view: paints the page colour outside the rounded frame and
+// the outline on it, above the view.
+class RoundedFrameOverlay final : public QWidget {
+public:
+    explicit RoundedFrameOverlay(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath outside;
+        outside.addRect(rect());
+        QPainterPath rounded;
+        rounded.addRoundedRect(frame, kWebFrameRadius, kWebFrameRadius);
+        painter.fillPath(outside.subtracted(rounded), scheme.surface);
+        painter.setPen(QPen(scheme.outlineVariant, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(rounded);
+    }
+};
+
+// Holds the web view under its rounded frame.
+class WebFrame final : public QWidget {
+public:
+    explicit WebFrame(QWidget* parent)
+        : QWidget(parent)
+        , m_overlay(new RoundedFrameOverlay(this))
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(1, 1, 1, 1);
+    }
+
+    void setView(QWidget* view)
+    {
+        static_cast<QVBoxLayout*>(layout())->addWidget(view);
+        m_overlay->raise();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_overlay->setGeometry(rect());
+        m_overlay->raise();
+    }
+
+private:
+    RoundedFrameOverlay* m_overlay;
+};
+
+} // namespace
+
+QUrl LoginPageView::loginUri(const ForumEndpoints& endpoints)
+{
+    return WebLoginController::loginUri(endpoints);
+}
+
+LoginPageView::LoginPageView(AppContext& context, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("login-page"));
+    AuthSessionManager& session = context.read<AuthSessionManager>();
+    WebLoginProfile& web = context.read<WebLoginProfile>();
+    const ForumEndpoints endpoints = session.endpoints();
+
+    WebLoginController::Dependencies dependencies;
+    dependencies.endpoints = endpoints;
+    dependencies.cookieStore = std::make_shared<WebLoginCookieStore>(web.cookieMirror(), endpoints);
+    dependencies.validator = std::make_shared<WebLoginSessionValidator>(endpoints);
+    dependencies.bootstrap = std::make_shared<BbsCommunityCookieBootstrapService>(endpoints);
+    dependencies.sessionManager = &session;
+    m_controller = new WebLoginController(std::move(dependencies), this);
+
+    m_appBar = new PageAppBar(QStringLiteral("网页登录"), this);
+    m_appBar->setBackVisible(true);
+    connect(m_appBar, &PageAppBar::backRequested, this, &LoginPageView::backRequested);
+
+    auto* hintCard = new HintCard(this);
+    m_card = hintCard;
+    m_card->setObjectName(QStringLiteral("login-hint-card"));
+    m_hint = new QLabel(kHint, m_card);
+    m_hint->setObjectName(QStringLiteral("login-hint"));
+    m_status = new QLabel(m_controller->statusText(), m_card);
+    m_status->setObjectName(QStringLiteral("login-status"));
+    for (QLabel* label : {m_hint, m_status}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+    }
+    m_syncButton = new QPushButton(QStringLiteral("同步登录状态"), m_card);
+    m_syncButton->setObjectName(QStringLiteral("login-sync-button"));
+    setButtonVariant(m_syncButton, ButtonVariant::filled);
+    m_reloadButton = new QPushButton(QStringLiteral("刷新页面"), m_card);
+    m_reloadButton->setObjectName(QStringLiteral("login-reload-button"));
+    setButtonVariant(m_reloadButton, ButtonVariant::outlined);
+    m_restartButton = new QPushButton(QStringLiteral("重新开始登录"), m_card);
+    m_restartButton->setObjectName(QStringLiteral("login-restart-button"));
+    setButtonVariant(m_restartButton, ButtonVariant::outlined);
+
+    auto* buttons = new FlowLayout(nullptr, 12, 12);
+    for (QPushButton* button : {m_syncButton, m_reloadButton, m_restartButton}) {
+        button->setIconSize(QSize(kIconSize, kIconSize));
+        button->setCursor(Qt::PointingHandCursor);
+        buttons->addWidget(button);
+    }
+    auto* cardLayout = new QVBoxLayout(m_card);
+    cardLayout->setContentsMargins(20, 16, 20, 16);
+    cardLayout->setSpacing(6);
+    cardLayout->addWidget(m_hint);
+    cardLayout->addWidget(m_status);
+    cardLayout->addSpacing(8);
+    cardLayout->addLayout(buttons);
+
+    m_progress = new LinearProgressIndicator(this);
+    m_progress->setObjectName(QStringLiteral("login-progress"));
+
+    auto* frame = new WebFrame(this);
+    frame->setObjectName(QStringLiteral("login-web-frame"));
+    m_webView = new QWebEngineView(frame);
+    m_webView->setObjectName(QStringLiteral("login-web-view"));
+    m_webPage = new LoginWebPage(web.profile(), m_controller, this);
+    web.adoptPage(m_webPage);
+    connect(&web, &WebLoginProfile::releasing, this, &LoginPageView::releaseWebView);
+    m_webView->setPage(m_webPage);
+    frame->setView(m_webView);
+
+    auto* body = new QVBoxLayout();
+    body->setContentsMargins(16, 12, 16, 16);
+    body->setSpacing(12);
+    body->addWidget(m_card);
+    body->addWidget(m_progress);
+    body->addWidget(frame, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_appBar);
+    layout->addLayout(body, 1);
+
+    m_snackBars = new SnackBarHost(this);
+    m_spinner = new QVariantAnimation(this);
+    m_spinner->setStartValue(0.0);
+    m_spinner->setEndValue(360.0);
+    m_spinner->setDuration(900);
+    m_spinner->setLoopCount(-1);
+    connect(m_spinner, &QVariantAnimation::valueChanged, this, [this](const QVariant& angle) {
+        const QColor color = withAlpha(PelorandThemeContext::colorScheme(this).onSurface, 0.38);
+        m_syncButton->setIcon(spinnerIcon(angle.toDouble(), color));
+    });
+
+    connect(m_controller, &WebLoginController::statusTextChanged, m_status, &QLabel::setText);
+    connect(m_controller, &WebLoginController::syncingChanged, this, [this] {
+        updateButtons();
+        updateSpinner();
+    });
+    connect(m_controller, &WebLoginController::loadStateChanged, this,
+            &LoginPageView::updateProgress);
+    connect(m_controller, &WebLoginController::snackBarRequested, this,
+            [this](const QString& message) {
+                showFloatingSnackBarWithMessenger(m_snackBars, message);
+            });
+    connect(m_controller, &WebLoginController::loginCompleted, this,
+            &LoginPageView::loginSucceeded);
+
+    connect(m_syncButton, &QPushButton::clicked, this, [this] {
+        detach(m_controller->syncLoginState(false), m_controller,
+               QStringLiteral("synchronise the web login"));
+    });
+    connect(m_reloadButton, &QPushButton::clicked, m_controller, &WebLoginController::reloadPage);
+    connect(m_restartButton, &QPushButton::clicked, this, [this] {
+        detach(m_controller->restartLoginFlow(), m_controller,
+               QStringLiteral("restart the web login"));
+    });
+
+    applyStyle();
+    updateButtons();
+    updateProgress();
+
+    m_controller->attachBrowser(&m_webPage->browser());
+    m_webPage->load(m_controller->loginUri());
+}
+
+LoginPageView::~LoginPageView()
+{
+    releaseWebView();
+}
+
+void LoginPageView::releaseWebView()
+{
+    m_controller->dispose();
+    // The view goes before its page, and the page before the profile.
+    delete m_webView.data();
+    delete m_webPage.data();
+}
+
+void LoginPageView::updateButtons()
+{
+    const bool enabled = !m_controller->isSyncing();
+    for (QPushButton* button : {m_syncButton, m_reloadButton, m_restartButton}) {
+        button->setEnabled(enabled);
+    }
+}
+
+void LoginPageView::updateSpinner()
+{
+    if (m_controller->isSyncing()) {
+        m_spinner->start();
+        return;
+    }
+    m_spinner->stop();
+    applyStyle();
+}
+
+void LoginPageView::updateProgress()
+{
+    if (m_controller->isLoading()) {
+        m_progress->setValue(m_controller->progress());
+    } else {
+        m_progress->setValue(std::nullopt);
+    }
+}
+
+void LoginPageView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), PelorandThemeContext::colorScheme(this).surface);
+}
+
+void LoginPageView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        applyStyle();
+    }
+}
+
+void LoginPageView::applyStyle()
+{
+    const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
+    m_hint->setFont(PelorandThemeContext::font(this, TextRole::bodyMedium));
+    setTextColor(m_hint, scheme.onSurface);
+    m_status->setFont(PelorandThemeContext::font(this, TextRole::bodySmall));
+    setTextColor(m_status, scheme.onSurfaceVariant);
+    const QColor disabled = withAlpha(scheme.onSurface, 0.38);
+    if (!m_controller->isSyncing()) {
+        m_syncButton->setIcon(glyphIcon(appIcons::cookie, scheme.onPrimary, disabled));
+    }
+    m_reloadButton->setIcon(glyphIcon(appIcons::refresh, scheme.primary, disabled));
+    m_restartButton->setIcon(glyphIcon(appIcons::backupRestore, scheme.primary, disabled));
+}

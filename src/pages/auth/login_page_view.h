@@ -1,0 +1,67 @@
+#pragma once
+
+#include "widgets/auth/login_web_page.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QWebEngineView>
+#include <QWidget>
+
+class AppContext;
+class LinearProgressIndicator;
+class PageAppBar;
+class QLabel;
+class QPushButton;
+class QVariantAnimation;
+class SnackBarHost;
+class WebLoginController;
+struct ForumEndpoints;
+
+// The "/login" page: the forum's own login page in a web view, with the hint card, its status
+// line and the synchronise, reload and restart buttons. After a successful login it asks to be
+// closed with the result true (loginSucceeded); leaving it by the back button gives no result.
+class LoginPageView final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LoginPageView(AppContext& context, QWidget* parent = nullptr);
+    ~LoginPageView() override;
+
+    // The passport site's login page.
+    static QUrl loginUri(const ForumEndpoints& endpoints);
+
+    WebLoginController& controller() { return *m_controller; }
+    QWebEngineView* webView() const { return m_webView; }
+
+Q_SIGNALS:
+    // The login is stored: close this page with the result true, or go to the thread list when
+    // there is nothing to go back to.
+    void loginSucceeded();
+    // The back button: go back, or to the thread list.
+    void backRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applyStyle();
+    void releaseWebView();
+    void updateButtons();
+    void updateProgress();
+    void updateSpinner();
+
+    WebLoginController* m_controller;
+    PageAppBar* m_appBar;
+    QWidget* m_card;
+    QLabel* m_hint;
+    QLabel* m_status;
+    QPushButton* m_syncButton;
+    QPushButton* m_reloadButton;
+    QPushButton* m_restartButton;
+    LinearProgressIndicator* m_progress;
+    QPointer<QWebEngineView> m_webView;
+    QPointer<LoginWebPage> m_webPage;
+    SnackBarHost* m_snackBars;
+    QVariantAnimation* m_spinner;
+};

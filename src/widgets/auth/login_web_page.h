@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QPointer>
+#include <QWebEnginePage>
+
+#include <memory>
+
+class QWebEngineLoadingInfo;
+class QWebEngineNewWindowRequest;
+class WebLoginBrowser;
+class WebLoginController;
+
+// The web page of the login web view. It reports its events to the login controller, follows
+// the controller's navigation policy and never opens a second window: a requested window is
+// loaded in this page instead.
+class LoginWebPage final : public QWebEnginePage {
+    Q_OBJECT
+
+public:
+    LoginWebPage(QWebEngineProfile* profile, WebLoginController* controller,
+                 QObject* parent = nullptr);
+    ~LoginWebPage() override;
+
+    // This page as the controller drives it.
+    WebLoginBrowser& browser() { return *m_browser; }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage* createWindow(WebWindowType type) override;
+
+private:
+    void onLoadingChanged(const QWebEngineLoadingInfo& info);
+    void onNewWindowRequested(QWebEngineNewWindowRequest& request);
+
+    QPointer<WebLoginController> m_controller;
+    std::unique_ptr<WebLoginBrowser> m_browser;
+};
