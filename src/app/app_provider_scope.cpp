@@ -36,6 +36,7 @@
 #include "viewModels/composer_emotion_catalog_controller.h"
 #include "viewModels/current_user_profile_view_model.h"
 #include "viewModels/unread_message_badge_view_model.h"
+#include "widgets/auth/web_login_profile.h"
 
 namespace {
 
@@ -53,6 +54,12 @@ void populateAppContext(AppContext& context, AppSession& session, AppServices& s
     value(context, &session, "AppSession");
     context.provideNotifying<AuthSessionManager>(session.authSessionManager.get(),
                                                  QStringLiteral("AuthSessionManager"));
+    // Made when a login page first opens, so the web engine does not start with the program.
+    context.provideLazy<WebLoginProfile>(
+        [](AppContext& c) {
+            return std::make_shared<WebLoginProfile>(c.read<AuthSessionManager>().endpoints());
+        },
+        QStringLiteral("WebLoginProfile"));
     value(context, session.httpClient.get(), "AppHttpClient");
     value<HttpClient>(context, session.httpClient.get(), "HttpClient");
     value(context, services.appDatabase.get(), "AppDatabase");
