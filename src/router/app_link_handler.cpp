@@ -1,0 +1,58 @@
+#include "router/app_link_handler.h"
+
+#include "app/app_context.h"
+#include "network/app_http_client.h"
+#include "platform/url_launcher.h"
+#include "router/router.h"
+#include "router/vizu_app_link_parser.h"
+#include "utils/text_rules.h"
+#include "utils/user_facing_exception.h"
+
+#include <QDebug>
+#include <QUrl>
+
+namespace appLinkHandler {
+
+namespace {
+
+std::optional<QString> locationFor(Router* router, const QString& link)
+{
+    AppContext* context = router ? router->appContext() : nullptr;
+    const AppHttpClient* client = context ? context->tryRead<AppHttpClient>() : nullptr;
+    if (!client) {
+        return std::nullopt;
+    }
+    return VizuAppLinkParser(client->endpoints()).tryParseLocation(link);
+}
+
+} // namespace
+
+bool handleSupportedAppLinkTap(QWidget* context, const QString& link)
+{
+    Router* router = Router::of(context);
+    const std::optional<QString> location = locationFor(router, link);
+    if (!location || !router) {
+        return false;
+    }
+    try {
+        router->open(*location);
+        return true;
+    } catch (...) {
+        qWarning().noquote()
+            << QStringLiteral("Failed to navigate supported app link \"%1\":").arg(link)
+            << describeException(std::current_exception());
+        return false;
+    }
+}
+
+bool openLinkTap(QWidget* context, const QString& link)
+{
+    if (handleSupportedAppLinkTap(context, link)) {
+        return true;
+    }
+    const Router* router = Router::of(context);
+    UrlLauncher& launcher = router ? router->urlLauncher() : UrlLauncher::system();
+    return launcher.launch(QUrl(text::trimmed(link)));
+}
+
+} // namespace appLinkHandler

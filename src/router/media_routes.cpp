@@ -1,0 +1,31 @@
+#include "router/media_routes.h"
+
+#include "app/app_context.h"
+#include "pages/media/photo_gallery_page.h"
+#include "router/invalid_photo_gallery_page.h"
+#include "router/models/photo_gallery_route_data.h"
+#include "router/route_pages.h"
+
+namespace mediaRoutes {
+
+std::vector<RouteDefinition> mediaRoutes()
+{
+    RouteDefinition gallery;
+    gallery.path = QStringLiteral("/gallery");
+    gallery.name = QStringLiteral("photoGallery");
+    gallery.builder = [](AppContext& context, const RouteState& state) -> QWidget* {
+        const auto data = PhotoGalleryRouteData::tryParse(state.extra);
+        if (!data) {
+            return new InvalidPhotoGalleryPage;
+        }
+        auto* page = new PhotoGalleryPage(context, *data);
+        routePages::wireBack(page, true);
+        return page;
+    };
+    gallery.page.transition = PageTransitionKind::fade;
+    gallery.page.forwardMs = 300;
+    gallery.page.reverseMs = 300;
+    return {gallery};
+}
+
+} // namespace mediaRoutes

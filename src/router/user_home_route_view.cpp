@@ -1,0 +1,61 @@
+#include "router/user_home_route_view.h"
+
+#include "app/app_context.h"
+#include "auth/auth_session_manager.h"
+#include "pages/user/user_home_page.h"
+#include "router/app_navigation_extensions.h"
+#include "router/auth_navigation_guard.h"
+#include "widgets/common/auth_required_gate_page.h"
+#include "widgets/common/page_app_bar.h"
+
+#include <QVBoxLayout>
+
+UserHomeRouteView::UserHomeRouteView(AppContext& context, AuthorIdentity identity, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_identity(std::move(identity))
+    , m_session(context.tryRead<AuthSessionManager>())
+{
+    setObjectName(QStringLiteral("user-home-route-view"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    if (m_session) {
+        connect(m_session, &ChangeNotifier::changed, this, &UserHomeRouteView::rebuild);
+    }
+    rebuild();
+}
+
+void UserHomeRouteView::rebuild()
+{
+    const bool signedIn = m_session && m_session->isLoggedIn();
+    if (m_signedIn == signedIn) {
+        return;
+    }
+    m_signedIn = signedIn;
+    if (m_page) {
+        m_page->hide();
+        m_page->deleteLater();
+    }
+    if (signedIn) {
+        auto* page = new UserHomePage(m_context, m_identity, this);
+        page->appBar()->setBackVisible(true);
+        connect(page, &ComingSoonPage::backRequested, this,
+                [this] { AppNavigationExtensions::popOrGoThreadList(this); });
+        m_page = page;
+    } else {
+        m_page = new AuthRequiredGatePage(
+            AuthGuardPolicy::userHome(), false,
+            [](QWidget* context) -> QCoro::Task<> {
+                auto login = AppNavigationExtensions::pushLogin(context);
+                co_await std::move(login);
+            },
+            [guard = QPointer<UserHomeRouteView>(this)] {
+                if (guard) {
+                    AppNavigationExtensions::popOrGoThreadList(guard);
+                }
+            },
+            QStringLiteral("登录后可访问用户主页。"), this);
+    }
+    m_layout->addWidget(m_page);
+    m_page->show();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "router/auth_navigation_guard.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+// Shown in place of a page that needs a login while signed out. After its first frame it asks
+// once whether to sign in; its button opens the login page at any time.
+class AuthRequiredGatePage final : public QWidget {
+    Q_OBJECT
+
+public:
+    using LoginAction = std::function<QCoro::Task<>(QWidget* context)>;
+    using BackAction = std::function<void()>;
+
+    AuthRequiredGatePage(AuthGuardPolicy policy, bool signedIn, LoginAction onLogin,
+                         BackAction onBack, const QString& message, QWidget* parent = nullptr);
+
+    bool prompted() const { return m_prompted; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<> prompt();
+    void applyStyle();
+
+    AuthGuardPolicy m_policy;
+    bool m_signedIn;
+    LoginAction m_onLogin;
+    BackAction m_onBack;
+    bool m_prompted = false;
+    bool m_promptScheduled = false;
+    QLabel* m_message;
+    QPushButton* m_loginButton;
+};

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "app/app_context.h"
+#include "auth/auth_session_manager.h"
+#include "network/app_http_client.h"
+#include "platform/in_memory_secure_store.h"
+#include "router/app_router.h"
+#include "router/page_stack.h"
+#include "router/router.h"
+#include "support/scripted_url_launcher.h"
+#include "support/task_runner.h"
+#include "viewModels/unread_message_badge_view_model.h"
+#include "widgets/common/snack_bar_host.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QVBoxLayout>
+
+// The program's route table over a small app context, shown in a window without transitions.
+// The login page is a plain stand-in: tests close it with router().pop(true).
+class AppRouterHarness {
+public:
+    explicit AppRouterHarness(QSize size = QSize(1000, 700))
+    {
+        session = std::make_unique<AuthSessionManager>(endpoints, secureStore);
+        httpClient = std::make_unique<AppHttpClient>(
+            endpoints, std::vector<std::shared_ptr<RequestInterceptor>>());
+        context.provideNotifying<AuthSessionManager>(session.get(),
+                                                     QStringLiteral("AuthSessionManager"));
+        context.provideValue<AppHttpClient>(httpClient.get(), QStringLiteral("AppHttpClient"));
+        context.provideNotifying<UnreadMessageBadgeViewModel>(
+            &badges, QStringLiteral("UnreadMessageBadgeViewModel"));
+
+        RouteTable table = appRouter::appRouteTable(NavigatorKey{QStringLiteral("rootNavigator")});
+        for (RouteDefinition& route : table.routes) {
+            if (route.path == u"/login") {
+                route.builder = [](AppContext&, const RouteState&) -> QWidget* {
+                    auto* page = new QWidget;
+                    page->setObjectName(QStringLiteral("test-login-page"));
+                    return page;
+                };
+            }
+        }
+        router = std::make_unique<Router>(std::move(table),
+                                          NavigatorKey{QStringLiteral("rootNavigator")});
+        router->setAnimationsEnabled(false);
+        router->setUrlLauncher(&launcher);
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        PageStack* root = router->createRootView(context, window.get());
+        layout->addWidget(root);
+        new SnackBarHost(root);
+        window->resize(size);
+        window->show();
+    }
+
+    ~AppRouterHarness()
+    {
+        window.reset();
+        router.reset();
+    }
+
+    void signIn()
+    {
+        AuthCookieEntry cookie;
+        cookie.name = QStringLiteral("u");
+        cookie.value = QStringLiteral("1");
+        cookie.domain = QStringLiteral("vizu.com");
+        runTask(session->saveLoginCookieEntries({cookie}));
+    }
+
+    void signOut() { runTask(session->clearLoginCookies()); }
+
+    template <typename T = QWidget>
+    T* find(const QString& name) const
+    {
+        return window->findChild<T*>(name);
+    }
+
+    // The shown one among the widgets of that name (pages that went away may linger until
+    // their deferred deletion).
+    template <typename T = QWidget>
+    T* shownWidget(const QString& name) const
+    {
+        for (T* widget : window->findChildren<T*>(name)) {
+            if (widget->isVisible()) {
+                return widget;
+            }
+        }
+        return nullptr;
+    }
+
+    bool shown(const QString& name) const { return shownWidget(name) != nullptr; }
+
+    // The dialog shown over the window, if any.
+    template <typename T = QDialog>
+    static T* dialog(const QString& name)
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == name && widget->isVisible()) {
+                if (auto* found = qobject_cast<T*>(widget)) {
+                    return found;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    ForumEndpoints endpoints = ForumEndpoints::production();
+    std::shared_ptr<InMemorySecureStore> secureStore = std::make_shared<InMemorySecureStore>();
+    std::unique_ptr<AuthSessionManager> session;
+    std::unique_ptr<AppHttpClient> httpClient;
+    UnreadMessageBadgeViewModel badges;
+    AppContext context;
+    ScriptedUrlLauncher launcher;
+    std::unique_ptr<Router> router;
+    std::unique_ptr<QWidget> window;
+};
