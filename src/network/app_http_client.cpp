@@ -27,10 +27,11 @@ bool followsRedirects(const QByteArray& method)
 }
 
 // No usable HTTP answer: the connection, the proxy or the protocol failed.
+// Protocol errors (3xx codes) such as Qt's mapping of HTTP 400 still carry a full answer.
 bool isTransportError(QNetworkReply::NetworkError error)
 {
     const int code = error;
-    return (code > 0 && code < 200) || (code >= 300 && code < 400);
+    return code > 0 && code < 200;
 }
 
 QNetworkRequest toNetworkRequest(const HttpRequest& request, int transferTimeoutMs)
