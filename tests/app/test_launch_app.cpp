@@ -1,14 +1,20 @@
 #include "app/app_context.h"
 #include "app/app_services.h"
+#include "app/app_session.h"
 #include "app/launch_app.h"
 #include "app/pelorand_app.h"
+#include "auth/auth_session_manager.h"
+#include "auth/current_user_identity_controller.h"
+#include "auth/secure_auth_cookie_persistence.h"
 #include "data/local/app_database.h"
 #include "network/app_http_client.h"
+#include "platform/in_memory_secure_store.h"
 #include "services/statistics/first_launch_statistics_report_service.h"
 #include "support/fake_forum_server.h"
 #include "support/task_runner.h"
 #include "support/test_endpoints.h"
 #include "userdata/in_memory_preferences_store.h"
+#include "widgets/auth/web_login_profile.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +34,7 @@ public:
 const QStringList expectedEntries = {
     QStringLiteral("AppSession"),
     QStringLiteral("AuthSessionManager"),
+    QStringLiteral("WebLoginProfile"),
     QStringLiteral("AppHttpClient"),
     QStringLiteral("HttpClient"),
     QStringLiteral("AppDatabase"),
@@ -79,6 +86,7 @@ private:
         LaunchOptions o;
         o.endpoints = testEndpoints(m_server);
         o.preferences = std::make_shared<InMemoryPreferencesStore>();
+        o.secureStore = std::make_shared<InMemorySecureStore>();
         o.databasePath = m_dir.filePath(QStringLiteral("pelorand_local.sqlite"));
         o.consentOverride = [consent, asked]() -> QCoro::Task<std::optional<bool>> {
             ++*asked;
@@ -105,6 +113,8 @@ private Q_SLOTS:
         QCOMPARE(&context.read<HttpClient>(),
                  static_cast<HttpClient*>(&context.read<AppHttpClient>()));
         QVERIFY(m_server.requests().isEmpty());
+        // The web engine starts with the first login page, not with the program.
+        QVERIFY(!context.isCreated(typeid(WebLoginProfile)));
         // The database file is opened by the first query, not by start-up.
         QVERIFY(!QFile::exists(app->services->appDatabase->filePath()));
         // The install report question comes after the first frame.
@@ -136,6 +146,51 @@ private Q_SLOTS:
             [&fatal](const QString& error) { fatal = error; }));
         QVERIFY(!launched);
         QCOMPARE(fatal, QStringLiteral("disk gone"));
+    }
+
+    void startUpWithAnUnreadableSecureStoreStartsSignedOut()
+    {
+        int asked = 0;
+        LaunchOptions o = options(false, &asked);
+        auto store = std::make_shared<InMemorySecureStore>();
+        store->setValue(SecureAuthCookiePersistence::storageKey, QStringLiteral("u=10086"));
+        store->setFailReads(true);
+        o.secureStore = store;
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("^Failed to read the stored login")));
+        auto app = runTask(launchApp(std::move(o)));
+        QVERIFY(app && app->window);
+        QVERIFY(!app->session->authSessionManager->isLoggedIn());
+        QVERIFY(!app->window->context().read<CurrentUserIdentityController>().isAuthenticated());
+    }
+
+    void storedLoginIsRestoredAtTheNextStart()
+    {
+        int asked = 0;
+        auto store = std::make_shared<InMemorySecureStore>();
+        {
+            LaunchOptions o = options(false, &asked);
+            o.secureStore = store;
+            auto app = runTask(launchApp(std::move(o)));
+            QVERIFY(!app->session->authSessionManager->isLoggedIn());
+            AuthCookieEntry login;
+            login.name = QStringLiteral("u");
+            login.value = QStringLiteral("10086|a");
+            login.domain = QStringLiteral(".vizu.test");
+            runTask(app->session->authSessionManager->saveLoginCookieEntries({login}));
+        }
+        LaunchOptions o = options(false, &asked);
+        o.secureStore = store;
+        auto app = runTask(launchApp(std::move(o)));
+        QVERIFY(app->session->authSessionManager->isLoggedIn());
+        QCOMPARE(app->window->context().read<CurrentUserIdentityController>().currentActorKey(),
+                 QStringLiteral("puid:10086"));
+        const QUrl forumPage = app->session->httpClient->endpoints().url(
+            app->session->httpClient->endpoints().forumWebHost, QStringLiteral("/"));
+        runTask(app->session->httpClient->get(forumPage));
+        const auto request = m_server.lastRequest(forumPage.host());
+        QVERIFY(request);
+        QCOMPARE(request->header("cookie"), QByteArray("u=10086|a"));
     }
 };
 
