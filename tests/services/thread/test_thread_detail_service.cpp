@@ -1,0 +1,401 @@
+#include "network/app_http_client.h"
+#include "services/thread/thread_detail_service.h"
+#include "support/fake_forum_server.h"
+#include "support/task_runner.h"
+#include "support/test_endpoints.h"
+#include "support/thread_page_builder.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(std::optional<AuthorIdentity>)
+
+namespace {
+
+const QString tid = QStringLiteral("4567");
+const AuthorIdentity op = AuthorIdentity::puid(QStringLiteral("12345678"));
+
+ThreadPageBuilder builder(int replies = 45, bool numbersAsText = false)
+{
+    ThreadPageBuilder page(generateFakeThread(tid, replies));
+    page.setNumbersAsText(numbersAsText);
+    return page;
+}
+
+} // namespace
+
+class TestThreadDetailService final : public QObject {
+    Q_OBJECT
+
+private:
+    FakeForumServer m_server;
+    std::unique_ptr<AppHttpClient> m_client;
+    std::unique_ptr<ThreadDetailService> m_service;
+    QString m_host;
+
+    void serve(const QList<ThreadPageBuilder>& threads)
+    {
+        registerThreadRoutes(m_server, m_host, threads);
+    }
+
+    Result<ThreadDetail> get(const QString& id, int page,
+                             std::optional<AuthorIdentity> identity = std::nullopt,
+                             bool force = false)
+    {
+        return runTask(m_service->getThreadDetail(id, page, identity, force));
+    }
+
+    int pageRequests() const
+    {
+        int count = 0;
+        for (const FakeHttpRequest& request : m_server.findRequests(m_host)) {
+            count += request.path.endsWith(QLatin1String(".html")) ? 1 : 0;
+        }
+        return count;
+    }
+
+    void readPages(std::initializer_list<int> pages, std::optional<AuthorIdentity> identity = {})
+    {
+        for (const int page : pages) {
+            QVERIFY(get(tid, page, identity).isSuccess());
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_server.listen());
+        m_host = testEndpoints(m_server).forumWebHost;
+    }
+
+    void init()
+    {
+        m_server.clearRoutes();
+        m_server.clearRequests();
+        m_client = std::make_unique<AppHttpClient>(
+            testEndpoints(m_server), std::vector<std::shared_ptr<RequestInterceptor>>{});
+        m_service = std::make_unique<ThreadDetailService>(*m_client);
+        serve({builder()});
+    }
+
+    void readerFixtures_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("failurePrefix"); // empty for a success
+        const auto page = builder(45);
+        QTest::newRow("numbers") << builder(45).pageHtml(1) << "";
+        QTest::newRow("numbers as text") << builder(45, true).pageHtml(1) << "";
+        QTest::newRow("no rendered body")
+            << ThreadPageBuilder(page).setRenderedBody(false).pageHtml(1) << "";
+        const QString unknown = QStringLiteral("未知错误: ");
+        const QList<QPair<const char*, ThreadPageBreak>> structural = {
+            {"no script", ThreadPageBreak::noScript},
+            {"props missing", ThreadPageBreak::propsMissing},
+            {"pageProps not an object", ThreadPageBreak::pagePropsNotObject},
+            {"detail missing", ThreadPageBreak::detailMissing},
+            {"thread missing", ThreadPageBreak::threadMissing},
+            {"thread not an object", ThreadPageBreak::threadNotObject},
+            {"replies missing", ThreadPageBreak::repliesMissing},
+            {"replies not an object", ThreadPageBreak::repliesNotObject},
+            {"count missing", ThreadPageBreak::countMissing},
+            {"count 40.0", ThreadPageBreak::countAsFraction},
+            {"count text 40", ThreadPageBreak::countAsText},
+            {"lights missing", ThreadPageBreak::lightsMissing},
+            {"lights not a list", ThreadPageBreak::lightsNotList},
+            {"light not an object", ThreadPageBreak::lightNotObject},
+            {"reply list missing", ThreadPageBreak::replyListMissing},
+            {"reply not an object", ThreadPageBreak::replyNotObject},
+            {"main post without author", ThreadPageBreak::mainWithoutAuthor},
+            {"reply without author", ThreadPageBreak::replyWithoutAuthor},
+            {"reply author not an object", ThreadPageBreak::replyAuthorNotObject},
+            {"quote without author", ThreadPageBreak::quoteWithoutAuthor},
+            {"reply time out of range", ThreadPageBreak::replyTimeOutOfRange},
+            {"main time out of range", ThreadPageBreak::mainTimeOutOfRange},
+        };
+        for (const auto& [name, fault] : structural) {
+            QTest::newRow(name) << page.brokenPageHtml(fault) << unknown;
+        }
+        QTest::newRow("script not JSON") << page.brokenPageHtml(ThreadPageBreak::scriptNotJson)
+                                         << QStringLiteral("加载帖子失败: ");
+    }
+    void readerFixtures()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, failurePrefix);
+        const auto result = ThreadDetailService::readThreadPage(html, 1);
+        if (failurePrefix.isEmpty()) {
+            QVERIFY2(result.isSuccess(), qPrintable(result.message()));
+            const ThreadDetail& detail = result.data();
+            QCOMPARE(detail.topicId, 788);
+            QCOMPARE(detail.page, 1);
+            QCOMPARE(detail.count, 45);
+            QCOMPARE(detail.pageSize, 20);
+            QCOMPARE(detail.lights.size(), 3);
+            QCOMPARE(detail.replies.size(), 20);
+            QCOMPARE(detail.thread.tid, tid);
+            QCOMPARE(detail.thread.replies, 45);
+            QCOMPARE(detail.thread.meta.author.puid, QStringLiteral("12345678"));
+            const SingleReplyFloor& ninth = detail.replies.at(8);
+            QCOMPARE(ninth.serverFloorNumber, 9);
+            QCOMPARE(ninth.visibility, ReplyVisibility::hidden);
+            QCOMPARE(detail.replies.at(5).isStarter, true);
+            QCOMPARE(detail.replies.at(4).quote->pid, detail.replies.at(1).pid);
+            QCOMPARE(detail.replies.at(12).visibility, ReplyVisibility::deleted);
+            QCOMPARE(detail.replies.at(4).replyNum, 0);
+            QCOMPARE(detail.replies.at(1).replyNum, 1);
+            return;
+        }
+        QVERIFY(result.isFailure());
+        QVERIFY2(result.message().startsWith(failurePrefix), qPrintable(result.message()));
+        // Only undecodable JSON keeps its error.
+        QCOMPARE(bool(result.failureValue().exception),
+                 failurePrefix == QStringLiteral("加载帖子失败: "));
+    }
+
+    void emptyLightsLoad()
+    {
+        Json data = builder().nextData(1);
+        data["props"]["pageProps"]["detail"]["lights"] = Json::array();
+        const auto result =
+            ThreadDetailService::readThreadPage(ThreadPageBuilder::wrapNextData(data, {}), 1);
+        QVERIFY(result.isSuccess());
+        QVERIFY(result.data().lights.isEmpty());
+    }
+
+    void rememberedMainPostServesLaterPages()
+    {
+        ThreadMain remembered;
+        remembered.title = QStringLiteral("记住的标题");
+        const QString html = builder().pageHtml(2);
+        QCOMPARE(ThreadDetailService::readThreadPage(html, 2, &remembered).data().thread.title,
+                 remembered.title);
+        QVERIFY(ThreadDetailService::readThreadPage(builder().pageHtml(1), 1, &remembered)
+                    .data()
+                    .thread.title != remembered.title);
+    }
+
+    void threadAddress_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<std::optional<AuthorIdentity>>("identity");
+        QTest::addColumn<QString>("path"); // empty when refused
+        const std::optional<AuthorIdentity> none;
+        QTest::newRow("page 1") << "4567" << 1 << none << "/4567.html";
+        QTest::newRow("page 3") << "4567" << 3 << none << "/4567-3.html";
+        QTest::newRow("page 0") << "4567" << 0 << none << "/4567.html";
+        QTest::newRow("trimmed") << " 4567 " << 1 << none << "/4567.html";
+        QTest::newRow("puid filter page 2")
+            << "4567" << 2 << std::optional(op) << "/4567_12345678-2.html";
+        QTest::newRow("euid filter page 1")
+            << "4567" << 1 << std::optional(AuthorIdentity::euid(QStringLiteral("1234567890123")))
+            << "/4567_1234567890123.html";
+        QTest::newRow("letters in tid") << "45a7" << 1 << none << "";
+        QTest::newRow("path in tid") << "4567/../1" << 1 << none << "";
+        QTest::newRow("query in tid") << "4567?x=1" << 1 << none << "";
+        QTest::newRow("empty tid") << "" << 1 << none << "";
+        QTest::newRow("author id not digits")
+            << "4567" << 1 << std::optional(AuthorIdentity::puid(QStringLiteral("12/34"))) << "";
+    }
+    void threadAddress()
+    {
+        QFETCH(QString, id);
+        QFETCH(int, page);
+        QFETCH(std::optional<AuthorIdentity>, identity);
+        QFETCH(QString, path);
+        const auto url =
+            ThreadDetailService::buildThreadUri(testEndpoints(m_server), id, page, identity);
+        QCOMPARE(url ? url->path() : QString(), path);
+        if (url) {
+            QCOMPARE(url->host(), m_host);
+            return;
+        }
+        const auto result = get(id, page, identity);
+        QVERIFY(result.isFailure());
+        QVERIFY(result.message().startsWith(QStringLiteral("加载帖子失败: ")));
+        QCOMPARE(m_server.requests().size(), 0);
+    }
+
+    void cacheKeys()
+    {
+        QCOMPARE(ThreadDetailService::cacheKey(QStringLiteral(" 4567 "), std::nullopt),
+                 QStringLiteral("4567|"));
+        QCOMPARE(ThreadDetailService::cacheKey(tid, op), QStringLiteral("4567|puid:12345678"));
+    }
+
+    void cachedPageAnswersWithoutRequest()
+    {
+        const auto first = get(tid, 2);
+        QVERIFY(first.isSuccess());
+        QCOMPARE(first.data().replies.size(), 20);
+        QCOMPARE(pageRequests(), 1);
+        const auto second = get(tid, 2);
+        QCOMPARE(second.data().replies.first().pid, first.data().replies.first().pid);
+        QCOMPARE(pageRequests(), 1);
+        QVERIFY(get(tid, 2, std::nullopt, true).isSuccess());
+        QCOMPARE(pageRequests(), 2);
+    }
+
+    void evictionOrder_data()
+    {
+        QTest::addColumn<QList<int>>("reads");
+        QTest::addColumn<QList<int>>("cached");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("sixth evicts the first")
+            << QList<int>{1, 2, 3, 4, 5, 6} << QList<int>{2, 3, 4, 5, 6} << 6;
+        QTest::newRow("reading 1 again evicts 2")
+            << QList<int>{1, 2, 3, 4, 5, 1, 6} << QList<int>{3, 4, 5, 1, 6} << 6;
+        QTest::newRow("evicted page is fetched again")
+            << QList<int>{1, 2, 3, 4, 5, 6, 1} << QList<int>{3, 4, 5, 6, 1} << 7;
+    }
+    void evictionOrder()
+    {
+        QFETCH(QList<int>, reads);
+        QFETCH(QList<int>, cached);
+        QFETCH(int, requests);
+        serve({builder(200)});
+        for (const int page : reads) {
+            QVERIFY(get(tid, page).isSuccess());
+        }
+        QCOMPARE(m_service->cachedPages(QStringLiteral("4567|")), cached);
+        QCOMPARE(pageRequests(), requests);
+    }
+
+    void forcedRefreshEvictsFirst_data()
+    {
+        QTest::addColumn<int>("refreshed");
+        QTest::addColumn<QList<int>>("cached");
+        QTest::newRow("the oldest itself") << 1 << QList<int>{2, 3, 4, 5, 1};
+        QTest::newRow("a page in the middle keeps its place") << 3 << QList<int>{2, 3, 4, 5};
+    }
+    void forcedRefreshEvictsFirst()
+    {
+        QFETCH(int, refreshed);
+        QFETCH(QList<int>, cached);
+        serve({builder(200)});
+        readPages({1, 2, 3, 4, 5});
+        QVERIFY(get(tid, refreshed, std::nullopt, true).isSuccess());
+        QCOMPARE(m_service->cachedPages(QStringLiteral("4567|")), cached);
+    }
+
+    void filterKeysAndClearCache()
+    {
+        readPages({1, 2});
+        readPages({1}, op);
+        QCOMPARE(m_server.lastRequest(m_host)->path, QStringLiteral("/4567_12345678.html"));
+        QCOMPARE(m_service->cachedPages(QStringLiteral("4567|")), (QList<int>{1, 2}));
+        QCOMPARE(m_service->cachedPages(QStringLiteral("4567|puid:12345678")), QList<int>{1});
+        const auto filtered = get(tid, 1, op);
+        for (const SingleReplyFloor& reply : filtered.data().replies) {
+            QCOMPARE(reply.meta.author.puid, op.value());
+        }
+        QCOMPARE(filtered.data().count, 9);
+        QVERIFY(m_service->rememberedMainPost(tid));
+
+        m_service->clearCache(QStringLiteral(" 4567"));
+        QVERIFY(m_service->cachedPages(QStringLiteral("4567|")).isEmpty());
+        QVERIFY(m_service->cachedPages(QStringLiteral("4567|puid:12345678")).isEmpty());
+        // The main post is kept under the tid exactly as passed.
+        QVERIFY(m_service->rememberedMainPost(tid));
+        m_service->clearCache(tid);
+        QVERIFY(!m_service->rememberedMainPost(tid));
+        const int before = pageRequests();
+        readPages({1});
+        QCOMPARE(pageRequests(), before + 1);
+    }
+
+    void clearCacheKeepsOtherThreads()
+    {
+        serve({builder(), ThreadPageBuilder(generateFakeThread(QStringLiteral("45678"), 5))});
+        readPages({1});
+        QVERIFY(get(QStringLiteral("45678"), 1).isSuccess());
+        m_service->clearCache(tid);
+        QCOMPARE(m_service->cachedPages(QStringLiteral("45678|")), QList<int>{1});
+    }
+
+    void mainPostMap()
+    {
+        FakeThread thread = generateFakeThread(tid, 60);
+        thread.title = QStringLiteral("第三页读到的标题");
+        serve({ThreadPageBuilder(thread)});
+        readPages({3});
+        QCOMPARE(m_service->rememberedMainPost(tid)->title, thread.title);
+
+        thread.title = QStringLiteral("第一页读到的标题");
+        serve({ThreadPageBuilder(thread)});
+        readPages({1});
+        QCOMPARE(m_service->rememberedMainPost(tid)->title, thread.title);
+
+        // Later pages reuse it instead of their own.
+        FakeThread changed = thread;
+        changed.title = QStringLiteral("不会被读到");
+        serve({ThreadPageBuilder(changed)});
+        QCOMPARE(get(tid, 2).data().thread.title, thread.title);
+    }
+
+    void tidWithBlankSharesPagesNotMainPost()
+    {
+        readPages({1});
+        const int before = pageRequests();
+        QVERIFY(get(QStringLiteral("4567 "), 1).isSuccess());
+        QCOMPARE(pageRequests(), before);
+        QVERIFY(m_service->rememberedMainPost(tid));
+        QVERIFY(!m_service->rememberedMainPost(QStringLiteral("4567 ")));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("contains");
+        QTest::newRow("404") << 404 << "<html></html>"
+                             << "加载帖子失败: "
+                             << "Failed to get http response.";
+        QTest::newRow("500 with a page") << 500 << builder().pageHtml(1) << "加载帖子失败: "
+                                         << "Failed to get http response.";
+        QTest::newRow("no script") << 200 << "<html><body>维护中</body></html>"
+                                   << "未知错误: "
+                                   << "__NEXT_DATA__";
+    }
+    void failures()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(QString, prefix);
+        QFETCH(QString, contains);
+        readPages({2});
+        m_server.queueResponses("GET", m_host, QStringLiteral("/4567.html"),
+                                FakeHttpResponse::html(body, status));
+        const auto result = get(tid, 1);
+        QVERIFY(result.isFailure());
+        QVERIFY2(result.message().startsWith(prefix), qPrintable(result.message()));
+        QVERIFY2(result.message().contains(contains), qPrintable(result.message()));
+        // The cache is left as it was.
+        QCOMPARE(m_service->cachedPages(QStringLiteral("4567|")), QList<int>{2});
+        QVERIFY(get(tid, 1).isSuccess());
+    }
+
+    void transportFailure()
+    {
+        // Qt resends a dropped request on a fresh connection, so every attempt drops.
+        m_server.setResponse("GET", m_host, QStringLiteral("/4567.html"),
+                             FakeHttpResponse::closeWithoutAnswer());
+        const auto result = get(tid, 1);
+        QVERIFY(result.isFailure());
+        QVERIFY(result.message().startsWith(QStringLiteral("加载帖子失败: ")));
+        QVERIFY(result.failureValue().exception);
+    }
+
+    void overlappingLoadsBothFetch()
+    {
+        auto first = m_service->getThreadDetail(tid, 1);
+        auto second = m_service->getThreadDetail(tid, 1);
+        QVERIFY(runTask(std::move(first)).isSuccess());
+        QVERIFY(runTask(std::move(second)).isSuccess());
+        QCOMPARE(pageRequests(), 2);
+        QCOMPARE(m_service->cachedPages(QStringLiteral("4567|")), QList<int>{1});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestThreadDetailService)
+#include "test_thread_detail_service.moc"

@@ -1,0 +1,177 @@
+#include "support/thread_page_builder.h"
+#include "utils/html/html_node.h"
+#include "utils/html/html_parser.h"
+#include "utils/html/html_raw_text_scanner.h"
+
+#include <QTest>
+
+namespace {
+
+using Outcome = HtmlRawTextScanner::Lookup::Outcome;
+
+// What the full parser finds: the element's inner HTML, or none.
+std::optional<QString> fullParse(const QString& html, const QString& id)
+{
+    const auto document = parseHtmlDocument(html);
+    const HtmlNode* element = document->querySelector(QString(QLatin1Char('#') + id));
+    if (element == nullptr) {
+        return std::nullopt;
+    }
+    return element->innerHtml();
+}
+
+} // namespace
+
+class TestHtmlRawTextScanner final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void agreesWithTheFullParser_data()
+    {
+        QTest::addColumn<QString>("html");
+        // "found", "absent", "unsure", or "any" where only agreement matters.
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("plain") << "<!DOCTYPE html><html><head><title>t</title></head><body>"
+                                  "<div id='__next'><p>x</p></div><script id='d' "
+                                  "type='application/json'>{\"a\":1}</script></body></html>"
+                               << "found"
+                               << "{\"a\":1}";
+        QTest::newRow("upper case, unquoted") << "<SCRIPT ID=d>yes</SCRIPT >"
+                                              << "found"
+                                              << "yes";
+        QTest::newRow("first id attribute wins") << "<script id=d id=e>yes</script>"
+                                                 << "found"
+                                                 << "yes";
+        QTest::newRow("second id attribute ignored") << "<script id=e id=d>no</script>"
+                                                     << "absent"
+                                                     << "";
+        QTest::newRow("absent") << "<html><body><p>nothing</p></body></html>"
+                                << "absent"
+                                << "";
+        QTest::newRow("inside a comment")
+            << "<!-- <script id='d'>no</script> --><script id='d'>yes</script>"
+            << "found"
+            << "yes";
+        QTest::newRow("comment ended by --!>") << "<!-- a --!><script id=d>yes</script>"
+                                               << "found"
+                                               << "yes";
+        QTest::newRow("abrupt empty comment") << "<!--><script id=d>yes</script>"
+                                              << "found"
+                                              << "yes";
+        QTest::newRow("abrupt comment with a dash") << "<!---><script id=d>yes</script>"
+                                                    << "found"
+                                                    << "yes";
+        QTest::newRow("unclosed comment") << "<!-- <script id=d>no</script>"
+                                          << "unsure"
+                                          << "";
+        QTest::newRow("inside a textarea")
+            << "<textarea><script id=d>no</script></textarea><script id=d>yes</script>"
+            << "found"
+            << "yes";
+        QTest::newRow("inside a title")
+            << "<title><script id=d>no</script></title><script id=d>yes</script>"
+            << "found"
+            << "yes";
+        QTest::newRow("inside a style")
+            << "<style>a::after{content:'<script id=d>'}</style><script id=d>yes</script>"
+            << "found"
+            << "yes";
+        QTest::newRow("inside an attribute value")
+            << "<div title='<script id=\"d\">no' data-x=\"a>b\"></div><script id=d>yes</script>"
+            << "found"
+            << "yes";
+        QTest::newRow("end tag with attributes")
+            << "<div></div title='a>b'><script id=d>yes</script>"
+            << "found"
+            << "yes";
+        QTest::newRow("processing instruction") << "<?xml version='1.0'?><script id=d>yes</script>"
+                                                << "found"
+                                                << "yes";
+        QTest::newRow("less-than in text") << "<p>1 <2 and 3> 4</p><script id=d>yes</script>"
+                                           << "found"
+                                           << "yes";
+        QTest::newRow("similar end tag inside") << "<script id=d>a</scripty>b</script>"
+                                                << "found"
+                                                << "a</scripty>b";
+        QTest::newRow("line breaks normalised") << "<script id=d>a\r\nb\rc</script>"
+                                                << "found"
+                                                << "a\nb\nc";
+        QTest::newRow("svg before")
+            << "<svg viewBox='0 0 1 1'><g><path d='M0 0'/></g>"
+               "<![CDATA[ <script id='d'> ]]></svg><script id=d>yes</script>"
+            << "found"
+            << "yes";
+        QTest::newRow("duplicate ids") << "<script id=d>a</script><script id=d>b</script>"
+                                       << "unsure"
+                                       << "";
+        QTest::newRow("id on another element") << "<div id=d>a</div><script id=d>b</script>"
+                                               << "unsure"
+                                               << "";
+        QTest::newRow("character reference in an id") << "<script id='&#100;'>a</script>"
+                                                      << "unsure"
+                                                      << "";
+        QTest::newRow("escaped script text") << "<script id=d><!--<script>a</script>--></script>"
+                                             << "unsure"
+                                             << "";
+        QTest::newRow("unterminated script") << "<script id=d>a"
+                                             << "unsure"
+                                             << "";
+        QTest::newRow("script in svg") << "<svg><script id=d>a</script></svg>"
+                                       << "unsure"
+                                       << "";
+        QTest::newRow("breakout from svg") << "<svg><p>x</p></svg><script id=d>a</script>"
+                                           << "unsure"
+                                           << "";
+        QTest::newRow("title dropped in a select")
+            << "<select><title><script id=d>a</script></title></select>"
+            << "unsure"
+            << "";
+        QTest::newRow("noscript") << "<noscript><script id=d>a</script></noscript>"
+                                  << "unsure"
+                                  << "";
+        QTest::newRow("plaintext") << "<plaintext><script id=d>a</script>"
+                                   << "unsure"
+                                   << "";
+        QTest::newRow("bogus end tag") << "</ <script id=d>no</script> ><script id=d>yes</script>"
+                                       << "any"
+                                       << "";
+        QTest::newRow("deep nesting") << QString(QStringLiteral("<div>").repeated(300) +
+                                                 QStringLiteral("<script id=d>a</script>"))
+                                      << "unsure"
+                                      << "";
+        QTest::newRow("thread page")
+            << ThreadPageBuilder(generateFakeThread(QStringLiteral("4567"), 20))
+                   .pageHtml(1)
+                   .replace(QStringLiteral("__NEXT_DATA__"), QStringLiteral("d"))
+            << "found"
+            << "";
+    }
+    void agreesWithTheFullParser()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, outcome);
+        QFETCH(QString, text);
+        const auto lookup = HtmlRawTextScanner::rawTextOfElementById(html, u"d");
+        const QStringList names = {QStringLiteral("found"), QStringLiteral("absent"),
+                                   QStringLiteral("unsure")};
+        if (outcome != QLatin1String("any")) {
+            QCOMPARE(names.at(int(lookup.outcome)), outcome);
+        }
+        if (lookup.outcome == Outcome::unsure) {
+            return;
+        }
+        const auto expected = fullParse(html, QStringLiteral("d"));
+        QCOMPARE(lookup.outcome == Outcome::found, expected.has_value());
+        if (expected) {
+            QCOMPARE(lookup.text, *expected);
+            if (!text.isEmpty()) {
+                QCOMPARE(lookup.text, text);
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHtmlRawTextScanner)
+#include "test_html_raw_text_scanner.moc"
