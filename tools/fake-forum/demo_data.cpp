@@ -1,12 +1,16 @@
 #include "demo_data.h"
 
+#include "demo_thread_list.h"
+#include "demo_threads.h"
+
 #include "support/fake_forum_server.h"
 #include "support/fake_gift_routes.h"
+#include "support/fake_passport_site.h"
+#include "support/fake_session_routes.h"
 #include "support/fake_thread_action_routes.h"
 
 void registerDemoData(FakeForumServer& server, const QString& domain)
 {
-    const QString host = QStringLiteral("bbs.") + domain;
     const QString page =
         QStringLiteral("<!DOCTYPE html>\n"
                        "<html lang=\"zh-CN\">\n"
@@ -16,7 +20,13 @@ void registerDemoData(FakeForumServer& server, const QString& domain)
                        "<p>这里是 Pelorand 的演示论坛，所有内容都是虚构的，仅供演示和测试。</p>\n"
                        "</body>\n"
                        "</html>\n");
-    server.setResponse("GET", host, QStringLiteral("/"), FakeHttpResponse::html(page));
+    FakeSessionRoutes::install(
+        server, ForumEndpoints::forDomain(QStringLiteral("http"), domain, QUrl()), page);
+    registerDemoThreads(server, domain);
+    registerDemoThreadList(server, domain);
     registerFakeThreadActionRoutes(server, domain);
     registerFakeGiftRoutes(server, domain);
+
+    FakePassportSite::install(server,
+                              ForumEndpoints::forDomain(QStringLiteral("http"), domain, QUrl()));
 }

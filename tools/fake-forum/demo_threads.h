@@ -1,0 +1,15 @@
+#pragma once
+
+#include "support/thread_page_builder.h"
+
+#include <QList>
+#include <QString>
+
+class FakeForumServer;
+
+// The demo threads: the board's threads (topic 788) and one of another board. Images and
+// avatars point at "img.<domain>", where registerDemoThreads draws them on request.
+const QList<FakeThread>& demoThreads(const QString& domain);
+
+// Serves the demo threads' pages, their sub-replies and the generated images.
+void registerDemoThreads(FakeForumServer& server, const QString& domain);
