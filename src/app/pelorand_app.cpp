@@ -8,6 +8,7 @@
 #include "utils/detach.h"
 #include "viewModels/app_settings_view_model.h"
 #include "widgets/common/dialog_finish_waiter.h"
+#include "widgets/common/theme_fade_overlay.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -72,10 +73,20 @@ PelorandApp::~PelorandApp() = default;
 void PelorandApp::applyThemes()
 {
     const AppSettings& settings = m_settings.settings();
-    const auto theme = std::make_shared<const AppTheme>(
-        buildAppTheme(themeInput(settings), brightnessFor(settings.themeMode())));
+    const Brightness brightness = brightnessFor(settings.themeMode());
+    const auto theme =
+        std::make_shared<const AppTheme>(buildAppTheme(themeInput(settings), brightness));
+    // Switching between light and dark fades; other theme changes apply at once.
+    ThemeFadeOverlay* fade = nullptr;
+    if (m_appliedBrightness && *m_appliedBrightness != brightness && isVisible()) {
+        fade = new ThemeFadeOverlay(this);
+    }
+    m_appliedBrightness = brightness;
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         applyAppTheme(*app, theme);
+    }
+    if (fade) {
+        fade->start();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "services/statistics/first_launch_statistics_report_service.h"
+#include "theme/brightness.h"
 
 #include <QMainWindow>
 
@@ -42,4 +43,5 @@ private:
     AppContext m_context;
     FirstLaunchStatisticsReportService::ConsentCallback m_consentOverride;
     bool m_consentScheduled = false;
+    std::optional<Brightness> m_appliedBrightness;
 };

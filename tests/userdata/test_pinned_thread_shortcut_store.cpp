@@ -1,7 +1,7 @@
 #include "userdata/in_memory_preferences_store.h"
 #include "userdata/pinned_thread_shortcut_store.h"
 
-#include "task_runner.h"
+#include "support/task_runner.h"
 
 #include <QSignalSpy>
 #include <QTest>

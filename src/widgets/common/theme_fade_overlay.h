@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+class QVariantAnimation;
+
+// Lays a picture of the window as it looked before a theme switch over the window and fades it
+// out, so light and dark blend instead of jumping. Deletes itself when done.
+class ThemeFadeOverlay final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int durationMs = 200;
+
+    // Grabs the window now; call before the new theme is applied, then start().
+    explicit ThemeFadeOverlay(QWidget* window);
+
+    void start();
+    double opacity() const { return m_opacity; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPixmap m_before;
+    double m_opacity = 1.0;
+    QVariantAnimation* m_animation;
+};
