@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QAbstractScrollArea;
+class QTimer;
+class QWidget;
+
+// Pull-to-refresh for a desktop scroll area: F5 while the focus is inside it, or a wheel pull
+// upwards past the top of the content. A thin spinner strip shows at the top of the viewport
+// while the refresh runs; a refresh asked for while one runs is not started twice. Errors of the
+// refresh are logged, never thrown into the event loop.
+class PullToRefresh final : public QObject {
+    Q_OBJECT
+
+public:
+    using Refresh = std::function<QCoro::Task<>()>;
+
+    PullToRefresh(QAbstractScrollArea* area, Refresh refresh);
+    ~PullToRefresh() override;
+
+    bool isRefreshing() const { return m_refreshing; }
+    // Runs the refresh unless one runs already; completes when it ends.
+    QCoro::Task<> trigger();
+
+Q_SIGNALS:
+    void refreshingChanged(bool refreshing);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setRefreshing(bool refreshing);
+    void placeIndicator();
+
+    QPointer<QAbstractScrollArea> m_area;
+    Refresh m_refresh;
+    QWidget* m_indicator = nullptr;
+    QTimer* m_pullEnd = nullptr;
+    QElapsedTimer m_lastPull;
+    double m_pull = 0;
+    bool m_refreshing = false;
+};
