@@ -1,0 +1,293 @@
+#include "widgets/media/pelorand_shrinkable_image.h"
+
+#include "theme/app_icons.h"
+#include "theme/pelorand_theme_context.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kFramePadding = 8;
+constexpr int kCaptionGap = 6;
+constexpr int kCaptionIconSize = 16;
+constexpr int kCaptionIconGap = 4;
+constexpr double kFrameRadius = 8;
+
+QString captionText()
+{
+    return QStringLiteral("图片已缩小，点击展开");
+}
+
+int roundUp(double value)
+{
+    return int(std::ceil(value - 1e-6));
+}
+
+} // namespace
+
+PelorandShrinkableImageLayout
+computePelorandShrinkableImageLayout(bool isExpanded, QSizeF intrinsicSize, double availableWidth,
+                                     double targetWidthFactor, double triggerWidthFactor)
+{
+    const double available = std::isfinite(availableWidth) && availableWidth > 0
+                                 ? availableWidth
+                                 : intrinsicSize.width();
+    const double scale =
+        intrinsicSize.width() <= available ? 1.0 : available / intrinsicSize.width();
+    PelorandShrinkableImageLayout layout;
+    layout.displayedWidth = intrinsicSize.width() * scale;
+    layout.displayedHeight = intrinsicSize.height() * scale;
+    const double longer = std::max(layout.displayedWidth, layout.displayedHeight);
+    layout.isShrunk = !isExpanded && longer > triggerWidthFactor * available;
+    if (layout.isShrunk) {
+        const double factor = std::min(targetWidthFactor * available, longer) / longer;
+        layout.shrunkWidth = layout.displayedWidth * factor;
+        layout.shrunkHeight = layout.displayedHeight * factor;
+    } else {
+        layout.shrunkWidth = layout.displayedWidth;
+        layout.shrunkHeight = layout.displayedHeight;
+    }
+    return layout;
+}
+
+PelorandShrinkableImage::PelorandShrinkableImage(QWidget* child, QWidget* parent)
+    : QWidget(parent)
+    , m_child(child)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    if (m_child) {
+        m_child->setParent(this);
+        m_child->show();
+    }
+    relayout();
+}
+
+void PelorandShrinkableImage::setIntrinsicSize(std::optional<QSizeF> size)
+{
+    if (size != m_intrinsicSize) {
+        m_intrinsicSize = size;
+        relayout();
+    }
+}
+
+void PelorandShrinkableImage::setImageSize(QSizeF logicalSize)
+{
+    if (m_imageSize != logicalSize) {
+        m_imageSize = logicalSize;
+        relayout();
+    }
+}
+
+void PelorandShrinkableImage::setSource(const QString& key)
+{
+    if (key == m_source) {
+        return;
+    }
+    m_source = key;
+    m_expanded = false;
+    m_imageSize.reset();
+    relayout();
+}
+
+void PelorandShrinkableImage::setWidthFactors(double triggerWidthFactor, double targetWidthFactor)
+{
+    m_triggerWidthFactor = triggerWidthFactor;
+    m_targetWidthFactor = targetWidthFactor;
+    relayout();
+}
+
+void PelorandShrinkableImage::setTapHandler(TapHandler handler)
+{
+    m_tapHandler = std::move(handler);
+    updateCursor();
+}
+
+std::optional<QSizeF> PelorandShrinkableImage::knownSize() const
+{
+    const std::optional<QSizeF> size = m_imageSize ? m_imageSize : m_intrinsicSize;
+    if (!size || !std::isfinite(size->width()) || !std::isfinite(size->height()) ||
+        size->width() < 0 || size->height() < 0) {
+        return std::nullopt;
+    }
+    return size;
+}
+
+std::optional<PelorandShrinkableImageLayout>
+PelorandShrinkableImage::layoutForWidth(int width) const
+{
+    const std::optional<QSizeF> size = knownSize();
+    if (!size) {
+        return std::nullopt;
+    }
+    return computePelorandShrinkableImageLayout(m_expanded, *size, width, m_targetWidthFactor,
+                                                m_triggerWidthFactor);
+}
+
+bool PelorandShrinkableImage::isShrunk() const
+{
+    const auto layout = layoutForWidth(width());
+    return layout && layout->isShrunk;
+}
+
+int PelorandShrinkableImage::captionHeight() const
+{
+    const QFontMetrics metrics(PelorandThemeContext::font(this, TextRole::labelMedium));
+    return std::max(kCaptionIconSize, metrics.height());
+}
+
+QRect PelorandShrinkableImage::frameRect(const PelorandShrinkableImageLayout& layout) const
+{
+    const QFontMetrics metrics(PelorandThemeContext::font(this, TextRole::labelMedium));
+    const int caption =
+        kCaptionIconSize + kCaptionIconGap + metrics.horizontalAdvance(captionText()) + 1;
+    const int content = std::max(roundUp(layout.shrunkWidth), caption);
+    return {0, 0, std::min(width(), content + 2 * kFramePadding), height()};
+}
+
+int PelorandShrinkableImage::heightForWidth(int width) const
+{
+    const auto layout = layoutForWidth(width);
+    if (!layout) {
+        if (!m_child) {
+            return 0;
+        }
+        return m_child->hasHeightForWidth()
+                   ? m_child->heightForWidth(width)
+                   : std::max(m_child->sizeHint().height(), m_child->minimumHeight());
+    }
+    if (!layout->isShrunk) {
+        return roundUp(layout->displayedHeight);
+    }
+    return kFramePadding + roundUp(layout->shrunkHeight) + kCaptionGap + captionHeight() +
+           kFramePadding;
+}
+
+QSize PelorandShrinkableImage::sizeHint() const
+{
+    const std::optional<QSizeF> size = knownSize();
+    if (!size) {
+        return m_child ? m_child->sizeHint() : QSize();
+    }
+    const int width = std::max(1, roundUp(size->width()));
+    return {width, heightForWidth(width)};
+}
+
+QSize PelorandShrinkableImage::minimumSizeHint() const
+{
+    return {0, 0};
+}
+
+void PelorandShrinkableImage::relayout()
+{
+    updateGeometry();
+    updateCursor();
+    update();
+    if (!m_child) {
+        return;
+    }
+    const auto layout = layoutForWidth(width());
+    if (!layout) {
+        m_child->setGeometry(0, 0, width(), heightForWidth(width()));
+        return;
+    }
+    if (layout->isShrunk) {
+        m_child->setGeometry(kFramePadding, kFramePadding, roundUp(layout->shrunkWidth),
+                             roundUp(layout->shrunkHeight));
+    } else {
+        m_child->setGeometry(0, 0, roundUp(layout->displayedWidth),
+                             roundUp(layout->displayedHeight));
+    }
+}
+
+void PelorandShrinkableImage::updateCursor()
+{
+    if (isShrunk() || m_tapHandler) {
+        setCursor(Qt::PointingHandCursor);
+    } else {
+        unsetCursor();
+    }
+}
+
+void PelorandShrinkableImage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void PelorandShrinkableImage::paintEvent(QPaintEvent*)
+{
+    const auto layout = layoutForWidth(width());
+    if (!layout || !layout->isShrunk) {
+        return;
+    }
+    const ColorScheme s = PelorandThemeContext::colorScheme(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(s.outlineVariant, 1));
+    painter.setBrush(s.surfaceContainerLow);
+    const QRect frame = frameRect(*layout);
+    painter.drawRoundedRect(QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5), kFrameRadius,
+                            kFrameRadius);
+
+    const int captionTop = kFramePadding + roundUp(layout->shrunkHeight) + kCaptionGap;
+    const int lineHeight = captionHeight();
+    appIcons::paint(painter,
+                    QRectF(kFramePadding, captionTop + (lineHeight - kCaptionIconSize) / 2.0,
+                           kCaptionIconSize, kCaptionIconSize),
+                    appIcons::magnify, s.onSurfaceVariant, kCaptionIconSize - 1);
+    const QFont font = PelorandThemeContext::font(this, TextRole::labelMedium);
+    painter.setFont(font);
+    painter.setPen(s.onSurfaceVariant);
+    const int textX = kFramePadding + kCaptionIconSize + kCaptionIconGap;
+    const QRect textBox(textX, captionTop, frame.right() + 1 - textX - kFramePadding, lineHeight);
+    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(font).elidedText(captionText(), Qt::ElideRight, textBox.width()));
+}
+
+void PelorandShrinkableImage::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void PelorandShrinkableImage::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressed) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_pressed = false;
+    event->accept();
+    const auto layout = layoutForWidth(width());
+    const QRect target = layout && layout->isShrunk ? frameRect(*layout) : rect();
+    if (!target.contains(event->position().toPoint())) {
+        return;
+    }
+    if (layout && layout->isShrunk) {
+        m_expanded = true;
+        relayout();
+    } else if (m_tapHandler) {
+        const TapHandler handler = m_tapHandler;
+        handler();
+    }
+}
+
+void PelorandShrinkableImage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
+        relayout();
+    }
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QSizeF>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+// Sizes of an image fitted to the available width, and of its shrunk form.
+struct PelorandShrinkableImageLayout {
+    double displayedWidth = 0;
+    double displayedHeight = 0;
+    double shrunkWidth = 0;
+    double shrunkHeight = 0;
+    bool isShrunk = false;
+
+    bool operator==(const PelorandShrinkableImageLayout& other) const = default;
+};
+
+// The image is scaled down to the available width (never up). Unless expanded, it counts as
+// shrunk when its longer displayed side exceeds trigger factor x available width; the shrunk
+// size then has a longer side of at most target factor x available width. An available width
+// that is not a positive finite number is replaced by the intrinsic width.
+PelorandShrinkableImageLayout
+computePelorandShrinkableImageLayout(bool isExpanded, QSizeF intrinsicSize, double availableWidth,
+                                     double targetWidthFactor, double triggerWidthFactor);
+
+// Shows a child (an image view) at its fitted size, or, when that is too large, smaller inside
+// a framed notice; a tap on the notice shows the fitted size until the source changes. The
+// available width is the widget's own width (height-for-width). Without any known size the
+// child is shown unchanged.
+//
+// The owner reports the loaded image's logical size (pixel size divided by its device pixel
+// ratio) through setImageSize; until then the intrinsic size, when given, is used.
+class PelorandShrinkableImage final : public QWidget {
+    Q_OBJECT
+
+public:
+    using TapHandler = std::function<void()>;
+
+    explicit PelorandShrinkableImage(QWidget* child, QWidget* parent = nullptr);
+
+    QWidget* child() const { return m_child; }
+
+    void setIntrinsicSize(std::optional<QSizeF> size);
+    void setImageSize(QSizeF logicalSize);
+    // A new image: it starts shrunk again and its loaded size is forgotten.
+    void setSource(const QString& key);
+    const QString& source() const { return m_source; }
+    void setWidthFactors(double triggerWidthFactor, double targetWidthFactor);
+    // Runs on a tap while the image is not shrunk.
+    void setTapHandler(TapHandler handler);
+
+    bool isExpanded() const { return m_expanded; }
+    bool isShrunk() const;
+    // The layout at the given width; none without a known size.
+    std::optional<PelorandShrinkableImageLayout> layoutForWidth(int width) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    std::optional<QSizeF> knownSize() const;
+    int captionHeight() const;
+    // The notice's frame: around the shrunk image and its caption, from the left edge.
+    QRect frameRect(const PelorandShrinkableImageLayout& layout) const;
+    void relayout();
+    void updateCursor();
+
+    QWidget* m_child;
+    std::optional<QSizeF> m_intrinsicSize;
+    std::optional<QSizeF> m_imageSize;
+    QString m_source;
+    double m_triggerWidthFactor = 1.4;
+    double m_targetWidthFactor = 0.5;
+    TapHandler m_tapHandler;
+    bool m_expanded = false;
+    bool m_pressed = false;
+};

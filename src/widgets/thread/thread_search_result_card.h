@@ -1,0 +1,124 @@
+#pragma once
+
+#include "models/search/single_result.h"
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+// Text rules of a search hit.
+namespace searchResultText {
+
+// Flowing text of an HTML snippet: line and block ends become spaces, tags go, character
+// references are decoded, runs of white space become one space, both ends are trimmed.
+QString plainTextFromHtml(const QString& html);
+// The title as shown: plain text of the snippet, or "无标题" when that is empty.
+QString displayTitle(const SingleResult& result);
+// The post time as "yyyy-MM-dd HH:mm:ss", followed by the forum's own wording in parentheses
+// when that reads like a relative time.
+QString buildDisplayTimeText(const SingleResult& result);
+// True for a CJK ideograph, "ago" or "just now" anywhere in the text, in any case.
+bool looksLikeReadableRelativeText(const QString& text);
+// "#RRGGBB", "0xRRGGBB" or "#AARRGGBB"; none for anything else.
+std::optional<QColor> parseHexColor(const QString& text);
+// The colour of a badge: its own when it parses, else the fallback.
+QColor badgeColor(const ResultBadge& badge, const QColor& fallback);
+
+} // namespace searchResultText
+
+// A small icon followed by a text. Expanding, it takes the rest of the row and elides the
+// text; otherwise it is as wide as its content.
+class SearchResultMetaItem final : public QWidget {
+    Q_OBJECT
+
+public:
+    SearchResultMetaItem(char16_t glyph, const QString& text, bool expand,
+                         QWidget* parent = nullptr);
+
+    const QString& text() const { return m_text; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    char16_t m_glyph;
+    QString m_text;
+    bool m_expand;
+};
+
+// The board's name in a pill; in the error container colours for a board other than ours.
+class SearchResultForumPill final : public QWidget {
+    Q_OBJECT
+
+public:
+    SearchResultForumPill(const QString& name, bool isOtherBoard, QWidget* parent = nullptr);
+
+    const QString& name() const { return m_name; }
+    bool isOtherBoard() const { return m_isOtherBoard; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_name;
+    bool m_isOtherBoard;
+};
+
+// A badge's name in bold, in the badge's colour over the same colour at 16 % opacity.
+class SearchResultBadgePill final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SearchResultBadgePill(const ResultBadge& badge, QWidget* parent = nullptr);
+
+    const ResultBadge& badge() const { return m_badge; }
+    // The text colour under the current theme.
+    QColor color() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ResultBadge m_badge;
+};
+
+// One hit as a flat card: badges, title, excerpt, counts, author, time and board. The whole
+// card is one tap target (click, or Enter or Space with the focus).
+class ThreadSearchResultCard final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ThreadSearchResultCard(SingleResult result, QWidget* parent = nullptr);
+
+    const SingleResult& result() const { return m_result; }
+
+Q_SIGNALS:
+    void tapped();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    SingleResult m_result;
+    bool m_hovered = false;
+    bool m_pressed = false;
+    // The focus ring shows only for focus that came from the keyboard.
+    bool m_keyboardFocus = false;
+};

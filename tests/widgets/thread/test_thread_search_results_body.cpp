@@ -1,0 +1,288 @@
+#include "widgets/thread/thread_pagination_bar.h"
+#include "widgets/thread/thread_search_result_card.h"
+#include "widgets/thread/thread_search_results_body.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+SearchResults results(int hits, int page, int totalPage, int count)
+{
+    SearchResults value;
+    value.query = QueryInfo{u"雨"_s, u"788"_s, u"general"_s, QString::number(page)};
+    value.searchRes.count = count;
+    value.searchRes.totalPage = totalPage;
+    for (int i = 0; i < hits; ++i) {
+        SingleResult hit;
+        hit.id = QString::number(6000 + page * 100 + i);
+        hit.title = u"雨天第%1帖"_s.arg(i);
+        hit.username = u"作者"_s;
+        hit.addtime = u"1700000000"_s;
+        hit.fid = u"788"_s;
+        value.searchRes.data.append(hit);
+    }
+    return value;
+}
+
+ThreadSearchResultsBody::State searching(std::optional<SearchResults> found, bool loading = false,
+                                         std::optional<QString> error = std::nullopt)
+{
+    ThreadSearchResultsBody::State state;
+    state.query = u"雨"_s;
+    state.isLoading = loading;
+    state.errorMessage = std::move(error);
+    state.results = std::move(found);
+    return state;
+}
+
+bool shown(const QWidget& root, const QString& name)
+{
+    const auto* widget = root.findChild<QWidget*>(name);
+    return widget && widget->isVisible();
+}
+
+QString summary(const QWidget& root)
+{
+    return root.findChild<QLabel*>(u"search-result-summary"_s)->text();
+}
+
+} // namespace
+
+class TestThreadSearchResultsBody final : public QObject {
+    Q_OBJECT
+
+private:
+    // Shown at a fixed size; the body lives until the test function ends.
+    std::unique_ptr<ThreadSearchResultsBody> makeBody(ThreadSearchResultsBody::Callbacks callbacks)
+    {
+        auto body = std::make_unique<ThreadSearchResultsBody>(std::move(callbacks));
+        body->resize(640, 720);
+        body->show();
+        return body;
+    }
+
+private Q_SLOTS:
+    void sections_data()
+    {
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("hits");
+        QTest::addColumn<bool>("withResults");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("summaryText");
+        QTest::newRow("first request")
+            << true << QString() << 0 << false << u"search-loading-state"_s << u"\"雨\""_s;
+        QTest::newRow("failure") << false << u"搜索失败，请稍后重试。"_s << 0 << false
+                                 << u"search-error-state"_s << u"\"雨\""_s;
+        QTest::newRow("no hits") << false << QString() << 0 << true << u"search-empty-state"_s
+                                 << u"\"雨\" · 共 0 条 · 第 1/0 页"_s;
+        QTest::newRow("hits") << false << QString() << 3 << true << u"search-results-hits"_s
+                              << u"\"雨\" · 共 57 条 · 第 1/0 页"_s;
+        QTest::newRow("next page loading")
+            << true << QString() << 3 << true << u"search-results-hits"_s
+            << u"\"雨\" · 共 57 条 · 第 1/0 页"_s;
+    }
+
+    void sections()
+    {
+        QFETCH(bool, loading);
+        QFETCH(QString, error);
+        QFETCH(int, hits);
+        QFETCH(bool, withResults);
+        QFETCH(QString, section);
+        QFETCH(QString, summaryText);
+        auto body = makeBody({});
+        std::optional<SearchResults> found;
+        if (withResults) {
+            found = results(hits, 1, 0, hits ? 57 : 0);
+        }
+        body->setState(searching(found, loading,
+                                 error.isEmpty() ? std::nullopt : std::optional<QString>(error)));
+        const QStringList all{u"search-loading-state"_s, u"search-error-state"_s,
+                              u"search-empty-state"_s, u"search-results-hits"_s};
+        for (const QString& name : all) {
+            QCOMPARE(shown(*body, name), name == section);
+        }
+        QVERIFY(shown(*body, u"search-sort-strip"_s));
+        QCOMPARE(summary(*body), summaryText);
+        QCOMPARE(shown(*body, u"search-results-progress"_s), loading && hits > 0);
+        QCOMPARE(shown(*body, u"search-result-card-2"_s), hits == 3);
+        QVERIFY(!shown(*body, u"search-pagination-bar"_s));
+        if (!error.isEmpty()) {
+            QCOMPARE(body->findChild<QLabel*>(u"search-error-state-title"_s)->text(),
+                     u"搜索暂时不可用"_s);
+            QCOMPARE(body->findChild<QLabel*>(u"search-error-state-message"_s)->text(), error);
+        }
+    }
+
+    void emptyStateTexts_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("summaryText");
+        QTest::newRow("with query")
+            << u"雨"_s << u"没有找到相关帖子"_s << u"换个关键词，或者切换排序再试试"_s
+            << u"\"雨\" · 共 0 条 · 第 1/0 页"_s;
+        QTest::newRow("without query") << QString() << u"请输入关键词后搜索"_s
+                                       << u"支持在标题和内容中搜索"_s << u"请输入关键词并搜索"_s;
+    }
+
+    void emptyStateTexts()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, title);
+        QFETCH(QString, line);
+        QFETCH(QString, summaryText);
+        auto body = makeBody({});
+        ThreadSearchResultsBody::State state;
+        if (!query.isEmpty()) {
+            state.query = query;
+            state.results = results(0, 1, 0, 0);
+        }
+        body->setState(state);
+        QVERIFY(shown(*body, u"search-empty-state"_s));
+        QCOMPARE(body->findChild<QLabel*>(u"search-empty-state-title"_s)->text(), title);
+        QCOMPARE(body->findChild<QLabel*>(u"search-empty-state-message"_s)->text(), line);
+        QCOMPARE(summary(*body), summaryText);
+    }
+
+    void pagination_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<QList<int>>("requested");
+        // Requests of first, previous, next and last; -1 where the button is disabled.
+        QTest::newRow("first of five") << 1 << 5 << false << QList<int>{-1, -1, 2, 5};
+        QTest::newRow("middle") << 3 << 5 << false << QList<int>{1, 2, 4, 5};
+        QTest::newRow("last of five") << 5 << 5 << false << QList<int>{1, 4, -1, -1};
+        QTest::newRow("loading") << 3 << 5 << true << QList<int>{-1, -1, -1, -1};
+    }
+
+    void pagination()
+    {
+        QFETCH(int, page);
+        QFETCH(int, total);
+        QFETCH(bool, loading);
+        QFETCH(QList<int>, requested);
+        QList<int> pages;
+        auto body = makeBody({.onPageRequested = [&pages](int p) { pages.append(p); }});
+        body->setState(searching(results(3, page, total, 57), loading));
+        auto* bar = body->findChild<ThreadPaginationBar*>(u"search-pagination-bar"_s);
+        QVERIFY(bar && bar->isVisible());
+        QCOMPARE(bar->options().page, page);
+        QCOMPARE(bar->options().firstLabel, u"跳至首页"_s);
+        QCOMPARE(bar->options().lastLabel, std::optional<QString>(u"跳至末页"_s));
+        const QStringList buttons{u"thread-pagination-first"_s, u"thread-pagination-previous"_s,
+                                  u"thread-pagination-next"_s, u"thread-pagination-last"_s};
+        for (qsizetype i = 0; i < buttons.size(); ++i) {
+            auto* button = bar->findChild<QAbstractButton*>(buttons.at(i));
+            QVERIFY2(button, qPrintable(buttons.at(i)));
+            QCOMPARE(button->isEnabled(), requested.at(i) != -1);
+            pages.clear();
+            button->click();
+            QCOMPARE(pages, requested.at(i) == -1 ? QList<int>{} : QList<int>{requested.at(i)});
+        }
+    }
+
+    void singlePageHasNoBar()
+    {
+        auto body = makeBody({});
+        body->setState(searching(results(3, 1, 1, 3)));
+        QVERIFY(shown(*body, u"search-result-card-0"_s));
+        QVERIFY(!shown(*body, u"search-pagination-bar"_s));
+    }
+
+    void sortChipsCallBackWithTheirValue()
+    {
+        QList<ThreadSearchSort> sorts;
+        auto body = makeBody({.onSortChanged = [&sorts](ThreadSearchSort s) { sorts.append(s); }});
+        ThreadSearchResultsBody::State state = searching(std::nullopt, true);
+        state.sort = ThreadSearchSort::replyTime;
+        body->setState(state);
+        auto* selected = body->findChild<QAbstractButton*>(u"search-sort-chip-3"_s);
+        auto* other = body->findChild<QAbstractButton*>(u"search-sort-chip-4"_s);
+        QVERIFY(selected && other);
+        QCOMPARE(selected->text(), u"回复时间"_s);
+        QVERIFY(selected->isChecked());
+        QVERIFY(!other->isChecked());
+        QTest::mouseClick(selected, Qt::LeftButton);
+        QTest::mouseClick(other, Qt::LeftButton);
+        QCOMPARE(sorts, (QList<ThreadSearchSort>{ThreadSearchSort::replyTime,
+                                                 ThreadSearchSort::lightsInLastMonth}));
+        // The selection follows the state only.
+        QVERIFY(selected->isChecked());
+        QVERIFY(!other->isChecked());
+    }
+
+    void retryCallsRefresh_data()
+    {
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("error state") << true;
+        QTest::newRow("empty state") << false;
+    }
+
+    void retryCallsRefresh()
+    {
+        QFETCH(bool, failed);
+        int refreshes = 0;
+        auto body = makeBody({.onRefresh = [&refreshes]() -> QCoro::Task<> {
+            ++refreshes;
+            co_return;
+        }});
+        body->setState(failed ? searching(std::nullopt, false, u"搜索失败，请稍后重试。"_s)
+                              : searching(results(0, 1, 0, 0)));
+        const QString state = failed ? u"search-error-state"_s : u"search-empty-state"_s;
+        auto* retry =
+            body->findChild<QWidget*>(state)->findChild<QAbstractButton*>(u"search-retry-button"_s);
+        QVERIFY(retry && retry->isVisible());
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_COMPARE(refreshes, 1);
+    }
+
+    void cardTapOpensItsHit()
+    {
+        QList<QString> opened;
+        auto body = makeBody(
+            {.onOpenResult = [&opened](const SingleResult& hit) { opened.append(hit.id); }});
+        const SearchResults found = results(3, 2, 5, 57);
+        body->setState(searching(found));
+        QVERIFY(QTest::qWaitForWindowExposed(body.get()));
+        auto* card = body->findChild<ThreadSearchResultCard*>(u"search-result-card-1"_s);
+        QVERIFY(card);
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(opened, QList<QString>{found.searchRes.data.at(1).id});
+    }
+
+    void loadingFlagKeepsCardsAndScroll()
+    {
+        auto body = makeBody({});
+        body->resize(640, 300);
+        const SearchResults found = results(8, 2, 5, 57);
+        body->setState(searching(found));
+        QVERIFY(QTest::qWaitForWindowExposed(body.get()));
+        QScrollBar* bar = body->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 100);
+        bar->setValue(100);
+        auto* card = body->findChild<ThreadSearchResultCard*>(u"search-result-card-0"_s);
+
+        body->setState(searching(found, true));
+        QCOMPARE(body->findChild<ThreadSearchResultCard*>(u"search-result-card-0"_s), card);
+        QCOMPARE(bar->value(), 100);
+        body->setState(searching(found));
+        QCOMPARE(bar->value(), 100);
+
+        body->setState(searching(results(8, 3, 5, 57)));
+        QCOMPARE(bar->value(), 0);
+    }
+};
+
+QTEST_MAIN(TestThreadSearchResultsBody)
+#include "test_thread_search_results_body.moc"
