@@ -1,7 +1,6 @@
 #include "router/auth_navigation_guard.h"
 
-#include "widgets/auth/login_required_dialog.h"
-#include "widgets/common/dialog_finish_waiter.h"
+#include "widgets/common/confirm_dialog.h"
 
 #include <QPointer>
 
@@ -48,11 +47,9 @@ QCoro::Task<AuthGuardDecision> AuthNavigationGuard::checkAccess(QWidget* context
     if (signedIn) {
         co_return AuthGuardDecision::allow;
     }
-    auto* dialog = new LoginRequiredDialog(policy, context);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    auto waiting = DialogFinishWaiter::wait(dialog);
-    const std::optional<int> result = co_await std::move(waiting);
-    co_return result&&* result == QDialog::Accepted ? AuthGuardDecision::goToLogin
-                                                    : AuthGuardDecision::stay;
+    auto asking = ConfirmDialog::ask(
+        context, {policy.title, policy.message, policy.cancelLabel, policy.confirmLabel},
+        QStringLiteral("login-required"));
+    const bool confirmed = co_await std::move(asking);
+    co_return confirmed ? AuthGuardDecision::goToLogin : AuthGuardDecision::stay;
 }

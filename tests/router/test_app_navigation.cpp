@@ -2,8 +2,8 @@
 #include "router/app_router_harness.h"
 #include "router/auth_navigation_guard.h"
 #include "router/thread_detail_blocked_navigation_result.h"
-#include "widgets/auth/login_required_dialog.h"
 #include "widgets/common/auth_required_gate_page.h"
+#include "widgets/common/confirm_dialog.h"
 #include "widgets/common/floating_snack_bar.h"
 
 #include <QLabel>
@@ -23,9 +23,9 @@ QCoro::Task<> keep(QCoro::Task<T> task, std::shared_ptr<Outcome> outcome)
     outcome->done = true;
 }
 
-LoginRequiredDialog* loginDialog()
+ConfirmDialog* loginDialog()
 {
-    return AppRouterHarness::dialog<LoginRequiredDialog>(QStringLiteral("login-required-dialog"));
+    return AppRouterHarness::dialog<ConfirmDialog>(QStringLiteral("login-required-dialog"));
 }
 
 void click(QWidget* widget)
@@ -75,7 +75,7 @@ private Q_SLOTS:
         QCoro::Task<> holder =
             keep(AuthNavigationGuard::checkAccess(&window, false, policy), outcome);
         QTRY_VERIFY(loginDialog());
-        LoginRequiredDialog* dialog = loginDialog();
+        ConfirmDialog* dialog = loginDialog();
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("login-required-title"))->text(),
                  QStringLiteral("需要登录"));
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("login-required-message"))->text(),

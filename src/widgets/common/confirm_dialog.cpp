@@ -1,7 +1,8 @@
-#include "widgets/auth/login_required_dialog.h"
+#include "widgets/common/confirm_dialog.h"
 
 #include "theme/button_variant.h"
 #include "theme/pelorand_theme_context.h"
+#include "widgets/common/dialog_finish_waiter.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -22,27 +23,27 @@ void setTextColor(QLabel* label, const QColor& color)
 
 } // namespace
 
-LoginRequiredDialog::LoginRequiredDialog(const AuthGuardPolicy& policy, QWidget* parent)
+ConfirmDialog::ConfirmDialog(const Texts& texts, const QString& name, QWidget* parent)
     : AppDialog(parent)
 {
-    setObjectName(QStringLiteral("login-required-dialog"));
-    setWindowTitle(policy.title);
+    setObjectName(name + QStringLiteral("-dialog"));
+    setWindowTitle(texts.title);
     card()->setFixedWidth(kCardWidth);
 
-    m_title = new QLabel(policy.title, card());
-    m_title->setObjectName(QStringLiteral("login-required-title"));
-    m_message = new QLabel(policy.message, card());
-    m_message->setObjectName(QStringLiteral("login-required-message"));
+    m_title = new QLabel(texts.title, card());
+    m_title->setObjectName(name + QStringLiteral("-title"));
+    m_message = new QLabel(texts.message, card());
+    m_message->setObjectName(name + QStringLiteral("-message"));
     m_message->setWordWrap(true);
     for (QLabel* label : {m_title, m_message}) {
         label->setTextFormat(Qt::PlainText);
     }
 
-    m_cancel = new QPushButton(policy.cancelLabel, card());
-    m_cancel->setObjectName(QStringLiteral("login-required-cancel-button"));
+    m_cancel = new QPushButton(texts.cancelLabel, card());
+    m_cancel->setObjectName(name + QStringLiteral("-cancel-button"));
     setButtonVariant(m_cancel, ButtonVariant::text);
-    m_confirm = new QPushButton(policy.confirmLabel, card());
-    m_confirm->setObjectName(QStringLiteral("login-required-confirm-button"));
+    m_confirm = new QPushButton(texts.confirmLabel, card());
+    m_confirm->setObjectName(name + QStringLiteral("-confirm-button"));
     setButtonVariant(m_confirm, ButtonVariant::filled);
     m_confirm->setDefault(true);
     for (QPushButton* button : {m_cancel, m_confirm}) {
@@ -64,7 +65,7 @@ LoginRequiredDialog::LoginRequiredDialog(const AuthGuardPolicy& policy, QWidget*
     applyStyle();
 }
 
-void LoginRequiredDialog::changeEvent(QEvent* event)
+void ConfirmDialog::changeEvent(QEvent* event)
 {
     AppDialog::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
@@ -72,11 +73,21 @@ void LoginRequiredDialog::changeEvent(QEvent* event)
     }
 }
 
-void LoginRequiredDialog::applyStyle()
+void ConfirmDialog::applyStyle()
 {
     const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
     m_title->setFont(PelorandThemeContext::font(this, TextRole::headlineSmall));
     setTextColor(m_title, scheme.onSurface);
     m_message->setFont(PelorandThemeContext::font(this, TextRole::bodyMedium));
     setTextColor(m_message, scheme.onSurfaceVariant);
+}
+
+QCoro::Task<bool> ConfirmDialog::ask(QWidget* context, Texts texts, QString name)
+{
+    auto* dialog = new ConfirmDialog(texts, name, context);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    auto waiting = DialogFinishWaiter::wait(dialog);
+    const std::optional<int> result = co_await std::move(waiting);
+    co_return result&&* result == QDialog::Accepted;
 }
