@@ -1,4 +1,4 @@
-#include "widgets/media/pelorand_shrinkable_image.h"
+#include "widgets/common/pelorand_shrinkable_image.h"
 
 #include "theme/app_icons.h"
 #include "theme/pelorand_theme_context.h"

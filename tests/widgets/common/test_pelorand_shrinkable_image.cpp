@@ -1,4 +1,4 @@
-#include "widgets/media/pelorand_shrinkable_image.h"
+#include "widgets/common/pelorand_shrinkable_image.h"
 
 #include <QSignalSpy>
 #include <QTest>
