@@ -147,9 +147,6 @@ void PullToRefresh::setRefreshing(bool refreshing)
 
 void PullToRefresh::placeIndicator()
 {
-    if (!m_area) {
-        return;
-    }
     const QRect viewport = m_area->viewport()->geometry();
     m_indicator->move(viewport.x() + (viewport.width() - kIndicatorSize) / 2,
                       viewport.y() + kIndicatorTop);
@@ -157,7 +154,7 @@ void PullToRefresh::placeIndicator()
 
 bool PullToRefresh::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!m_area) {
+    if (event->type() != QEvent::Resize && event->type() != QEvent::Wheel) {
         return QObject::eventFilter(watched, event);
     }
     if (watched == m_area && event->type() == QEvent::Resize) {

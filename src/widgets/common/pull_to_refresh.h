@@ -3,7 +3,6 @@
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 
@@ -38,7 +37,8 @@ private:
     void setRefreshing(bool refreshing);
     void placeIndicator();
 
-    QPointer<QAbstractScrollArea> m_area;
+    // The area owns this object, so it outlives it.
+    QAbstractScrollArea* m_area;
     Refresh m_refresh;
     QWidget* m_indicator = nullptr;
     QTimer* m_pullEnd = nullptr;
