@@ -1,6 +1,7 @@
 #include "router/router.h"
 
 #include "platform/url_launcher.h"
+#include "router/back_interceptor.h"
 #include "router/page_stack.h"
 #include "router/route_entry.h"
 #include "router/shell_navigation_state.h"
@@ -349,6 +350,13 @@ bool Router::popPage(const QWidget* page, const QVariant& result)
 
 void Router::back()
 {
+    if (RouteEntry* top = topEntry()) {
+        if (auto* interceptor = dynamic_cast<BackInterceptor*>(top->page.data())) {
+            if (interceptor->interceptBack()) {
+                return;
+            }
+        }
+    }
     if (canPop()) {
         pop();
     }

@@ -17,7 +17,7 @@ constexpr int kIconGap = 8;
 } // namespace
 
 ChoiceChip::ChoiceChip(const QString& text, QWidget* parent)
-    : QAbstractButton(parent)
+    : HoverButton(parent)
 {
     setText(text);
     setCheckable(true);
@@ -35,20 +35,6 @@ QSize ChoiceChip::sizeHint() const
     return {width, kHeight};
 }
 
-void ChoiceChip::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ChoiceChip::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void ChoiceChip::paintEvent(QPaintEvent*)
 {
     const ColorScheme s = PelorandThemeContext::colorScheme(this);
@@ -60,7 +46,7 @@ void ChoiceChip::paintEvent(QPaintEvent*)
     QColor fill = on ? s.secondaryContainer : QColor(Qt::transparent);
     if (isDown()) {
         fill = on ? blendOver(fill, content, 0.12) : withAlpha(content, 0.12);
-    } else if (m_hovered) {
+    } else if (isHovered()) {
         fill = on ? blendOver(fill, content, 0.08) : withAlpha(content, 0.08);
     }
     painter.setBrush(fill);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "widgets/common/hover_button.h"
 
 // A Material 3 filter/choice chip: outlined when off, tonal with a check mark when on.
-class ChoiceChip final : public QAbstractButton {
+class ChoiceChip final : public HoverButton {
     Q_OBJECT
 
 public:
@@ -13,9 +13,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
-    bool m_hovered = false;
 };

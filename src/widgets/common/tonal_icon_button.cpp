@@ -14,7 +14,7 @@ constexpr int kIconSize = 24;
 } // namespace
 
 TonalIconButton::TonalIconButton(char16_t glyph, QWidget* parent)
-    : QAbstractButton(parent)
+    : HoverButton(parent)
     , m_glyph(glyph)
 {
     setCursor(Qt::PointingHandCursor);
@@ -25,20 +25,6 @@ TonalIconButton::TonalIconButton(char16_t glyph, QWidget* parent)
 QSize TonalIconButton::sizeHint() const
 {
     return {kSize, kSize};
-}
-
-void TonalIconButton::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void TonalIconButton::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 void TonalIconButton::paintEvent(QPaintEvent*)
@@ -53,7 +39,7 @@ void TonalIconButton::paintEvent(QPaintEvent*)
         content = withAlpha(s.onSurface, 0.38);
     } else if (isDown()) {
         fill = blendOver(fill, content, 0.12);
-    } else if (m_hovered) {
+    } else if (isHovered()) {
         fill = blendOver(fill, content, 0.08);
     }
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

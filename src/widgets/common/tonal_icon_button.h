@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "widgets/common/hover_button.h"
 
 // A Material 3 filled tonal icon button: a 40 pixel circle with one icon glyph.
-class TonalIconButton final : public QAbstractButton {
+class TonalIconButton final : public HoverButton {
     Q_OBJECT
 
 public:
@@ -13,10 +13,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     char16_t m_glyph;
-    bool m_hovered = false;
 };

@@ -1,0 +1,252 @@
+#include "widgets/thread/top_bar.h"
+
+#include "router/app_navigation_extensions.h"
+#include "theme/app_icons.h"
+#include "theme/pelorand_theme_context.h"
+#include "userdata/pinned_thread_shortcut_store.h"
+#include "utils/detach.h"
+#include "viewModels/thread_list_view_model.h"
+#include "widgets/common/confirm_dialog.h"
+#include "widgets/common/cross_fade_switcher.h"
+#include "widgets/common/snack_bar_host.h"
+#include "widgets/thread/pinned_shortcut_button.h"
+#include "widgets/thread/sort_segmented_button.h"
+#include "widgets/thread/thread_board_tabs.h"
+#include "widgets/thread/top_bar_pill_button.h"
+#include "widgets/thread/top_bar_search_field.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kSideInset = 16;
+constexpr int kWideSlot = 112;
+constexpr int kNarrowSlot = 40;
+constexpr int kCenterMaxWidth = 360;
+const QString kNoShortcut = QStringLiteral("当前无固定贴");
+
+// "精华列表按官方顺序展示" with a sparkle, in place of the sort switch on the essence board.
+class EssenceNote final : public QWidget {
+public:
+    explicit EssenceNote(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("essence-note"));
+    }
+
+    static QString text() { return QStringLiteral("精华列表按官方顺序展示"); }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(PelorandThemeContext::font(this, TextRole::labelLarge));
+        return {16 + 18 + 8 + metrics.horizontalAdvance(text()) + 16, 40};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QSize size = sizeHint().boundedTo(this->size());
+        const QRectF box =
+            QRectF(QPointF((width() - size.width()) / 2.0, (height() - size.height()) / 2.0),
+                   QSizeF(size))
+                .adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(scheme.tertiaryContainer);
+        painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        const QRectF icon(box.left() + 16, box.center().y() - 9, 18, 18);
+        appIcons::paint(painter, icon, appIcons::autoFix, scheme.onTertiaryContainer, 18);
+        const QFont font = PelorandThemeContext::font(this, TextRole::labelLarge);
+        painter.setFont(font);
+        painter.setPen(scheme.onTertiaryContainer);
+        const QRectF label(icon.right() + 8, box.top(), box.right() - 12 - icon.right() - 8,
+                           box.height());
+        painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
+                         QFontMetrics(font).elidedText(text(), Qt::ElideRight, int(label.width())));
+    }
+};
+
+} // namespace
+
+TopBar::TopBar(ThreadListViewModel& model, PinnedThreadShortcutStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_store(store)
+    , m_tabs(new ThreadBoardTabs(this))
+    , m_controls(new CrossFadeSwitcher(220, this))
+    , m_collapsedRow(new QWidget)
+    , m_leftSlot(new QWidget(m_collapsedRow))
+    , m_rightSlot(new QWidget(m_collapsedRow))
+    , m_pinned(new PinnedShortcutButton(m_leftSlot))
+    , m_center(new CrossFadeSwitcher(180, m_collapsedRow))
+    , m_sort(new SortSegmentedButton)
+    , m_searchButton(new TopBarPillButton(appIcons::magnify, m_rightSlot))
+    , m_searchField(new TopBarSearchField)
+{
+    setObjectName(QStringLiteral("thread-list-top-bar"));
+    m_collapsedRow->setObjectName(QStringLiteral("thread-list-control-row-collapsed"));
+    m_searchButton->setObjectName(QStringLiteral("thread-list-search-button"));
+    m_searchButton->setToolTip(QStringLiteral("搜索贴子"));
+    m_searchButton->setAccessibleName(QStringLiteral("搜索贴子"));
+    m_searchButton->setLabel(QStringLiteral("搜索"));
+
+    auto* leftLayout = new QHBoxLayout(m_leftSlot);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addWidget(m_pinned, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    auto* rightLayout = new QHBoxLayout(m_rightSlot);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(m_searchButton, 0, Qt::AlignRight | Qt::AlignVCenter);
+
+    m_center->addPage(m_sort);
+    m_center->addPage(new EssenceNote(nullptr));
+    m_center->setMaximumWidth(kCenterMaxWidth);
+    auto* row = new QHBoxLayout(m_collapsedRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(m_leftSlot);
+    row->addStretch(1);
+    row->addWidget(m_center, 100);
+    row->addStretch(1);
+    row->addWidget(m_rightSlot);
+
+    m_controls->addPage(m_collapsedRow);
+    m_controls->addPage(m_searchField);
+    m_controls->setCurrentIndex(0);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kSideInset, 4, kSideInset, 4);
+    layout->setSpacing(6);
+    layout->addWidget(m_tabs);
+    layout->addWidget(m_controls, 1);
+    setFixedHeight(fullHeight);
+
+    connect(m_tabs, &ThreadBoardTabs::boardTapped, this, [this](ThreadListBoard board) {
+        if (board != m_model.board()) {
+            m_model.setBoard(board);
+        }
+    });
+    connect(m_tabs, &ThreadBoardTabs::dimmedTapped, this, &TopBar::collapseSearchRequested);
+    connect(m_sort, &SortSegmentedButton::sortChosen, this,
+            [this](SortType sort) { m_model.setSortType(sort); });
+    connect(m_pinned, &PinnedShortcutButton::tapped, this, [this] {
+        detach(handlePinnedShortcutTap(), this, QStringLiteral("open the pinned thread"));
+    });
+    connect(m_pinned, &PinnedShortcutButton::removeRequested, this, [this] {
+        detach(handlePinnedShortcutRemoveRequest(), this,
+               QStringLiteral("remove the pinned thread"));
+    });
+    connect(m_searchButton, &QAbstractButton::clicked, this, &TopBar::toggleSearchRequested);
+    connect(m_searchField, &TopBarSearchField::collapseRequested, this,
+            &TopBar::collapseSearchRequested);
+    connect(m_searchField, &TopBarSearchField::submitted, this, &TopBar::searchSubmitted);
+    connect(&m_model, &ChangeNotifier::changed, this, &TopBar::syncWithModel);
+    connect(&m_store, &ChangeNotifier::changed, this, &TopBar::syncWithStore);
+
+    detach(m_store.ensureInitialized(), this, QStringLiteral("load the pinned thread"));
+    syncWithModel();
+    syncWithStore();
+    updateWidthForm();
+}
+
+TopBar::~TopBar() = default;
+
+QLineEdit* TopBar::searchEdit() const
+{
+    return m_searchField->lineEdit();
+}
+
+void TopBar::setSearchState(bool expanded, bool active)
+{
+    m_tabs->setVisible(!active);
+    m_tabs->setDimmed(expanded && !active);
+    m_controls->setCurrentIndex(expanded || active ? 1 : 0);
+    setFixedHeight(active ? searchOnlyHeight : fullHeight);
+}
+
+void TopBar::syncWithModel()
+{
+    m_tabs->setBoard(m_model.board());
+    const bool essence = m_model.board() == ThreadListBoard::essence;
+    if (!essence) {
+        m_sort->setSort(m_model.currentSortType());
+    }
+    m_center->setCurrentIndex(essence ? 1 : 0);
+}
+
+void TopBar::syncWithStore()
+{
+    m_pinned->setHasShortcut(m_store.currentShortcut().has_value());
+}
+
+void TopBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateWidthForm();
+}
+
+void TopBar::updateWidthForm()
+{
+    m_narrow = width() - 2 * kSideInset < narrowWidth;
+    const int slot = m_narrow ? kNarrowSlot : kWideSlot;
+    m_leftSlot->setFixedWidth(slot);
+    m_rightSlot->setFixedWidth(slot);
+    m_pinned->setCompact(m_narrow);
+    m_searchButton->setCompact(m_narrow);
+}
+
+QCoro::Task<std::optional<PinnedThreadShortcut>> TopBar::loadedShortcut()
+{
+    QPointer<TopBar> self(this);
+    auto loading = m_store.ensureInitialized();
+    co_await std::move(loading);
+    if (!self) {
+        co_return std::nullopt;
+    }
+    auto shortcut = m_store.currentShortcut();
+    if (!shortcut) {
+        showFloatingSnackBar(this, kNoShortcut);
+    }
+    co_return shortcut;
+}
+
+QCoro::Task<> TopBar::handlePinnedShortcutTap()
+{
+    auto loading = loadedShortcut();
+    const auto shortcut = co_await std::move(loading);
+    if (!shortcut) {
+        co_return;
+    }
+    auto opening = AppNavigationExtensions::pushThreadDetail(this, shortcut->tid);
+    co_await std::move(opening);
+}
+
+QCoro::Task<> TopBar::handlePinnedShortcutRemoveRequest()
+{
+    QPointer<TopBar> self(this);
+    auto loading = loadedShortcut();
+    const auto shortcut = co_await std::move(loading);
+    if (!shortcut) {
+        co_return;
+    }
+    auto asking = ConfirmDialog::ask(
+        this,
+        {QStringLiteral("取消固定贴"),
+         QStringLiteral("是否取消固定当前主贴“") + shortcut->title + QStringLiteral("”？"),
+         QStringLiteral("取消"), QStringLiteral("确认")},
+        QStringLiteral("pinned-shortcut-remove"));
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !confirmed) {
+        co_return;
+    }
+    auto removing = m_store.remove(shortcut->tid);
+    co_await std::move(removing);
+    if (self) {
+        showFloatingSnackBar(this, QStringLiteral("已取消固定主贴"));
+    }
+}

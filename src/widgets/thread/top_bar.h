@@ -1,0 +1,71 @@
+#pragma once
+
+#include "userdata/pinned_thread_shortcut.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include <optional>
+
+class CrossFadeSwitcher;
+class PinnedShortcutButton;
+class PinnedThreadShortcutStore;
+class QLineEdit;
+class SortSegmentedButton;
+class ThreadBoardTabs;
+class ThreadListViewModel;
+class TopBarPillButton;
+class TopBarSearchField;
+
+// The home screen's app bar: board tabs, then the pinned-thread button, the sort switch (or the
+// essence note) and the search button; the search field replaces that row while the search is
+// open, and stands alone while a search is shown. The page owns the search state and tells the
+// bar with setSearchState; the bar reports the user's search actions through its signals.
+class TopBar final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int fullHeight = 126;
+    static constexpr int searchOnlyHeight = 70;
+    // Narrower than this inside the side insets, the side buttons show icons only.
+    static constexpr int narrowWidth = 420;
+
+    TopBar(ThreadListViewModel& model, PinnedThreadShortcutStore& store, QWidget* parent = nullptr);
+    ~TopBar() override;
+
+    void setSearchState(bool expanded, bool active);
+    QLineEdit* searchEdit() const;
+    bool isNarrow() const { return m_narrow; }
+
+Q_SIGNALS:
+    void toggleSearchRequested();
+    void collapseSearchRequested();
+    void searchSubmitted(const QString& text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void syncWithModel();
+    void syncWithStore();
+    void updateWidthForm();
+    // The stored shortcut once loaded; without one, says so in a snack bar. None also when the
+    // bar went meanwhile.
+    QCoro::Task<std::optional<PinnedThreadShortcut>> loadedShortcut();
+    QCoro::Task<> handlePinnedShortcutTap();
+    QCoro::Task<> handlePinnedShortcutRemoveRequest();
+
+    ThreadListViewModel& m_model;
+    PinnedThreadShortcutStore& m_store;
+    ThreadBoardTabs* m_tabs;
+    CrossFadeSwitcher* m_controls;
+    QWidget* m_collapsedRow;
+    QWidget* m_leftSlot;
+    QWidget* m_rightSlot;
+    PinnedShortcutButton* m_pinned;
+    CrossFadeSwitcher* m_center;
+    SortSegmentedButton* m_sort;
+    TopBarPillButton* m_searchButton;
+    TopBarSearchField* m_searchField;
+    bool m_narrow = false;
+};
