@@ -268,6 +268,14 @@ FakeHttpResponse search(const FakeThreadListState& state, const FakeHttpRequest&
         !sorts.contains(sortby) || !isDigits(pageText) || pageText.toInt() < 1) {
         return FakeHttpResponse::html(QStringLiteral("<html><body>参数错误</body></html>"), 400);
     }
+    return FakeHttpResponse::html(fakeSearchPageHtml(state, q, sortby, pageText.toInt()));
+}
+
+} // namespace
+
+QString fakeSearchPageHtml(const FakeThreadListState& state, const QString& q,
+                           const QString& sortby, int page)
+{
     const QStringList words =
         q.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     QList<FakeThreadListState::SearchHit> found;
@@ -278,7 +286,6 @@ FakeHttpResponse search(const FakeThreadListState& state, const FakeHttpRequest&
     }
     sortHits(found, sortby);
 
-    const int page = pageText.toInt();
     const qsizetype pageSize = std::max(state.searchPageSize, 1);
     const qsizetype totalPage = (found.size() + pageSize - 1) / pageSize;
     OrderedJson data = OrderedJson::array();
@@ -291,7 +298,7 @@ FakeHttpResponse search(const FakeThreadListState& state, const FakeHttpRequest&
          {{"q", utf8(q)},
           {"topicId", utf8(kTopicId)},
           {"sortby", utf8(sortby)},
-          {"page", utf8(pageText)}}},
+          {"page", utf8(QString::number(page))}}},
         {"searchRes",
          {{"count", found.size()},
           {"totalPage", totalPage},
@@ -301,10 +308,8 @@ FakeHttpResponse search(const FakeThreadListState& state, const FakeHttpRequest&
           {"hasNextPage", page < totalPage ? 1 : 0},
           {"data", data}}},
     };
-    return FakeHttpResponse::html(searchPage(payload));
+    return searchPage(payload);
 }
-
-} // namespace
 
 nlohmann::ordered_json fakeThreadListRow(qint64 tid, const QString& title, const QString& userName,
                                          qint64 zoneId)

@@ -48,6 +48,10 @@ struct FakeThreadListState {
     int searchPageSize = 10;
 };
 
+// The search page the forum answers for a query, sort ("sortby" value) and page.
+QString fakeSearchPageHtml(const FakeThreadListState& state, const QString& q,
+                           const QString& sortby, int page);
+
 // A complete thread list row with plain values; change members as needed.
 nlohmann::ordered_json fakeThreadListRow(qint64 tid, const QString& title,
                                          const QString& userName = QStringLiteral("观众甲"),
