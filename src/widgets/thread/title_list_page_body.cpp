@@ -1,0 +1,549 @@
+#include "widgets/thread/title_list_page_body.h"
+
+#include "auth/current_user_identity_controller.h"
+#include "router/app_navigation_extensions.h"
+#include "theme/app_icons.h"
+#include "theme/button_variant.h"
+#include "theme/pelorand_theme_context.h"
+#include "utils/detach.h"
+#include "viewModels/thread_list_view_model.h"
+#include "widgets/common/linear_progress_indicator.h"
+#include "widgets/common/pull_to_refresh.h"
+#include "widgets/thread/single_thread_title_card.h"
+#include "widgets/thread/thread_pagination_bar.h"
+
+#include <QApplication>
+#include <QEasingCurve>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kMaxColumnWidth = 920;
+constexpr int kSidePadding = 16;
+constexpr int kNarrowSidePadding = 10;
+constexpr int kNarrowWidth = 520;
+constexpr int kTopPadding = 12;
+constexpr int kBottomPadding = 24;
+constexpr int kCardGap = 10;
+constexpr int kScrollToTopMs = 260;
+
+void setTextColor(QLabel* label, const QColor& color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+QLabel* centredLabel(const QString& objectName, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+// A small turning arc.
+class CircularSpinner final : public QWidget {
+public:
+    explicit CircularSpinner(QWidget* parent)
+        : QWidget(parent)
+        , m_turn(new QVariantAnimation(this))
+    {
+        setFixedSize(28, 28);
+        m_turn->setStartValue(0.0);
+        m_turn->setEndValue(360.0);
+        m_turn->setDuration(1000);
+        m_turn->setLoopCount(-1);
+        connect(m_turn, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        m_turn->start();
+    }
+
+    void hideEvent(QHideEvent* event) override
+    {
+        QWidget::hideEvent(event);
+        m_turn->stop();
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        const ColorScheme s = PelorandThemeContext::colorScheme(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF ring = QRectF(rect()).adjusted(3, 3, -3, -3);
+        painter.setPen(QPen(s.secondaryContainer, 3.5));
+        painter.drawEllipse(ring);
+        const double start = m_turn->currentValue().toDouble();
+        painter.setPen(QPen(s.primary, 3.5, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(ring, int(-start * 16), int(-100 * 16));
+    }
+
+private:
+    QVariantAnimation* m_turn;
+};
+
+// The outlined forum glyph on a rounded tonal square.
+class EmptyStateIcon final : public QWidget {
+public:
+    explicit EmptyStateIcon(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(72, 72);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ColorScheme s = PelorandThemeContext::colorScheme(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(s.secondaryContainer);
+        painter.drawRoundedRect(QRectF(rect()), 20, 20);
+        appIcons::paint(painter, QRectF(rect()), appIcons::commentMultipleOutline,
+                        s.onSecondaryContainer, 36);
+    }
+};
+
+} // namespace
+
+// Shown while the first rows of a board load.
+class TitleListPageBody::LoadingState final : public QWidget {
+public:
+    explicit LoadingState(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("thread-list-loading-state"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(24, 24, 24, 24);
+        layout->setSpacing(12);
+        layout->addStretch(2);
+        layout->addWidget(new CircularSpinner(this), 0, Qt::AlignHCenter);
+        layout->addSpacing(4);
+        m_title = centredLabel(QStringLiteral("thread-list-loading-title"), this);
+        m_hint = centredLabel(QStringLiteral("thread-list-loading-hint"), this);
+        layout->addWidget(m_title);
+        layout->addWidget(m_hint);
+        layout->addStretch(3);
+    }
+
+    void setBoard(const QString& boardLabel, bool essence)
+    {
+        m_title->setText(QStringLiteral("正在加载") + boardLabel + QStringLiteral("帖子列表"));
+        m_hint->setText(essence ? QStringLiteral("下拉可以刷新精华列表")
+                                : QStringLiteral("下拉也可以手动刷新"));
+    }
+
+    void applyStyle(const ColorScheme& s)
+    {
+        m_title->setFont(PelorandThemeContext::font(this, TextRole::titleMedium));
+        setTextColor(m_title, s.onSurface);
+        m_hint->setFont(PelorandThemeContext::font(this, TextRole::bodyMedium));
+        setTextColor(m_hint, s.onSurfaceVariant);
+    }
+
+private:
+    QLabel* m_title;
+    QLabel* m_hint;
+};
+
+// Shown when a board has no rows after loading.
+class TitleListPageBody::EmptyState final : public QWidget {
+public:
+    explicit EmptyState(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("thread-list-empty-state"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(24, 24, 24, 24);
+        layout->setSpacing(8);
+        layout->addStretch(2);
+        layout->addWidget(new EmptyStateIcon(this), 0, Qt::AlignHCenter);
+        layout->addSpacing(8);
+        m_title = centredLabel(QStringLiteral("thread-list-empty-title"), this);
+        m_message = centredLabel(QStringLiteral("thread-list-empty-message"), this);
+        layout->addWidget(m_title);
+        layout->addWidget(m_message);
+        layout->addSpacing(12);
+        retry = new QPushButton(QStringLiteral("重新加载"), this);
+        retry->setObjectName(QStringLiteral("thread-list-retry-button"));
+        retry->setCursor(Qt::PointingHandCursor);
+        setButtonVariant(retry, ButtonVariant::tonal);
+        layout->addWidget(retry, 0, Qt::AlignHCenter);
+        layout->addStretch(3);
+    }
+
+    void setTexts(const QString& title, const QString& message)
+    {
+        m_title->setText(title);
+        m_message->setText(message);
+    }
+
+    void applyStyle(const ColorScheme& s)
+    {
+        m_title->setFont(PelorandThemeContext::font(this, TextRole::titleMedium));
+        setTextColor(m_title, s.onSurface);
+        m_message->setFont(PelorandThemeContext::font(this, TextRole::bodyMedium));
+        setTextColor(m_message, s.onSurfaceVariant);
+        retry->setIcon(appIcons::icon(appIcons::refresh, s.onSecondaryContainer, 18));
+    }
+
+    QPushButton* retry;
+
+private:
+    QLabel* m_title;
+    QLabel* m_message;
+};
+
+TitleListPageBody::TitleListPageBody(ThreadListViewModel& model,
+                                     CurrentUserIdentityController& identity, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_identity(identity)
+    , m_scroll(new QScrollArea(this))
+    , m_content(new QWidget)
+    , m_column(new QVBoxLayout(m_content))
+    , m_loadingState(new LoadingState(m_content))
+    , m_emptyState(new EmptyState(m_content))
+    , m_progress(new LinearProgressIndicator(m_content))
+    , m_topBar(new ThreadPaginationBar(m_content))
+    , m_cardBox(new QWidget(m_content))
+    , m_cardColumn(new QVBoxLayout(m_cardBox))
+    , m_bottomBar(new ThreadPaginationBar(m_content))
+    , m_pullToRefresh(new PullToRefresh(m_scroll, [this] { return m_model.refresh(); }))
+    , m_scrollAnimation(new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this))
+{
+    setObjectName(QStringLiteral("thread-list-default-body"));
+    m_scroll->setObjectName(QStringLiteral("thread-list-scroll"));
+    m_content->setObjectName(QStringLiteral("thread-list-content"));
+    m_cardBox->setObjectName(QStringLiteral("thread-list-cards"));
+    m_progress->setObjectName(QStringLiteral("thread-list-progress"));
+    m_topBar->setObjectName(QStringLiteral("thread-list-pagination-top"));
+    m_bottomBar->setObjectName(QStringLiteral("thread-list-pagination-bottom"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scroll);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setWidget(m_content);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_content->setAutoFillBackground(false);
+    m_scroll->viewport()->installEventFilter(this);
+    m_content->installEventFilter(this);
+
+    m_column->setSpacing(kCardGap);
+    m_column->addWidget(m_loadingState);
+    m_column->addWidget(m_emptyState);
+    m_column->addWidget(m_progress);
+    m_column->addWidget(m_topBar);
+    m_column->addWidget(m_cardBox);
+    m_column->addWidget(m_bottomBar);
+    m_column->addStretch(1);
+    m_cardColumn->setContentsMargins(0, 0, 0, 0);
+    m_cardColumn->setSpacing(kCardGap);
+
+    m_scrollAnimation->setDuration(kScrollToTopMs);
+    m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
+
+    connect(m_emptyState->retry, &QPushButton::clicked, this,
+            [this] { detach(m_model.refresh(), this, QStringLiteral("reload the thread list")); });
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &TitleListPageBody::saveCurrentBoardOffset);
+    connect(&m_model, &ChangeNotifier::changed, this, &TitleListPageBody::rebuild);
+    connect(&m_identity, &ChangeNotifier::changed, this, &TitleListPageBody::rebuild);
+
+    applyStyle();
+    rebuild();
+}
+
+TitleListPageBody::~TitleListPageBody()
+{
+    m_scrollAnimation->stop();
+    disconnect(m_scroll->verticalScrollBar(), nullptr, this, nullptr);
+}
+
+void TitleListPageBody::rebuild()
+{
+    onBoardChanged();
+    const ThreadListBoard board = m_model.board();
+    const bool loading = m_model.isLoading();
+    const bool hasRows = !m_model.threads().isEmpty();
+    const bool loadingState = loading && !hasRows;
+    const bool emptyState = !loading && !hasRows;
+    const int page = m_model.currentBoardPaginationCurrentPage();
+    const bool essence = board == ThreadListBoard::essence;
+    const QString boardLabel = threadListBoardLabel(board);
+
+    restoreOffsetIfNeeded(!loadingState);
+
+    m_loadingState->setBoard(boardLabel, essence);
+    m_loadingState->setVisible(loadingState);
+    if (essence) {
+        m_emptyState->setTexts(QStringLiteral("暂无精华帖"),
+                               QStringLiteral("稍后再来看看，或者下拉刷新试试"));
+    } else {
+        m_emptyState->setTexts(QStringLiteral("这里暂时没有") + boardLabel + QStringLiteral("帖子"),
+                               QStringLiteral("可以下拉刷新，或者点下面再试一次"));
+    }
+    m_emptyState->setVisible(emptyState);
+
+    // Over rows the bar keeps its place, so the rows do not move when it shows.
+    QSizePolicy progressPolicy = m_progress->sizePolicy();
+    progressPolicy.setRetainSizeWhenHidden(hasRows);
+    m_progress->setSizePolicy(progressPolicy);
+    m_progress->setVisible(hasRows && loading);
+    m_topBar->setVisible(hasRows);
+    m_cardBox->setVisible(hasRows);
+    m_bottomBar->setVisible(hasRows);
+    updatePagination(page, !loading && page > 1, !loading && m_model.hasNextPage());
+    syncContentMargins();
+    syncCards(essence, m_identity.identity().puid);
+    syncContentSize();
+}
+
+void TitleListPageBody::onBoardChanged()
+{
+    const ThreadListBoard board = m_model.board();
+    if (m_lastBoard == board) {
+        return;
+    }
+    if (m_lastBoard) {
+        m_model.saveBoardScrollOffset(*m_lastBoard, m_scroll->verticalScrollBar()->value());
+    }
+    m_lastBoard = board;
+    m_restorePending = true;
+}
+
+void TitleListPageBody::updatePagination(int page, bool backEnabled, bool nextEnabled)
+{
+    const PaginationState state{page, backEnabled, nextEnabled};
+    if (m_pagination == state) {
+        return;
+    }
+    m_pagination = state;
+    ThreadPaginationBar::Options options;
+    options.page = page;
+    options.firstLabel = QStringLiteral("回到首页");
+    if (backEnabled) {
+        options.onFirst = [this] { changePage([this] { return m_model.toPage(1); }); };
+        options.onPrevious = [this] { changePage([this] { return m_model.toPrevPage(); }); };
+    }
+    if (nextEnabled) {
+        options.onNext = [this] { changePage([this] { return m_model.toNextPage(); }); };
+    }
+    m_topBar->setOptions(options);
+    m_bottomBar->setOptions(std::move(options));
+}
+
+void TitleListPageBody::syncCards(bool essence, const std::optional<QString>& puid)
+{
+    const QList<SingleThreadTitle>& rows = m_model.threads();
+    if (rows == m_shownRows) {
+        for (SingleThreadTitleCard* card : std::as_const(m_cards)) {
+            card->setEssence(essence);
+            card->setCurrentUserPuid(puid);
+        }
+        return;
+    }
+    m_shownRows = rows;
+
+    // Cards are keyed by tid. A thread both pinned and on the page keeps its plain key on the
+    // page's row; the pinned card gets "-pinned", and any further repeat a number.
+    QSet<qint64> ordinary;
+    for (const SingleThreadTitle& row : rows) {
+        if (!row.pinned()) {
+            ordinary.insert(row.tid);
+        }
+    }
+    QHash<QString, SingleThreadTitleCard*> previous;
+    for (SingleThreadTitleCard* card : std::as_const(m_cards)) {
+        previous.insert(card->objectName(), card);
+        m_cardColumn->removeWidget(card);
+    }
+    m_cards.clear();
+    const QMargins margins = m_column->contentsMargins();
+    const int width = std::max(1, m_scroll->viewport()->width() - margins.left() - margins.right());
+    QSet<QString> used;
+    for (const SingleThreadTitle& row : rows) {
+        QString key = QStringLiteral("thread-title-card-%1").arg(row.tid);
+        if (row.pinned() && ordinary.contains(row.tid)) {
+            key += QStringLiteral("-pinned");
+        }
+        for (int n = 2; used.contains(key); ++n) {
+            key = QStringLiteral("thread-title-card-%1-%2").arg(row.tid).arg(n);
+        }
+        used.insert(key);
+        SingleThreadTitleCard* card = previous.take(key);
+        if (card) {
+            card->setThread(row);
+            card->setEssence(essence);
+            card->setCurrentUserPuid(puid);
+        } else {
+            card = new SingleThreadTitleCard(row, essence, puid, m_cardBox);
+            card->setObjectName(key);
+            connect(card, &SingleThreadTitleCard::tapped, this,
+                    [this, card] { openThread(card->thread()); });
+            // Measured once at the column's width, which the layout then keeps.
+            card->resize(width, card->heightForWidth(width));
+            card->show();
+        }
+        m_cardColumn->addWidget(card);
+        m_cards.append(card);
+    }
+    for (SingleThreadTitleCard* card : std::as_const(previous)) {
+        card->hide();
+        card->setParent(nullptr);
+        card->deleteLater();
+    }
+}
+
+void TitleListPageBody::syncContentMargins()
+{
+    const int width = m_scroll->viewport()->width();
+    const int side = width < kNarrowWidth ? kNarrowSidePadding : kSidePadding;
+    const int margin = std::max(side, (width - kMaxColumnWidth) / 2);
+    m_column->setContentsMargins(margin, kTopPadding, margin, kBottomPadding);
+}
+
+void TitleListPageBody::syncContentSize()
+{
+    const QWidget* viewport = m_scroll->viewport();
+    const int width = viewport->width();
+    syncContentMargins();
+    // The loading and empty states fill the visible height.
+    const int fill = std::max(0, viewport->height() - kTopPadding - kBottomPadding);
+    m_loadingState->setMinimumHeight(fill);
+    m_emptyState->setMinimumHeight(fill);
+    const int height = m_column->hasHeightForWidth() ? m_column->totalHeightForWidth(width)
+                                                     : m_column->totalSizeHint().height();
+    const QSize size(width, std::max(height, viewport->height()));
+    if (m_content->size() != size) {
+        m_content->resize(size);
+    }
+}
+
+void TitleListPageBody::restoreOffsetIfNeeded(bool rowsReady)
+{
+    if (!m_restorePending) {
+        return;
+    }
+    QTimer::singleShot(0, this, [this, rowsReady] {
+        if (!m_restorePending || !rowsReady || !isVisible()) {
+            return;
+        }
+        syncContentSize();
+        QScrollBar* bar = m_scroll->verticalScrollBar();
+        const double stored = m_model.boardScrollOffset(m_model.board());
+        const double target = std::clamp(stored, double(bar->minimum()), double(bar->maximum()));
+        if (std::abs(target - bar->value()) > 0.5) {
+            bar->setValue(int(std::lround(target)));
+        }
+        m_restorePending = false;
+    });
+}
+
+void TitleListPageBody::saveCurrentBoardOffset()
+{
+    if (m_restorePending || !m_lastBoard) {
+        return;
+    }
+    m_model.saveBoardScrollOffset(*m_lastBoard, m_scroll->verticalScrollBar()->value());
+}
+
+void TitleListPageBody::openThread(const SingleThreadTitle& thread)
+{
+    const std::optional<QString> tid = thread.openableTid();
+    if (!tid) {
+        return;
+    }
+    detach(AppNavigationExtensions::pushThreadDetail(this, *tid), this,
+           QStringLiteral("open the thread"));
+}
+
+void TitleListPageBody::changePage(PageOperation operation)
+{
+    // The pressed button is disabled while the page loads; the focus would otherwise jump to
+    // the next card and scroll the list there.
+    if (QWidget* focused = QApplication::focusWidget();
+        focused && (m_topBar->isAncestorOf(focused) || m_bottomBar->isAncestorOf(focused))) {
+        m_scroll->setFocus(Qt::OtherFocusReason);
+    }
+    // Runs after the button's click: the page change rebuilds the bars' callbacks.
+    QTimer::singleShot(0, this, [this, operation = std::move(operation)] {
+        detach(changePageAndScrollToTop(operation), this,
+               QStringLiteral("change the thread list page"));
+    });
+}
+
+QCoro::Task<> TitleListPageBody::changePageAndScrollToTop(PageOperation operation)
+{
+    scrollToTop();
+    auto paging = operation();
+    co_await std::move(paging);
+}
+
+void TitleListPageBody::scrollToTop()
+{
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    if (bar->value() <= 0) {
+        return;
+    }
+    m_scrollAnimation->stop();
+    m_scrollAnimation->setStartValue(bar->value());
+    m_scrollAnimation->setEndValue(0);
+    m_scrollAnimation->start();
+}
+
+bool TitleListPageBody::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_scroll->viewport() && event->type() == QEvent::Resize) ||
+        (watched == m_content && event->type() == QEvent::LayoutRequest)) {
+        syncContentSize();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TitleListPageBody::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    syncContentSize();
+    restoreOffsetIfNeeded(!(m_model.isLoading() && m_model.threads().isEmpty()));
+}
+
+void TitleListPageBody::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        applyStyle();
+    }
+}
+
+void TitleListPageBody::applyStyle()
+{
+    const ColorScheme s = PelorandThemeContext::colorScheme(this);
+    m_loadingState->applyStyle(s);
+    m_emptyState->applyStyle(s);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "models/thread_list/single_thread_title.h"
+#include "models/thread_list/thread_list_board.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class CurrentUserIdentityController;
+class LinearProgressIndicator;
+class PullToRefresh;
+class QPropertyAnimation;
+class QScrollArea;
+class QVBoxLayout;
+class SingleThreadTitleCard;
+class ThreadListViewModel;
+class ThreadPaginationBar;
+
+// The home screen's scrolling thread list: a loading or an empty state, or the cards of the
+// current board between two pagination bars. Offers pull-to-refresh, scrolls to the top when the
+// page changes, and keeps each board's scroll offset in the view model.
+class TitleListPageBody final : public QWidget {
+    Q_OBJECT
+
+public:
+    TitleListPageBody(ThreadListViewModel& model, CurrentUserIdentityController& identity,
+                      QWidget* parent = nullptr);
+    ~TitleListPageBody() override;
+
+    QScrollArea* scrollArea() const { return m_scroll; }
+    // In row order.
+    const QList<SingleThreadTitleCard*>& cards() const { return m_cards; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    class EmptyState;
+    class LoadingState;
+    using PageOperation = std::function<QCoro::Task<>()>;
+
+    void rebuild();
+    void onBoardChanged();
+    void updatePagination(int page, bool backEnabled, bool nextEnabled);
+    void syncCards(bool essence, const std::optional<QString>& puid);
+    void syncContentMargins();
+    void syncContentSize();
+    void restoreOffsetIfNeeded(bool rowsReady);
+    void saveCurrentBoardOffset();
+    void openThread(const SingleThreadTitle& thread);
+    void changePage(PageOperation operation);
+    QCoro::Task<> changePageAndScrollToTop(PageOperation operation);
+    void scrollToTop();
+    void applyStyle();
+
+    ThreadListViewModel& m_model;
+    CurrentUserIdentityController& m_identity;
+
+    QScrollArea* m_scroll;
+    QWidget* m_content;
+    QVBoxLayout* m_column;
+    LoadingState* m_loadingState;
+    EmptyState* m_emptyState;
+    LinearProgressIndicator* m_progress;
+    ThreadPaginationBar* m_topBar;
+    QWidget* m_cardBox;
+    QVBoxLayout* m_cardColumn;
+    ThreadPaginationBar* m_bottomBar;
+    PullToRefresh* m_pullToRefresh;
+    QPropertyAnimation* m_scrollAnimation;
+
+    QList<SingleThreadTitleCard*> m_cards;
+    QList<SingleThreadTitle> m_shownRows;
+    std::optional<ThreadListBoard> m_lastBoard;
+    bool m_restorePending = false;
+    struct PaginationState {
+        int page = 0;
+        bool back = false;
+        bool next = false;
+        bool operator==(const PaginationState&) const = default;
+    };
+    std::optional<PaginationState> m_pagination;
+};

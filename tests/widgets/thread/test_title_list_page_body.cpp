@@ -1,0 +1,313 @@
+#include "auth/current_user_identity_controller.h"
+#include "network/api_config.h"
+#include "network/app_http_client.h"
+#include "router/app_router_harness.h"
+#include "services/thread/thread_list_service.h"
+#include "support/fake_forum_server.h"
+#include "support/fake_thread_list_routes.h"
+#include "support/test_endpoints.h"
+#include "viewModels/thread_list_view_model.h"
+#include "widgets/thread/single_thread_title_card.h"
+#include "widgets/thread/thread_title_blur_mask.h"
+#include "widgets/thread/title_list_page_body.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList cardNames(const TitleListPageBody& body)
+{
+    QStringList names;
+    for (const SingleThreadTitleCard* card : body.cards()) {
+        names.append(card->objectName());
+    }
+    return names;
+}
+
+QList<QPushButton*> paginationButtons(const TitleListPageBody& body)
+{
+    QList<QPushButton*> buttons;
+    for (const QString& bar :
+         {u"thread-list-pagination-top"_s, u"thread-list-pagination-bottom"_s}) {
+        for (const QString& name : {u"thread-pagination-first"_s, u"thread-pagination-previous"_s,
+                                    u"thread-pagination-next"_s}) {
+            buttons.append(body.findChild<QWidget*>(bar)->findChild<QPushButton*>(name));
+        }
+    }
+    return buttons;
+}
+
+// first, previous, next of the bottom bar
+QList<bool> bottomButtonsEnabled(const TitleListPageBody& body)
+{
+    QList<bool> enabled;
+    for (QPushButton* button : paginationButtons(body).mid(3)) {
+        enabled.append(button->isEnabled());
+    }
+    return enabled;
+}
+
+QScrollBar* scrollBar(const TitleListPageBody& body)
+{
+    return body.scrollArea()->verticalScrollBar();
+}
+
+// Scrolls the list once the body has put back its board's offset; scrolling earlier is undone.
+bool scrollTo(const TitleListPageBody& body, const ThreadListViewModel& model, int offset)
+{
+    return QTest::qWaitFor([&] {
+        scrollBar(body)->setValue(offset);
+        return model.boardScrollOffset(model.board()) == scrollBar(body)->value();
+    });
+}
+
+QString labelText(const TitleListPageBody& body, const QString& name)
+{
+    return body.findChild<QLabel*>(name)->text();
+}
+
+} // namespace
+
+class TestTitleListPageBody final : public QObject {
+    Q_OBJECT
+
+private:
+    FakeForumServer m_server;
+    ForumEndpoints m_endpoints;
+    std::unique_ptr<AppHttpClient> m_client;
+    std::shared_ptr<FakeThreadListState> m_state;
+    std::unique_ptr<ThreadListService> m_service;
+    CurrentUserIdentityController m_identity;
+
+    // Rows newest-first in the order given; zone 253 puts them on the theater board.
+    void addThreads(int count, qint64 firstTid, qint64 zoneId = 0)
+    {
+        for (int i = 0; i < count; ++i) {
+            const qint64 tid = firstTid + i;
+            const qint64 age = m_state->threads.size();
+            m_state->threads.append(
+                {fakeThreadListRow(tid, u"帖子 %1"_s.arg(tid), u"观众甲"_s, zoneId), 100000 - age,
+                 100000 - age, false});
+        }
+    }
+
+    std::unique_ptr<ThreadListViewModel> loadedModel()
+    {
+        auto model = ThreadListViewModel::defaultList(*m_service);
+        if (!QTest::qWaitFor([&] { return !model->isLoading(); })) {
+            qWarning("the thread list did not load");
+        }
+        return model;
+    }
+
+    std::unique_ptr<TitleListPageBody> shownBody(ThreadListViewModel& model,
+                                                 QWidget* parent = nullptr)
+    {
+        auto body = std::make_unique<TitleListPageBody>(model, m_identity, parent);
+        body->resize(640, 480);
+        body->show();
+        return body;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_server.listen());
+        m_endpoints = testEndpoints(m_server);
+        ApiConfig::setEndpoints(m_endpoints);
+        m_client = AppHttpClient::withAuth(m_endpoints, nullptr);
+    }
+
+    void init()
+    {
+        m_server.clearRoutes();
+        m_server.clearRequests();
+        m_state = registerFakeThreadListRoutes(m_server, m_endpoints.forumDomain);
+        m_service = std::make_unique<ThreadListService>(*m_client);
+    }
+
+    void firstStartShowsLoadingThenCards()
+    {
+        addThreads(3, 100);
+        m_state->pinned = {fakeThreadListRow(101, u"版规"_s), fakeThreadListRow(7, u"公告"_s)};
+        auto model = ThreadListViewModel::defaultList(*m_service);
+        auto body = shownBody(*model);
+
+        auto* loading = body->findChild<QWidget*>(u"thread-list-loading-state"_s);
+        QVERIFY(loading->isVisible());
+        QCOMPARE(labelText(*body, u"thread-list-loading-title"_s), u"正在加载主版帖子列表"_s);
+        QCOMPARE(labelText(*body, u"thread-list-loading-hint"_s), u"下拉也可以手动刷新"_s);
+        QVERIFY(!body->findChild<QWidget*>(u"thread-list-pagination-top"_s)->isVisible());
+
+        QTRY_VERIFY(!model->isLoading());
+        QVERIFY(!loading->isVisible());
+        // Pinned rows first; the thread that is also on the page keeps both cards.
+        QCOMPARE(cardNames(*body),
+                 (QStringList{u"thread-title-card-101-pinned"_s, u"thread-title-card-7"_s,
+                              u"thread-title-card-100"_s, u"thread-title-card-101"_s,
+                              u"thread-title-card-102"_s}));
+        QVERIFY(body->cards().first()->isVisible());
+        QCOMPARE(scrollBar(*body)->value(), 0);
+    }
+
+    void emptyStates_data()
+    {
+        QTest::addColumn<ThreadListBoard>("board");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("main") << ThreadListBoard::main << u"这里暂时没有主版帖子"_s
+                              << u"可以下拉刷新，或者点下面再试一次"_s;
+        QTest::newRow("theater") << ThreadListBoard::theater << u"这里暂时没有剧场帖子"_s
+                                 << u"可以下拉刷新，或者点下面再试一次"_s;
+        QTest::newRow("essence") << ThreadListBoard::essence << u"暂无精华帖"_s
+                                 << u"稍后再来看看，或者下拉刷新试试"_s;
+    }
+    void emptyStates()
+    {
+        QFETCH(ThreadListBoard, board);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        addThreads(2, 500, board == ThreadListBoard::theater ? 0 : 253);
+        auto model = loadedModel();
+        model->setBoard(board);
+        QTRY_VERIFY(!model->isLoading());
+        auto body = shownBody(*model);
+
+        QVERIFY(body->findChild<QWidget*>(u"thread-list-empty-state"_s)->isVisible());
+        QCOMPARE(labelText(*body, u"thread-list-empty-title"_s), title);
+        QCOMPARE(labelText(*body, u"thread-list-empty-message"_s), message);
+        QVERIFY(body->cards().isEmpty());
+
+        m_server.clearRequests();
+        QTest::mouseClick(body->findChild<QPushButton*>(u"thread-list-retry-button"_s),
+                          Qt::LeftButton);
+        QVERIFY(model->isLoading());
+        QTRY_VERIFY(!model->isLoading());
+        QVERIFY(!m_server.requests().isEmpty());
+    }
+
+    void pagingDisablesBarsAndScrollsToTop()
+    {
+        addThreads(45, 1000);
+        auto model = loadedModel();
+        auto body = shownBody(*model);
+        QCOMPARE(body->cards().size(), 20);
+        QCOMPARE(bottomButtonsEnabled(*body), (QList<bool>{false, false, true}));
+
+        QScrollBar* bar = scrollBar(*body);
+        QVERIFY(scrollTo(*body, *model, bar->maximum()));
+        QVERIFY(bar->value() > 0);
+        QTest::mouseClick(paginationButtons(*body).at(5), Qt::LeftButton);
+        QTRY_VERIFY(model->isLoading());
+        QVERIFY(body->findChild<QWidget*>(u"thread-list-progress"_s)->isVisible());
+        for (QPushButton* button : paginationButtons(*body)) {
+            QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
+        }
+        QTRY_VERIFY(!model->isLoading());
+        QTRY_COMPARE(bar->value(), 0);
+        QVERIFY(!body->findChild<QWidget*>(u"thread-list-progress"_s)->isVisible());
+        QCOMPARE(model->currentBoardPaginationCurrentPage(), 2);
+        QCOMPARE(body->cards().first()->objectName(), u"thread-title-card-1020"_s);
+        QCOMPARE(bottomButtonsEnabled(*body), (QList<bool>{true, true, true}));
+
+        QTest::mouseClick(paginationButtons(*body).at(5), Qt::LeftButton);
+        QTRY_COMPARE(model->currentBoardPaginationCurrentPage(), 3);
+        QTRY_VERIFY(!model->isLoading());
+        QCOMPARE(body->cards().size(), 5);
+        QCOMPARE(bottomButtonsEnabled(*body), (QList<bool>{true, true, false}));
+
+        QTest::mouseClick(paginationButtons(*body).at(0), Qt::LeftButton); // 回到首页
+        QTRY_COMPARE(model->currentBoardPaginationCurrentPage(), 1);
+        QTRY_VERIFY(!model->isLoading());
+        QCOMPARE(bottomButtonsEnabled(*body), (QList<bool>{false, false, true}));
+    }
+
+    void scrollOffsetRestoredPerBoard()
+    {
+        addThreads(20, 100);
+        addThreads(20, 300, 253);
+        auto model = loadedModel();
+        auto body = shownBody(*model);
+        QScrollBar* bar = scrollBar(*body);
+        QVERIFY(scrollTo(*body, *model, 600));
+
+        model->setBoard(ThreadListBoard::theater);
+        QTRY_COMPARE(bar->value(), 0);
+        QCOMPARE(model->boardScrollOffset(ThreadListBoard::main), 600.0);
+        QTRY_VERIFY(!model->isLoading());
+        QCOMPARE(body->cards().first()->objectName(), u"thread-title-card-300"_s);
+        QVERIFY(scrollTo(*body, *model, 300));
+
+        model->setBoard(ThreadListBoard::main);
+        QTRY_COMPARE(bar->value(), 600);
+        QTRY_VERIFY(!model->isLoading());
+        QCOMPARE(bar->value(), 600);
+        QCOMPARE(model->boardScrollOffset(ThreadListBoard::theater), 300.0);
+
+        // Clamped to what can be scrolled at that moment.
+        model->setBoard(ThreadListBoard::theater);
+        QTRY_VERIFY(!model->isLoading());
+        model->saveBoardScrollOffset(ThreadListBoard::main, 1e6);
+        model->setBoard(ThreadListBoard::main);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        QTRY_VERIFY(!model->isLoading());
+    }
+
+    void newBodyRestoresTheBoardOffset()
+    {
+        addThreads(20, 100);
+        auto model = loadedModel();
+        model->saveBoardScrollOffset(ThreadListBoard::main, 420.4);
+        auto body = shownBody(*model);
+        QTRY_COMPARE(scrollBar(*body)->value(), 420);
+    }
+
+    void sameRowsKeepTheirCards()
+    {
+        addThreads(2, 100);
+        m_state->threads.append({fakeThreadListRow(900, u"[剧透]结局"_s), 1, 1, false});
+        auto model = loadedModel();
+        auto body = shownBody(*model);
+        const QList<SingleThreadTitleCard*> before = body->cards();
+        QCOMPARE(before.size(), 3);
+        ThreadTitleBlurMask* mask = before.last()->titleMask();
+        QVERIFY(mask->isCovered());
+        mask->reveal();
+
+        QVERIFY(tryRunTask(model->refresh()));
+        QCOMPARE(body->cards(), before);
+        QVERIFY(!mask->isCovered());
+    }
+
+    void cardTapOpensOnlyOpenableThreads()
+    {
+        m_state->threads.append({fakeThreadListRow(42, u"可以打开"_s), 2, 2, false});
+        m_state->threads.append({fakeThreadListRow(-5, u"编号不对"_s), 1, 1, false});
+        auto model = loadedModel();
+        AppRouterHarness app;
+        const QString start = app.router->currentLocation();
+        auto body = shownBody(*model, app.router->rootView());
+        QCOMPARE(cardNames(*body),
+                 (QStringList{u"thread-title-card-42"_s, u"thread-title-card--5"_s}));
+
+        QTest::mouseClick(body->cards().at(1), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(app.router->currentLocation(), start);
+
+        QTest::mouseClick(body->cards().at(0), Qt::LeftButton);
+        QTRY_COMPARE(app.router->currentLocation(), u"/thread/42"_s);
+        body.reset();
+    }
+};
+
+QTEST_MAIN(TestTitleListPageBody)
+#include "test_title_list_page_body.moc"
