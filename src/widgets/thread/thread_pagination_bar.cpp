@@ -60,6 +60,14 @@ QPushButton* makeButton(const QString& objectName, QWidget* parent)
     return button;
 }
 
+// Takes the action by value: it may give the bar new options while it runs.
+void runAction(ThreadPaginationBar::Action action)
+{
+    if (action) {
+        action();
+    }
+}
+
 } // namespace
 
 ThreadPaginationBar::ThreadPaginationBar(QWidget* parent)
@@ -80,26 +88,10 @@ ThreadPaginationBar::ThreadPaginationBar(Options options, QWidget* parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    connect(m_first, &QPushButton::clicked, this, [this] {
-        if (m_options.onFirst) {
-            m_options.onFirst();
-        }
-    });
-    connect(m_previous, &QPushButton::clicked, this, [this] {
-        if (m_options.onPrevious) {
-            m_options.onPrevious();
-        }
-    });
-    connect(m_next, &QPushButton::clicked, this, [this] {
-        if (m_options.onNext) {
-            m_options.onNext();
-        }
-    });
-    connect(m_last, &QPushButton::clicked, this, [this] {
-        if (m_options.onLast) {
-            m_options.onLast();
-        }
-    });
+    connect(m_first, &QPushButton::clicked, this, [this] { runAction(m_options.onFirst); });
+    connect(m_previous, &QPushButton::clicked, this, [this] { runAction(m_options.onPrevious); });
+    connect(m_next, &QPushButton::clicked, this, [this] { runAction(m_options.onNext); });
+    connect(m_last, &QPushButton::clicked, this, [this] { runAction(m_options.onLast); });
     setOptions(std::move(options));
 }
 
