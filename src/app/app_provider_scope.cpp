@@ -30,6 +30,7 @@
 #include "services/user_home/current_user_profile_http_service.h"
 #include "services/user_home/user_home_service.h"
 #include "services/vote/vote_service.h"
+#include "userdata/pinned_thread_shortcut_store.h"
 #include "userdata/thread_recommend_status_store.h"
 #include "utils/detach.h"
 #include "viewModels/app_settings_view_model.h"
@@ -49,7 +50,7 @@ void value(AppContext& context, T* object, const char* name)
 } // namespace
 
 void populateAppContext(AppContext& context, AppSession& session, AppServices& services,
-                        AppSettingsViewModel& settings)
+                        AppSettingsViewModel& settings, PreferencesStore& preferences)
 {
     value(context, &session, "AppSession");
     context.provideNotifying<AuthSessionManager>(session.authSessionManager.get(),
@@ -92,6 +93,12 @@ void populateAppContext(AppContext& context, AppSession& session, AppServices& s
         [](AppContext&) { return std::make_shared<EmotionConfigFileService>(); },
         QStringLiteral("EmotionConfigFileService"));
     value(context, &ThreadRecommendStatusStore::instance(), "ThreadRecommendStatusStore");
+    // The one pinned thread; its load starts with the first reader.
+    context.provideLazy<PinnedThreadShortcutStore>(
+        [&preferences](AppContext&) {
+            return std::make_shared<PinnedThreadShortcutStore>(preferences);
+        },
+        QStringLiteral("PinnedThreadShortcutStore"));
     context.provideNotifying<AppSettingsViewModel>(&settings,
                                                    QStringLiteral("AppSettingsViewModel"));
     context.provideDerived<ComposerEmotionCatalogController>(

@@ -49,7 +49,7 @@ QCoro::Task<std::unique_ptr<LaunchedApp>> launchApp(LaunchOptions options)
         *app->session->httpClient, *app->replyLocateCache, *app->settings, servicesOptions);
 
     app->window = std::make_unique<PelorandApp>(*app->session, *app->services, *app->settings,
-                                                *app->reportService);
+                                                *preferences, *app->reportService);
     if (options.consentOverride) {
         app->window->setConsentOverride(std::move(options.consentOverride));
     }

@@ -2,19 +2,21 @@
 
 #include "app/app_provider_scope.h"
 #include "app/first_launch_consent_dialog.h"
+#include "router/app_router.h"
+#include "router/page_stack.h"
+#include "router/router.h"
 #include "theme/app_theme.h"
 #include "theme/system_brightness.h"
 #include "theme/theme_applier.h"
 #include "utils/detach.h"
 #include "viewModels/app_settings_view_model.h"
 #include "widgets/common/dialog_finish_waiter.h"
+#include "widgets/common/snack_bar_host.h"
 #include "widgets/common/theme_fade_overlay.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QPointer>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -40,20 +42,10 @@ Brightness brightnessFor(ThemeMode mode)
     }
 }
 
-QWidget* placeholderPage()
-{
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("root-placeholder-page"));
-    auto* label = new QLabel(QStringLiteral("Pelorand"), page);
-    label->setAlignment(Qt::AlignCenter);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(label);
-    return page;
-}
-
 } // namespace
 
 PelorandApp::PelorandApp(AppSession& session, AppServices& services, AppSettingsViewModel& settings,
+                         PreferencesStore& preferences,
                          FirstLaunchStatisticsReportService& reportService, QWidget* parent)
     : QMainWindow(parent)
     , m_settings(settings)
@@ -62,13 +54,20 @@ PelorandApp::PelorandApp(AppSession& session, AppServices& services, AppSettings
     setObjectName(QStringLiteral("pelorand-app"));
     setWindowTitle(QStringLiteral("Pelorand"));
     resize(1200, 800);
-    populateAppContext(m_context, session, services, settings);
+    populateAppContext(m_context, session, services, settings, preferences);
     applyThemes();
     connect(&m_settings, &ChangeNotifier::changed, this, &PelorandApp::applyThemes);
-    setCentralWidget(placeholderPage());
+    m_router = appRouter::buildAppRouter(NavigatorKey{QStringLiteral("rootNavigator")});
+    PageStack* root = m_router->createRootView(m_context);
+    new SnackBarHost(root);
+    setCentralWidget(root);
 }
 
-PelorandApp::~PelorandApp() = default;
+PelorandApp::~PelorandApp()
+{
+    // Pages read the context and the router while they go.
+    delete takeCentralWidget();
+}
 
 void PelorandApp::applyThemes()
 {

@@ -15,15 +15,20 @@ struct AppSession;
 
 // The root window: it publishes the app context, follows the settings with its themes and,
 // after the first frame, asks the one-time install report question.
+class PreferencesStore;
+class Router;
+
 class PelorandApp final : public QMainWindow {
     Q_OBJECT
 
 public:
     PelorandApp(AppSession& session, AppServices& services, AppSettingsViewModel& settings,
-                FirstLaunchStatisticsReportService& reportService, QWidget* parent = nullptr);
+                PreferencesStore& preferences, FirstLaunchStatisticsReportService& reportService,
+                QWidget* parent = nullptr);
     ~PelorandApp() override;
 
     AppContext& context() { return m_context; }
+    Router& router() const { return *m_router; }
 
     // Tests answer the install report question without a dialog.
     void setConsentOverride(FirstLaunchStatisticsReportService::ConsentCallback callback)
@@ -41,6 +46,7 @@ private:
     AppSettingsViewModel& m_settings;
     FirstLaunchStatisticsReportService& m_reportService;
     AppContext m_context;
+    std::unique_ptr<Router> m_router;
     FirstLaunchStatisticsReportService::ConsentCallback m_consentOverride;
     bool m_consentScheduled = false;
     std::optional<Brightness> m_appliedBrightness;

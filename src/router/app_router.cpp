@@ -50,9 +50,7 @@ ShellBranchDefinition threadListBranch()
     threadList.path = QStringLiteral("/");
     threadList.name = QStringLiteral("threadList");
     threadList.builder = [](AppContext& context, const RouteState&) -> QWidget* {
-        auto* page = new ThreadListPage(context);
-        routePages::wireBack(page, false);
-        return page;
+        return new ThreadListPage(context);
     };
     return {NavigatorKey{QStringLiteral("threadListBranchNavigator")}, {threadList}, QString()};
 }

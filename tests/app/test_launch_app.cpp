@@ -8,12 +8,14 @@
 #include "auth/secure_auth_cookie_persistence.h"
 #include "data/local/app_database.h"
 #include "network/app_http_client.h"
+#include "pages/thread/thread_list_page.h"
 #include "platform/in_memory_secure_store.h"
 #include "services/statistics/first_launch_statistics_report_service.h"
 #include "support/fake_forum_server.h"
 #include "support/task_runner.h"
 #include "support/test_endpoints.h"
 #include "userdata/in_memory_preferences_store.h"
+#include "viewModels/thread_list_view_model.h"
 #include "widgets/auth/web_login_profile.h"
 
 #include <QTemporaryDir>
@@ -30,6 +32,26 @@ public:
     bool setValue(const QString&, const QVariant&) override { return false; }
     bool remove(const QString&) override { return false; }
 };
+
+// Lets the home screen's first list load end before the app goes, so no request is left
+// hanging in a coroutine that can never resume.
+struct SettleThenDelete {
+    void operator()(LaunchedApp* app) const
+    {
+        if (app && app->window) {
+            if (auto* page = app->window->findChild<ThreadListPage*>()) {
+                QTest::qWaitFor([page] { return !page->viewModel().isLoading(); }, 5000);
+            }
+        }
+        delete app;
+    }
+};
+using SettledApp = std::unique_ptr<LaunchedApp, SettleThenDelete>;
+
+SettledApp launch(LaunchOptions options)
+{
+    return SettledApp(runTask(launchApp(std::move(options))).release());
+}
 
 const QStringList expectedEntries = {
     QStringLiteral("AppSession"),
@@ -64,6 +86,7 @@ const QStringList expectedEntries = {
     QStringLiteral("VideoUploadConfigService"),
     QStringLiteral("EmotionConfigFileService"),
     QStringLiteral("ThreadRecommendStatusStore"),
+    QStringLiteral("PinnedThreadShortcutStore"),
     QStringLiteral("AppSettingsViewModel"),
     QStringLiteral("ComposerEmotionCatalogController"),
     QStringLiteral("CurrentUserProfileViewModel"),
@@ -102,7 +125,7 @@ private Q_SLOTS:
     void startsWithEmptyStoresAndNoNetwork()
     {
         int asked = 0;
-        auto app = runTask(launchApp(options(std::nullopt, &asked)));
+        auto app = launch(options(std::nullopt, &asked));
         QVERIFY(app && app->window && app->window->isVisible());
         QStringList names;
         for (const auto& entry : app->window->context().entries()) {
@@ -112,20 +135,29 @@ private Q_SLOTS:
         AppContext& context = app->window->context();
         QCOMPARE(&context.read<HttpClient>(),
                  static_cast<HttpClient*>(&context.read<AppHttpClient>()));
-        QVERIFY(m_server.requests().isEmpty());
+        // The home screen asks for the board's list; nothing else goes out.
+        const auto onlyTheList = [this] {
+            for (const FakeHttpRequest& request : m_server.requests()) {
+                if (!request.path.contains(u"/topics/")) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        QVERIFY(onlyTheList());
         // The web engine starts with the first login page, not with the program.
         QVERIFY(!context.isCreated(typeid(WebLoginProfile)));
         // The database file is opened by the first query, not by start-up.
         QVERIFY(!QFile::exists(app->services->appDatabase->filePath()));
         // The install report question comes after the first frame.
         QTRY_COMPARE(asked, 1);
-        QVERIFY(m_server.requests().isEmpty());
+        QVERIFY(onlyTheList());
     }
 
     void agreeingSendsTheReport()
     {
         int asked = 0;
-        auto app = runTask(launchApp(options(true, &asked)));
+        auto app = launch(options(true, &asked));
         QTRY_COMPARE(m_server
                          .findRequests(QStringLiteral("api.pelorand.test"),
                                        FirstLaunchStatisticsReportService::reportPath)
@@ -158,7 +190,7 @@ private Q_SLOTS:
         o.secureStore = store;
         QTest::ignoreMessage(
             QtWarningMsg, QRegularExpression(QStringLiteral("^Failed to read the stored login")));
-        auto app = runTask(launchApp(std::move(o)));
+        auto app = launch(std::move(o));
         QVERIFY(app && app->window);
         QVERIFY(!app->session->authSessionManager->isLoggedIn());
         QVERIFY(!app->window->context().read<CurrentUserIdentityController>().isAuthenticated());
@@ -171,7 +203,7 @@ private Q_SLOTS:
         {
             LaunchOptions o = options(false, &asked);
             o.secureStore = store;
-            auto app = runTask(launchApp(std::move(o)));
+            auto app = launch(std::move(o));
             QVERIFY(!app->session->authSessionManager->isLoggedIn());
             AuthCookieEntry login;
             login.name = QStringLiteral("u");
@@ -181,7 +213,7 @@ private Q_SLOTS:
         }
         LaunchOptions o = options(false, &asked);
         o.secureStore = store;
-        auto app = runTask(launchApp(std::move(o)));
+        auto app = launch(std::move(o));
         QVERIFY(app->session->authSessionManager->isLoggedIn());
         QCOMPARE(app->window->context().read<CurrentUserIdentityController>().currentActorKey(),
                  QStringLiteral("puid:10086"));

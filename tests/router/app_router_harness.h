@@ -2,13 +2,18 @@
 
 #include "app/app_context.h"
 #include "auth/auth_session_manager.h"
+#include "auth/current_user_identity_controller.h"
 #include "network/app_http_client.h"
 #include "platform/in_memory_secure_store.h"
 #include "router/app_router.h"
 #include "router/page_stack.h"
 #include "router/router.h"
+#include "services/search/thread_search_service.h"
+#include "services/thread/thread_list_service.h"
 #include "support/scripted_url_launcher.h"
 #include "support/task_runner.h"
+#include "userdata/in_memory_preferences_store.h"
+#include "userdata/pinned_thread_shortcut_store.h"
 #include "viewModels/unread_message_badge_view_model.h"
 #include "widgets/common/snack_bar_host.h"
 
@@ -16,6 +21,15 @@
 #include <QDialog>
 #include <QTest>
 #include <QVBoxLayout>
+
+// Answers every list request with an empty page at once.
+class EmptyThreadListService final : public ThreadListService {
+public:
+    using ThreadListService::ThreadListService;
+
+    QCoro::Task<NormalThreadList> getNormalThreads(QUrl) override { co_return NormalThreadList(); }
+    QCoro::Task<QList<SingleThreadTitle>> getPinnedThreads() override { co_return {}; }
+};
 
 // The program's route table over a small app context, shown in a window without transitions.
 // The login page is a plain stand-in: tests close it with router().pop(true).
@@ -31,6 +45,18 @@ public:
         context.provideValue<AppHttpClient>(httpClient.get(), QStringLiteral("AppHttpClient"));
         context.provideNotifying<UnreadMessageBadgeViewModel>(
             &badges, QStringLiteral("UnreadMessageBadgeViewModel"));
+        // The home screen's services; the list answers empty pages without the network.
+        listService = std::make_unique<EmptyThreadListService>(*httpClient);
+        searchService = std::make_unique<ThreadSearchService>(*httpClient);
+        pinned = std::make_unique<PinnedThreadShortcutStore>(preferences);
+        context.provideValue<ThreadListService>(listService.get(),
+                                                QStringLiteral("ThreadListService"));
+        context.provideValue<ThreadSearchService>(searchService.get(),
+                                                  QStringLiteral("ThreadSearchService"));
+        context.provideValue<PinnedThreadShortcutStore>(
+            pinned.get(), QStringLiteral("PinnedThreadShortcutStore"));
+        context.provideValue<CurrentUserIdentityController>(
+            &identity, QStringLiteral("CurrentUserIdentityController"));
 
         RouteTable table = appRouter::appRouteTable(NavigatorKey{QStringLiteral("rootNavigator")});
         for (RouteDefinition& route : table.routes) {
@@ -113,6 +139,11 @@ public:
     std::unique_ptr<AuthSessionManager> session;
     std::unique_ptr<AppHttpClient> httpClient;
     UnreadMessageBadgeViewModel badges;
+    InMemoryPreferencesStore preferences;
+    CurrentUserIdentityController identity;
+    std::unique_ptr<ThreadListService> listService;
+    std::unique_ptr<ThreadSearchService> searchService;
+    std::unique_ptr<PinnedThreadShortcutStore> pinned;
     AppContext context;
     ScriptedUrlLauncher launcher;
     std::unique_ptr<Router> router;

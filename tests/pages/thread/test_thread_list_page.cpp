@@ -1,0 +1,396 @@
+#include "app/app_context.h"
+#include "auth/current_user_identity_controller.h"
+#include "network/api_config.h"
+#include "network/app_http_client.h"
+#include "pages/thread/thread_list_page.h"
+#include "services/search/thread_search_service.h"
+#include "services/thread/thread_list_service.h"
+#include "support/fake_forum_server.h"
+#include "support/fake_thread_list_routes.h"
+#include "support/task_runner.h"
+#include "support/test_endpoints.h"
+#include "userdata/in_memory_preferences_store.h"
+#include "userdata/pinned_thread_shortcut_store.h"
+#include "viewModels/thread_list_view_model.h"
+#include "widgets/common/confirm_dialog.h"
+#include "widgets/common/snack_bar_host.h"
+#include "widgets/thread/thread_search_results_body.h"
+#include "widgets/thread/title_list_page_body.h"
+#include "widgets/thread/top_bar.h"
+
+#include <QAbstractButton>
+#include <QCoroSignal>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+SearchResults resultsOf(int page, int totalPage, const QString& title)
+{
+    SearchResults results;
+    results.query.q = title;
+    results.query.pageText = QString::number(page);
+    results.searchRes.count = 10L * totalPage;
+    results.searchRes.totalPage = totalPage;
+    SingleResult hit;
+    hit.id = u"101"_s;
+    hit.title = title;
+    hit.fid = u"788"_s;
+    results.searchRes.data = {hit};
+    return results;
+}
+
+} // namespace
+
+// Says when an answer was given.
+class AnswerGate final : public QObject {
+    Q_OBJECT
+
+Q_SIGNALS:
+    void answered();
+};
+
+// Search answers that wait until the test gives them.
+class HeldSearchService final : public ThreadSearchService {
+public:
+    struct Call {
+        QString query;
+        int page = 1;
+        ThreadSearchSort sort = ThreadSearchSort::general;
+    };
+
+    using ThreadSearchService::ThreadSearchService;
+
+    QList<Call> calls;
+
+    QCoro::Task<Result<SearchResults>> searchThreads(QString query, int page,
+                                                     ThreadSearchSort sort) override
+    {
+        const int index = int(calls.size());
+        calls.append({query, page, sort});
+        while (m_answers.find(index) == m_answers.end()) {
+            auto answered = qCoro(&m_gate, &AnswerGate::answered);
+            co_await std::move(answered);
+        }
+        co_return m_answers.find(index)->second;
+    }
+
+    // Ends every search still waiting, so none is left hanging.
+    void answerRest()
+    {
+        for (int i = 0; i < calls.size(); ++i) {
+            if (m_answers.find(i) == m_answers.end()) {
+                answer(i, Result<SearchResults>::failure(QStringLiteral("closed")));
+            }
+        }
+    }
+
+    void answer(int index, Result<SearchResults> result)
+    {
+        m_answers.insert_or_assign(index, std::move(result));
+        Q_EMIT m_gate.answered();
+    }
+
+private:
+    AnswerGate m_gate;
+    std::map<int, Result<SearchResults>> m_answers;
+};
+
+class TestThreadListPage final : public QObject {
+    Q_OBJECT
+
+    FakeForumServer m_server;
+    ForumEndpoints m_endpoints;
+    std::shared_ptr<FakeThreadListState> m_state;
+    std::unique_ptr<AppHttpClient> m_client;
+    std::unique_ptr<ThreadListService> m_listService;
+    std::unique_ptr<HeldSearchService> m_search;
+    std::unique_ptr<InMemoryPreferencesStore> m_preferences;
+    std::unique_ptr<PinnedThreadShortcutStore> m_pinned;
+    std::unique_ptr<CurrentUserIdentityController> m_identity;
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<QWidget> m_window;
+    ThreadListPage* m_page = nullptr;
+
+    template <typename T = QWidget>
+    T* find(const QString& name) const
+    {
+        return m_window->findChild<T*>(name);
+    }
+
+    QString snackText() const
+    {
+        const auto bars = m_window->findChildren<QWidget*>(u"floating-snack-bar"_s);
+        return bars.isEmpty() ? QString() : bars.last()->accessibleName();
+    }
+
+    QLineEdit* field() const { return find<QLineEdit>(u"thread-list-search-field"_s); }
+
+    void submit(const QString& text)
+    {
+        field()->setText(text);
+        QTest::keyClick(field(), Qt::Key_Return);
+    }
+
+    void openField()
+    {
+        QTest::mouseClick(find<QAbstractButton>(u"thread-list-search-button"_s), Qt::LeftButton);
+        QVERIFY(m_page->isSearchExpanded());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_server.listen());
+        m_endpoints = testEndpoints(m_server);
+        ApiConfig::setEndpoints(m_endpoints);
+    }
+
+    void init()
+    {
+        m_server.clearRoutes();
+        m_state = registerFakeThreadListRoutes(m_server, m_endpoints.forumDomain);
+        for (int tid = 1; tid <= 3; ++tid) {
+            m_state->threads.append(
+                {fakeThreadListRow(tid, u"帖子 "_s + QString::number(tid)), 100 - tid, 100 - tid});
+        }
+        m_client = AppHttpClient::withAuth(m_endpoints, nullptr);
+        m_listService = std::make_unique<ThreadListService>(*m_client);
+        m_search = std::make_unique<HeldSearchService>(*m_client);
+        m_preferences = std::make_unique<InMemoryPreferencesStore>();
+        m_pinned = std::make_unique<PinnedThreadShortcutStore>(*m_preferences);
+        m_identity = std::make_unique<CurrentUserIdentityController>();
+        m_context = std::make_unique<AppContext>();
+        m_context->provideValue<ThreadListService>(m_listService.get(), u"ThreadListService"_s);
+        m_context->provideValue<ThreadSearchService>(m_search.get(), u"ThreadSearchService"_s);
+        m_context->provideValue<PinnedThreadShortcutStore>(m_pinned.get(),
+                                                           u"PinnedThreadShortcutStore"_s);
+        m_context->provideValue<CurrentUserIdentityController>(m_identity.get(),
+                                                               u"CurrentUserIdentityController"_s);
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(900, 700);
+        m_page = new ThreadListPage(*m_context, m_window.get());
+        m_page->resize(m_window->size());
+        new SnackBarHost(m_window.get());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY(!m_page->viewModel().isLoading());
+    }
+
+    void cleanup()
+    {
+        // A load left running would never resume once the page is gone.
+        QTRY_VERIFY(!m_page->viewModel().isLoading());
+        m_search->answerRest();
+        QTRY_VERIFY(!m_page->isSearchLoading());
+        m_window.reset();
+        m_context.reset();
+    }
+
+    void openingTheFieldHidesTheButtonAndFocusesTheField()
+    {
+        auto* button = find<QAbstractButton>(u"thread_list_create_thread_fab"_s);
+        QVERIFY(!button->testAttribute(Qt::WA_TransparentForMouseEvents));
+        openField();
+        QVERIFY(!m_page->isSearchActive());
+        QVERIFY(button->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QTRY_VERIFY(field()->hasFocus());
+        QVERIFY(find(u"thread-list-default-body"_s)); // the list stays under the veil
+        QVERIFY(find(u"thread-list-search-veil"_s)->isVisible());
+        // A click on the veil closes the search.
+        QTest::mouseClick(find(u"thread-list-search-veil"_s), Qt::LeftButton);
+        QVERIFY(!m_page->isSearchEngaged());
+    }
+
+    void blankSubmitChangesNothingAndAWordIsTrimmed()
+    {
+        openField();
+        submit(u"   "_s);
+        QVERIFY(m_search->calls.isEmpty());
+        QCOMPARE(field()->text(), u"   "_s);
+
+        submit(u"  雨夜  "_s);
+        QCOMPARE(field()->text(), u"雨夜"_s);
+        QCOMPARE(m_search->calls.size(), 1);
+        QCOMPARE(m_search->calls.at(0).query, u"雨夜"_s);
+        QCOMPARE(m_search->calls.at(0).page, 1);
+        QVERIFY(m_page->isSearchActive());
+        QVERIFY(m_page->isSearchLoading());
+        QVERIFY(find(u"thread-list-search-results-body"_s));
+        QVERIFY(!find(u"thread-list-default-body"_s)); // replaced, not hidden
+        QCOMPARE(find(u"thread-list-top-bar"_s)->height(), TopBar::searchOnlyHeight);
+
+        m_search->answer(0, Result<SearchResults>::success(resultsOf(1, 3, u"雨夜"_s)));
+        QTRY_VERIFY(!m_page->isSearchLoading());
+        QCOMPARE(m_page->searchResults()->searchRes.totalPage, 3);
+    }
+
+    void onlyTheNewestAnswerApplies()
+    {
+        openField();
+        submit(u"雨"_s);
+        m_search->answer(0, Result<SearchResults>::success(resultsOf(1, 2, u"雨"_s)));
+        QTRY_VERIFY(!m_page->isSearchLoading());
+        // Two sort changes in a row; the first answer arrives last.
+        const auto sortCallback = [this](ThreadSearchSort sort) {
+            auto* b = find<ThreadSearchResultsBody>(u"thread-list-search-results-body"_s);
+            QAbstractButton* chip = b->findChild<QAbstractButton*>(
+                u"search-sort-chip-"_s + QString::number(allThreadSearchSorts().indexOf(sort)));
+            QVERIFY(chip);
+            QTest::mouseClick(chip, Qt::LeftButton);
+        };
+        sortCallback(ThreadSearchSort::newestPublishTime);
+        sortCallback(ThreadSearchSort::replyTime);
+        QCOMPARE(m_search->calls.size(), 3);
+        QCOMPARE(m_search->calls.at(2).sort, ThreadSearchSort::replyTime);
+        QCOMPARE(m_search->calls.at(2).page, 1);
+        m_search->answer(2, Result<SearchResults>::success(resultsOf(1, 5, u"second"_s)));
+        QTRY_VERIFY(!m_page->isSearchLoading());
+        m_search->answer(1, Result<SearchResults>::success(resultsOf(1, 9, u"first"_s)));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_page->searchResults()->searchRes.totalPage, 5);
+        QCOMPARE(m_page->searchSort(), ThreadSearchSort::replyTime);
+
+        // A second query keeps the sort; closing resets it.
+        submit(u"雪"_s);
+        QCOMPARE(m_search->calls.at(3).sort, ThreadSearchSort::replyTime);
+        QCOMPARE(m_search->calls.at(3).page, 1);
+        QVERIFY(m_page->interceptBack());
+        QCOMPARE(m_page->searchSort(), ThreadSearchSort::general);
+        m_search->answer(3, Result<SearchResults>::success(resultsOf(1, 2, u"雪"_s)));
+        QCoreApplication::processEvents();
+        QVERIFY(!m_page->searchResults());
+        QVERIFY(find(u"thread-list-default-body"_s));
+        QCOMPARE(field()->text(), QString());
+        QVERIFY(!m_page->interceptBack()); // browsing: back is not taken
+    }
+
+    void paginationAsksThePageForTheNextOnes()
+    {
+        openField();
+        submit(u"雨"_s);
+        m_search->answer(0, Result<SearchResults>::success(resultsOf(2, 4, u"雨"_s)));
+        QTRY_VERIFY(!m_page->isSearchLoading());
+        QTest::mouseClick(find<QAbstractButton>(u"thread-pagination-next"_s), Qt::LeftButton);
+        QCOMPARE(m_search->calls.size(), 2);
+        QCOMPARE(m_search->calls.at(1).page, 3);
+        QCOMPARE(m_search->calls.at(1).query, u"雨"_s);
+        // While it loads the bar takes no further page.
+        QTest::mouseClick(find<QAbstractButton>(u"thread-pagination-last"_s), Qt::LeftButton);
+        QCOMPARE(m_search->calls.size(), 2);
+        m_search->answer(1, Result<SearchResults>::success(resultsOf(3, 4, u"雨"_s)));
+        QTRY_VERIFY(!m_page->isSearchLoading());
+        QCOMPARE(m_page->searchPage(), 3);
+        QTest::mouseClick(find<QAbstractButton>(u"thread-pagination-last"_s), Qt::LeftButton);
+        QCOMPARE(m_search->calls.at(2).page, 4);
+    }
+
+    void failureKeepsTheAskedPageForARetry()
+    {
+        openField();
+        submit(u"雨"_s);
+        m_search->answer(0, Result<SearchResults>::failure(u"搜索失败，请稍后重试。"_s));
+        QTRY_VERIFY(!m_page->isSearchLoading());
+        QCOMPARE(m_page->searchError(), std::optional(u"搜索失败，请稍后重试。"_s));
+        QVERIFY(!m_page->searchResults());
+        QTest::mouseClick(find<QAbstractButton>(u"search-retry-button"_s), Qt::LeftButton);
+        QCOMPARE(m_search->calls.size(), 2);
+        QCOMPARE(m_search->calls.at(1).page, 1);
+        QCOMPARE(m_search->calls.at(1).query, u"雨"_s);
+    }
+
+    void escapeClosesTheSearchOnlyWhileEngaged()
+    {
+        QTest::keyClick(m_page, Qt::Key_Escape);
+        QVERIFY(!m_page->isSearchEngaged());
+        openField();
+        QTRY_VERIFY(field()->hasFocus());
+        QTest::keyClick(field(), Qt::Key_Escape);
+        QVERIFY(!m_page->isSearchEngaged());
+        QVERIFY(
+            find(u"thread-list-search-veil"_s)->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
+    void dimmedTabsCloseTheSearchInsteadOfSwitching()
+    {
+        openField();
+        const int requests = int(m_server.requests().size());
+        // Dimmed tabs let clicks through to the strip under them.
+        QWidget* theater = find(u"thread-list-tab-theater"_s);
+        QVERIFY(theater->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QTest::mouseClick(find(u"thread-list-board-tabs"_s), Qt::LeftButton, {},
+                          theater->geometry().center());
+        QVERIFY(!m_page->isSearchEngaged());
+        QCOMPARE(m_page->viewModel().board(), ThreadListBoard::main);
+        QCOMPARE(int(m_server.requests().size()), requests);
+        // Tapping the selected tab sends nothing either.
+        QTest::mouseClick(find(u"thread-list-tab-main"_s), Qt::LeftButton);
+        QCOMPARE(int(m_server.requests().size()), requests);
+        QTest::mouseClick(find(u"thread-list-tab-theater"_s), Qt::LeftButton);
+        QCOMPARE(m_page->viewModel().board(), ThreadListBoard::theater);
+    }
+
+    void pinnedButtonWithoutAndWithAShortcut()
+    {
+        auto* pinned = find<QAbstractButton>(u"thread-list-pinned-shortcut-button"_s);
+        QTRY_COMPARE(pinned->text(), u"无固定贴"_s);
+        QTest::mouseClick(pinned, Qt::RightButton);
+        QTRY_COMPARE(snackText(), u"当前无固定贴"_s);
+
+        runTask(m_pinned->add({u"42"_s, u"置顶的长篇连载"_s}));
+        QCOMPARE(pinned->text(), u"氵楼"_s);
+        QTest::mouseClick(pinned, Qt::RightButton);
+        ConfirmDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = m_window->findChild<ConfirmDialog*>(
+                         u"pinned-shortcut-remove-dialog"_s)) != nullptr);
+        QCOMPARE(dialog->findChild<QLabel*>(u"pinned-shortcut-remove-message"_s)->text(),
+                 u"是否取消固定当前主贴“置顶的长篇连载”？"_s);
+        dialog->cancelButton()->click();
+        QTRY_VERIFY(!m_window->findChild<ConfirmDialog*>(u"pinned-shortcut-remove-dialog"_s));
+        QVERIFY(m_pinned->currentShortcut());
+
+        QTest::mouseClick(pinned, Qt::RightButton);
+        QTRY_VERIFY((dialog = m_window->findChild<ConfirmDialog*>(
+                         u"pinned-shortcut-remove-dialog"_s)) != nullptr);
+        dialog->confirmButton()->click();
+        QTRY_COMPARE(pinned->text(), u"无固定贴"_s);
+        QVERIFY(!m_pinned->currentShortcut());
+        QTRY_COMPARE(snackText(), u"已取消固定主贴"_s);
+    }
+
+    void sortSwitchAndEssenceNote()
+    {
+        auto* publish = find<QAbstractButton>(u"thread-sort-newest-publish"_s);
+        QVERIFY(find<QAbstractButton>(u"thread-sort-newest-reply"_s)->isChecked());
+        QTest::mouseClick(publish, Qt::LeftButton);
+        QCOMPARE(m_page->viewModel().currentSortType(), SortType::newestPublish);
+        QVERIFY(publish->isChecked());
+        QTRY_VERIFY(!m_page->viewModel().isLoading());
+
+        QTest::mouseClick(find(u"thread-list-tab-essence"_s), Qt::LeftButton);
+        QTRY_VERIFY(find(u"essence-note"_s)->isVisible());
+        QVERIFY(!find(u"sort-switcher"_s)->isVisible());
+        QTRY_VERIFY(!m_page->viewModel().isLoading());
+
+        QTest::mouseClick(find(u"thread-list-tab-main"_s), Qt::LeftButton);
+        QTRY_VERIFY(find(u"sort-switcher"_s)->isVisible());
+        QVERIFY(publish->isChecked()); // the main board kept its sort
+    }
+
+    void narrowBarShowsIconsOnly()
+    {
+        auto* bar = find<TopBar>(u"thread-list-top-bar"_s);
+        QVERIFY(!bar->isNarrow());
+        m_window->resize(430, 700);
+        m_page->resize(m_window->size());
+        QTRY_VERIFY(bar->isNarrow());
+        QCOMPARE(find(u"thread-list-search-button"_s)->sizeHint().width(), 40);
+    }
+};
+
+QTEST_MAIN(TestThreadListPage)
+#include "test_thread_list_page.moc"
