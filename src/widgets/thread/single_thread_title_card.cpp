@@ -346,7 +346,7 @@ private:
 SingleThreadTitleCard::SingleThreadTitleCard(const SingleThreadTitle& thread, bool isEssence,
                                              const std::optional<QString>& currentUserPuid,
                                              QWidget* parent)
-    : QWidget(parent)
+    : TappableCard(parent)
     , m_thread(thread)
     , m_essence(isEssence)
     , m_currentUserPuid(currentUserPuid)
@@ -625,16 +625,16 @@ void SingleThreadTitleCard::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor fill = s.surfaceContainerHigh;
-    if (m_pressed) {
+    if (isPressed()) {
         fill = blendOver(fill, s.onSurface, 0.12);
-    } else if (m_hovered) {
+    } else if (isHovered()) {
         fill = blendOver(fill, s.onSurface, 0.06);
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     const QRectF box(rect());
     painter.drawRoundedRect(box, kRadius, kRadius);
-    if (m_keyboardFocus) {
+    if (hasKeyboardFocus()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(s.primary, 2));
         painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), kRadius - 1, kRadius - 1);
@@ -648,73 +648,4 @@ void SingleThreadTitleCard::paintEvent(QPaintEvent*)
         painter.setPen(s.onSurfaceVariant);
         painter.drawText(item.textOrigin, item.text);
     }
-}
-
-void SingleThreadTitleCard::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void SingleThreadTitleCard::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    m_pressed = false;
-    update();
-    QWidget::leaveEvent(event);
-}
-
-void SingleThreadTitleCard::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    m_pressed = true;
-    update();
-    event->accept();
-}
-
-void SingleThreadTitleCard::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton || !m_pressed) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
-    m_pressed = false;
-    update();
-    event->accept();
-    if (rect().contains(event->position().toPoint())) {
-        Q_EMIT tapped();
-    }
-}
-
-void SingleThreadTitleCard::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        event->accept();
-        Q_EMIT tapped();
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
-}
-
-void SingleThreadTitleCard::focusInEvent(QFocusEvent* event)
-{
-    QWidget::focusInEvent(event);
-    m_keyboardFocus =
-        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    update();
-}
-
-void SingleThreadTitleCard::focusOutEvent(QFocusEvent* event)
-{
-    QWidget::focusOutEvent(event);
-    m_keyboardFocus = false;
-    update();
 }

@@ -2,9 +2,11 @@
 
 #include "models/thread_list/single_thread_title.h"
 
+#include "widgets/common/tappable_card.h"
 #include <QFont>
 #include <QList>
 #include <QString>
+
 #include <QWidget>
 
 #include <optional>
@@ -24,7 +26,7 @@ struct ThreadBadgeKind {
 // One row of the thread list as a tappable card: the title (masked when it is a spoiler and not
 // the reader's own) with its pin and badges, the status badges, the recommend and reply counts,
 // the time and the author. The whole card is one tap target.
-class SingleThreadTitleCard final : public QWidget {
+class SingleThreadTitleCard final : public TappableCard {
     Q_OBJECT
 
 public:
@@ -55,20 +57,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-Q_SIGNALS:
-    void tapped();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     class Badge;
@@ -107,7 +99,4 @@ private:
     mutable QFont m_infoFont;
     mutable bool m_fontsValid = false;
     bool m_sized = false;
-    bool m_hovered = false;
-    bool m_pressed = false;
-    bool m_keyboardFocus = false;
 };

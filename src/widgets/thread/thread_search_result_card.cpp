@@ -234,7 +234,7 @@ void SearchResultBadgePill::paintEvent(QPaintEvent*)
 }
 
 ThreadSearchResultCard::ThreadSearchResultCard(SingleResult result, QWidget* parent)
-    : QWidget(parent)
+    : TappableCard(parent)
     , m_result(std::move(result))
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -323,90 +323,18 @@ void ThreadSearchResultCard::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor fill = s.surfaceContainerLow;
-    if (m_pressed) {
+    if (isPressed()) {
         fill = blendOver(fill, s.onSurface, 0.10);
-    } else if (m_hovered) {
+    } else if (isHovered()) {
         fill = blendOver(fill, s.onSurface, 0.05);
     }
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setBrush(fill);
     painter.setPen(QPen(s.outlineVariant, 1));
     painter.drawRoundedRect(box, kCardRadius, kCardRadius);
-    if (hasFocus() && m_keyboardFocus) {
+    if (hasKeyboardFocus()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(s.primary, 2));
         painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
     }
-}
-
-void ThreadSearchResultCard::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void ThreadSearchResultCard::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    m_pressed = false;
-    update();
-    QWidget::leaveEvent(event);
-}
-
-void ThreadSearchResultCard::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    m_pressed = true;
-    update();
-    event->accept();
-}
-
-void ThreadSearchResultCard::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton || !m_pressed) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
-    m_pressed = false;
-    update();
-    event->accept();
-    if (rect().contains(event->position().toPoint())) {
-        Q_EMIT tapped();
-    }
-}
-
-void ThreadSearchResultCard::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (!event->isAutoRepeat()) {
-            event->accept();
-            Q_EMIT tapped();
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void ThreadSearchResultCard::focusInEvent(QFocusEvent* event)
-{
-    m_keyboardFocus =
-        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    update();
-    QWidget::focusInEvent(event);
-}
-
-void ThreadSearchResultCard::focusOutEvent(QFocusEvent* event)
-{
-    update();
-    QWidget::focusOutEvent(event);
 }

@@ -2,8 +2,10 @@
 
 #include "models/search/single_result.h"
 
+#include "widgets/common/tappable_card.h"
 #include <QColor>
 #include <QString>
+
 #include <QWidget>
 
 #include <optional>
@@ -94,7 +96,7 @@ private:
 
 // One hit as a flat card: badges, title, excerpt, counts, author, time and board. The whole
 // card is one tap target (click, or Enter or Space with the focus).
-class ThreadSearchResultCard final : public QWidget {
+class ThreadSearchResultCard final : public TappableCard {
     Q_OBJECT
 
 public:
@@ -102,23 +104,9 @@ public:
 
     const SingleResult& result() const { return m_result; }
 
-Q_SIGNALS:
-    void tapped();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     SingleResult m_result;
-    bool m_hovered = false;
-    bool m_pressed = false;
-    // The focus ring shows only for focus that came from the keyboard.
-    bool m_keyboardFocus = false;
 };
