@@ -52,7 +52,7 @@ void ChoiceChip::paintEvent(QPaintEvent*)
     painter.setBrush(fill);
     painter.setPen(on ? QPen(Qt::NoPen) : QPen(s.outline, 1));
     painter.drawRoundedRect(box, 8, 8);
-    if (hasFocus()) {
+    if (hasKeyboardFocus()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(s.secondary, 2));
         painter.drawRoundedRect(box.adjusted(-0.5, -0.5, 0.5, 0.5), 8, 8);

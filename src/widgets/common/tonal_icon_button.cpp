@@ -43,7 +43,7 @@ void TonalIconButton::paintEvent(QPaintEvent*)
         fill = blendOver(fill, content, 0.08);
     }
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(hasFocus() ? QPen(s.secondary, 2) : QPen(Qt::NoPen));
+    painter.setPen(hasKeyboardFocus() ? QPen(s.secondary, 2) : QPen(Qt::NoPen));
     painter.setBrush(fill);
     painter.drawEllipse(box);
     appIcons::paint(painter, box, m_glyph, content, kIconSize);

@@ -80,7 +80,7 @@ void CreateThreadButton::paintEvent(QPaintEvent*)
     QColor fill = scheme.primaryContainer;
     if (isDown()) {
         fill = blendOver(fill, scheme.onPrimaryContainer, 0.12);
-    } else if (isHovered() || hasFocus()) {
+    } else if (isHovered() || hasKeyboardFocus()) {
         fill = blendOver(fill, scheme.onPrimaryContainer, 0.08);
     }
     painter.setBrush(fill);

@@ -6,6 +6,7 @@
 #include "theme/pelorand_theme_context.h"
 #include "utils/detach.h"
 #include "widgets/common/clamped_label.h"
+#include "widgets/common/hover_button.h"
 #include "widgets/common/linear_progress_indicator.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/thread/thread_pagination_bar.h"
@@ -49,10 +50,10 @@ QFont chipFont(const QWidget* widget, bool selected)
 
 // One sort choice; selected, it is filled with the primary container colour and its label is
 // bolder. Clicking never changes the selection by itself.
-class SearchSortChip final : public QAbstractButton {
+class SearchSortChip final : public HoverButton {
 public:
     SearchSortChip(const QString& text, QWidget* parent)
-        : QAbstractButton(parent)
+        : HoverButton(parent)
     {
         setText(text);
         setCheckable(true);
@@ -80,7 +81,7 @@ protected:
         const bool on = isChecked();
         const QColor content = on ? s.onPrimaryContainer : s.onSurfaceVariant;
         QColor fill = on ? s.primaryContainer : QColor(Qt::transparent);
-        const double layer = isDown() ? 0.12 : underMouse() ? 0.08 : 0.0;
+        const double layer = isDown() ? 0.12 : isHovered() ? 0.08 : 0.0;
         if (layer > 0) {
             fill = on ? blendOver(fill, content, layer) : withAlpha(content, layer);
         }
@@ -88,7 +89,7 @@ protected:
         painter.setBrush(fill);
         painter.setPen(on ? QPen(Qt::NoPen) : QPen(s.outlineVariant, 1));
         painter.drawRoundedRect(box, 8, 8);
-        if (hasFocus() && m_keyboardFocus) {
+        if (hasKeyboardFocus()) {
             painter.setBrush(Qt::NoBrush);
             painter.setPen(QPen(s.primary, 2));
             painter.drawRoundedRect(box, 8, 8);
@@ -97,28 +98,6 @@ protected:
         painter.setPen(content);
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
-
-    void enterEvent(QEnterEvent* event) override
-    {
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-
-    void leaveEvent(QEvent* event) override
-    {
-        update();
-        QAbstractButton::leaveEvent(event);
-    }
-
-    void focusInEvent(QFocusEvent* event) override
-    {
-        m_keyboardFocus =
-            event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-        QAbstractButton::focusInEvent(event);
-    }
-
-private:
-    bool m_keyboardFocus = false;
 };
 
 // Fades the chips out towards an edge where the row goes on.

@@ -78,7 +78,7 @@ void TopBarPillButton::paintEvent(QPaintEvent*)
     const QRectF box = QRectF(QPointF(0, (height() - size.height()) / 2.0),
                               QSizeF(std::min(width(), size.width()), size.height()))
                            .adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(hasFocus() ? QPen(scheme.primary, 2) : QPen(Qt::NoPen));
+    painter.setPen(hasKeyboardFocus() ? QPen(scheme.primary, 2) : QPen(Qt::NoPen));
     painter.setBrush(fill);
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     if (m_compact || text().isEmpty()) {
