@@ -41,7 +41,7 @@ const std::array<DemoUser, 8> users = {{
     {"10250008", "1025000100008", "路过的萌新"},
 }};
 
-struct ListSpec {
+struct DemoRow {
     const char* title;
     qint64 zone;
     int user;
@@ -55,9 +55,9 @@ struct ListSpec {
 };
 
 // Main board and theater rows, interleaved roughly as they were posted (newest first).
-const std::vector<ListSpec>& listSpecs()
+const std::vector<DemoRow>& listSpecs()
 {
-    static const std::vector<ListSpec> specs = {
+    static const std::vector<DemoRow> demoRows = {
         {"[剧透]第三章结局那段反转，我到现在还没缓过来", theaterZone, 3, "normal", false, true, 34,
          58, "看到灯塔熄灭的那一刻整个人都愣住了，前面所有的温柔原来都是告别。"},
         {"【讨论】新角色的技能机制到底强不强？实战体验一周说说感受", 0, 5, "normal", false, true,
@@ -151,7 +151,7 @@ const std::vector<ListSpec>& listSpecs()
         {"三周年庆典活动预测贴", 0, 4, "normal", false, false, 18, 5,
          "按照前两年的惯例，大概率会送一个自选角色。"},
     };
-    return specs;
+    return demoRows;
 }
 
 struct PinnedSpec {
@@ -320,11 +320,11 @@ FakeThread buildThread(const QString& domain, qint64 tid, const QString& title, 
     return thread;
 }
 
-QString bodyOf(const QString& domain, const ListSpec& spec, int index)
+QString bodyOf(const QString& domain, const DemoRow& row, int index)
 {
-    QString body = QStringLiteral("<p>") + QString::fromUtf8(spec.summary).toHtmlEscaped() +
+    QString body = QStringLiteral("<p>") + QString::fromUtf8(row.summary).toHtmlEscaped() +
                    QStringLiteral("</p>");
-    if (spec.gif || index % 3 == 0) {
+    if (row.gif || index % 3 == 0) {
         body += QStringLiteral("<p><img src=\"http://img.%1/demo/stage-%2-960x540.png\" "
                                "width=\"960\" height=\"540\" alt=\"\"></p>")
                     .arg(domain)
@@ -382,29 +382,28 @@ void registerDemoThreadList(FakeForumServer& server, const QString& domain)
         listed.append(item);
     }
 
-    const std::vector<ListSpec>& specs = listSpecs();
-    for (int i = 0; i < int(specs.size()); ++i) {
-        const ListSpec& spec = specs[std::size_t(i)];
+    const std::vector<DemoRow>& demoRows = listSpecs();
+    for (int i = 0; i < int(demoRows.size()); ++i) {
+        const DemoRow& row = demoRows[std::size_t(i)];
         const qint64 createdAt = nowSeconds - 600 - qint64(i) * 2'930 - qint64(i * i) * 37;
         ListedThread item;
-        item.thread =
-            buildThread(domain, firstTid + i, QString::fromUtf8(spec.title), spec.user,
-                        bodyOf(domain, spec, i), createdAt, spec.replies, spec.recommends);
-        item.zone = spec.zone;
-        item.threadType = QString::fromLatin1(spec.threadType);
-        item.gif = spec.gif;
-        item.essence = spec.essence;
+        item.thread = buildThread(domain, firstTid + i, QString::fromUtf8(row.title), row.user,
+                                  bodyOf(domain, row, i), createdAt, row.replies, row.recommends);
+        item.zone = row.zone;
+        item.threadType = QString::fromLatin1(row.threadType);
+        item.gif = row.gif;
+        item.essence = row.essence;
         // Some older threads were replied to a moment ago.
         item.repliedAt = i % 4 == 1 ? nowSeconds - 60 * (i + 2) : createdAt + 120;
         serveThreadPages(server, webHost, item.thread);
         listed.append(item);
     }
 
-    for (const PinnedSpec& spec : pinnedSpecs) {
+    for (const PinnedSpec& row : pinnedSpecs) {
         const QString body =
-            QStringLiteral("<p>") + QString::fromUtf8(spec.summary) + QStringLiteral("</p>");
+            QStringLiteral("<p>") + QString::fromUtf8(row.summary) + QStringLiteral("</p>");
         ListedThread item;
-        item.thread = buildThread(domain, spec.tid, QString::fromUtf8(spec.title), spec.user, body,
+        item.thread = buildThread(domain, row.tid, QString::fromUtf8(row.title), row.user, body,
                                   nowSeconds - 20 * 86400, 6, 88);
         item.pinned = true;
         serveThreadPages(server, webHost, item.thread);

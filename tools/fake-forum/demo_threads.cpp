@@ -74,7 +74,7 @@ FakeThreadAuthor author(const QString& domain, int index)
         QStringLiteral("http://img.%1/demo/avatar-%2.png").arg(domain).arg(index)};
 }
 
-struct ThreadSpec {
+struct DemoThreadEntry {
     const char* tid;
     int topicId = 788;
     const char* title;
@@ -86,25 +86,25 @@ struct ThreadSpec {
     std::vector<int> lights; // indices of the lighted replies
 };
 
-FakeThread buildThread(const QString& domain, const ThreadSpec& spec, int order)
+FakeThread buildThread(const QString& domain, const DemoThreadEntry& entry, int order)
 {
     static const std::array<const char*, 6> locations = {"上海", "广东", "北京",
                                                          "四川", "浙江", "湖北"};
     static const std::array<const char*, 3> clients = {"ANDROID", "IPHONE", "PC"};
     FakeThread thread;
-    thread.tid = QString::fromLatin1(spec.tid);
-    thread.topicId = spec.topicId;
-    thread.title = QString::fromUtf8(spec.title);
-    thread.author = author(domain, spec.user);
-    thread.content = expandImages(domain, spec.html);
+    thread.tid = QString::fromLatin1(entry.tid);
+    thread.topicId = entry.topicId;
+    thread.title = QString::fromUtf8(entry.title);
+    thread.author = author(domain, entry.user);
+    thread.content = expandImages(domain, entry.html);
     thread.createdAtMs = baseTimeMs - qint64(order) * 5'400'000;
     thread.location = QString::fromUtf8(locations[std::size_t(order) % locations.size()]);
     thread.client = QStringLiteral("PC");
-    thread.recommend = spec.recommend;
-    thread.read = spec.read;
+    thread.recommend = entry.recommend;
+    thread.read = entry.read;
     qint64 pid = thread.tid.toLongLong() * 100;
-    for (std::size_t i = 0; i < spec.replies.size(); ++i) {
-        const ReplySpec& r = spec.replies[i];
+    for (std::size_t i = 0; i < entry.replies.size(); ++i) {
+        const ReplySpec& r = entry.replies[i];
         FakeThreadReply reply;
         pid += 1 + qint64((i * 7) % 5); // other threads' replies fall in between
         reply.pid = QString::number(pid);
@@ -121,7 +121,7 @@ FakeThread buildThread(const QString& domain, const ThreadSpec& spec, int order)
         }
         thread.replies.append(reply);
     }
-    for (const int index : spec.lights) {
+    for (const int index : entry.lights) {
         thread.lightPids.append(thread.replies.at(index).pid);
     }
     return thread;
@@ -147,11 +147,11 @@ const std::array<const char*, 16> chatter = {
     "<p>看完去抽了，十连双金，谢谢楼主的欧气！</p>",
 };
 
-std::vector<ThreadSpec> threadSpecs()
+std::vector<DemoThreadEntry> threadSpecs()
 {
-    std::vector<ThreadSpec> specs;
+    std::vector<DemoThreadEntry> demoEntries;
 
-    ThreadSpec guide;
+    DemoThreadEntry guide;
     guide.tid = "62810001";
     guide.title = "【攻略】新版本深渊满星配队思路，平民也能抄";
     guide.user = 5;
@@ -191,9 +191,9 @@ std::vector<ThreadSpec> threadSpecs()
         guide.replies.push_back(filler);
     }
     guide.lights = {8, 0, 2};
-    specs.push_back(guide);
+    demoEntries.push_back(guide);
 
-    ThreadSpec vote;
+    DemoThreadEntry vote;
     vote.tid = "62810002";
     vote.title = "【投票】下个版本你最期待哪位新角色？";
     vote.user = 0;
@@ -211,9 +211,9 @@ std::vector<ThreadSpec> threadSpecs()
         {5, "<p>第二位是功能型辅助，能给全队加速，很适合萌新。</p>", 4, 12},
     };
     vote.lights = {2};
-    specs.push_back(vote);
+    demoEntries.push_back(vote);
 
-    ThreadSpec dice;
+    DemoThreadEntry dice;
     dice.tid = "62810003";
     dice.title = "【整活】掷骰子决定今天抽不抽，点数大于七就抽";
     dice.user = 2;
@@ -233,9 +233,9 @@ std::vector<ThreadSpec> threadSpecs()
         {3, "<p>玄学这种东西，信则有。</p>", -1, 3},
     };
     dice.lights = {1};
-    specs.push_back(dice);
+    demoEntries.push_back(dice);
 
-    ThreadSpec gallery;
+    DemoThreadEntry gallery;
     gallery.tid = "62810004";
     gallery.title = "【晒图】这次活动的场景真的太美了，截了一堆壁纸";
     gallery.user = 3;
@@ -251,9 +251,9 @@ std::vector<ThreadSpec> threadSpecs()
         {7, "<p>好看，活动什么时候结束？</p>", -1, 0},
     };
     gallery.lights = {2};
-    specs.push_back(gallery);
+    demoEntries.push_back(gallery);
 
-    ThreadSpec help;
+    DemoThreadEntry help;
     help.tid = "62810005";
     help.title = "【求助】刚入坑，开局该优先培养谁？";
     help.user = 7;
@@ -276,9 +276,9 @@ std::vector<ThreadSpec> threadSpecs()
         help.replies.push_back(filler);
     }
     help.lights = {0};
-    specs.push_back(help);
+    demoEntries.push_back(help);
 
-    ThreadSpec other;
+    DemoThreadEntry other;
     other.tid = "62810006";
     other.topicId = 102;
     other.title = "【数码】想换个手机玩游戏，预算三千求推荐";
@@ -289,9 +289,9 @@ std::vector<ThreadSpec> threadSpecs()
     other.replies = {
         {2, "<p>这个价位看看性能旗舰的上一代机型。</p>", -1, 3},
     };
-    specs.push_back(other);
+    demoEntries.push_back(other);
 
-    return specs;
+    return demoEntries;
 }
 
 QColor hueColor(int seed, int saturation, int value)
@@ -384,8 +384,8 @@ const QList<FakeThread>& demoThreads(const QString& domain)
     if (it == byDomain.end()) {
         QList<FakeThread> threads;
         int order = 0;
-        for (const ThreadSpec& spec : threadSpecs()) {
-            threads.append(buildThread(domain, spec, order++));
+        for (const DemoThreadEntry& entry : threadSpecs()) {
+            threads.append(buildThread(domain, entry, order++));
         }
         it = byDomain.insert(domain, threads);
     }
