@@ -23,24 +23,6 @@ constexpr qint64 nowSeconds = 1714568400;
 constexpr qint64 theaterZone = 253;
 constexpr qint64 firstTid = 62820001;
 
-struct DemoUser {
-    const char* puid;
-    const char* euid;
-    const char* name;
-};
-
-// The same people as in the demo threads.
-const std::array<DemoUser, 8> users = {{
-    {"10250001", "1025000100001", "星海巡游者"},
-    {"10250002", "1025000100002", "今天也在肝深渊"},
-    {"10250003", "1025000100003", "抽卡全靠玄学"},
-    {"10250004", "1025000100004", "剧情党不说话"},
-    {"10250005", "1025000100005", "咸鱼开拓者"},
-    {"10250006", "1025000100006", "配队研究所"},
-    {"10250007", "1025000100007", "月卡战士"},
-    {"10250008", "1025000100008", "路过的萌新"},
-}};
-
 struct DemoRow {
     const char* title;
     qint64 zone;
@@ -183,15 +165,6 @@ const std::array<const char*, 12> chatter = {
     "<p>哈哈哈哈笑死我了。</p>",
 };
 
-FakeThreadAuthor authorOf(const QString& domain, int index)
-{
-    const DemoUser& user = users[std::size_t(index) % users.size()];
-    return FakeThreadAuthor{
-        QString::fromLatin1(user.puid), QString::fromLatin1(user.euid),
-        QString::fromUtf8(user.name),
-        QStringLiteral("http://img.%1/demo/avatar-%2.png").arg(domain).arg(index)};
-}
-
 // "刚刚", "12分钟前", "3小时前", or the date and time for older posts.
 QString relativeTime(qint64 seconds)
 {
@@ -297,7 +270,7 @@ FakeThread buildThread(const QString& domain, qint64 tid, const QString& title, 
     FakeThread thread;
     thread.tid = QString::number(tid);
     thread.title = title;
-    thread.author = authorOf(domain, user);
+    thread.author = demoAuthor(domain, user);
     thread.content = body;
     thread.createdAtMs = createdAt * 1000;
     thread.location = QStringLiteral("上海");
@@ -308,7 +281,7 @@ FakeThread buildThread(const QString& domain, qint64 tid, const QString& title, 
     for (int i = 0; i < replies; ++i) {
         FakeThreadReply reply;
         reply.pid = QString::number(tid * 100 + i + 1);
-        reply.author = authorOf(domain, (user + 1 + i) % int(users.size()));
+        reply.author = demoAuthor(domain, (user + 1 + i) % demoUserCount());
         reply.content = QString::fromUtf8(chatter[std::size_t(i + user) % chatter.size()]);
         reply.createdAtMs = (createdAt + span * (i + 1) / (replies + 1)) * 1000;
         reply.lights = (i * 7 + user) % 5 == 0 ? 3 + i % 4 : 0;

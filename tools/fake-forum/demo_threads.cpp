@@ -24,7 +24,7 @@ struct DemoUser {
     const char* name;
 };
 
-const std::array<DemoUser, 8> users = {{
+const std::array<DemoUser, 8> demoUsers = {{
     {"10250001", "1025000100001", "星海巡游者"},
     {"10250002", "1025000100002", "今天也在肝深渊"},
     {"10250003", "1025000100003", "抽卡全靠玄学"},
@@ -65,15 +65,6 @@ QString expandImages(const QString& domain, const char* html)
     return result + text.mid(last);
 }
 
-FakeThreadAuthor author(const QString& domain, int index)
-{
-    const DemoUser& user = users[std::size_t(index) % users.size()];
-    return FakeThreadAuthor{
-        QString::fromLatin1(user.puid), QString::fromLatin1(user.euid),
-        QString::fromUtf8(user.name),
-        QStringLiteral("http://img.%1/demo/avatar-%2.png").arg(domain).arg(index)};
-}
-
 struct DemoThreadEntry {
     const char* tid;
     int topicId = 788;
@@ -95,7 +86,7 @@ FakeThread buildThread(const QString& domain, const DemoThreadEntry& entry, int 
     thread.tid = QString::fromLatin1(entry.tid);
     thread.topicId = entry.topicId;
     thread.title = QString::fromUtf8(entry.title);
-    thread.author = author(domain, entry.user);
+    thread.author = demoAuthor(domain, entry.user);
     thread.content = expandImages(domain, entry.html);
     thread.createdAtMs = baseTimeMs - qint64(order) * 5'400'000;
     thread.location = QString::fromUtf8(locations[std::size_t(order) % locations.size()]);
@@ -108,7 +99,7 @@ FakeThread buildThread(const QString& domain, const DemoThreadEntry& entry, int 
         FakeThreadReply reply;
         pid += 1 + qint64((i * 7) % 5); // other threads' replies fall in between
         reply.pid = QString::number(pid);
-        reply.author = author(domain, r.user);
+        reply.author = demoAuthor(domain, r.user);
         reply.content = expandImages(domain, r.html);
         reply.createdAtMs = thread.createdAtMs + qint64(i + 1) * 263'000;
         reply.location = QString::fromUtf8(locations[(i + std::size_t(r.user)) % locations.size()]);
@@ -184,7 +175,7 @@ std::vector<DemoThreadEntry> threadSpecs()
         {0, "<p>和楼主的一样，只是把副C换成了自己练度更高的角色。</p>", 10, 9},
     };
     for (int i = 0; i < 33; ++i) {
-        ReplySpec filler{(i * 3) % int(users.size()), chatter[std::size_t(i) % chatter.size()]};
+        ReplySpec filler{(i * 3) % int(demoUsers.size()), chatter[std::size_t(i) % chatter.size()]};
         filler.lights = (i * 13) % 9;
         filler.deleted = i % 11 == 10;
         filler.quote = i % 7 == 3 ? i / 2 : -1;
@@ -269,7 +260,7 @@ std::vector<DemoThreadEntry> threadSpecs()
         {5, "<p>前期随便穿，等级上去再刷，别浪费体力。</p>", 3, 7},
     };
     for (int i = 0; i < 24; ++i) {
-        ReplySpec filler{(i * 5 + 1) % int(users.size()),
+        ReplySpec filler{(i * 5 + 1) % int(demoUsers.size()),
                          chatter[std::size_t(i + 5) % chatter.size()]};
         filler.quote = i % 2 == 0 ? 0 : -1; // many answers to the first reply
         filler.lights = i % 4;
@@ -415,4 +406,18 @@ void registerDemoThreads(FakeForumServer& server, const QString& domain)
             return FakeHttpResponse::bytes(demoPng(kind, seed, width, height), "image/png")
                 .setHeader("Cache-Control", "max-age=86400");
         });
+}
+
+FakeThreadAuthor demoAuthor(const QString& domain, int index)
+{
+    const DemoUser& user = demoUsers[std::size_t(index) % demoUsers.size()];
+    return FakeThreadAuthor{
+        QString::fromLatin1(user.puid), QString::fromLatin1(user.euid),
+        QString::fromUtf8(user.name),
+        QStringLiteral("http://img.%1/demo/avatar-%2.png").arg(domain).arg(index)};
+}
+
+int demoUserCount()
+{
+    return int(demoUsers.size());
 }

@@ -11,5 +11,9 @@ class FakeForumServer;
 // avatars point at "img.<domain>", where registerDemoThreads draws them on request.
 const QList<FakeThread>& demoThreads(const QString& domain);
 
+// The demo forum's people, by index (wrapping around), with avatars on "img.<domain>".
+FakeThreadAuthor demoAuthor(const QString& domain, int index);
+int demoUserCount();
+
 // Serves the demo threads' pages, their sub-replies and the generated images.
 void registerDemoThreads(FakeForumServer& server, const QString& domain);
