@@ -1,10 +1,10 @@
-#include "auth/current_user_identity_controller.h"
 #include "network/app_http_client.h"
 #include "network/forum_endpoints.h"
 #include "network/request_interceptor.h"
 #include "services/thread/thread_list_service.h"
 #include "theme/app_theme.h"
 #include "theme/theme_applier.h"
+#include "viewModels/current_user_identity_controller.h"
 #include "viewModels/thread_list_view_model.h"
 #include "widgets/thread/title_list_page_body.h"
 

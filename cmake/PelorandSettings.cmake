@@ -14,10 +14,18 @@ target_compile_options(pelorand_settings INTERFACE
     -Wall -Wextra -Wpedantic -Wno-missing-field-initializers -fcoroutines)
 
 if(PELORAND_SANITIZE)
+    # Line tables are enough for the sanitizers' stack traces and keep the build folder small.
     target_compile_options(pelorand_settings INTERFACE
         -fsanitize=address,undefined -fno-sanitize-recover=undefined
-        -fno-omit-frame-pointer -O1)
+        -fno-omit-frame-pointer -O1 -g1)
     target_link_options(pelorand_settings INTERFACE -fsanitize=address,undefined)
+endif()
+
+set(PELORAND_BASE_TEST_DIRS
+    auth data fake models network platform services userdata utils viewModels)
+
+if(PELORAND_WERROR)
+    target_compile_options(pelorand_settings INTERFACE -Werror)
 endif()
 
 # One QtTest executable per test file, registered with ctest. Entries given after
@@ -31,9 +39,16 @@ function(pelorand_add_test source)
     if(prefix)
         set(name "${prefix}_${name}")
     endif()
+    # Tests of the base folders link only the base library.
+    string(REGEX MATCH "^[^/]+" top "${rel}")
+    if(top IN_LIST PELORAND_BASE_TEST_DIRS OR rel MATCHES "^theme/color/")
+        set(support pelorand_test_support)
+    else()
+        set(support pelorand_test_support_ui)
+    endif()
     add_executable(${name} "${source}")
-    target_link_libraries(${name} PRIVATE pelorand_test_support)
-    target_precompile_headers(${name} REUSE_FROM pelorand_test_support)
+    target_link_libraries(${name} PRIVATE ${support})
+    target_precompile_headers(${name} REUSE_FROM ${support})
     add_test(NAME ${name} COMMAND ${name})
     set(environment
         "QT_QPA_PLATFORM=offscreen" "TZ=Asia/Shanghai" "LANG=C.UTF-8"

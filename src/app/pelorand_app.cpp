@@ -2,9 +2,9 @@
 
 #include "app/app_provider_scope.h"
 #include "app/first_launch_consent_dialog.h"
-#include "router/app_router.h"
 #include "router/page_stack.h"
 #include "router/router.h"
+#include "routes/app_router.h"
 #include "theme/app_theme.h"
 #include "theme/system_brightness.h"
 #include "theme/theme_applier.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/app_context.h"
 #include "services/statistics/first_launch_statistics_report_service.h"
-#include "theme/brightness.h"
+#include "theme/color/brightness.h"
+#include "utils/app_context.h"
 
 #include <QMainWindow>
 

@@ -1,10 +1,10 @@
 #include "router/app_link_handler.h"
 
-#include "app/app_context.h"
 #include "network/app_http_client.h"
 #include "platform/url_launcher.h"
 #include "router/router.h"
 #include "router/vizu_app_link_parser.h"
+#include "utils/app_context.h"
 #include "utils/text_rules.h"
 #include "utils/user_facing_exception.h"
 

@@ -1,11 +1,11 @@
 #include "router/app_navigation_extensions.h"
 
-#include "app/app_context.h"
 #include "auth/auth_session_manager.h"
 #include "router/auth_navigation_guard.h"
 #include "router/models/photo_gallery_route_data.h"
 #include "router/router.h"
 #include "router/thread_detail_blocked_navigation_result.h"
+#include "utils/app_context.h"
 #include "widgets/common/snack_bar_host.h"
 
 #include <QPointer>

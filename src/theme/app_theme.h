@@ -1,7 +1,7 @@
 #pragma once
 
-#include "theme/brightness.h"
-#include "theme/color_scheme.h"
+#include "theme/color/brightness.h"
+#include "theme/color/color_scheme.h"
 #include "theme/text_theme.h"
 #include "theme/theme_extension.h"
 

@@ -1,6 +1,6 @@
 #include "theme/pelorand_semantic_colors.h"
 
-#include "theme/color_scheme.h"
+#include "theme/color/color_scheme.h"
 
 namespace {
 

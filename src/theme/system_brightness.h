@@ -1,6 +1,6 @@
 #pragma once
 
-#include "theme/brightness.h"
+#include "theme/color/brightness.h"
 
 // The brightness the platform asks for; light where the platform does not tell.
 Brightness systemBrightness();

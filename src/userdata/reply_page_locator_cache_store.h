@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/thread/reply_page_locator_cache_entry.h"
+#include "models/thread/reply_page_locator_cache_entry.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

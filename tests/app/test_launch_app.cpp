@@ -1,10 +1,8 @@
-#include "app/app_context.h"
 #include "app/app_services.h"
 #include "app/app_session.h"
 #include "app/launch_app.h"
 #include "app/pelorand_app.h"
 #include "auth/auth_session_manager.h"
-#include "auth/current_user_identity_controller.h"
 #include "auth/secure_auth_cookie_persistence.h"
 #include "data/local/app_database.h"
 #include "network/app_http_client.h"
@@ -15,6 +13,8 @@
 #include "support/task_runner.h"
 #include "support/test_endpoints.h"
 #include "userdata/in_memory_preferences_store.h"
+#include "utils/app_context.h"
+#include "viewModels/current_user_identity_controller.h"
 #include "viewModels/thread_list_view_model.h"
 #include "widgets/auth/web_login_profile.h"
 
@@ -40,7 +40,9 @@ struct SettleThenDelete {
     {
         if (app && app->window) {
             if (auto* page = app->window->findChild<ThreadListPage*>()) {
-                QTest::qWaitFor([page] { return !page->viewModel().isLoading(); }, 5000);
+                if (!QTest::qWaitFor([page] { return !page->viewModel().isLoading(); }, 5000)) {
+                    qWarning("The home screen's first load did not end before the app went.");
+                }
             }
         }
         delete app;

@@ -1,10 +1,10 @@
 #include "auth/auth_session_manager.h"
-#include "auth/current_user_identity_controller.h"
 #include "auth/current_user_identity_resolver.h"
 #include "network/app_http_client.h"
 #include "platform/in_memory_secure_store.h"
 #include "services/user_home/current_user_profile_http_service.h"
 #include "support/task_runner.h"
+#include "viewModels/current_user_identity_controller.h"
 #include "viewModels/current_user_profile_view_model.h"
 
 #include <QSignalSpy>

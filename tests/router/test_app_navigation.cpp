@@ -1,8 +1,8 @@
+#include "pages/auth/auth_required_gate_page.h"
 #include "router/app_navigation_extensions.h"
-#include "router/app_router_harness.h"
 #include "router/auth_navigation_guard.h"
 #include "router/thread_detail_blocked_navigation_result.h"
-#include "widgets/common/auth_required_gate_page.h"
+#include "support/ui/app_router_harness.h"
 #include "widgets/common/confirm_dialog.h"
 #include "widgets/common/floating_snack_bar.h"
 

@@ -1,7 +1,7 @@
-#include "app/app_context.h"
 #include "router/page_stack.h"
 #include "router/router.h"
 #include "router/shell_navigation_state.h"
+#include "utils/app_context.h"
 
 #include <QLabel>
 #include <QPointer>

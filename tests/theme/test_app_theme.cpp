@@ -1,6 +1,6 @@
 #include "theme/app_theme.h"
-#include "theme/color_math.h"
-#include "theme/hct.h"
+#include "theme/color/color_math.h"
+#include "theme/color/hct.h"
 #include "theme/pelorand_semantic_colors.h"
 #include "theme/pelorand_theme_context.h"
 

@@ -1,6 +1,5 @@
 #include "pages/auth/login_page_view.h"
 
-#include "app/app_context.h"
 #include "auth/auth_session_manager.h"
 #include "auth/bbs_community_cookie_bootstrap_service.h"
 #include "auth/web_login_controller.h"
@@ -10,6 +9,7 @@
 #include "theme/app_palette.h"
 #include "theme/button_variant.h"
 #include "theme/pelorand_theme_context.h"
+#include "utils/app_context.h"
 #include "utils/detach.h"
 #include "widgets/auth/login_web_page.h"
 #include "widgets/auth/web_login_profile.h"

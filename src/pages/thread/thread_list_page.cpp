@@ -1,13 +1,13 @@
 #include "pages/thread/thread_list_page.h"
 
-#include "app/app_context.h"
-#include "auth/current_user_identity_controller.h"
 #include "router/app_navigation_extensions.h"
 #include "services/search/thread_search_service.h"
 #include "services/thread/thread_list_service.h"
 #include "userdata/pinned_thread_shortcut_store.h"
+#include "utils/app_context.h"
 #include "utils/detach.h"
 #include "utils/text_rules.h"
+#include "viewModels/current_user_identity_controller.h"
 #include "viewModels/thread_list_view_model.h"
 #include "widgets/common/theme_fade_overlay.h"
 #include "widgets/thread/create_thread_button.h"
@@ -51,6 +51,7 @@ ThreadListPage::ThreadListPage(AppContext& context, QWidget* parent)
     connect(m_topBar, &TopBar::toggleSearchRequested, this, &ThreadListPage::toggleSearch);
     connect(m_topBar, &TopBar::collapseSearchRequested, this, &ThreadListPage::collapseSearch);
     connect(m_topBar, &TopBar::searchSubmitted, this, &ThreadListPage::submitSearch);
+    connect(m_topBar, &TopBar::openThreadRequested, this, &ThreadListPage::openThread);
     connect(m_veil, &SearchVeil::tapped, this, &ThreadListPage::collapseSearch);
     connect(m_createButton, &QAbstractButton::clicked, this, [this] {
         detach(AppNavigationExtensions::pushCreateThread(this), this,
@@ -252,7 +253,12 @@ void ThreadListPage::openSearchResultDetail(const SingleResult& result)
     if (!tid) {
         return;
     }
-    detach(AppNavigationExtensions::pushThreadDetail(this, *tid), this,
+    openThread(*tid);
+}
+
+void ThreadListPage::openThread(const QString& tid)
+{
+    detach(AppNavigationExtensions::pushThreadDetail(this, tid), this,
            QStringLiteral("open a thread"));
 }
 
@@ -281,6 +287,8 @@ void ThreadListPage::showBody(bool searching)
         m_listBody = new TitleListPageBody(
             *m_model, m_context.read<CurrentUserIdentityController>(), m_bodyArea);
         m_listBody->setObjectName(QStringLiteral("thread-list-default-body"));
+        connect(m_listBody, &TitleListPageBody::openThreadRequested, this,
+                &ThreadListPage::openThread);
         m_bodyArea->layout()->addWidget(m_listBody);
     }
 }

@@ -61,6 +61,7 @@ private:
     void onSearchSortChanged(ThreadSearchSort sort);
     QCoro::Task<> refreshSearchResults();
     void openSearchResultDetail(const SingleResult& result);
+    void openThread(const QString& tid);
     void startSearch(const QString& query, std::optional<int> page,
                      std::optional<ThreadSearchSort> sort);
     // The query the search callbacks repeat: the current one, else the field's text.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "theme/color_scheme.h"
+#include "theme/color/color_scheme.h"
 #include "theme/text_theme.h"
 
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
 #include "theme/button_variant.h"
-#include "theme/color_text.h"
+#include "theme/color/color_text.h"
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/choice_chip.h"
 #include "widgets/common/color_preview_swatch.h"

@@ -2,7 +2,7 @@
 
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
-#include "theme/color_math.h"
+#include "theme/color/color_math.h"
 #include "theme/pelorand_theme_context.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "widgets/common/material_palette_picker.h"
 
-#include "theme/color_text.h"
-#include "theme/material_palette.h"
+#include "theme/color/color_text.h"
+#include "theme/color/material_palette.h"
 #include "widgets/common/color_swatch_button.h"
 
 #include <QGridLayout>

@@ -1,11 +1,10 @@
 #include "widgets/thread/title_list_page_body.h"
 
-#include "auth/current_user_identity_controller.h"
-#include "router/app_navigation_extensions.h"
 #include "theme/app_icons.h"
 #include "theme/button_variant.h"
 #include "theme/pelorand_theme_context.h"
 #include "utils/detach.h"
+#include "viewModels/current_user_identity_controller.h"
 #include "viewModels/thread_list_view_model.h"
 #include "widgets/common/linear_progress_indicator.h"
 #include "widgets/common/pull_to_refresh.h"
@@ -479,8 +478,7 @@ void TitleListPageBody::openThread(const SingleThreadTitle& thread)
     if (!tid) {
         return;
     }
-    detach(AppNavigationExtensions::pushThreadDetail(this, *tid), this,
-           QStringLiteral("open the thread"));
+    Q_EMIT openThreadRequested(*tid);
 }
 
 void TitleListPageBody::changePage(PageOperation operation)

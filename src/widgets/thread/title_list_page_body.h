@@ -36,6 +36,9 @@ public:
     // In row order.
     const QList<SingleThreadTitleCard*>& cards() const { return m_cards; }
 
+Q_SIGNALS:
+    void openThreadRequested(const QString& tid);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -1,6 +1,5 @@
 #include "widgets/thread/top_bar.h"
 
-#include "router/app_navigation_extensions.h"
 #include "theme/app_icons.h"
 #include "theme/pelorand_theme_context.h"
 #include "userdata/pinned_thread_shortcut_store.h"
@@ -222,8 +221,7 @@ QCoro::Task<> TopBar::handlePinnedShortcutTap()
     if (!shortcut) {
         co_return;
     }
-    auto opening = AppNavigationExtensions::pushThreadDetail(this, shortcut->tid);
-    co_await std::move(opening);
+    Q_EMIT openThreadRequested(shortcut->tid);
 }
 
 QCoro::Task<> TopBar::handlePinnedShortcutRemoveRequest()

@@ -41,6 +41,7 @@ Q_SIGNALS:
     void toggleSearchRequested();
     void collapseSearchRequested();
     void searchSubmitted(const QString& text);
+    void openThreadRequested(const QString& tid);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,5 +1,5 @@
 #include "support/task_runner.h"
-#include "theme/color_text.h"
+#include "theme/color/color_text.h"
 #include "widgets/common/color_picker_dialog.h"
 #include "widgets/common/hsv_color_picker.h"
 

@@ -1,11 +1,11 @@
-#include "auth/current_user_identity_controller.h"
 #include "network/api_config.h"
 #include "network/app_http_client.h"
-#include "router/app_router_harness.h"
 #include "services/thread/thread_list_service.h"
 #include "support/fake_forum_server.h"
 #include "support/fake_thread_list_routes.h"
 #include "support/test_endpoints.h"
+#include "support/ui/app_router_harness.h"
+#include "viewModels/current_user_identity_controller.h"
 #include "viewModels/thread_list_view_model.h"
 #include "widgets/thread/single_thread_title_card.h"
 #include "widgets/thread/thread_title_blur_mask.h"
@@ -294,17 +294,18 @@ private Q_SLOTS:
         m_state->threads.append({fakeThreadListRow(-5, u"编号不对"_s), 1, 1, false});
         auto model = loadedModel();
         AppRouterHarness app;
-        const QString start = app.router->currentLocation();
         auto body = shownBody(*model, app.router->rootView());
         QCOMPARE(cardNames(*body),
                  (QStringList{u"thread-title-card-42"_s, u"thread-title-card--5"_s}));
+        QSignalSpy opened(body.get(), &TitleListPageBody::openThreadRequested);
 
         QTest::mouseClick(body->cards().at(1), Qt::LeftButton);
         QCoreApplication::processEvents();
-        QCOMPARE(app.router->currentLocation(), start);
+        QCOMPARE(opened.count(), 0);
 
         QTest::mouseClick(body->cards().at(0), Qt::LeftButton);
-        QTRY_COMPARE(app.router->currentLocation(), u"/thread/42"_s);
+        QTRY_COMPARE(opened.count(), 1);
+        QCOMPARE(opened.at(0).at(0).toString(), u"42"_s);
         body.reset();
     }
 };

@@ -1,4 +1,4 @@
-#include "router/invalid_photo_gallery_page.h"
+#include "routes/invalid_photo_gallery_page.h"
 
 #include "router/app_navigation_extensions.h"
 #include "router/router.h"

@@ -1,5 +1,5 @@
-#include "theme/color_text.h"
-#include "theme/material_palette.h"
+#include "theme/color/color_text.h"
+#include "theme/color/material_palette.h"
 
 #include <QTest>
 

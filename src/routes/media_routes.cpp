@@ -1,10 +1,10 @@
-#include "router/media_routes.h"
+#include "routes/media_routes.h"
 
-#include "app/app_context.h"
 #include "pages/media/photo_gallery_page.h"
-#include "router/invalid_photo_gallery_page.h"
 #include "router/models/photo_gallery_route_data.h"
-#include "router/route_pages.h"
+#include "routes/invalid_photo_gallery_page.h"
+#include "routes/route_pages.h"
+#include "utils/app_context.h"
 
 namespace mediaRoutes {
 

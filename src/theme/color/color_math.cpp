@@ -1,4 +1,4 @@
-#include "theme/color_math.h"
+#include "theme/color/color_math.h"
 
 #include <algorithm>
 #include <cmath>

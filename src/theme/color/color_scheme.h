@@ -1,6 +1,6 @@
 #pragma once
 
-#include "theme/brightness.h"
+#include "theme/color/brightness.h"
 
 #include <QColor>
 

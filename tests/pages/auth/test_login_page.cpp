@@ -1,4 +1,3 @@
-#include "app/app_context.h"
 #include "auth/auth_session_manager.h"
 #include "auth/web_login_controller.h"
 #include "pages/auth/login_page_view.h"
@@ -8,6 +7,7 @@
 #include "support/fake_session_routes.h"
 #include "support/task_runner.h"
 #include "support/test_endpoints.h"
+#include "utils/app_context.h"
 #include "utils/json.h"
 #include "widgets/auth/web_login_profile.h"
 

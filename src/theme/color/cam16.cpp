@@ -1,6 +1,6 @@
-#include "theme/cam16.h"
+#include "theme/color/cam16.h"
 
-#include "theme/color_math.h"
+#include "theme/color/color_math.h"
 
 #include <algorithm>
 #include <cmath>

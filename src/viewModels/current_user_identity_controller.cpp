@@ -1,4 +1,4 @@
-#include "auth/current_user_identity_controller.h"
+#include "viewModels/current_user_identity_controller.h"
 
 #include "auth/auth_session_manager.h"
 #include "auth/current_user_identity_resolver.h"

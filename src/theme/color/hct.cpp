@@ -1,7 +1,7 @@
-#include "theme/hct.h"
+#include "theme/color/hct.h"
 
-#include "theme/cam16.h"
-#include "theme/color_math.h"
+#include "theme/color/cam16.h"
+#include "theme/color/color_math.h"
 
 #include <cmath>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "widgets/common/auth_required_gate_page.h"
+#include "pages/auth/auth_required_gate_page.h"
 
 #include "theme/app_icons.h"
 #include "theme/button_variant.h"

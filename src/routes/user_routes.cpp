@@ -1,8 +1,8 @@
-#include "router/user_routes.h"
+#include "routes/user_routes.h"
 
 #include "router/app_routes.h"
-#include "router/route_pages.h"
-#include "router/user_home_route_view.h"
+#include "routes/route_pages.h"
+#include "routes/user_home_route_view.h"
 #include "utils/text_rules.h"
 
 namespace userRoutes {

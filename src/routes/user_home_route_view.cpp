@@ -1,11 +1,11 @@
-#include "router/user_home_route_view.h"
+#include "routes/user_home_route_view.h"
 
-#include "app/app_context.h"
 #include "auth/auth_session_manager.h"
+#include "pages/auth/auth_required_gate_page.h"
 #include "pages/user/user_home_page.h"
 #include "router/app_navigation_extensions.h"
 #include "router/auth_navigation_guard.h"
-#include "widgets/common/auth_required_gate_page.h"
+#include "utils/app_context.h"
 #include "widgets/common/page_app_bar.h"
 
 #include <QVBoxLayout>

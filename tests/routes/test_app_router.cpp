@@ -1,16 +1,19 @@
 #include "pages/composer/reply_composer_sheet.h"
 #include "pages/message/messages_page.h"
 #include "pages/message/private_message_detail_page.h"
+#include "pages/thread/thread_list_page.h"
 #include "pages/thread/thread_page.h"
 #include "router/app_link_handler.h"
-#include "router/app_router_harness.h"
 #include "router/models/photo_gallery_route_data.h"
 #include "router/models/thread_reply_composer_route_data.h"
-#include "router/route_error_page.h"
 #include "router/route_sheet_frame.h"
+#include "routes/route_error_page.h"
+#include "support/ui/app_router_harness.h"
+#include "viewModels/thread_list_view_model.h"
 
 #include <QLabel>
 #include <QPointer>
+#include <QTest>
 
 class TestAppRouter final : public QObject {
     Q_OBJECT
@@ -177,6 +180,28 @@ private Q_SLOTS:
         data.imageUrls = {QStringLiteral("https://img.test/1.png")};
         app.router->open(QStringLiteral("/gallery"), data.toExtra());
         QVERIFY(app.shown(QStringLiteral("photo-gallery-page")));
+    }
+
+    void listCardAndPinnedShortcutOpenTheThread()
+    {
+        AppRouterHarness app;
+        SingleThreadTitle row;
+        row.tid = 42;
+        row.title = QStringLiteral("一个帖子");
+        app.listService->rows = {row};
+        runTask(
+            app.find<ThreadListPage>(QStringLiteral("thread-list-page"))->viewModel().refresh());
+        QWidget* card = nullptr;
+        QTRY_VERIFY((card = app.shownWidget(QStringLiteral("thread-title-card-42"))) != nullptr);
+        QTest::mouseClick(card, Qt::LeftButton);
+        QTRY_COMPARE(app.router->currentLocation(), QStringLiteral("/thread/42"));
+
+        app.router->pop();
+        QTRY_COMPARE(app.router->currentLocation(), QStringLiteral("/"));
+        runTask(app.pinned->add({QStringLiteral("77"), QStringLiteral("固定的帖子")}));
+        QTest::mouseClick(app.shownWidget(QStringLiteral("thread-list-pinned-shortcut-button")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(app.router->currentLocation(), QStringLiteral("/thread/77"));
     }
 
     void supportedLinksOpenInTheProgram()

@@ -1,7 +1,7 @@
-#include "theme/color_scheme.h"
+#include "theme/color/color_scheme.h"
 
-#include "theme/hct.h"
-#include "theme/tonal_palette.h"
+#include "theme/color/hct.h"
+#include "theme/color/tonal_palette.h"
 
 namespace {
 

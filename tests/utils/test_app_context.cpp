@@ -1,4 +1,4 @@
-#include "app/app_context.h"
+#include "utils/app_context.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
-#include "router/message_routes.h"
+#include "routes/message_routes.h"
 
-#include "app/app_context.h"
 #include "pages/message/private_message_detail_page.h"
 #include "router/app_navigation_extensions.h"
 #include "router/app_routes.h"
-#include "router/route_pages.h"
+#include "routes/route_pages.h"
+#include "utils/app_context.h"
 #include "widgets/common/page_app_bar.h"
 
 namespace messageRoutes {

@@ -1,4 +1,4 @@
-#include "theme/material_palette.h"
+#include "theme/color/material_palette.h"
 
 #include <initializer_list>
 

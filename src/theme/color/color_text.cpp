@@ -1,6 +1,6 @@
-#include "theme/color_text.h"
+#include "theme/color/color_text.h"
 
-#include "theme/material_palette.h"
+#include "theme/color/material_palette.h"
 #include "utils/text_rules.h"
 
 QString colorToHex(const QColor& color)

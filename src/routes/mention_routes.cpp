@@ -1,4 +1,4 @@
-#include "router/mention_routes.h"
+#include "routes/mention_routes.h"
 
 #include "router/app_routes.h"
 

@@ -1,6 +1,6 @@
-#include "theme/tonal_palette.h"
+#include "theme/color/tonal_palette.h"
 
-#include "theme/hct.h"
+#include "theme/color/hct.h"
 
 TonalPalette::TonalPalette(double hue, double chroma)
     : m_hue(hue)

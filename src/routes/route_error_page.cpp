@@ -1,4 +1,4 @@
-#include "router/route_error_page.h"
+#include "routes/route_error_page.h"
 
 #include "router/app_navigation_extensions.h"
 #include "router/router.h"

@@ -1,7 +1,7 @@
-#include "router/route_pages.h"
+#include "routes/route_pages.h"
 
 #include "router/app_navigation_extensions.h"
-#include "router/route_error_page.h"
+#include "routes/route_error_page.h"
 #include "widgets/common/coming_soon_page.h"
 #include "widgets/common/page_app_bar.h"
 

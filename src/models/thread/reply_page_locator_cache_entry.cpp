@@ -1,4 +1,4 @@
-#include "services/thread/reply_page_locator_cache_entry.h"
+#include "models/thread/reply_page_locator_cache_entry.h"
 
 #include "models/model_parsing.h"
 #include "utils/text_rules.h"

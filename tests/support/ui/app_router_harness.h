@@ -1,0 +1,98 @@
+#pragma once
+
+#include "auth/auth_session_manager.h"
+#include "network/app_http_client.h"
+#include "platform/in_memory_secure_store.h"
+#include "router/page_stack.h"
+#include "router/router.h"
+#include "routes/app_router.h"
+#include "services/search/thread_search_service.h"
+#include "services/thread/thread_list_service.h"
+#include "support/scripted_url_launcher.h"
+#include "support/task_runner.h"
+#include "userdata/in_memory_preferences_store.h"
+#include "userdata/pinned_thread_shortcut_store.h"
+#include "utils/app_context.h"
+#include "viewModels/current_user_identity_controller.h"
+#include "viewModels/unread_message_badge_view_model.h"
+#include "widgets/common/snack_bar_host.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QVBoxLayout>
+
+// Answers every list request at once with the rows it holds (none at first).
+class EmptyThreadListService final : public ThreadListService {
+public:
+    using ThreadListService::ThreadListService;
+
+    QList<SingleThreadTitle> rows;
+
+    QCoro::Task<NormalThreadList> getNormalThreads(QUrl) override
+    {
+        co_return NormalThreadList{false, rows};
+    }
+    QCoro::Task<QList<SingleThreadTitle>> getPinnedThreads() override { co_return {}; }
+};
+
+// The program's route table over a small app context, shown in a window without transitions.
+// The login page is a plain stand-in: tests close it with router().pop(true).
+class AppRouterHarness {
+public:
+    explicit AppRouterHarness(QSize size = QSize(1000, 700));
+    ~AppRouterHarness();
+
+    void signIn();
+    void signOut();
+
+    template <typename T = QWidget>
+    T* find(const QString& name) const
+    {
+        return window->findChild<T*>(name);
+    }
+
+    // The shown one among the widgets of that name (pages that went away may linger until
+    // their deferred deletion).
+    template <typename T = QWidget>
+    T* shownWidget(const QString& name) const
+    {
+        for (T* widget : window->findChildren<T*>(name)) {
+            if (widget->isVisible()) {
+                return widget;
+            }
+        }
+        return nullptr;
+    }
+
+    bool shown(const QString& name) const { return shownWidget(name) != nullptr; }
+
+    // The dialog shown over the window, if any.
+    template <typename T = QDialog>
+    static T* dialog(const QString& name)
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == name && widget->isVisible()) {
+                if (auto* found = qobject_cast<T*>(widget)) {
+                    return found;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    ForumEndpoints endpoints = ForumEndpoints::production();
+    std::shared_ptr<InMemorySecureStore> secureStore = std::make_shared<InMemorySecureStore>();
+    std::unique_ptr<AuthSessionManager> session;
+    std::unique_ptr<AppHttpClient> httpClient;
+    UnreadMessageBadgeViewModel badges;
+    InMemoryPreferencesStore preferences;
+    CurrentUserIdentityController identity;
+    std::unique_ptr<EmptyThreadListService> listService;
+    std::unique_ptr<ThreadSearchService> searchService;
+    std::unique_ptr<PinnedThreadShortcutStore> pinned;
+    AppContext context;
+    ScriptedUrlLauncher launcher;
+    std::unique_ptr<Router> router;
+    std::unique_ptr<QWidget> window;
+};
