@@ -2,11 +2,10 @@
 #include "auth/web_login_controller.h"
 #include "pages/auth/login_page_view.h"
 #include "platform/in_memory_secure_store.h"
-#include "support/fake_forum_server.h"
+#include "support/fake_forum_fixture.h"
 #include "support/fake_passport_site.h"
 #include "support/fake_session_routes.h"
 #include "support/task_runner.h"
-#include "support/test_endpoints.h"
 #include "utils/app_context.h"
 #include "utils/json.h"
 #include "widgets/auth/web_login_profile.h"
@@ -46,8 +45,7 @@ class TestLoginPage final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumServer m_server;
-    ForumEndpoints m_endpoints;
+    FakeForumFixture m_forum;
     std::unique_ptr<WebLoginProfile> m_web;
     std::shared_ptr<InMemorySecureStore> m_store;
     std::unique_ptr<AuthSessionManager> m_session;
@@ -81,20 +79,18 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_server.listen());
-        m_endpoints = testEndpoints(m_server);
-        m_web = std::make_unique<WebLoginProfile>(m_endpoints);
+        QVERIFY(m_forum.start());
+        m_web = std::make_unique<WebLoginProfile>(m_forum.endpoints());
     }
 
     void init()
     {
-        m_server.clearRoutes();
-        m_server.clearRequests();
-        FakeSessionRoutes::install(m_server, m_endpoints);
+        m_forum.reset();
+        FakeSessionRoutes::install(m_forum.server(), m_forum.endpoints());
         runTask(m_web->cookieMirror().deleteAllCookies());
 
         m_store = std::make_shared<InMemorySecureStore>();
-        m_session = std::make_unique<AuthSessionManager>(m_endpoints, m_store);
+        m_session = std::make_unique<AuthSessionManager>(m_forum.endpoints(), m_store);
         m_context = std::make_unique<AppContext>();
         m_context->provideNotifying<AuthSessionManager>(m_session.get(),
                                                         QStringLiteral("AuthSessionManager"));
@@ -112,11 +108,11 @@ private Q_SLOTS:
 
     void signInStoresTheSessionAndCloses()
     {
-        FakePassportSite::install(m_server, m_endpoints);
+        FakePassportSite::install(m_forum.server(), m_forum.endpoints());
         QVERIFY(openPage());
         // The page went through the proxy with the fixed user agent.
-        const std::optional<FakeHttpRequest> form =
-            m_server.lastRequest(m_endpoints.passportHost, FakePassportSite::loginPath);
+        const std::optional<FakeHttpRequest> form = m_forum.server().lastRequest(
+            m_forum.endpoints().passportHost, FakePassportSite::loginPath);
         QVERIFY(form);
         QCOMPARE(form->queryValue(QStringLiteral("pcPhone")), QStringLiteral("1"));
         QVERIFY(form->header("User-Agent").contains("Chrome/144.0.0.0"));
@@ -131,12 +127,12 @@ private Q_SLOTS:
         }
         QVERIFY(m_session->isLoggedIn());
         // The redirect was stopped: the web view never reached the landing host.
-        QVERIFY(m_server.findRequests(m_endpoints.homeHost).isEmpty());
+        QVERIFY(m_forum.server().findRequests(m_forum.endpoints().homeHost).isEmpty());
     }
 
     void signInWithoutSessionCookiesStoresNothing()
     {
-        FakePassportSite::install(m_server, m_endpoints,
+        FakePassportSite::install(m_forum.server(), m_forum.endpoints(),
                                   FakePassportSite::Variant::NoSessionCookies);
         QVERIFY(openPage());
         QSignalSpy succeeded(m_page.get(), &LoginPageView::loginSucceeded);
@@ -147,24 +143,28 @@ private Q_SLOTS:
         QVERIFY(!m_store->value(kAuthCookiesKey));
         QVERIFY(!m_session->isLoggedIn());
         QCOMPARE(succeeded.count(), 0);
-        QVERIFY(m_server.findRequests(m_endpoints.homeHost).isEmpty());
+        QVERIFY(m_forum.server().findRequests(m_forum.endpoints().homeHost).isEmpty());
     }
 
     void requestedWindowOpensInTheSameView()
     {
-        FakePassportSite::install(m_server, m_endpoints, FakePassportSite::Variant::OpensWindow);
+        FakePassportSite::install(m_forum.server(), m_forum.endpoints(),
+                                  FakePassportSite::Variant::OpensWindow);
         QVERIFY(openPage());
         QSignalSpy succeeded(m_page.get(), &LoginPageView::loginSucceeded);
         signInOnTheForm();
         QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, kWebTimeoutMs);
-        QVERIFY(!m_server.findRequests(m_endpoints.passportHost, FakePassportSite::authorizePath)
-                     .isEmpty());
+        QVERIFY(
+            !m_forum.server()
+                 .findRequests(m_forum.endpoints().passportHost, FakePassportSite::authorizePath)
+                 .isEmpty());
         QVERIFY(storedCookieNames(*m_store).contains(QStringLiteral("_VIZUSSOID")));
     }
 
     void closedWindowThenManualSyncSignsIn()
     {
-        FakePassportSite::install(m_server, m_endpoints, FakePassportSite::Variant::ClosesWindow);
+        FakePassportSite::install(m_forum.server(), m_forum.endpoints(),
+                                  FakePassportSite::Variant::ClosesWindow);
         QVERIFY(openPage());
         QSignalSpy succeeded(m_page.get(), &LoginPageView::loginSucceeded);
         signInOnTheForm();
@@ -180,7 +180,8 @@ private Q_SLOTS:
 
     void loginPageHttpErrorIsShown()
     {
-        FakePassportSite::install(m_server, m_endpoints, FakePassportSite::Variant::LoginPageError);
+        FakePassportSite::install(m_forum.server(), m_forum.endpoints(),
+                                  FakePassportSite::Variant::LoginPageError);
         QVERIFY(openPage());
         QTRY_COMPARE_WITH_TIMEOUT(statusText(), QStringLiteral("登录页返回异常状态码 503。"),
                                   kWebTimeoutMs);
