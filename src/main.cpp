@@ -1,5 +1,4 @@
 #include "app/launch_app.h"
-#include "network/api_config.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -14,7 +13,6 @@ int main(int argc, char* argv[])
 
     LaunchOptions options;
     options.endpoints = ForumEndpoints::fromEnvironment();
-    ApiConfig::setEndpoints(options.endpoints);
 
     std::unique_ptr<LaunchedApp> launched;
     QCoro::Task<> launch = runLaunch(
