@@ -1,6 +1,7 @@
 #include "auth/set_cookie_parser.h"
 
 #include <QTest>
+#include <QTimeZone>
 
 class TestSetCookieParser final : public QObject {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include "support/test_endpoints.h"
 
 #include <QTest>
+#include <QTimeZone>
 
 namespace {
 
