@@ -45,7 +45,7 @@ private Q_SLOTS:
         row("/me/settings/advanced", "advanced-settings-page");
         row("/compose/thread", "create-thread-page");
         row("/compose/thread/edit/77", "create-thread-page");
-        row("/login", "test-login-page");
+        row("/login", "login-page");
         row("/thread/123?page=0", "thread-page");
         row("/thread/123/reply/456", "reply-composer-sheet");
         row("/user/12345678", "auth-required-gate-page");
