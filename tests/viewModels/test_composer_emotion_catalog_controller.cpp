@@ -65,7 +65,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("normalized");
         QTest::newRow("quoted with spaces") << " \" /tmp/emoji/my.json \" "
                                             << "/tmp/emoji/my.json";
-        QTest::newRow("relative") << "emoji.json" << QDir::current().absoluteFilePath("emoji.json");
+        QTest::newRow("relative") << "emoji.json"
+                                  << QDir::current().absoluteFilePath(QStringLiteral("emoji.json"));
         QTest::newRow("blank") << "   " << QString();
         QTest::newRow("only quotes") << "\"\"" << QString();
     }

@@ -82,6 +82,10 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        // Requests still on their way would never answer once the client goes.
+        if (m_model) {
+            QTRY_VERIFY(!m_model->isRefreshing());
+        }
         m_model.reset();
         m_service.reset();
         m_client.reset();

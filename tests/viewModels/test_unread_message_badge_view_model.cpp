@@ -92,6 +92,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        // Requests still on their way would never answer once the client goes.
+        QTRY_VERIFY(!m_badges->isRefreshing() && !m_profile->isRefreshing());
         m_badges.reset();
         m_schema.reset();
         m_identity.reset();

@@ -29,8 +29,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error");
-        const auto body = [](const char* code, const char* data) {
-            return QByteArray("{\"code\":") + code + ",\"data\":" + data + "}";
+        const auto body = [](const QByteArray& code, const QByteArray& data) {
+            return QByteArray("{\"code\":" + code + ",\"data\":" + data + "}");
         };
         const char* user = "\"userInfo\":{\"username\":\" 小明 \",\"header\":\"http://img/a.png\"}";
         QTest::newRow("fine") << body("1", QByteArray("{\"euid\":12.9,") + user + "}") << "";
@@ -91,9 +91,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, reddots);
         QFETCH(int, count);
-        QCOMPARE(parsePrivateMessageUnreadCountFromBody(
-                     "{\"code\":1,\"data\":{\"simpleReddots\":" + reddots + "}}"),
-                 count);
+        const QByteArray body = "{\"code\":1,\"data\":{\"simpleReddots\":" + reddots + "}}";
+        QCOMPARE(parsePrivateMessageUnreadCountFromBody(body), count);
     }
 
     void fetchesTheSignedInUser()
