@@ -38,7 +38,22 @@ QCoro::Task<> keep(QCoro::Task<bool> task, std::shared_ptr<Outcome> outcome)
     outcome->done = true;
 }
 
-void signInOnTheForm(QWebEnginePage* page)
+QStringList storedCookieNames(const InMemorySecureStore& store)
+{
+    const std::optional<QString> stored = store.value(kAuthCookiesKey);
+    if (!stored) {
+        return {};
+    }
+    QStringList names;
+    const Json json = json::tryParse(stored->toUtf8());
+    for (const Json& cookie : json::member(json, "cookies")) {
+        names.append(json::toQString(cookie.at("name").get<std::string>()));
+    }
+    names.sort();
+    return names;
+}
+
+void fillAndSubmitTheForm(QWebEnginePage* page)
 {
     page->runJavaScript(QStringLiteral("document.getElementById('account').value = '%1';"
                                        "document.getElementById('password').value = '%2';"
@@ -75,7 +90,7 @@ private:
         return loaded.wait(kWebTimeoutMs) || !loaded.isEmpty();
     }
 
-    void signInOnTheForm() { ::signInOnTheForm(m_page->webView()->page()); }
+    void signInOnTheForm() { fillAndSubmitTheForm(m_page->webView()->page()); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -203,7 +218,7 @@ private Q_SLOTS:
         QSignalSpy loaded(page->webView()->page(), &QWebEnginePage::loadFinished);
         QVERIFY(loaded.wait(kWebTimeoutMs) || !loaded.isEmpty());
 
-        signInOnTheForm(page->webView()->page());
+        fillAndSubmitTheForm(page->webView()->page());
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("thread-list-page")), kWebTimeoutMs);
         QVERIFY(!app.shown(QStringLiteral("login-page")));
         QCOMPARE(app.router->currentLocation(), QStringLiteral("/"));
