@@ -1,6 +1,7 @@
 #include "app/pelorand_app.h"
 
 #include "app/app_provider_scope.h"
+#include "app/app_session.h"
 #include "app/first_launch_consent_dialog.h"
 #include "router/page_stack.h"
 #include "router/router.h"
@@ -19,6 +20,9 @@
 #include <QTimer>
 
 namespace {
+
+const QString kLoginKeptForThisRunOnly =
+    QStringLiteral("系统钥匙串暂时无法使用，这次登录只保留到程序关闭，下次打开程序需要重新登录。");
 
 AppThemeInput themeInput(const AppSettings& settings)
 {
@@ -59,8 +63,17 @@ PelorandApp::PelorandApp(AppSession& session, AppServices& services, AppSettings
     connect(&m_settings, &ChangeNotifier::changed, this, &PelorandApp::applyThemes);
     m_router = appRouter::buildAppRouter(NavigatorKey{QStringLiteral("rootNavigator")});
     PageStack* root = m_router->createRootView(m_context);
-    new SnackBarHost(root);
+    auto* snackBars = new SnackBarHost(root);
     setCentralWidget(root);
+    // After the login page has closed, so that the message stays in view.
+    connect(session.authSessionManager.get(), &AuthSessionManager::loginKeptForThisRunOnly, this,
+            [this, host = QPointer<SnackBarHost>(snackBars)] {
+                QTimer::singleShot(0, this, [host] {
+                    if (host) {
+                        host->showSnackBar(kLoginKeptForThisRunOnly);
+                    }
+                });
+            });
 }
 
 PelorandApp::~PelorandApp()

@@ -11,6 +11,7 @@
 #include "theme/pelorand_theme_context.h"
 #include "utils/app_context.h"
 #include "utils/detach.h"
+#include "viewModels/current_user_profile_view_model.h"
 #include "widgets/auth/login_web_page.h"
 #include "widgets/auth/web_login_profile.h"
 #include "widgets/common/flow_layout.h"
@@ -181,6 +182,15 @@ LoginPageView::LoginPageView(AppContext& context, QWidget* parent)
     dependencies.validator = std::make_shared<WebLoginSessionValidator>(endpoints);
     dependencies.bootstrap = std::make_shared<BbsCommunityCookieBootstrapService>(endpoints);
     dependencies.sessionManager = &session;
+    if (auto* profile = context.tryRead<CurrentUserProfileViewModel>()) {
+        QPointer<CurrentUserProfileViewModel> guard(profile);
+        dependencies.refreshProfile = [guard] {
+            if (guard) {
+                detach(guard->refreshProfile(), guard,
+                       QStringLiteral("refresh the current user profile"));
+            }
+        };
+    }
     m_controller = new WebLoginController(std::move(dependencies), this);
 
     m_appBar = new PageAppBar(QStringLiteral("网页登录"), this);
