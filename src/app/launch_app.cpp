@@ -3,6 +3,7 @@
 #include "app/app_services.h"
 #include "app/app_session.h"
 #include "app/pelorand_app.h"
+#include "app/ui_binding.h"
 #include "platform/package_info.h"
 #include "platform/secure_store.h"
 #include "services/statistics/first_launch_statistics_report_service.h"
@@ -24,6 +25,7 @@ LaunchedApp::~LaunchedApp()
 
 QCoro::Task<std::unique_ptr<LaunchedApp>> launchApp(LaunchOptions options)
 {
+    initializeUiBinding();
     auto app = std::make_unique<LaunchedApp>();
     app->preferences =
         options.preferences ? options.preferences : std::make_shared<SettingsPreferencesStore>();
