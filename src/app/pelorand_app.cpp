@@ -7,7 +7,7 @@
 #include "router/router.h"
 #include "routes/app_router.h"
 #include "theme/app_theme.h"
-#include "theme/system_brightness.h"
+#include "theme/system_color_scheme.h"
 #include "theme/theme_applier.h"
 #include "utils/detach.h"
 #include "viewModels/app_settings_view_model.h"
@@ -34,7 +34,7 @@ AppThemeInput themeInput(const AppSettings& settings)
     return input;
 }
 
-Brightness brightnessFor(ThemeMode mode)
+Brightness brightnessFor(ThemeMode mode, const SystemColorScheme& system)
 {
     switch (mode) {
     case ThemeMode::light:
@@ -42,7 +42,7 @@ Brightness brightnessFor(ThemeMode mode)
     case ThemeMode::dark:
         return Brightness::dark;
     default:
-        return systemBrightness();
+        return system.brightness();
     }
 }
 
@@ -50,10 +50,12 @@ Brightness brightnessFor(ThemeMode mode)
 
 PelorandApp::PelorandApp(AppSession& session, AppServices& services, AppSettingsViewModel& settings,
                          PreferencesStore& preferences,
-                         FirstLaunchStatisticsReportService& reportService, QWidget* parent)
+                         FirstLaunchStatisticsReportService& reportService,
+                         SystemColorScheme& systemColorScheme, QWidget* parent)
     : QMainWindow(parent)
     , m_settings(settings)
     , m_reportService(reportService)
+    , m_systemColorScheme(systemColorScheme)
 {
     setObjectName(QStringLiteral("pelorand-app"));
     setWindowTitle(QStringLiteral("Pelorand"));
@@ -61,6 +63,7 @@ PelorandApp::PelorandApp(AppSession& session, AppServices& services, AppSettings
     populateAppContext(m_context, session, services, settings, preferences);
     applyThemes();
     connect(&m_settings, &ChangeNotifier::changed, this, &PelorandApp::applyThemes);
+    connect(&m_systemColorScheme, &SystemColorScheme::changed, this, &PelorandApp::applyThemes);
     m_router = appRouter::buildAppRouter(NavigatorKey{QStringLiteral("rootNavigator")});
     PageStack* root = m_router->createRootView(m_context);
     auto* snackBars = new SnackBarHost(root);
@@ -85,15 +88,19 @@ PelorandApp::~PelorandApp()
 void PelorandApp::applyThemes()
 {
     const AppSettings& settings = m_settings.settings();
-    const Brightness brightness = brightnessFor(settings.themeMode());
-    const auto theme =
-        std::make_shared<const AppTheme>(buildAppTheme(themeInput(settings), brightness));
+    const Brightness brightness = brightnessFor(settings.themeMode(), m_systemColorScheme);
+    const AppThemeInput input = themeInput(settings);
+    // Most settings do not touch the theme; restyling every widget for them would stall.
+    if (m_applied && m_applied->brightness == brightness && m_applied->input == input) {
+        return;
+    }
+    const auto theme = std::make_shared<const AppTheme>(buildAppTheme(input, brightness));
     // Switching between light and dark fades; other theme changes apply at once.
     ThemeFadeOverlay* fade = nullptr;
-    if (m_appliedBrightness && *m_appliedBrightness != brightness && isVisible()) {
+    if (m_applied && m_applied->brightness != brightness && isVisible()) {
         fade = new ThemeFadeOverlay(this);
     }
-    m_appliedBrightness = brightness;
+    m_applied = AppliedTheme{input, brightness};
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         applyAppTheme(*app, theme);
     }

@@ -38,7 +38,7 @@ constexpr int kSpinnerSize = 16;
 const QString kHint =
     QStringLiteral("检测到登录成功跳转后会自动同步并校验，若失败仍可手动点击“同步登录状态”。");
 
-QPixmap glyphPixmap(char16_t glyph, const QColor& color)
+QPixmap glyphPixmap(appIcons::Glyph glyph, const QColor& color)
 {
     QPixmap pixmap(QSize(kIconSize, kIconSize) * 2);
     pixmap.setDevicePixelRatio(2);
@@ -49,7 +49,7 @@ QPixmap glyphPixmap(char16_t glyph, const QColor& color)
     return pixmap;
 }
 
-QIcon glyphIcon(char16_t glyph, const QColor& color, const QColor& disabled)
+QIcon glyphIcon(appIcons::Glyph glyph, const QColor& color, const QColor& disabled)
 {
     QIcon icon;
     icon.addPixmap(glyphPixmap(glyph, color), QIcon::Normal);
@@ -367,5 +367,5 @@ void LoginPageView::applyStyle()
         m_syncButton->setIcon(glyphIcon(appIcons::cookie, scheme.onPrimary, disabled));
     }
     m_reloadButton->setIcon(glyphIcon(appIcons::refresh, scheme.primary, disabled));
-    m_restartButton->setIcon(glyphIcon(appIcons::backupRestore, scheme.primary, disabled));
+    m_restartButton->setIcon(glyphIcon(appIcons::restart, scheme.primary, disabled));
 }

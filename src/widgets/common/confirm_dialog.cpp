@@ -8,11 +8,47 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kCardWidth = 360;
+constexpr int kCardPadding = 24;
+constexpr int kMinimumMessageLines = 3;
+
+// The message at its full height when the window has room, else in as many lines as fit,
+// scrolling.
+class MessageScrollArea final : public QScrollArea {
+public:
+    MessageScrollArea(QLabel* message, QWidget* parent)
+        : QScrollArea(parent)
+        , m_message(message)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setWidget(message);
+        viewport()->setAutoFillBackground(false);
+        message->setAutoFillBackground(false);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+    }
+
+    QSize sizeHint() const override
+    {
+        const int width = kCardWidth - 2 * kCardPadding;
+        return {width, m_message->heightForWidth(width)};
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        const int lines = m_message->fontMetrics().lineSpacing() * kMinimumMessageLines;
+        return {0, qMin(lines, sizeHint().height())};
+    }
+
+private:
+    QLabel* m_message;
+};
 
 void setTextColor(QLabel* label, const QColor& color)
 {
@@ -59,7 +95,7 @@ ConfirmDialog::ConfirmDialog(const Texts& texts, const QString& name, QWidget* p
     buttons->addWidget(m_confirm);
 
     cardLayout()->addWidget(m_title);
-    cardLayout()->addWidget(m_message);
+    cardLayout()->addWidget(new MessageScrollArea(m_message, card()), 1);
     cardLayout()->addSpacing(8);
     cardLayout()->addLayout(buttons);
     applyStyle();

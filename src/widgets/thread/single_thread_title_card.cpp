@@ -408,7 +408,7 @@ QList<ThreadBadgeKind> SingleThreadTitleCard::leadingTitleBadges(const SingleThr
 {
     QList<ThreadBadgeKind> badges;
     if (isEssence) {
-        badges.append({QStringLiteral("thread-badge-essence"), appIcons::autoFix,
+        badges.append({QStringLiteral("thread-badge-essence"), appIcons::creation,
                        QStringLiteral("精华"), ThreadBadgeKind::Tone::primary});
     }
     const QString type = thread.threadType.value_or(QString());
@@ -427,7 +427,7 @@ QList<ThreadBadgeKind> SingleThreadTitleCard::statusBadges(const SingleThreadTit
     if (thread.isGif != 1) {
         return {};
     }
-    return {{QStringLiteral("thread-badge-gif"), appIcons::filmstrip, QStringLiteral("GIF"),
+    return {{QStringLiteral("thread-badge-gif"), appIcons::fileGifBox, QStringLiteral("GIF"),
              ThreadBadgeKind::Tone::tertiary}};
 }
 
@@ -520,7 +520,7 @@ const SingleThreadTitleCard::Layout& SingleThreadTitleCard::layoutFor(int width)
     y += kSectionGap;
     const QFontMetricsF metrics(m_infoFont);
     const double lineHeight = std::max(kInfoIconSize, std::ceil(metrics.lineSpacing()));
-    const auto item = [&](char16_t icon, double x, double top, const QString& text) {
+    const auto item = [&](appIcons::Glyph icon, double x, double top, const QString& text) {
         InfoItem info;
         info.icon = icon;
         info.iconBox =
@@ -538,12 +538,12 @@ const SingleThreadTitleCard::Layout& SingleThreadTitleCard::layoutFor(int width)
     const QString time = metrics.elidedText(m_thread.time, Qt::ElideRight,
                                             timeWidth - kInfoIconSize - kInfoIconGap + 0.5);
     const double right = kPaddingX + inner;
-    layout.items.append(item(appIcons::clock, right - timeWidth, y, time));
+    layout.items.append(item(appIcons::clockOutline, right - timeWidth, y, time));
 
     const double leftLimit = right - timeWidth - kTimeGap;
     const QStringList counts{QString::number(m_thread.recommends) + QStringLiteral("推荐"),
                              QString::number(m_thread.replys) + QStringLiteral("回复")};
-    const char16_t countIcons[] = {appIcons::thumbUpOutline, appIcons::commentOutline};
+    const appIcons::Glyph countIcons[] = {appIcons::thumbUpOutline, appIcons::commentOutline};
     double x = kPaddingX;
     double top = y;
     for (qsizetype i = 0; i < counts.size(); ++i) {

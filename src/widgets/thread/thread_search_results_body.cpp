@@ -282,8 +282,8 @@ private:
 // A glyph in a tinted circle.
 class SearchStateIcon final : public QWidget {
 public:
-    SearchStateIcon(char16_t glyph, QColor ColorScheme::*background, QColor ColorScheme::*ink,
-                    QWidget* parent)
+    SearchStateIcon(appIcons::Glyph glyph, QColor ColorScheme::*background,
+                    QColor ColorScheme::*ink, QWidget* parent)
         : QWidget(parent)
         , m_glyph(glyph)
         , m_background(background)
@@ -305,7 +305,7 @@ protected:
     }
 
 private:
-    char16_t m_glyph;
+    appIcons::Glyph m_glyph;
     QColor ColorScheme::*m_background;
     QColor ColorScheme::*m_ink;
 };
@@ -335,9 +335,9 @@ public:
 // The error and empty states: an icon, a title, a line and a tonal retry button, centred.
 class SearchStatePanel final : public QWidget {
 public:
-    SearchStatePanel(const QString& objectName, char16_t glyph, QColor ColorScheme::*background,
-                     QColor ColorScheme::*ink, const QString& buttonText,
-                     std::function<void()> onRetry, QWidget* parent)
+    SearchStatePanel(const QString& objectName, appIcons::Glyph glyph,
+                     QColor ColorScheme::*background, QColor ColorScheme::*ink,
+                     const QString& buttonText, std::function<void()> onRetry, QWidget* parent)
         : QWidget(parent)
     {
         setObjectName(objectName);
@@ -438,15 +438,15 @@ ThreadSearchResultsBody::ThreadSearchResultsBody(Callbacks callbacks, QWidget* p
     m_contentLayout->addWidget(m_loading, 1);
 
     m_error = new SearchStatePanel(
-        QStringLiteral("search-error-state"), appIcons::magnifyMinus, &ColorScheme::errorContainer,
-        &ColorScheme::onErrorContainer, QStringLiteral("重试"), [this] { requestRefresh(); },
-        m_content);
+        QStringLiteral("search-error-state"), appIcons::magnifyRemoveOutline,
+        &ColorScheme::errorContainer, &ColorScheme::onErrorContainer, QStringLiteral("重试"),
+        [this] { requestRefresh(); }, m_content);
     m_contentLayout->addWidget(m_error, 1);
 
     m_empty = new SearchStatePanel(
-        QStringLiteral("search-empty-state"), appIcons::fileFind, &ColorScheme::secondaryContainer,
-        &ColorScheme::onSecondaryContainer, QStringLiteral("重新搜索"),
-        [this] { requestRefresh(); }, m_content);
+        QStringLiteral("search-empty-state"), appIcons::textSearch,
+        &ColorScheme::secondaryContainer, &ColorScheme::onSecondaryContainer,
+        QStringLiteral("重新搜索"), [this] { requestRefresh(); }, m_content);
     m_contentLayout->addWidget(m_empty, 1);
 
     m_hitsSection = new QWidget(m_content);

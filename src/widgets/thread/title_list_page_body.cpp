@@ -120,8 +120,8 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(s.secondaryContainer);
         painter.drawRoundedRect(QRectF(rect()), 20, 20);
-        appIcons::paint(painter, QRectF(rect()), appIcons::commentMultipleOutline,
-                        s.onSecondaryContainer, 36);
+        appIcons::paint(painter, QRectF(rect()), appIcons::forumOutline, s.onSecondaryContainer,
+                        36);
     }
 };
 

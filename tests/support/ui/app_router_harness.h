@@ -74,11 +74,11 @@ public:
 
     bool shown(const QString& name) const { return shownWidget(name) != nullptr; }
 
-    // The dialog shown over the window, if any.
+    // The dialog shown over a window, if any.
     template <typename T = QDialog>
     static T* dialog(const QString& name)
     {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
+        for (QWidget* widget : QApplication::allWidgets()) {
             if (widget->objectName() == name && widget->isVisible()) {
                 if (auto* found = qobject_cast<T*>(widget)) {
                     return found;
