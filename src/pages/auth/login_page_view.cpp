@@ -15,10 +15,9 @@
 #include "widgets/auth/web_login_profile.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/linear_progress_indicator.h"
-#include "widgets/common/page_app_bar.h"
 #include "widgets/common/snack_bar_host.h"
+#include "widgets/common/theme_hook.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -75,13 +74,6 @@ QIcon spinnerIcon(double angle, const QColor& color)
     icon.addPixmap(pixmap, QIcon::Normal);
     icon.addPixmap(pixmap, QIcon::Disabled);
     return icon;
-}
-
-void setTextColor(QLabel* label, const QColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
 }
 
 // The outlined card that holds the hint, the status and the buttons.
@@ -168,9 +160,11 @@ QUrl LoginPageView::loginUri(const ForumEndpoints& endpoints)
 }
 
 LoginPageView::LoginPageView(AppContext& context, QWidget* parent)
-    : QWidget(parent)
+    : PageScaffold(Frame::appBar, QStringLiteral("网页登录"), parent)
 {
     setObjectName(QStringLiteral("login-page"));
+    // The back button: go back, or to the thread list.
+    setBackVisible(true);
     AuthSessionManager& session = context.read<AuthSessionManager>();
     WebLoginProfile& web = context.read<WebLoginProfile>();
     const ForumEndpoints endpoints = session.endpoints();
@@ -182,10 +176,6 @@ LoginPageView::LoginPageView(AppContext& context, QWidget* parent)
     dependencies.bootstrap = std::make_shared<BbsCommunityCookieBootstrapService>(endpoints);
     dependencies.sessionManager = &session;
     m_controller = new WebLoginController(std::move(dependencies), this);
-
-    m_appBar = new PageAppBar(QStringLiteral("网页登录"), this);
-    m_appBar->setBackVisible(true);
-    connect(m_appBar, &PageAppBar::backRequested, this, &LoginPageView::backRequested);
 
     auto* hintCard = new HintCard(this);
     m_card = hintCard;
@@ -235,18 +225,14 @@ LoginPageView::LoginPageView(AppContext& context, QWidget* parent)
     m_webView->setPage(m_webPage);
     frame->setView(m_webView);
 
-    auto* body = new QVBoxLayout();
-    body->setContentsMargins(16, 12, 16, 16);
-    body->setSpacing(12);
-    body->addWidget(m_card);
-    body->addWidget(m_progress);
-    body->addWidget(frame, 1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_appBar);
-    layout->addLayout(body, 1);
+    auto* body = new QWidget(this);
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(16, 12, 16, 16);
+    bodyLayout->setSpacing(12);
+    bodyLayout->addWidget(m_card);
+    bodyLayout->addWidget(m_progress);
+    bodyLayout->addWidget(frame, 1);
+    setBody(body);
 
     m_snackBars = new SnackBarHost(this);
     m_spinner = new QVariantAnimation(this);
@@ -283,7 +269,7 @@ LoginPageView::LoginPageView(AppContext& context, QWidget* parent)
                QStringLiteral("restart the web login"));
     });
 
-    applyStyle();
+    followTheme(this, [this] { applyStyle(); });
     updateButtons();
     updateProgress();
 
@@ -328,20 +314,6 @@ void LoginPageView::updateProgress()
         m_progress->setValue(m_controller->progress());
     } else {
         m_progress->setValue(std::nullopt);
-    }
-}
-
-void LoginPageView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), PelorandThemeContext::colorScheme(this).surface);
-}
-
-void LoginPageView::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        applyStyle();
     }
 }
 
