@@ -13,6 +13,7 @@
 #include "utils/detach.h"
 #include "widgets/auth/login_web_page.h"
 #include "widgets/auth/web_login_profile.h"
+#include "widgets/common/circular_spinner.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/linear_progress_indicator.h"
 #include "widgets/common/snack_bar_host.h"
@@ -55,20 +56,16 @@ QIcon glyphIcon(char16_t glyph, const QColor& color, const QColor& disabled)
     return icon;
 }
 
-// A three-quarter arc turned by the angle, in the middle of an icon-sized box.
-QIcon spinnerIcon(double angle, const QColor& color)
+// The spinner's arc at the phase, in the middle of an icon-sized box.
+QIcon spinnerIcon(double phase, const QColor& color)
 {
     QPixmap pixmap(QSize(kIconSize, kIconSize) * 2);
     pixmap.setDevicePixelRatio(2);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
     const double inset = (kIconSize - kSpinnerSize) / 2.0 + 1;
     const QRectF box(inset, inset, kIconSize - 2 * inset, kIconSize - 2 * inset);
-    QPen pen(color, 2);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    painter.drawArc(box, int(-angle * 16), 270 * 16);
+    CircularSpinner::paintArc(painter, box, phase, color, 2);
     painter.end();
     QIcon icon;
     icon.addPixmap(pixmap, QIcon::Normal);
@@ -237,12 +234,12 @@ LoginPageView::LoginPageView(AppContext& context, QWidget* parent)
     m_snackBars = new SnackBarHost(this);
     m_spinner = new QVariantAnimation(this);
     m_spinner->setStartValue(0.0);
-    m_spinner->setEndValue(360.0);
-    m_spinner->setDuration(900);
+    m_spinner->setEndValue(1.0);
+    m_spinner->setDuration(CircularSpinner::kPeriodMs);
     m_spinner->setLoopCount(-1);
-    connect(m_spinner, &QVariantAnimation::valueChanged, this, [this](const QVariant& angle) {
+    connect(m_spinner, &QVariantAnimation::valueChanged, this, [this](const QVariant& phase) {
         const QColor color = withAlpha(PelorandThemeContext::colorScheme(this).onSurface, 0.38);
-        m_syncButton->setIcon(spinnerIcon(angle.toDouble(), color));
+        m_syncButton->setIcon(spinnerIcon(phase.toDouble(), color));
     });
 
     connect(m_controller, &WebLoginController::statusTextChanged, m_status, &QLabel::setText);
