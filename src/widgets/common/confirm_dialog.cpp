@@ -3,8 +3,8 @@
 #include "theme/button_variant.h"
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/dialog_finish_waiter.h"
+#include "widgets/common/theme_hook.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -50,13 +50,6 @@ private:
     QLabel* m_message;
 };
 
-void setTextColor(QLabel* label, const QColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
-
 } // namespace
 
 ConfirmDialog::ConfirmDialog(const Texts& texts, const QString& name, QWidget* parent)
@@ -98,15 +91,7 @@ ConfirmDialog::ConfirmDialog(const Texts& texts, const QString& name, QWidget* p
     cardLayout()->addWidget(new MessageScrollArea(m_message, card()), 1);
     cardLayout()->addSpacing(8);
     cardLayout()->addLayout(buttons);
-    applyStyle();
-}
-
-void ConfirmDialog::changeEvent(QEvent* event)
-{
-    AppDialog::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        applyStyle();
-    }
+    followTheme(this, [this] { applyStyle(); });
 }
 
 void ConfirmDialog::applyStyle()

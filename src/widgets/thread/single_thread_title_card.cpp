@@ -4,6 +4,7 @@
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
 #include "utils/text_rules.h"
+#include "widgets/common/theme_hook.h"
 #include "widgets/navigation/glyph_icon.h"
 #include "widgets/thread/thread_title_blur_mask.h"
 
@@ -77,12 +78,6 @@ void drawLines(QPainter& painter, const QFontMetricsF& metrics, const QPointF& t
         painter.drawText(QPointF(topLeft.x(), baseline), line);
         baseline += metrics.lineSpacing();
     }
-}
-
-bool isThemeChange(const QEvent* event)
-{
-    return event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
-           event->type() == QEvent::FontChange;
 }
 
 // The bold title, at most three lines, cut with an ellipsis.
@@ -607,7 +602,7 @@ void SingleThreadTitleCard::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     // The card measures its parts itself, so it refreshes them before measuring again.
-    if (isThemeChange(event)) {
+    if (isThemeChangeEvent(event) || event->type() == QEvent::FontChange) {
         m_fontsValid = false;
         m_titleRow->refreshTheme();
         for (Badge* badge : std::as_const(m_statusBadges)) {
