@@ -33,7 +33,6 @@ foreach(required PELORAND_TEXT_FONT_REGULAR PELORAND_TEXT_FONT_BOLD PELORAND_QT_
 endforeach()
 
 set(bundle_files
-    "fonts/materialdesignicons-webfont.ttf=${PELORAND_ICON_FONT}"
     "fonts/NotoSansCJK-Regular.ttc=${PELORAND_TEXT_FONT_REGULAR}"
     "fonts/NotoSansCJK-Bold.ttc=${PELORAND_TEXT_FONT_BOLD}"
     "translations/qtbase_zh_CN.qm=${PELORAND_QT_TRANSLATIONS_DIR}/qtbase_zh_CN.qm")
@@ -41,23 +40,35 @@ if(EXISTS "${PELORAND_QT_TRANSLATIONS_DIR}/qtwebengine_zh_CN.qm")
     list(APPEND bundle_files
         "translations/qtwebengine_zh_CN.qm=${PELORAND_QT_TRANSLATIONS_DIR}/qtwebengine_zh_CN.qm")
 endif()
-set(qrc "<RCC>\n  <qresource prefix=\"/bundle\">\n")
-foreach(entry IN LISTS bundle_files)
-    string(REGEX REPLACE "=.*" "" alias "${entry}")
-    string(REGEX REPLACE "^[^=]*=" "" path "${entry}")
-    string(APPEND qrc "    <file alias=\"${alias}\">${path}</file>\n")
-endforeach()
-string(APPEND qrc "  </qresource>\n</RCC>\n")
-file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/pelorand_bundle.qrc" CONTENT "${qrc}" @ONLY)
 
-# Stored uncompressed: the fonts are read in place, without a copy.
-qt_add_big_resources(pelorand_bundle_objects "${CMAKE_BINARY_DIR}/pelorand_bundle.qrc"
-    OPTIONS --no-compress)
-add_library(pelorand_bundle STATIC ${pelorand_bundle_objects})
-set_target_properties(pelorand_bundle PROPERTIES LINKER_LANGUAGE CXX)
+# Writes a resource file of alias=path entries under ":/bundle" and builds it, uncompressed so
+# that fonts are read in place, into a static library.
+function(pelorand_add_carried_files library)
+    set(qrc "<RCC>\n  <qresource prefix=\"/bundle\">\n")
+    foreach(entry IN LISTS ARGN)
+        string(REGEX REPLACE "=.*" "" alias "${entry}")
+        string(REGEX REPLACE "^[^=]*=" "" path "${entry}")
+        string(APPEND qrc "    <file alias=\"${alias}\">${path}</file>\n")
+    endforeach()
+    string(APPEND qrc "  </qresource>\n</RCC>\n")
+    file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/${library}.qrc" CONTENT "${qrc}" @ONLY)
+    qt_add_big_resources(${library}_objects "${CMAKE_BINARY_DIR}/${library}.qrc"
+        OPTIONS --no-compress)
+    add_library(${library} STATIC ${${library}_objects})
+    set_target_properties(${library} PROPERTIES LINKER_LANGUAGE CXX)
+endfunction()
+
+# The icon font is small and every screen draws it, so widget tests carry it too.
+pelorand_add_carried_files(pelorand_icon_font
+    "fonts/materialdesignicons-webfont.ttf=${PELORAND_ICON_FONT}")
+pelorand_add_carried_files(pelorand_bundle ${bundle_files})
 
 # Links the carried files into an executable; nothing refers to them by symbol, so the whole
 # archive is kept.
 function(pelorand_link_bundle target)
     target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,pelorand_bundle>")
+endfunction()
+
+function(pelorand_link_icon_font target)
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,pelorand_icon_font>")
 endfunction()

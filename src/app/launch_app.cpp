@@ -14,12 +14,19 @@
 #include "utils/user_facing_exception.h"
 #include "viewModels/app_settings_view_model.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 LaunchedApp::LaunchedApp() = default;
 
 LaunchedApp::~LaunchedApp()
 {
+    // Requests under way end while everything that waits on them still lives.
+    if (session && session->httpClient) {
+        session->httpClient->abortAll();
+        // The waiting coroutines resume through queued calls.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
     // The window reads everything else, so it goes first.
     window.reset();
 }

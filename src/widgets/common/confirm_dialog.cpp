@@ -5,9 +5,11 @@
 #include "widgets/common/dialog_finish_waiter.h"
 #include "widgets/common/theme_hook.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -32,6 +34,7 @@ public:
         viewport()->setAutoFillBackground(false);
         message->setAutoFillBackground(false);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+        message->installEventFilter(this);
     }
 
     QSize sizeHint() const override
@@ -46,7 +49,32 @@ public:
         return {0, qMin(lines, sizeHint().height())};
     }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        updateScrollBar(size());
+        QScrollArea::resizeEvent(event);
+    }
+
+    // A font set after a theme switch changes the message's height.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_message && event->type() == QEvent::FontChange) {
+            updateScrollBar(size());
+            updateGeometry();
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+
 private:
+    // The scroll bar shows only when the message at the full width does not fit, so a bar left
+    // over from a smaller size cannot narrow the message into needing it.
+    void updateScrollBar(QSize area)
+    {
+        const bool fits = area.height() >= m_message->heightForWidth(area.width());
+        setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    }
+
     QLabel* m_message;
 };
 

@@ -183,7 +183,7 @@ void StatePanel::setDetails(const QString& details)
     m_details->setVisible(hasText(details));
 }
 
-void StatePanel::setAction(const QString& text, char16_t glyph, ButtonVariant variant)
+void StatePanel::setAction(const QString& text, appIcons::Glyph glyph, ButtonVariant variant)
 {
     m_action->setText(text);
     m_actionGlyph = glyph;

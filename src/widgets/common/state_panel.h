@@ -1,5 +1,6 @@
 #pragma once
 
+#include "theme/app_icons.h"
 #include "theme/button_variant.h"
 #include "theme/color/color_scheme.h"
 
@@ -23,7 +24,7 @@ public:
 
     // A glyph in a scheme colour, alone or on a tonal circle or rounded square.
     struct Icon {
-        char16_t glyph = 0;
+        appIcons::Glyph glyph = 0;
         QColor ColorScheme::*ink = &ColorScheme::onSurfaceVariant;
         IconShape shape = IconShape::bare;
         QColor ColorScheme::*background = &ColorScheme::secondaryContainer;
@@ -40,7 +41,7 @@ public:
     void setDetails(const QString& details);
     // An empty text removes the button. The glyph, when given, is drawn in the variant's
     // content colour.
-    void setAction(const QString& text, char16_t glyph = 0,
+    void setAction(const QString& text, appIcons::Glyph glyph = 0,
                    ButtonVariant variant = ButtonVariant::tonal);
 
     QWidget* iconWidget() const;
@@ -66,7 +67,7 @@ private:
     QLabel* m_details;
     QWidget* m_actionBox;
     QPushButton* m_action;
-    char16_t m_actionGlyph = 0;
+    appIcons::Glyph m_actionGlyph = 0;
     ButtonVariant m_actionVariant = ButtonVariant::tonal;
     bool m_busy = false;
 };

@@ -45,7 +45,7 @@ QFont chipFont(const QWidget* widget, bool selected)
 
 // The error and empty states: an icon on a tinted circle, a title, a line and a tonal button
 // with a refresh icon.
-StatePanel* retryPanel(const QString& objectName, char16_t glyph, QColor ColorScheme::*background,
+StatePanel* retryPanel(const QString& objectName, appIcons::Glyph glyph, QColor ColorScheme::*background,
                        QColor ColorScheme::*ink, const QString& buttonText, QWidget* parent)
 {
     auto* panel = new StatePanel(parent);

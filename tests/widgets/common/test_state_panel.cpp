@@ -81,7 +81,7 @@ private Q_SLOTS:
     {
         QWidget window;
         auto* panel = new StatePanel(&window);
-        panel->setIcon({appIcons::fileFind, &ColorScheme::onSecondaryContainer,
+        panel->setIcon({appIcons::textSearch, &ColorScheme::onSecondaryContainer,
                         StatePanel::IconShape::circle});
         panel->setBusy(true);
         panel->setTitle(u"正在加载主版帖子列表"_s);
