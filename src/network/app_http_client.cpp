@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
+#include <QPointer>
 
 namespace {
 
@@ -74,6 +75,16 @@ AppHttpClient::AppHttpClient(ForumEndpoints endpoints,
 {}
 
 AppHttpClient::~AppHttpClient() = default;
+
+void AppHttpClient::abortAll()
+{
+    const QList<QNetworkReply*> replies = m_manager->findChildren<QNetworkReply*>();
+    for (const QPointer<QNetworkReply> reply : replies) {
+        if (reply && reply->isRunning()) {
+            reply->abort();
+        }
+    }
+}
 
 std::unique_ptr<AppHttpClient> AppHttpClient::withAuth(const ForumEndpoints& endpoints,
                                                        const CookieHeaderSource* source)

@@ -52,6 +52,9 @@ public:
 
     void setTransferTimeoutMs(int ms) { m_transferTimeoutMs = ms; }
 
+    // Ends every request under way as a transport error, so nothing waits on a client that goes.
+    void abortAll();
+
     // Answers any HTTP status as a response; throws HttpTransportException when no complete
     // answer arrives, and lets interceptor errors through.
     QCoro::Task<HttpResponse> send(HttpRequest request) override;

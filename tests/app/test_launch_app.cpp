@@ -18,6 +18,7 @@
 #include "viewModels/current_user_identity_controller.h"
 #include "viewModels/thread_list_view_model.h"
 #include "widgets/auth/web_login_profile.h"
+#include "widgets/common/floating_snack_bar.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -246,6 +247,27 @@ private Q_SLOTS:
         const auto request = m_forum.server().lastRequest(forumPage.host());
         QVERIFY(request);
         QCOMPARE(request->header("cookie"), QByteArray("u=10086|a"));
+    }
+
+    void loginKeptInMemoryOnlyIsToldToTheUser()
+    {
+        int asked = 0;
+        auto store = std::make_shared<InMemorySecureStore>();
+        store->setMemoryOnly(true);
+        LaunchOptions o = options(false, &asked);
+        o.secureStore = store;
+        auto app = launch(std::move(o));
+        QVERIFY(app && app->window);
+        AuthCookieEntry login;
+        login.name = QStringLiteral("u");
+        login.value = QStringLiteral("10086|a");
+        login.domain = QStringLiteral(".vizu.test");
+        runTask(app->session->authSessionManager->saveLoginCookieEntries({login}));
+        QVERIFY(app->session->authSessionManager->isLoggedIn());
+        QTRY_VERIFY(app->window->findChild<FloatingSnackBar*>());
+        QCOMPARE(app->window->findChild<FloatingSnackBar*>()->message(),
+                 QStringLiteral("系统钥匙串暂时无法使用，这次登录只保留到程序关闭，"
+                                "下次打开程序需要重新登录。"));
     }
 };
 

@@ -279,6 +279,9 @@ private Q_SLOTS:
             << "newWindow" << QStringLiteral("检测到登录弹窗，已在当前页面继续打开。") << true;
         QTest::newRow("new window without address")
             << "emptyWindow" << QStringLiteral("检测到登录弹窗请求，但地址为空，已忽略。") << false;
+        // window.open('') reaches the page as about:blank.
+        QTest::newRow("new blank window")
+            << "blankWindow" << QStringLiteral("检测到登录弹窗请求，但地址为空，已忽略。") << false;
     }
     void eventStatus()
     {
@@ -297,6 +300,8 @@ private Q_SLOTS:
             QVERIFY(m_cookieStore->isFrozen());
         } else if (event == QLatin1String("newWindow")) {
             m_controller->onNewWindowRequested(popup);
+        } else if (event == QLatin1String("blankWindow")) {
+            m_controller->onNewWindowRequested(QUrl(QStringLiteral("about:blank")));
         } else {
             m_controller->onNewWindowRequested(QUrl());
         }

@@ -8,6 +8,7 @@
 #include "support/task_runner.h"
 
 #include <QTest>
+#include <QTimeZone>
 
 namespace {
 
@@ -161,7 +162,7 @@ private Q_SLOTS:
     void bootstrapCookieMapping()
     {
         FakeHttpResponse response = FakeHttpResponse::html("<html></html>");
-        response.addCookie("kept=1; Max-Age=-1")
+        response.addCookie("deleted=1; Max-Age=-1")
             .addCookie("gone=2; Max-Age=0; Path=/x")
             .addCookie("dated=3; Expires=Wed, 21 Oct 2037 07:28:00 GMT; Max-Age=5")
             .addCookie("us=new; Domain=vizu.test")
@@ -171,15 +172,18 @@ private Q_SLOTS:
                                      response);
         BbsCommunityCookieBootstrapService service(m_forum.endpoints(), m_clock);
         const AuthCookieJar enriched = runTask(service.enrich(loginJar()));
-        QCOMPARE(pairs(enriched), (QStringList{QStringLiteral("gone=2"), QStringLiteral("dated=3"),
-                                               QStringLiteral("kept=1"), QStringLiteral("u=10086"),
-                                               QStringLiteral("us=new")}));
-        QCOMPARE(enriched.entries().at(0).expiresDateMs, m_clock.nowMs());
-        QVERIFY(enriched.entries().at(0).isExpiredAt(m_clock.now().addMSecs(1)));
-        QCOMPARE(
-            enriched.entries().at(1).expiresDateMs,
-            QDateTime(QDate(2037, 10, 21), QTime(7, 28), QTimeZone::utc()).toMSecsSinceEpoch());
-        QCOMPARE(enriched.entries().at(2).expiresDateMs, std::nullopt);
+        QCOMPARE(pairs(enriched),
+                 (QStringList{QStringLiteral("gone=2"), QStringLiteral("dated=3"),
+                              QStringLiteral("deleted=1"), QStringLiteral("u=10086"),
+                              QStringLiteral("us=new")}));
+        // An age of 0 or less deletes the cookie: it is expired already and never sent.
+        for (const int index : {0, 2}) {
+            QCOMPARE(enriched.entries().at(index).expiresDateMs, 0);
+            QVERIFY(enriched.entries().at(index).isExpiredAt(m_clock.now()));
+        }
+        QVERIFY(!enriched.buildAllCookiesHeader(m_clock.now()).contains(QStringLiteral("deleted")));
+        // Max-Age wins over Expires.
+        QCOMPARE(enriched.entries().at(1).expiresDateMs, m_clock.nowMs() + 5000);
     }
 
     void bootstrapLeavesTheJarOnFailure_data()

@@ -1,9 +1,6 @@
 #include "support/fake_forum_fixture.h"
 
-namespace {
-
-// The forum's host names under a test domain, all reached through the fake forum as a proxy.
-ForumEndpoints testEndpoints(const FakeForumServer& server)
+ForumEndpoints FakeForumFixture::endpointsFor(const FakeForumServer& server)
 {
     ForumEndpoints endpoints =
         ForumEndpoints::forDomain(QStringLiteral("http"), QStringLiteral("vizu.test"),
@@ -13,14 +10,12 @@ ForumEndpoints testEndpoints(const FakeForumServer& server)
     return endpoints;
 }
 
-} // namespace
-
 bool FakeForumFixture::start(ClientOptions options)
 {
     if (!m_server.listen()) {
         return false;
     }
-    m_endpoints = testEndpoints(m_server);
+    m_endpoints = endpointsFor(m_server);
     buildClient(options);
     return true;
 }

@@ -27,6 +27,9 @@ public:
 
     using ClientOptions = FakeForumClientOptions;
 
+    // The forum's hosts under vizu.test, over http, reached through that server as a proxy.
+    static ForumEndpoints endpointsFor(const FakeForumServer& server);
+
     // Listens on a free loopback port and builds the client; false when it cannot listen.
     [[nodiscard]] bool start(ClientOptions options = {});
     // Forgets every route, queued answer and logged request and builds a new client.

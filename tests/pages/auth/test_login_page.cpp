@@ -2,10 +2,13 @@
 #include "auth/web_login_controller.h"
 #include "pages/auth/login_page_view.h"
 #include "platform/in_memory_secure_store.h"
-#include "support/fake_forum_fixture.h"
+#include "router/app_navigation_extensions.h"
+#include "support/fake_forum_server.h"
 #include "support/fake_passport_site.h"
 #include "support/fake_session_routes.h"
 #include "support/task_runner.h"
+#include "support/ui/app_router_harness.h"
+#include "support/ui/web_test_forum.h"
 #include "utils/app_context.h"
 #include "utils/json.h"
 #include "widgets/auth/web_login_profile.h"
@@ -24,6 +27,17 @@ constexpr int kWebTimeoutMs = 60000;
 
 const QString kAuthCookiesKey = QStringLiteral("auth_cookies");
 
+struct Outcome {
+    bool done = false;
+    bool value = false;
+};
+
+QCoro::Task<> keep(QCoro::Task<bool> task, std::shared_ptr<Outcome> outcome)
+{
+    outcome->value = co_await std::move(task);
+    outcome->done = true;
+}
+
 QStringList storedCookieNames(const InMemorySecureStore& store)
 {
     const std::optional<QString> stored = store.value(kAuthCookiesKey);
@@ -39,13 +53,22 @@ QStringList storedCookieNames(const InMemorySecureStore& store)
     return names;
 }
 
+void fillAndSubmitTheForm(QWebEnginePage* page)
+{
+    page->runJavaScript(QStringLiteral("document.getElementById('account').value = '%1';"
+                                       "document.getElementById('password').value = '%2';"
+                                       "document.getElementById('login-form').requestSubmit();")
+                            .arg(FakePassportSite::account, FakePassportSite::password));
+}
+
 } // namespace
 
 class TestLoginPage final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumFixture m_forum;
+    FakeForumServer& m_server = webTestForum();
+    ForumEndpoints m_endpoints;
     std::unique_ptr<WebLoginProfile> m_web;
     std::shared_ptr<InMemorySecureStore> m_store;
     std::unique_ptr<AuthSessionManager> m_session;
@@ -67,30 +90,24 @@ private:
         return loaded.wait(kWebTimeoutMs) || !loaded.isEmpty();
     }
 
-    void signInOnTheForm()
-    {
-        m_page->webView()->page()->runJavaScript(
-            QStringLiteral("document.getElementById('account').value = '%1';"
-                           "document.getElementById('password').value = '%2';"
-                           "document.getElementById('login-form').requestSubmit();")
-                .arg(FakePassportSite::account, FakePassportSite::password));
-    }
+    void signInOnTheForm() { fillAndSubmitTheForm(m_page->webView()->page()); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_forum.start());
-        m_web = std::make_unique<WebLoginProfile>(m_forum.endpoints());
+        m_endpoints = webTestEndpoints();
+        m_web = std::make_unique<WebLoginProfile>(m_endpoints);
     }
 
     void init()
     {
-        m_forum.reset();
-        FakeSessionRoutes::install(m_forum.server(), m_forum.endpoints());
+        m_server.clearRoutes();
+        m_server.clearRequests();
+        FakeSessionRoutes::install(m_server, m_endpoints);
         runTask(m_web->cookieMirror().deleteAllCookies());
 
         m_store = std::make_shared<InMemorySecureStore>();
-        m_session = std::make_unique<AuthSessionManager>(m_forum.endpoints(), m_store);
+        m_session = std::make_unique<AuthSessionManager>(m_endpoints, m_store);
         m_context = std::make_unique<AppContext>();
         m_context->provideNotifying<AuthSessionManager>(m_session.get(),
                                                         QStringLiteral("AuthSessionManager"));
@@ -108,11 +125,11 @@ private Q_SLOTS:
 
     void signInStoresTheSessionAndCloses()
     {
-        FakePassportSite::install(m_forum.server(), m_forum.endpoints());
+        FakePassportSite::install(m_server, m_endpoints);
         QVERIFY(openPage());
         // The page went through the proxy with the fixed user agent.
-        const std::optional<FakeHttpRequest> form = m_forum.server().lastRequest(
-            m_forum.endpoints().passportHost, FakePassportSite::loginPath);
+        const std::optional<FakeHttpRequest> form =
+            m_server.lastRequest(m_endpoints.passportHost, FakePassportSite::loginPath);
         QVERIFY(form);
         QCOMPARE(form->queryValue(QStringLiteral("pcPhone")), QStringLiteral("1"));
         QVERIFY(form->header("User-Agent").contains("Chrome/144.0.0.0"));
@@ -127,12 +144,12 @@ private Q_SLOTS:
         }
         QVERIFY(m_session->isLoggedIn());
         // The redirect was stopped: the web view never reached the landing host.
-        QVERIFY(m_forum.server().findRequests(m_forum.endpoints().homeHost).isEmpty());
+        QVERIFY(m_server.findRequests(m_endpoints.homeHost).isEmpty());
     }
 
     void signInWithoutSessionCookiesStoresNothing()
     {
-        FakePassportSite::install(m_forum.server(), m_forum.endpoints(),
+        FakePassportSite::install(m_server, m_endpoints,
                                   FakePassportSite::Variant::NoSessionCookies);
         QVERIFY(openPage());
         QSignalSpy succeeded(m_page.get(), &LoginPageView::loginSucceeded);
@@ -143,28 +160,24 @@ private Q_SLOTS:
         QVERIFY(!m_store->value(kAuthCookiesKey));
         QVERIFY(!m_session->isLoggedIn());
         QCOMPARE(succeeded.count(), 0);
-        QVERIFY(m_forum.server().findRequests(m_forum.endpoints().homeHost).isEmpty());
+        QVERIFY(m_server.findRequests(m_endpoints.homeHost).isEmpty());
     }
 
     void requestedWindowOpensInTheSameView()
     {
-        FakePassportSite::install(m_forum.server(), m_forum.endpoints(),
-                                  FakePassportSite::Variant::OpensWindow);
+        FakePassportSite::install(m_server, m_endpoints, FakePassportSite::Variant::OpensWindow);
         QVERIFY(openPage());
         QSignalSpy succeeded(m_page.get(), &LoginPageView::loginSucceeded);
         signInOnTheForm();
         QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, kWebTimeoutMs);
-        QVERIFY(
-            !m_forum.server()
-                 .findRequests(m_forum.endpoints().passportHost, FakePassportSite::authorizePath)
-                 .isEmpty());
+        QVERIFY(!m_server.findRequests(m_endpoints.passportHost, FakePassportSite::authorizePath)
+                     .isEmpty());
         QVERIFY(storedCookieNames(*m_store).contains(QStringLiteral("_VIZUSSOID")));
     }
 
     void closedWindowThenManualSyncSignsIn()
     {
-        FakePassportSite::install(m_forum.server(), m_forum.endpoints(),
-                                  FakePassportSite::Variant::ClosesWindow);
+        FakePassportSite::install(m_server, m_endpoints, FakePassportSite::Variant::ClosesWindow);
         QVERIFY(openPage());
         QSignalSpy succeeded(m_page.get(), &LoginPageView::loginSucceeded);
         signInOnTheForm();
@@ -178,10 +191,47 @@ private Q_SLOTS:
         QVERIFY(storedCookieNames(*m_store).contains(QStringLiteral("us")));
     }
 
+    void signInThroughTheRouteClosesThePage_data()
+    {
+        QTest::addColumn<bool>("pushed");
+        QTest::newRow("pushed over the list") << true;
+        QTest::newRow("opened alone") << false;
+    }
+
+    void signInThroughTheRouteClosesThePage()
+    {
+        QFETCH(bool, pushed);
+        AppRouterHarness app;
+        FakePassportSite::install(app.forum, app.endpoints);
+        FakeSessionRoutes::install(app.forum, app.endpoints);
+        auto outcome = std::make_shared<Outcome>();
+        std::optional<QCoro::Task<>> holder;
+        if (pushed) {
+            holder.emplace(keep(
+                AppNavigationExtensions::pushLogin(app.find(QStringLiteral("thread-list-page"))),
+                outcome));
+        } else {
+            app.router->go(QStringLiteral("/login"));
+        }
+        QPointer<LoginPageView> page = app.shownWidget<LoginPageView>(QStringLiteral("login-page"));
+        QVERIFY(page);
+        QSignalSpy loaded(page->webView()->page(), &QWebEnginePage::loadFinished);
+        QVERIFY(loaded.wait(kWebTimeoutMs) || !loaded.isEmpty());
+
+        fillAndSubmitTheForm(page->webView()->page());
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("thread-list-page")), kWebTimeoutMs);
+        QVERIFY(!app.shown(QStringLiteral("login-page")));
+        QCOMPARE(app.router->currentLocation(), QStringLiteral("/"));
+        QVERIFY(app.session->isLoggedIn());
+        if (pushed) {
+            QTRY_VERIFY(outcome->done);
+            QVERIFY(outcome->value);
+        }
+    }
+
     void loginPageHttpErrorIsShown()
     {
-        FakePassportSite::install(m_forum.server(), m_forum.endpoints(),
-                                  FakePassportSite::Variant::LoginPageError);
+        FakePassportSite::install(m_server, m_endpoints, FakePassportSite::Variant::LoginPageError);
         QVERIFY(openPage());
         QTRY_COMPARE_WITH_TIMEOUT(statusText(), QStringLiteral("登录页返回异常状态码 503。"),
                                   kWebTimeoutMs);
