@@ -45,8 +45,9 @@ QFont chipFont(const QWidget* widget, bool selected)
 
 // The error and empty states: an icon on a tinted circle, a title, a line and a tonal button
 // with a refresh icon.
-StatePanel* retryPanel(const QString& objectName, appIcons::Glyph glyph, QColor ColorScheme::*background,
-                       QColor ColorScheme::*ink, const QString& buttonText, QWidget* parent)
+StatePanel* retryPanel(const QString& objectName, appIcons::Glyph glyph,
+                       QColor ColorScheme::*background, QColor ColorScheme::*ink,
+                       const QString& buttonText, QWidget* parent)
 {
     auto* panel = new StatePanel(parent);
     panel->setObjectName(objectName);
