@@ -22,6 +22,14 @@ endif()
 # Precompiled headers: the few heavy headers most files include (a whole-module header costs
 # more to load than it saves). PELORAND_PCH=OFF builds without them.
 option(PELORAND_PCH "Use precompiled headers" ON)
+# Shared program libraries keep each test executable small: the test build uses them, the program
+# itself links them statically.
+option(PELORAND_SHARED_LIBS "Build the program's libraries as shared libraries" OFF)
+if(PELORAND_SHARED_LIBS)
+    set(PELORAND_LIBRARY_TYPE SHARED)
+else()
+    set(PELORAND_LIBRARY_TYPE STATIC)
+endif()
 set(PELORAND_BASE_PCH
     <QObject> <QString> <QList> <QHash> <QVariant> <QUrl> <QPointer> <QDateTime>
     <optional> <memory> <functional> <vector>
