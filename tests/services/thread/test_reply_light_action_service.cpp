@@ -3,6 +3,7 @@
 #include "services/thread/reply_light_action_service.h"
 #include "support/fake_forum_server.h"
 #include "support/fake_thread_action_routes.h"
+#include "support/hostile_json.h"
 #include "support/scripted_answer.h"
 #include "support/task_runner.h"
 #include "support/test_endpoints.h"
@@ -194,6 +195,10 @@ private Q_SLOTS:
         QTest::newRow("light: not json")
             << "light"
             << "text" << QByteArray("<html>") << 200 << Status::failure << lightFail;
+        QTest::newRow("light: deep value before status")
+            << "light"
+            << "json" << objectWithDeepMember("\"status\":200") << 200 << Status::failure
+            << lightFail;
         QTest::newRow("light: garbage")
             << "light"
             << "garbage" << QByteArray() << 200 << Status::failure << lightFail;
@@ -239,6 +244,10 @@ private Q_SLOTS:
             << "cancel"
             << "json" << QByteArray("{\"code\":0,\"error\":{\"text\":\"操作太频繁\"}}") << 200
             << Status::failure << QStringLiteral("操作太频繁");
+        QTest::newRow("cancel: deep value before msg")
+            << "cancel"
+            << "json" << objectWithDeepMember("\"code\":1,\"msg\":\"SUCCESS\"") << 200
+            << Status::failure << cancelFail;
         QTest::newRow("cancel: connection closed")
             << "cancel"
             << "close" << QByteArray() << 200 << Status::failure << cancelFail;

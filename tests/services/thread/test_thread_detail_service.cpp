@@ -1,6 +1,7 @@
 #include "network/app_http_client.h"
 #include "services/thread/thread_detail_service.h"
 #include "support/fake_forum_server.h"
+#include "support/hostile_json.h"
 #include "support/task_runner.h"
 #include "support/test_endpoints.h"
 #include "support/thread_page_builder.h"
@@ -19,6 +20,21 @@ ThreadPageBuilder builder(int replies = 45, bool numbersAsText = false)
     ThreadPageBuilder page(generateFakeThread(tid, replies));
     page.setNumbersAsText(numbersAsText);
     return page;
+}
+
+// The page with text put in front of the first occurrence of anchor, or after it.
+QString withInserted(QString html, const QString& anchor, const QString& text, bool after = false)
+{
+    const qsizetype at = html.indexOf(anchor);
+    Q_ASSERT(at >= 0);
+    return html.insert(after ? at + anchor.size() : at, text);
+}
+
+// A quote of a quote of a quote ..., depth levels deep.
+QString deepQuoteChain(int depth = 20'000)
+{
+    return QStringLiteral("{\"pid\":\"1\",\"author\":{},\"quote\":").repeated(depth) +
+           QStringLiteral("null") + QStringLiteral("}").repeated(depth);
 }
 
 } // namespace
@@ -116,6 +132,17 @@ private Q_SLOTS:
         }
         QTest::newRow("script not JSON") << page.brokenPageHtml(ThreadPageBreak::scriptNotJson)
                                          << QStringLiteral("加载帖子失败: ");
+        const QString html = page.pageHtml(1);
+        QTest::newRow("deep quote chain before the reply's keys")
+            << withInserted(html, QStringLiteral("\"list\":[{"),
+                            QStringLiteral("\"quote\":") + deepQuoteChain() + QLatin1Char(','),
+                            true)
+            << QStringLiteral("加载帖子失败: ");
+        QTest::newRow("deep value before the page data")
+            << withInserted(html, QStringLiteral("\"props\":"),
+                            QStringLiteral("\"deep\":") + QString::fromLatin1(deeplyNestedJson()) +
+                                QLatin1Char(','))
+            << QStringLiteral("加载帖子失败: ");
     }
     void readerFixtures()
     {
