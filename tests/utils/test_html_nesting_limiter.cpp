@@ -36,6 +36,18 @@ void TestHtmlNestingLimiter::limitsOpenElements_data()
         << QByteArray("<svg><g/><g/><path/></svg>") << QByteArray("<svg><g/><g/><path/></svg>");
     QTest::newRow("html self-closing nests")
         << QByteArray("<div/><div/><div/>") << QByteArray("<div/><div/><div/></div>");
+    QTest::newRow("quote inside an unquoted value")
+        << QByteArray("<p a= b=\"><div><b><i>") << QByteArray("<p a= b=\"><div><b><i></i>");
+    QTest::newRow("quote inside an attribute name")
+        << QByteArray("<p a\"=x><div><b><i>\"") << QByteArray("<p a\"=x><div><b><i></i>\"");
+    QTest::newRow("comment ended by --!>")
+        << QByteArray("<!-- --!><div><b><i>-->") << QByteArray("<!-- --!><div><b><i></i>-->");
+    QTest::newRow("abrupt comments")
+        << QByteArray("<!--><!---><div><b><i>-->") << QByteArray("<!--><!---><div><b><i></i>-->");
+    QTest::newRow("slash ending an unquoted value")
+        << QByteArray("<svg><g a=b/><g><g>") << QByteArray("<svg><g a=b/><g></g><g></g>");
+    QTest::newRow("cdata in foreign content")
+        << QByteArray("<svg><![CDATA[ > <g> ]]><g>") << QByteArray("<svg><![CDATA[ > <g> ]]><g>");
     QTest::newRow("truncated") << QByteArray("<div><b><i attr=\"")
                                << QByteArray("<div><b><i attr=\"");
 }

@@ -1,5 +1,7 @@
 #include "utils/html/html_nesting_limiter.h"
 
+#include "utils/html/html_chars.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -92,9 +94,12 @@ void HtmlNestingLimiter::run()
             } else {
                 startTag(nameStart, nameEnd);
             }
-        } else if (c == '!' &&
-                   std::string_view(m_data + pos, std::size_t(m_size - pos)).starts_with("!--"sv)) {
-            m_pos = skipPast(pos + 1, "-->");
+        } else if (c == '!' && rest(pos).starts_with("!--"sv)) {
+            const qsizetype end =
+                HtmlChars::commentEnd(std::string_view(m_data, std::size_t(m_size)), pos + 3);
+            m_pos = end < 0 ? m_size : end;
+        } else if (c == '!' && m_foreignDepth > 0 && rest(pos).starts_with("![CDATA["sv)) {
+            m_pos = skipPast(pos, "]]>");
         } else if (c == '!' || c == '?' || c == '/') {
             m_pos = skipPast(pos, ">");
         }
@@ -153,30 +158,77 @@ void HtmlNestingLimiter::endTag(qsizetype nameStart, qsizetype nameEnd)
     m_open.erase(std::next(open).base(), m_open.end());
 }
 
-// Skips attributes (quoted values may hold '>') and returns the offset after
-// '>', or -1 if the input ends inside the tag.
+// Reads the attributes of a tag as the HTML tokenizer does and returns the offset after its
+// '>', or -1 if the input ends inside the tag. A quote opens a value only right after '='.
 qsizetype HtmlNestingLimiter::skipTagRest(qsizetype pos, bool* selfClosing) const
 {
-    while (pos < m_size) {
+    enum class State { beforeName, name, afterName, beforeValue, unquoted, afterQuoted, slash };
+    State state = State::beforeName;
+    *selfClosing = false;
+    for (; pos < m_size; ++pos) {
         const char c = m_data[pos];
-        if (c == '>') {
-            *selfClosing = m_data[pos - 1] == '/';
-            return pos + 1;
-        }
-        ++pos;
-        if (c != '=') {
-            continue;
-        }
-        while (pos < m_size && isSpace(m_data[pos])) {
-            ++pos;
-        }
-        if (pos < m_size && (m_data[pos] == '"' || m_data[pos] == '\'')) {
-            const void* quote =
-                std::memchr(m_data + pos + 1, m_data[pos], std::size_t(m_size - pos - 1));
-            if (quote == nullptr) {
-                return -1;
+        switch (state) {
+        case State::beforeName:
+        case State::afterQuoted:
+            if (c == '>') {
+                return pos + 1;
             }
-            pos = static_cast<const char*>(quote) - m_data + 1;
+            if (c == '/') {
+                state = State::slash;
+            } else if (!isSpace(c)) {
+                // After a quoted value anything but a space, '/' or '>' starts the next name.
+                state = State::name;
+            } else {
+                state = State::beforeName;
+            }
+            break;
+        case State::name:
+        case State::afterName:
+            if (c == '>') {
+                return pos + 1;
+            }
+            if (c == '/') {
+                state = State::slash;
+            } else if (c == '=') {
+                state = State::beforeValue;
+            } else if (isSpace(c)) {
+                state = State::afterName;
+            } else {
+                state = State::name;
+            }
+            break;
+        case State::beforeValue:
+            if (c == '>') {
+                return pos + 1;
+            }
+            if (c == '"' || c == '\'') {
+                const void* quote = std::memchr(m_data + pos + 1, c, std::size_t(m_size - pos - 1));
+                if (quote == nullptr) {
+                    return -1;
+                }
+                pos = static_cast<const char*>(quote) - m_data;
+                state = State::afterQuoted;
+            } else if (!isSpace(c)) {
+                state = State::unquoted;
+            }
+            break;
+        case State::unquoted:
+            if (c == '>') {
+                return pos + 1;
+            }
+            if (isSpace(c)) {
+                state = State::beforeName;
+            }
+            break;
+        case State::slash:
+            if (c == '>') {
+                *selfClosing = true;
+                return pos + 1;
+            }
+            // Any other character is read again as the start of an attribute.
+            state = State::beforeName;
+            --pos;
+            break;
         }
     }
     return -1;

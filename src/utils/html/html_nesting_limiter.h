@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Bounds element nesting in UTF-8 HTML before it reaches gumbo, whose tree
@@ -23,6 +24,10 @@ private:
     qsizetype skipTagRest(qsizetype pos, bool* selfClosing) const;
     qsizetype skipRawText(qsizetype pos, const std::string& name) const;
     qsizetype skipPast(qsizetype pos, const char* marker) const;
+    std::string_view rest(qsizetype pos) const
+    {
+        return std::string_view(m_data + pos, std::size_t(m_size - pos));
+    }
     QByteArray rewritten() const;
 
     struct Insertion {
