@@ -30,6 +30,8 @@ QString withInserted(QString html, const QString& anchor, const QString& text, b
     return html.insert(after ? at + anchor.size() : at, text);
 }
 
+const QString dataScript = QStringLiteral("<script id=\"__NEXT_DATA__\"");
+
 // A quote of a quote of a quote ..., depth levels deep.
 QString deepQuoteChain(int depth = 20'000)
 {
@@ -133,6 +135,9 @@ private Q_SLOTS:
         QTest::newRow("script not JSON") << page.brokenPageHtml(ThreadPageBreak::scriptNotJson)
                                          << QStringLiteral("加载帖子失败: ");
         const QString html = page.pageHtml(1);
+        QTest::newRow("empty script")
+            << QStringLiteral("<html><body><script id=\"__NEXT_DATA__\"> \n</script></body></html>")
+            << unknown;
         QTest::newRow("deep quote chain before the reply's keys")
             << withInserted(html, QStringLiteral("\"list\":[{"),
                             QStringLiteral("\"quote\":") + deepQuoteChain() + QLatin1Char(','),
@@ -143,6 +148,14 @@ private Q_SLOTS:
                             QStringLiteral("\"deep\":") + QString::fromLatin1(deeplyNestedJson()) +
                                 QLatin1Char(','))
             << QStringLiteral("加载帖子失败: ");
+        QTest::newRow("unclosed elements before the data")
+            << withInserted(html, dataScript, QStringLiteral("<div><b>").repeated(150)) << "";
+        QTest::newRow("many comments before the data")
+            << withInserted(html, dataScript, QStringLiteral("<!-- c -->").repeated(100'000)) << "";
+        QTest::newRow("comment closed by --!> holding a data script")
+            << withInserted(html, dataScript,
+                            QStringLiteral("<!-- <script id=\"__NEXT_DATA__\">{}</script> --!>"))
+            << "";
     }
     void readerFixtures()
     {
