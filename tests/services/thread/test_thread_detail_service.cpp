@@ -426,6 +426,20 @@ private Q_SLOTS:
         QVERIFY(result.failureValue().exception);
     }
 
+    void redirectOffTheForumIsALoadFailure()
+    {
+        const QString elsewhere = QStringLiteral("elsewhere.test");
+        m_server.queueResponses("GET", m_host, QStringLiteral("/4567.html"),
+                                FakeHttpResponse::redirect("http://elsewhere.test/4567.html"));
+        m_server.setResponse("GET", elsewhere, QStringLiteral("/4567.html"),
+                             FakeHttpResponse::html(builder().pageHtml(1)));
+        const auto result = get(tid, 1);
+        QVERIFY(result.isFailure());
+        QVERIFY2(result.message().startsWith(QStringLiteral("加载帖子失败: ")),
+                 qPrintable(result.message()));
+        QVERIFY(m_server.findRequests(elsewhere).isEmpty());
+    }
+
     void overlappingLoadsBothFetch()
     {
         auto first = m_service->getThreadDetail(tid, 1);
