@@ -157,7 +157,9 @@ void convertChildren(const GumboNode& source, HtmlNode* target)
 std::unique_ptr<HtmlNode> HtmlGumboParser::parse(const QString& html, bool fragment)
 {
     // Gumbo gets slow on deep nesting long before the cap matters, so bound it first.
-    const QByteArray utf8 = HtmlNestingLimiter::apply(html.toUtf8(), 2 * kHtmlMaxDepth);
+    const QByteArray utf8 = HtmlNestingLimiter::apply(
+        html.toUtf8(), 2 * kHtmlMaxDepth,
+        fragment ? HtmlNestingLimiter::Input::fragment : HtmlNestingLimiter::Input::document);
     GumboArena arena;
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = &GumboArena::allocateCallback;
