@@ -7,9 +7,7 @@ target_compile_definitions(pelorand_settings INTERFACE
     QT_NO_CONTEXTLESS_CONNECT
     QT_USE_QSTRINGBUILDER
     QT_NO_KEYWORDS
-    QT_DISABLE_DEPRECATED_UP_TO=0x060400
-    PELORAND_VERSION="${PROJECT_VERSION}"
-    PELORAND_BUILD_NUMBER="${PELORAND_BUILD_NUMBER}")
+    QT_DISABLE_DEPRECATED_UP_TO=0x060400)
 target_compile_options(pelorand_settings INTERFACE
     -Wall -Wextra -Wpedantic -Wno-missing-field-initializers -fcoroutines)
 
@@ -20,6 +18,22 @@ if(PELORAND_SANITIZE)
         -fno-omit-frame-pointer -O1 -g1)
     target_link_options(pelorand_settings INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Precompiled headers: the few heavy headers most files include (a whole-module header costs
+# more to load than it saves). PELORAND_PCH=OFF builds without them.
+option(PELORAND_PCH "Use precompiled headers" ON)
+set(PELORAND_BASE_PCH
+    <QObject> <QString> <QList> <QHash> <QVariant> <QUrl> <QPointer> <QDateTime>
+    <optional> <memory> <functional> <vector>
+    <nlohmann/json.hpp> <qcoro/qcorotask.h>)
+set(PELORAND_UI_PCH ${PELORAND_BASE_PCH}
+    <QWidget> <QPainter> <QLabel> <QVBoxLayout> <QEvent> <QMouseEvent>)
+
+function(pelorand_precompile target)
+    if(PELORAND_PCH)
+        target_precompile_headers(${target} PRIVATE ${ARGN})
+    endif()
+endfunction()
 
 set(PELORAND_BASE_TEST_DIRS
     auth data fake models network platform services userdata utils viewModels)
@@ -48,7 +62,12 @@ function(pelorand_add_test source)
     endif()
     add_executable(${name} "${source}")
     target_link_libraries(${name} PRIVATE ${support})
-    target_precompile_headers(${name} REUSE_FROM ${support})
+    if(support STREQUAL "pelorand_test_support_ui")
+        pelorand_link_icon_font(${name})
+    endif()
+    if(PELORAND_PCH)
+        target_precompile_headers(${name} REUSE_FROM ${support})
+    endif()
     add_test(NAME ${name} COMMAND ${name})
     set(environment
         "QT_QPA_PLATFORM=offscreen" "TZ=Asia/Shanghai" "LANG=C.UTF-8"

@@ -1,7 +1,8 @@
 #include "app/launch_app.h"
-#include "network/api_config.h"
+#include "app/ui_binding.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -12,9 +13,16 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Pelorand"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PELORAND_VERSION));
 
+    initializeUiBinding();
+
+    const Result<ForumEndpoints> endpoints = ForumEndpoints::fromEnvironment();
+    if (endpoints.isFailure()) {
+        qCritical().noquote() << "Failed to start:" << endpoints.message();
+        QMessageBox::critical(nullptr, QStringLiteral("Pelorand"), endpoints.message());
+        return 1;
+    }
     LaunchOptions options;
-    options.endpoints = ForumEndpoints::fromEnvironment();
-    ApiConfig::setEndpoints(options.endpoints);
+    options.endpoints = endpoints.data();
 
     std::unique_ptr<LaunchedApp> launched;
     QCoro::Task<> launch = runLaunch(

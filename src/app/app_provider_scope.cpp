@@ -110,9 +110,9 @@ void populateAppContext(AppContext& context, AppSession& session, AppServices& s
         {AppContext::source<AppSettingsViewModel>()},
         QStringLiteral("ComposerEmotionCatalogController"));
     context.provideLazy<CurrentUserProfileViewModel>(
-        [](AppContext& c) {
+        [&preferences](AppContext& c) {
             auto profile = std::make_shared<CurrentUserProfileViewModel>(
-                c.read<AuthSessionManager>(), c.read<CurrentUserProfileHttpService>());
+                c.read<AuthSessionManager>(), c.read<CurrentUserProfileHttpService>(), preferences);
             detach(profile->initialize(), profile.get(),
                    QStringLiteral("initialize the current user profile"));
             return profile;

@@ -3,27 +3,37 @@
 #include "app/app_services.h"
 #include "app/app_session.h"
 #include "app/pelorand_app.h"
+#include "app/ui_binding.h"
 #include "platform/package_info.h"
 #include "platform/secure_store.h"
 #include "services/statistics/first_launch_statistics_report_service.h"
 #include "services/thread/reply_page_locator_cache_service.h"
+#include "theme/system_color_scheme.h"
 #include "userdata/settings_preferences_store.h"
 #include "userdata/thread_recommend_status_store.h"
 #include "utils/user_facing_exception.h"
 #include "viewModels/app_settings_view_model.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 LaunchedApp::LaunchedApp() = default;
 
 LaunchedApp::~LaunchedApp()
 {
+    // Requests under way end while everything that waits on them still lives.
+    if (session && session->httpClient) {
+        session->httpClient->abortAll();
+        // The waiting coroutines resume through queued calls.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
     // The window reads everything else, so it goes first.
     window.reset();
 }
 
 QCoro::Task<std::unique_ptr<LaunchedApp>> launchApp(LaunchOptions options)
 {
+    initializeUiBinding();
     auto app = std::make_unique<LaunchedApp>();
     app->preferences =
         options.preferences ? options.preferences : std::make_shared<SettingsPreferencesStore>();
@@ -41,15 +51,25 @@ QCoro::Task<std::unique_ptr<LaunchedApp>> launchApp(LaunchOptions options)
     app->replyLocateCache = std::make_unique<ReplyPageLocatorCacheService>(*preferences);
     co_await app->replyLocateCache->ensureInitialized();
 
-    app->settings = co_await AppSettingsViewModel::create(*app->replyLocateCache, *preferences);
+    app->settings = co_await AppSettingsViewModel::create(
+        *app->replyLocateCache, app->session->httpClient->apiConfig(), *preferences);
 
     AppServicesOptions servicesOptions;
     servicesOptions.databasePath = options.databasePath;
     app->services = co_await AppServices::bootstrap(
         *app->session->httpClient, *app->replyLocateCache, *app->settings, servicesOptions);
 
-    app->window = std::make_unique<PelorandApp>(*app->session, *app->services, *app->settings,
-                                                *preferences, *app->reportService);
+    app->systemColorScheme =
+        options.systemColorScheme ? options.systemColorScheme : SystemColorScheme::createPlatform();
+    if (app->settings->settings().themePreference() == AppThemePreference::system) {
+        // The first frame already in the desktop's light or dark; the desktop answers at once
+        // or not at all.
+        co_await app->systemColorScheme->waitUntilKnown(std::chrono::milliseconds(500));
+    }
+
+    app->window =
+        std::make_unique<PelorandApp>(*app->session, *app->services, *app->settings, *preferences,
+                                      *app->reportService, *app->systemColorScheme);
     if (options.consentOverride) {
         app->window->setConsentOverride(std::move(options.consentOverride));
     }

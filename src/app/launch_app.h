@@ -15,6 +15,7 @@ class PelorandApp;
 class PreferencesStore;
 class ReplyPageLocatorCacheService;
 class SecureStore;
+class SystemColorScheme;
 struct AppServices;
 struct AppSession;
 
@@ -29,6 +30,8 @@ struct LaunchOptions {
     bool showWindow = true;
     // Answers the install report question instead of the dialog (tests).
     std::function<QCoro::Task<std::optional<bool>>()> consentOverride;
+    // The desktop's light or dark preference; the platform's when not set.
+    std::shared_ptr<SystemColorScheme> systemColorScheme;
 };
 
 // Everything start-up builds; it lives as long as the program.
@@ -40,6 +43,7 @@ struct LaunchedApp {
     std::unique_ptr<ReplyPageLocatorCacheService> replyLocateCache;
     std::unique_ptr<AppSettingsViewModel> settings;
     std::unique_ptr<AppServices> services;
+    std::shared_ptr<SystemColorScheme> systemColorScheme;
     std::unique_ptr<PelorandApp> window;
 
     LaunchedApp();

@@ -1,12 +1,13 @@
 #include "app/pelorand_app.h"
 
 #include "app/app_provider_scope.h"
+#include "app/app_session.h"
 #include "app/first_launch_consent_dialog.h"
 #include "router/page_stack.h"
 #include "router/router.h"
 #include "routes/app_router.h"
 #include "theme/app_theme.h"
-#include "theme/system_brightness.h"
+#include "theme/system_color_scheme.h"
 #include "theme/theme_applier.h"
 #include "utils/detach.h"
 #include "viewModels/app_settings_view_model.h"
@@ -20,6 +21,9 @@
 
 namespace {
 
+const QString kLoginKeptForThisRunOnly =
+    QStringLiteral("系统钥匙串暂时无法使用，这次登录只保留到程序关闭，下次打开程序需要重新登录。");
+
 AppThemeInput themeInput(const AppSettings& settings)
 {
     AppThemeInput input;
@@ -30,7 +34,7 @@ AppThemeInput themeInput(const AppSettings& settings)
     return input;
 }
 
-Brightness brightnessFor(ThemeMode mode)
+Brightness brightnessFor(ThemeMode mode, const SystemColorScheme& system)
 {
     switch (mode) {
     case ThemeMode::light:
@@ -38,7 +42,7 @@ Brightness brightnessFor(ThemeMode mode)
     case ThemeMode::dark:
         return Brightness::dark;
     default:
-        return systemBrightness();
+        return system.brightness();
     }
 }
 
@@ -46,10 +50,12 @@ Brightness brightnessFor(ThemeMode mode)
 
 PelorandApp::PelorandApp(AppSession& session, AppServices& services, AppSettingsViewModel& settings,
                          PreferencesStore& preferences,
-                         FirstLaunchStatisticsReportService& reportService, QWidget* parent)
+                         FirstLaunchStatisticsReportService& reportService,
+                         SystemColorScheme& systemColorScheme, QWidget* parent)
     : QMainWindow(parent)
     , m_settings(settings)
     , m_reportService(reportService)
+    , m_systemColorScheme(systemColorScheme)
 {
     setObjectName(QStringLiteral("pelorand-app"));
     setWindowTitle(QStringLiteral("Pelorand"));
@@ -57,10 +63,20 @@ PelorandApp::PelorandApp(AppSession& session, AppServices& services, AppSettings
     populateAppContext(m_context, session, services, settings, preferences);
     applyThemes();
     connect(&m_settings, &ChangeNotifier::changed, this, &PelorandApp::applyThemes);
+    connect(&m_systemColorScheme, &SystemColorScheme::changed, this, &PelorandApp::applyThemes);
     m_router = appRouter::buildAppRouter(NavigatorKey{QStringLiteral("rootNavigator")});
     PageStack* root = m_router->createRootView(m_context);
-    new SnackBarHost(root);
+    auto* snackBars = new SnackBarHost(root);
     setCentralWidget(root);
+    // After the login page has closed, so that the message stays in view.
+    connect(session.authSessionManager.get(), &AuthSessionManager::loginKeptForThisRunOnly, this,
+            [this, host = QPointer<SnackBarHost>(snackBars)] {
+                QTimer::singleShot(0, this, [host] {
+                    if (host) {
+                        host->showSnackBar(kLoginKeptForThisRunOnly);
+                    }
+                });
+            });
 }
 
 PelorandApp::~PelorandApp()
@@ -72,15 +88,19 @@ PelorandApp::~PelorandApp()
 void PelorandApp::applyThemes()
 {
     const AppSettings& settings = m_settings.settings();
-    const Brightness brightness = brightnessFor(settings.themeMode());
-    const auto theme =
-        std::make_shared<const AppTheme>(buildAppTheme(themeInput(settings), brightness));
+    const Brightness brightness = brightnessFor(settings.themeMode(), m_systemColorScheme);
+    const AppThemeInput input = themeInput(settings);
+    // Most settings do not touch the theme; restyling every widget for them would stall.
+    if (m_applied && m_applied->brightness == brightness && m_applied->input == input) {
+        return;
+    }
+    const auto theme = std::make_shared<const AppTheme>(buildAppTheme(input, brightness));
     // Switching between light and dark fades; other theme changes apply at once.
     ThemeFadeOverlay* fade = nullptr;
-    if (m_appliedBrightness && *m_appliedBrightness != brightness && isVisible()) {
+    if (m_applied && m_applied->brightness != brightness && isVisible()) {
         fade = new ThemeFadeOverlay(this);
     }
-    m_appliedBrightness = brightness;
+    m_applied = AppliedTheme{input, brightness};
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         applyAppTheme(*app, theme);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/statistics/first_launch_statistics_report_service.h"
+#include "theme/app_theme.h"
 #include "theme/color/brightness.h"
 #include "utils/app_context.h"
 
@@ -13,18 +14,20 @@ class AppSettingsViewModel;
 struct AppServices;
 struct AppSession;
 
-// The root window: it publishes the app context, follows the settings with its themes and,
-// after the first frame, asks the one-time install report question.
 class PreferencesStore;
 class Router;
+class SystemColorScheme;
 
+// The root window: it publishes the app context, follows the settings and, in the theme mode
+// "system", the desktop's light or dark preference with its themes and, after the first frame,
+// asks the one-time install report question.
 class PelorandApp final : public QMainWindow {
     Q_OBJECT
 
 public:
     PelorandApp(AppSession& session, AppServices& services, AppSettingsViewModel& settings,
                 PreferencesStore& preferences, FirstLaunchStatisticsReportService& reportService,
-                QWidget* parent = nullptr);
+                SystemColorScheme& systemColorScheme, QWidget* parent = nullptr);
     ~PelorandApp() override;
 
     AppContext& context() { return m_context; }
@@ -49,5 +52,11 @@ private:
     std::unique_ptr<Router> m_router;
     FirstLaunchStatisticsReportService::ConsentCallback m_consentOverride;
     bool m_consentScheduled = false;
-    std::optional<Brightness> m_appliedBrightness;
+    SystemColorScheme& m_systemColorScheme;
+    // What the applied theme was built from.
+    struct AppliedTheme {
+        AppThemeInput input;
+        Brightness brightness;
+    };
+    std::optional<AppliedTheme> m_applied;
 };

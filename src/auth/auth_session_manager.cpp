@@ -80,6 +80,9 @@ QCoro::Task<> AuthSessionManager::saveLoginCookieEntries(QList<AuthCookieEntry> 
     }
     resolveActiveCookies();
     notifyListeners();
+    if (m_persistence.isMemoryOnly()) {
+        Q_EMIT loginKeptForThisRunOnly();
+    }
 }
 
 QCoro::Task<> AuthSessionManager::clearLoginCookies()

@@ -46,6 +46,11 @@ public:
     // only matching cookies elsewhere; empty while signed out.
     QString getCookieHeaderForUriSync(const QUrl& url) const override;
 
+Q_SIGNALS:
+    // A login was just stored, but only in memory: the platform's keychain cannot be reached,
+    // so the login ends with this run.
+    void loginKeptForThisRunOnly();
+
 private:
     QCoro::Task<> load();
     void resolveActiveCookies();

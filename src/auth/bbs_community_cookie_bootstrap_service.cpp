@@ -96,12 +96,9 @@ QCoro::Task<AuthCookieJar> BbsCommunityCookieBootstrapService::fetchAndMerge(Aut
         entry.path = AuthCookieEntry::normalizePath(set.path.value_or(QString()));
         entry.isSecure = set.isSecure;
         entry.isHttpOnly = set.isHttpOnly;
-        if (set.expires) {
-            entry.expiresDateMs = set.expires->toMSecsSinceEpoch();
-        } else if (set.maxAgeSeconds && *set.maxAgeSeconds >= 0) {
-            const qint64 limit = (std::numeric_limits<qint64>::max() - nowMs) / 1000;
-            entry.expiresDateMs = nowMs + std::min(*set.maxAgeSeconds, limit) * 1000;
-        }
+        // A cookie the forum deletes (an age of 0 or less) replaces the kept one already
+        // expired, so it is never sent again.
+        entry.expiresDateMs = set.expiresAtMs(nowMs);
         // Cookies of other sites are never kept.
         if (forum_cookie_rules::isForumCookie(entry, m_endpoints)) {
             mapped.append(std::move(entry));

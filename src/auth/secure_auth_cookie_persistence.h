@@ -18,6 +18,8 @@ public:
     QCoro::Task<std::optional<QString>> read();
     QCoro::Task<> write(const QString& value);
     QCoro::Task<> remove();
+    // The store keeps values for this run only.
+    bool isMemoryOnly() const { return m_store->isMemoryOnly(); }
 
 private:
     std::shared_ptr<SecureStore> m_store;

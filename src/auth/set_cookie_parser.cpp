@@ -136,6 +136,21 @@ std::optional<QDateTime> SetCookie::parseCookieDate(const QString& text)
     return QDateTime(date, *time, QTimeZone::utc());
 }
 
+std::optional<qint64> SetCookie::expiresAtMs(qint64 nowMs) const
+{
+    if (maxAgeSeconds) {
+        if (*maxAgeSeconds <= 0) {
+            return 0;
+        }
+        const qint64 limit = (std::numeric_limits<qint64>::max() - nowMs) / 1000;
+        return nowMs + std::min(*maxAgeSeconds, limit) * 1000;
+    }
+    if (expires) {
+        return expires->toMSecsSinceEpoch();
+    }
+    return std::nullopt;
+}
+
 std::optional<SetCookie> SetCookie::parse(const QByteArray& line)
 {
     const QString text = QString::fromUtf8(line);

@@ -19,6 +19,11 @@ struct SetCookie {
     bool isSecure = false;
     bool isHttpOnly = false;
 
+    // When the cookie expires, in milliseconds since the epoch, for a cookie received at nowMs:
+    // Max-Age wins over Expires, and an age of 0 or less means at once (the epoch); none for a
+    // cookie of the session.
+    std::optional<qint64> expiresAtMs(qint64 nowMs) const;
+
     // None for a line without "=" in its first part, with an empty name, or with a control
     // character in the name or the value.
     static std::optional<SetCookie> parse(const QByteArray& line);

@@ -191,7 +191,10 @@ void WebLoginController::onWindowCloseRequested()
 void WebLoginController::onNewWindowRequested(const QUrl& url)
 {
     capture(url);
-    if (url.isEmpty()) {
+    // window.open('') asks for about:blank: there is nothing to open.
+    const bool blank = url.scheme().compare(QLatin1String("about"), Qt::CaseInsensitive) == 0 &&
+                       url.path().compare(QLatin1String("blank"), Qt::CaseInsensitive) == 0;
+    if (url.isEmpty() || blank) {
         setStatus(kEmptyNewWindowStatus);
         return;
     }

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -73,11 +74,22 @@ AppHttpClient::AppHttpClient(ForumEndpoints endpoints,
                              QObject* parent)
     : QObject(parent)
     , m_endpoints(std::move(endpoints))
+    , m_apiConfig(m_endpoints)
     , m_interceptors(std::move(interceptors))
     , m_manager(NetworkFactory::create(m_endpoints))
 {}
 
 AppHttpClient::~AppHttpClient() = default;
+
+void AppHttpClient::abortAll()
+{
+    const QList<QNetworkReply*> replies = m_manager->findChildren<QNetworkReply*>();
+    for (const QPointer<QNetworkReply> reply : replies) {
+        if (reply && reply->isRunning()) {
+            reply->abort();
+        }
+    }
+}
 
 std::unique_ptr<AppHttpClient> AppHttpClient::withAuth(const ForumEndpoints& endpoints,
                                                        const CookieHeaderSource* source)

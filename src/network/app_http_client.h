@@ -1,5 +1,6 @@
 #pragma once
 
+#include "network/api_config.h"
 #include "network/forum_endpoints.h"
 #include "network/http_client.h"
 #include "network/http_request.h"
@@ -19,7 +20,8 @@ class CookieHeaderSource;
 
 // The one HTTP client of the program. Every request passes the interceptors in order, then
 // goes out with a transfer time-out; redirects of GET and HEAD are followed here, hop by hop,
-// running the interceptors again for each hop.
+// running the interceptors again for each hop. It carries the endpoints it sends to and the
+// API address builder over them, so services build every address from the client they hold.
 //
 // Answers are untrusted, so send() bounds them: the whole exchange has a deadline, a body is
 // read into memory only up to a size, a body that does not decode (a false Content-Encoding)
@@ -50,12 +52,18 @@ public:
                                                    const CookieHeaderSource* source);
 
     const ForumEndpoints& endpoints() const { return m_endpoints; }
+    // The forum API addresses over these endpoints, with the user's version override.
+    const ApiConfig& apiConfig() const { return m_apiConfig; }
+    ApiConfig& apiConfig() { return m_apiConfig; }
     const std::vector<std::shared_ptr<RequestInterceptor>>& interceptors() const
     {
         return m_interceptors;
     }
 
     void setTransferTimeoutMs(int ms) { m_transferTimeoutMs = ms; }
+
+    // Ends every request under way as a transport error, so nothing waits on a client that goes.
+    void abortAll();
 
     // Answers any HTTP status as a response; throws HttpTransportException when no complete
     // answer arrives, and lets interceptor errors through.
@@ -77,6 +85,7 @@ private:
                                        const ProgressCallback& progress, QDeadlineTimer deadline);
 
     ForumEndpoints m_endpoints;
+    ApiConfig m_apiConfig;
     std::vector<std::shared_ptr<RequestInterceptor>> m_interceptors;
     std::unique_ptr<QNetworkAccessManager> m_manager;
     int m_transferTimeoutMs = defaultTransferTimeoutMs;

@@ -79,23 +79,30 @@ Json ForumEndpoints::toJson() const
     return json;
 }
 
-ForumEndpoints ForumEndpoints::fromEnvironment()
+Result<ForumEndpoints> ForumEndpoints::fromEnvironment()
 {
     const QString path = qEnvironmentVariable(environmentVariable);
     if (path.isEmpty()) {
-        return production();
+        return Result<ForumEndpoints>::success(production());
     }
+    // Named but unusable: never fall back to the real forum.
+    const auto refuse = [&path](const QString& reason) {
+        return Result<ForumEndpoints>::failure(
+            QStringLiteral("无法使用接口配置文件“%1”：%2。").arg(path, reason));
+    };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "Failed to read the endpoints file:" << file.errorString();
-        return production();
+        return refuse(QStringLiteral("无法读取（%1）").arg(file.errorString()));
     }
-    const Json json = json::tryParse(file.readAll());
+    const QByteArray text = file.read(maxEndpointsFileBytes + 1);
+    if (text.size() > maxEndpointsFileBytes) {
+        return refuse(QStringLiteral("文件过大"));
+    }
+    const Json json = json::tryParse(text);
     if (!json.is_object()) {
-        qWarning().noquote() << "Failed to read the endpoints file: not a JSON object";
-        return production();
+        return refuse(QStringLiteral("不是 JSON 对象"));
     }
-    return fromJson(json);
+    return Result<ForumEndpoints>::success(fromJson(json));
 }
 
 QString ForumEndpoints::origin(const QString& host) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/json.h"
+#include "utils/result.h"
 
 #include <QString>
 #include <QUrl>
@@ -33,9 +34,12 @@ struct ForumEndpoints {
     static ForumEndpoints fromJson(const Json& json);
     Json toJson() const;
 
-    // The endpoints file named by PELORAND_ENDPOINTS_FILE when set, else production.
-    static ForumEndpoints fromEnvironment();
+    // The endpoints file named by PELORAND_ENDPOINTS_FILE when set, else production. A named
+    // file that cannot be read, is too large or holds no JSON object is a failure with a
+    // Chinese message: the program then refuses to start rather than reach the real forum.
+    static Result<ForumEndpoints> fromEnvironment();
     static constexpr const char* environmentVariable = "PELORAND_ENDPOINTS_FILE";
+    static constexpr qint64 maxEndpointsFileBytes = 64 * 1024;
 
     // "<scheme>://<host>"
     QString origin(const QString& host) const;

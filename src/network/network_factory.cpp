@@ -1,5 +1,6 @@
 #include "network/network_factory.h"
 
+#include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkProxy>
 

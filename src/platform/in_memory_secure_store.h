@@ -40,14 +40,19 @@ public:
         return found == m_values.constEnd() ? std::nullopt : std::optional<QString>(*found);
     }
     void setValue(const QString& key, const QString& value) { m_values.insert(key, value); }
+    QStringList keys() const { return m_values.keys(); }
 
     void setFailReads(bool fail) { m_failReads = fail; }
     void setFailWrites(bool fail) { m_failWrites = fail; }
     void setFailDeletes(bool fail) { m_failDeletes = fail; }
+    // Plays a store that lost its keychain and keeps values for this run only.
+    void setMemoryOnly(bool memoryOnly) { m_memoryOnly = memoryOnly; }
+    bool isMemoryOnly() const override { return m_memoryOnly; }
 
 private:
     QMap<QString, QString> m_values;
     bool m_failReads = false;
     bool m_failWrites = false;
     bool m_failDeletes = false;
+    bool m_memoryOnly = false;
 };

@@ -35,7 +35,7 @@ bool isMissingService(QKeychain::Error error)
     }
 }
 
-QCoro::Task<JobResult> runJob(QKeychain::Job& job)
+QCoro::Task<JobResult> runJobOnce(QKeychain::Job& job)
 {
     bool finished = false;
     QObject::connect(&job, &QKeychain::Job::finished, &job,
@@ -59,6 +59,22 @@ QCoro::Task<JobResult> runJob(QKeychain::Job& job)
         result.error = job.errorString();
     }
     co_return result;
+}
+
+// Runs a job made by the factory; a missing service may be a moment's hiccup of the session's
+// secret service, so it gets one more try with a fresh job.
+template <typename Factory>
+QCoro::Task<JobResult> runJob(Factory makeJob, std::unique_ptr<QKeychain::Job>& finished)
+{
+    finished = makeJob();
+    auto first = runJobOnce(*finished);
+    JobResult result = co_await std::move(first);
+    if (result.outcome != Outcome::NoService) {
+        co_return result;
+    }
+    finished = makeJob();
+    auto second = runJobOnce(*finished);
+    co_return co_await std::move(second);
 }
 
 template <typename JobType>
@@ -93,20 +109,21 @@ void KeychainSecureStore::switchToMemoryOnly(const QString& reason)
         return;
     }
     m_memoryOnly = true;
-    qDebug().noquote() << QStringLiteral("No keychain service answers (%1); the login is kept in "
-                                         "memory for this run only.")
-                              .arg(reason);
+    qWarning().noquote() << QStringLiteral("No keychain service answers (%1); the login is kept "
+                                           "in memory for this run only.")
+                                .arg(reason);
 }
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(const QString& key)
 {
     if (!m_memoryOnly) {
-        auto job = makeJob<QKeychain::ReadPasswordJob>(m_serviceName, key);
-        auto run = runJob(*job);
+        std::unique_ptr<QKeychain::Job> job;
+        auto run = runJob(
+            [this, &key] { return makeJob<QKeychain::ReadPasswordJob>(m_serviceName, key); }, job);
         const JobResult result = co_await std::move(run);
         switch (result.outcome) {
         case Outcome::Done:
-            co_return job->textData();
+            co_return static_cast<QKeychain::ReadPasswordJob*>(job.get())->textData();
         case Outcome::NotFound:
             co_return std::nullopt;
         case Outcome::Failed:
@@ -124,9 +141,14 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(const QString& key
 QCoro::Task<> KeychainSecureStore::write(const QString& key, const QString& value)
 {
     if (!m_memoryOnly) {
-        auto job = makeJob<QKeychain::WritePasswordJob>(m_serviceName, key);
-        job->setTextData(value);
-        auto run = runJob(*job);
+        std::unique_ptr<QKeychain::Job> job;
+        auto run = runJob(
+            [this, &key, &value] {
+                auto write = makeJob<QKeychain::WritePasswordJob>(m_serviceName, key);
+                write->setTextData(value);
+                return write;
+            },
+            job);
         const JobResult result = co_await std::move(run);
         if (result.outcome == Outcome::Done) {
             co_return;
@@ -143,8 +165,10 @@ QCoro::Task<> KeychainSecureStore::write(const QString& key, const QString& valu
 QCoro::Task<> KeychainSecureStore::remove(const QString& key)
 {
     if (!m_memoryOnly) {
-        auto job = makeJob<QKeychain::DeletePasswordJob>(m_serviceName, key);
-        auto run = runJob(*job);
+        std::unique_ptr<QKeychain::Job> job;
+        auto run = runJob(
+            [this, &key] { return makeJob<QKeychain::DeletePasswordJob>(m_serviceName, key); },
+            job);
         const JobResult result = co_await std::move(run);
         if (result.outcome == Outcome::Done || result.outcome == Outcome::NotFound) {
             co_return;

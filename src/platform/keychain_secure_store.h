@@ -5,8 +5,9 @@
 #include <QHash>
 
 // The platform keychain through qtkeychain (Windows: data protected for the user; Linux: the
-// secret service). Where no keychain service answers, values live in memory for this run only,
-// and one debug line says so; nothing is ever written in plain text.
+// secret service). A call that finds no keychain service is tried once more; when the service
+// still does not answer, values live in memory for this run only (isMemoryOnly), one line says
+// so, and the caller tells the user. Nothing is ever written in plain text.
 class KeychainSecureStore final : public SecureStore {
 public:
     explicit KeychainSecureStore(QString serviceName = QStringLiteral("Pelorand"));
@@ -15,7 +16,7 @@ public:
     QCoro::Task<> write(const QString& key, const QString& value) override;
     QCoro::Task<> remove(const QString& key) override;
 
-    bool isMemoryOnly() const { return m_memoryOnly; }
+    bool isMemoryOnly() const override { return m_memoryOnly; }
 
 private:
     void switchToMemoryOnly(const QString& reason);

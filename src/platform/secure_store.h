@@ -24,6 +24,9 @@ public:
     virtual QCoro::Task<std::optional<QString>> read(const QString& key) = 0;
     virtual QCoro::Task<> write(const QString& key, const QString& value) = 0;
     virtual QCoro::Task<> remove(const QString& key) = 0;
+    // True once values live in memory for this run only, because the platform's keychain
+    // could not be reached.
+    virtual bool isMemoryOnly() const { return false; }
 
     // The platform's keychain, never a plain-text file.
     static std::shared_ptr<SecureStore> createDefault();

@@ -189,26 +189,27 @@ void AppNavigationExtensions::goThreadList(QWidget* context)
     }
 }
 
-void AppNavigationExtensions::popOrGoThreadList(QWidget* context)
+void AppNavigationExtensions::popOrGo(QWidget* context, const QString& fallback,
+                                      const QVariant& result)
 {
-    if (Router* router = Router::of(context)) {
-        if (router->canPop()) {
-            router->pop();
-        } else {
-            router->go(QStringLiteral("/"));
-        }
+    Router* router = Router::of(context);
+    // A late call from a page that something else now covers must not close that other page.
+    if (!router || !router->isTopPage(context)) {
+        return;
     }
+    if (!router->popPage(context, result)) {
+        router->go(fallback);
+    }
+}
+
+void AppNavigationExtensions::popOrGoThreadList(QWidget* context, const QVariant& result)
+{
+    popOrGo(context, QStringLiteral("/"), result);
 }
 
 void AppNavigationExtensions::popOrGoMessages(QWidget* context)
 {
-    if (Router* router = Router::of(context)) {
-        if (router->canPop()) {
-            router->pop();
-        } else {
-            router->go(AppRoutes::messagesLocation(MentionTab::privateMessage));
-        }
-    }
+    popOrGo(context, AppRoutes::messagesLocation(MentionTab::privateMessage), QVariant());
 }
 
 std::optional<QUrl> AppNavigationExtensions::currentRouterUri(const QWidget* context)

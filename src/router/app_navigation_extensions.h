@@ -48,11 +48,15 @@ public:
     static QCoro::Task<QVariant> pushFollowers(QWidget* context);
 
     static void goThreadList(QWidget* context);
-    static void popOrGoThreadList(QWidget* context);
+    // The calling page leaves with the result when there is a page under it, else the thread
+    // list replaces the stack. A page that is not on top stays where it is.
+    static void popOrGoThreadList(QWidget* context, const QVariant& result = QVariant());
+    // The same with the private-message tab of the messages page as the fallback.
     static void popOrGoMessages(QWidget* context);
     static std::optional<QUrl> currentRouterUri(const QWidget* context);
 
 private:
+    static void popOrGo(QWidget* context, const QString& fallback, const QVariant& result);
     static QCoro::Task<QVariant> pushLocation(QWidget* context, QString location,
                                               QVariant extra = QVariant());
 };

@@ -337,11 +337,15 @@ void Router::pop(const QVariant& result)
     announce();
 }
 
+bool Router::isTopPage(const QWidget* widget) const
+{
+    const RouteEntry* top = topEntry();
+    return widget && top && top->view && (top->view == widget || top->view->isAncestorOf(widget));
+}
+
 bool Router::popPage(const QWidget* page, const QVariant& result)
 {
-    RouteEntry* top = topEntry();
-    if (!page || !top || !top->view || !canPop() ||
-        !(top->view == page || top->view->isAncestorOf(page))) {
+    if (!isTopPage(page) || !canPop()) {
         return false;
     }
     pop(result);

@@ -62,6 +62,8 @@ public:
     void pop(const QVariant& result = QVariant());
     // Pops only when the widget's page is the one on top.
     bool popPage(const QWidget* page, const QVariant& result = QVariant());
+    // Whether the widget is, or is shown in, the page on top.
+    bool isTopPage(const QWidget* widget) const;
     // Esc and the mouse back button.
     void back();
     // A shell destination was selected.

@@ -1,5 +1,6 @@
 #include "routes/app_router.h"
 
+#include "pages/auth/login_page_view.h"
 #include "pages/message/messages_page.h"
 #include "pages/settings/about_page.h"
 #include "pages/settings/advanced_settings_page.h"
@@ -21,7 +22,6 @@
 #include "routes/thread_routes.h"
 #include "routes/user_routes.h"
 #include "utils/app_context.h"
-#include "widgets/common/coming_soon_page.h"
 
 #include <QPointer>
 
@@ -95,10 +95,13 @@ RouteDefinition loginRoute()
     RouteDefinition login;
     login.path = QStringLiteral("/login");
     login.name = QStringLiteral("login");
-    // Until the web login page lands.
-    login.builder = [](AppContext&, const RouteState&) -> QWidget* {
-        auto* page = new ComingSoonPage(QStringLiteral("login-page"), QStringLiteral("网页登录"));
-        routePages::wireBack(page, true);
+    login.builder = [](AppContext& context, const RouteState&) -> QWidget* {
+        auto* page = new LoginPageView(context);
+        QObject::connect(page, &LoginPageView::backRequested, page,
+                         [page] { AppNavigationExtensions::popOrGoThreadList(page); });
+        // Whoever pushed the page hears true; opened on its own, it gives way to the list.
+        QObject::connect(page, &LoginPageView::loginSucceeded, page,
+                         [page] { AppNavigationExtensions::popOrGoThreadList(page, true); });
         return page;
     };
     return login;

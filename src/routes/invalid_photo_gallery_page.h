@@ -1,25 +1,14 @@
 #pragma once
 
-#include <QWidget>
-
-class PageAppBar;
-class QLabel;
+#include "widgets/common/page_scaffold.h"
 
 // Shown by the gallery route when it was opened without images it can show.
-class InvalidPhotoGalleryPage final : public QWidget {
+class InvalidPhotoGalleryPage final : public PageScaffold {
     Q_OBJECT
 
 public:
     explicit InvalidPhotoGalleryPage(QWidget* parent = nullptr);
 
 protected:
-    void changeEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
-
-private:
-    void applyStyle();
-
-    PageAppBar* m_appBar;
-    QLabel* m_messageLabel;
 };

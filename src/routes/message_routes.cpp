@@ -5,7 +5,6 @@
 #include "router/app_routes.h"
 #include "routes/route_pages.h"
 #include "utils/app_context.h"
-#include "widgets/common/page_app_bar.h"
 
 namespace messageRoutes {
 
@@ -20,7 +19,7 @@ QWidget* buildConversation(AppContext& context, const RouteState& state)
     auto* page =
         new PrivateMessageDetailPage(context, *puid, state.queryParameter(QStringLiteral("title")),
                                      state.queryParameter(QStringLiteral("avatar")));
-    page->appBar()->setBackVisible(true);
+    page->setBackVisible(true);
     QObject::connect(page, &ComingSoonPage::backRequested, page,
                      [page] { AppNavigationExtensions::popOrGoMessages(page); });
     return page;

@@ -1,17 +1,16 @@
 #pragma once
 
+#include "widgets/common/page_scaffold.h"
+
 #include <QString>
-#include <QWidget>
 
 #include <optional>
 
-class PageAppBar;
-class QLabel;
-class QPushButton;
+class StatePanel;
 
 // Shown for a location that cannot be opened: the reason, the router's own text when there is
 // one, and a way back to the thread list.
-class RouteErrorPage final : public QWidget {
+class RouteErrorPage final : public PageScaffold {
     Q_OBJECT
 
 public:
@@ -20,20 +19,13 @@ public:
     RouteErrorPage(const QString& message, const std::optional<QString>& details = std::nullopt,
                    QWidget* parent = nullptr);
 
-    QString message() const;
+    QString message() const { return m_message; }
     std::optional<QString> details() const { return m_details; }
 
 protected:
-    void changeEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    void applyStyle();
-
+    QString m_message;
     std::optional<QString> m_details;
-    PageAppBar* m_appBar;
-    QLabel* m_messageLabel;
-    QLabel* m_detailsLabel;
-    QPushButton* m_homeButton;
 };

@@ -3,7 +3,6 @@
 #include "router/app_navigation_extensions.h"
 #include "routes/route_error_page.h"
 #include "widgets/common/coming_soon_page.h"
-#include "widgets/common/page_app_bar.h"
 
 namespace routePages {
 
@@ -14,7 +13,7 @@ QWidget* invalidParameters(const QString& message)
 
 void wireBack(ComingSoonPage* page, bool showBack)
 {
-    page->appBar()->setBackVisible(showBack);
+    page->setBackVisible(showBack);
     QObject::connect(page, &ComingSoonPage::backRequested, page,
                      [page] { AppNavigationExtensions::popOrGoThreadList(page); });
 }

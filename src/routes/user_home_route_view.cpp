@@ -6,7 +6,6 @@
 #include "router/app_navigation_extensions.h"
 #include "router/auth_navigation_guard.h"
 #include "utils/app_context.h"
-#include "widgets/common/page_app_bar.h"
 
 #include <QVBoxLayout>
 
@@ -38,7 +37,7 @@ void UserHomeRouteView::rebuild()
     }
     if (signedIn) {
         auto* page = new UserHomePage(m_context, m_identity, this);
-        page->appBar()->setBackVisible(true);
+        page->setBackVisible(true);
         connect(page, &ComingSoonPage::backRequested, this,
                 [this] { AppNavigationExtensions::popOrGoThreadList(this); });
         m_page = page;

@@ -1,43 +1,98 @@
 #include "theme/app_icons.h"
 
+#include "theme/app_fonts.h"
+
 #include <QFont>
-#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
+#include <QRawFont>
+#include <QResource>
 
 namespace appIcons {
 
-QString fontFamily()
+namespace {
+
+const QString kCarriedFont = QString::fromLatin1(appFonts::carriedFontFolder) +
+                             QStringLiteral("/materialdesignicons-webfont.ttf");
+
+// The carried font at each pixel size drawn so far; invalid when the program carries none.
+const QRawFont& carriedFont(int pixelSize)
 {
-    static const QString family = [] {
-        const QString name = QStringLiteral("Material Design Icons");
-        if (QFontDatabase::families().contains(name)) {
-            return name;
+    static const QRawFont base = [] {
+        const QResource resource(kCarriedFont);
+        if (!resource.isValid()) {
+            return QRawFont();
         }
-        const int id = QFontDatabase::addApplicationFont(
-            QStringLiteral("/usr/share/fonts/truetype/materialdesignicons-webfont/"
-                           "materialdesignicons-webfont.ttf"));
-        const QStringList loaded =
-            id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
-        return loaded.isEmpty() ? name : loaded.first();
+        const QByteArray data =
+            resource.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                          qsizetype(resource.size()))
+                : resource.uncompressedData();
+        return QRawFont(data, 16);
     }();
-    return family;
+    static QHash<int, QRawFont> sized;
+    if (!base.isValid()) {
+        return base;
+    }
+    auto it = sized.find(pixelSize);
+    if (it == sized.end()) {
+        QRawFont font = base;
+        font.setPixelSize(pixelSize);
+        it = sized.insert(pixelSize, font);
+    }
+    return *it;
 }
 
-void paint(QPainter& painter, const QRectF& box, char16_t glyph, const QColor& color,
-           double pixelSize)
+} // namespace
+
+bool carried()
 {
-    QFont font(fontFamily());
-    font.setPixelSize(qMax(1, qRound(pixelSize)));
-    font.setStyleStrategy(QFont::NoFontMerging);
+    return carriedFont(16).isValid();
+}
+
+bool hasGlyph(Glyph glyph)
+{
+    const QRawFont& font = carriedFont(16);
+    return font.isValid() && font.supportsCharacter(uint(glyph));
+}
+
+QString text(Glyph glyph)
+{
+    return QString::fromUcs4(&glyph, 1);
+}
+
+void paint(QPainter& painter, const QRectF& box, Glyph glyph, const QColor& color, double pixelSize)
+{
+    const int size = qMax(1, qRound(pixelSize));
+    const QRawFont& font = carriedFont(size);
     painter.save();
-    painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(box, Qt::AlignCenter, QString(QChar(glyph)));
+    if (font.isValid()) {
+        // Centred like a line of text: the advance across, ascent and descent down.
+        const QList<quint32> indexes = font.glyphIndexesForString(text(glyph));
+        const QList<QPointF> advances = font.advancesForGlyphIndexes(indexes);
+        const double width = advances.isEmpty() ? 0.0 : advances.first().x();
+        const double height = font.ascent() + font.descent();
+        QGlyphRun run;
+        run.setRawFont(font);
+        run.setGlyphIndexes(indexes);
+        run.setPositions(QList<QPointF>(indexes.size(), QPointF()));
+        painter.drawGlyphRun(QPointF(box.left() + (box.width() - width) / 2,
+                                     box.top() + (box.height() - height) / 2 + font.ascent()),
+                             run);
+    } else {
+        QFont fallback(appFonts::iconFamily());
+        fallback.setPixelSize(size);
+        fallback.setStyleStrategy(QFont::NoFontMerging);
+        painter.setFont(fallback);
+        painter.drawText(box, Qt::AlignCenter, text(glyph));
+    }
     painter.restore();
 }
 
-QIcon icon(char16_t glyph, const QColor& color, int size)
+QIcon icon(Glyph glyph, const QColor& color, int size)
 {
     QIcon result;
     for (const qreal ratio : {1.0, 2.0}) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QChar>
 #include <QColor>
 #include <QIcon>
 #include <QRectF>
@@ -8,55 +7,107 @@
 
 class QPainter;
 
-// Glyphs of the Material Design Icons font, drawn in any colour and size.
+// Glyphs of the Material Design Icons font (the release the program carries), drawn in any
+// colour and size. Code points lie above U+FFFF, so a glyph is a char32_t. The carried font is
+// drawn straight from its resource, so an older release installed on the system under the same
+// family name never takes its place.
 namespace appIcons {
 
-inline constexpr char16_t account = 0xF004;
-inline constexpr char16_t accountOutline = 0xF013;
-inline constexpr char16_t alertCircleOutline = 0xF5D6;
-inline constexpr char16_t arrowLeft = 0xF04D;
-inline constexpr char16_t autoFix = 0xF068;
-inline constexpr char16_t backupRestore = 0xF06F;
-inline constexpr char16_t chartBar = 0xF128;
-inline constexpr char16_t check = 0xF12C;
-inline constexpr char16_t chevronLeft = 0xF141;
-inline constexpr char16_t chevronRight = 0xF142;
-inline constexpr char16_t clock = 0xF150;
-inline constexpr char16_t close = 0xF156;
-inline constexpr char16_t commentMultipleOutline = 0xF181;
-inline constexpr char16_t commentOutline = 0xF182;
-inline constexpr char16_t commentTextOutline = 0xF189;
-inline constexpr char16_t cookie = 0xF198;
-inline constexpr char16_t deleteIcon = 0xF1C0;
-inline constexpr char16_t email = 0xF1EE;
-inline constexpr char16_t emailOutline = 0xF1F0;
-inline constexpr char16_t eyeOff = 0xF209;
-inline constexpr char16_t fileFind = 0xF21E;
-inline constexpr char16_t fileImage = 0xF21F;
-inline constexpr char16_t filmstrip = 0xF230;
-inline constexpr char16_t flash = 0xF241;
-inline constexpr char16_t forum = 0xF28C;
-inline constexpr char16_t history = 0xF2DA;
-inline constexpr char16_t imageBrokenVariant = 0xF2EE;
-inline constexpr char16_t lock = 0xF33E;
-inline constexpr char16_t login = 0xF342;
-inline constexpr char16_t magnify = 0xF349;
-inline constexpr char16_t magnifyMinus = 0xF34A;
-inline constexpr char16_t newBox = 0xF394;
-inline constexpr char16_t pageFirst = 0xF600;
-inline constexpr char16_t pageLast = 0xF601;
-inline constexpr char16_t pencil = 0xF3EB;
-inline constexpr char16_t pin = 0xF403;
-inline constexpr char16_t play = 0xF40A;
-inline constexpr char16_t refresh = 0xF450;
-inline constexpr char16_t thumbUpOutline = 0xF514;
-inline constexpr char16_t timerSand = 0xF51F;
-inline constexpr char16_t viewDashboard = 0xF56E;
+using Glyph = char32_t;
 
-QString fontFamily();
+inline constexpr Glyph account = 0xF0004;
+inline constexpr Glyph accountOutline = 0xF0013;
+inline constexpr Glyph alertCircleOutline = 0xF05D6;
+inline constexpr Glyph arrowExpand = 0xF0616;
+inline constexpr Glyph arrowLeft = 0xF004D;
+inline constexpr Glyph chartBar = 0xF0128;
+inline constexpr Glyph check = 0xF012C;
+inline constexpr Glyph chevronLeft = 0xF0141;
+inline constexpr Glyph chevronRight = 0xF0142;
+inline constexpr Glyph clockOutline = 0xF0150;
+inline constexpr Glyph close = 0xF0156;
+inline constexpr Glyph commentOutline = 0xF0182;
+inline constexpr Glyph cookie = 0xF0198;
+inline constexpr Glyph creation = 0xF0674;
+inline constexpr Glyph deleteIcon = 0xF01B4;
+inline constexpr Glyph email = 0xF01EE;
+inline constexpr Glyph emailOutline = 0xF01F0;
+inline constexpr Glyph eyeOff = 0xF0209;
+inline constexpr Glyph fileGifBox = 0xF0D78;
+inline constexpr Glyph flash = 0xF0241;
+inline constexpr Glyph forum = 0xF028C;
+inline constexpr Glyph forumOutline = 0xF0822;
+inline constexpr Glyph imageBrokenVariant = 0xF02EE;
+inline constexpr Glyph lock = 0xF033E;
+inline constexpr Glyph login = 0xF0342;
+inline constexpr Glyph magnify = 0xF0349;
+inline constexpr Glyph magnifyRemoveOutline = 0xF120D;
+inline constexpr Glyph newBox = 0xF0394;
+inline constexpr Glyph pageFirst = 0xF0600;
+inline constexpr Glyph pageLast = 0xF0601;
+inline constexpr Glyph pencil = 0xF03EB;
+inline constexpr Glyph pin = 0xF0403;
+inline constexpr Glyph play = 0xF040A;
+inline constexpr Glyph refresh = 0xF0450;
+inline constexpr Glyph restart = 0xF0709;
+inline constexpr Glyph textSearch = 0xF13B8;
+inline constexpr Glyph thumbUpOutline = 0xF0514;
+inline constexpr Glyph timerSand = 0xF051F;
+inline constexpr Glyph update = 0xF06B0;
+inline constexpr Glyph viewDashboard = 0xF056E;
+
+// Every glyph above, for checking the carried font.
+inline constexpr Glyph all[] = {account,
+                                accountOutline,
+                                alertCircleOutline,
+                                arrowExpand,
+                                arrowLeft,
+                                chartBar,
+                                check,
+                                chevronLeft,
+                                chevronRight,
+                                clockOutline,
+                                close,
+                                commentOutline,
+                                cookie,
+                                creation,
+                                deleteIcon,
+                                email,
+                                emailOutline,
+                                eyeOff,
+                                fileGifBox,
+                                flash,
+                                forum,
+                                forumOutline,
+                                imageBrokenVariant,
+                                lock,
+                                login,
+                                magnify,
+                                magnifyRemoveOutline,
+                                newBox,
+                                pageFirst,
+                                pageLast,
+                                pencil,
+                                pin,
+                                play,
+                                refresh,
+                                restart,
+                                textSearch,
+                                thumbUpOutline,
+                                timerSand,
+                                update,
+                                viewDashboard};
+
+// Whether the program carries the icon font (builds without it, such as tests, draw the glyphs
+// with an installed font of the same family, if any).
+bool carried();
+// Whether the carried font has the glyph.
+bool hasGlyph(Glyph glyph);
+// The glyph as text (a surrogate pair).
+QString text(Glyph glyph);
 // Draws the glyph centred in the box at the given pixel size.
-void paint(QPainter& painter, const QRectF& box, char16_t glyph, const QColor& color,
+void paint(QPainter& painter, const QRectF& box, Glyph glyph, const QColor& color,
            double pixelSize);
-QIcon icon(char16_t glyph, const QColor& color, int size = 18);
+QIcon icon(Glyph glyph, const QColor& color, int size = 18);
 
 } // namespace appIcons

@@ -18,6 +18,8 @@ struct AppThemeInput {
     double titleFontScale = 1.0;
     double contentFontScale = 1.0;
     double metaFontScale = 1.0;
+
+    bool operator==(const AppThemeInput& other) const = default;
 };
 
 struct SnackBarThemeData {

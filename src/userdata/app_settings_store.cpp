@@ -126,63 +126,52 @@ AppSettings AppSettingsStore::load() const
 
 void AppSettingsStore::save(const AppSettings& s)
 {
-    write(themePreferenceKey, s.themePreference().storageValue());
-    write(seedColorKey, qint64(s.seedColorValue()));
-    write(contentFontScaleKey, s.contentFontScale());
-    write(titleFontScaleKey, s.titleFontScale());
-    write(metaFontScaleKey, s.metaFontScale());
-    write(imageShrinkTriggerWidthFactorKey, s.imageShrinkTriggerWidthFactor());
-    write(imageShrinkTargetWidthFactorKey, s.imageShrinkTargetWidthFactor());
-    removeKey(legacyImageShrinkTriggerMaxEdgeKey);
-    removeKey(legacyImageShrinkTargetMaxEdgeKey);
-    write(replyLocateTotalProbeBudgetKey, qint64(s.replyLocateTotalProbeBudget()));
-    write(replyLocateCacheMaxEntriesKey, qint64(s.replyLocateCacheMaxEntries()));
-    write(replyLocateCoarseProbeStrideKey, qint64(s.replyLocateCoarseProbeStride()));
-    write(generateJumpLogsKey, s.generateJumpLogs());
-    write(defaultCollapseLightedRepliesKey, s.defaultCollapseLightedReplies());
-    write(hideReplySheetSourceQuoteKey, s.hideReplySheetSourceQuote());
-    write(autoProbeThreadRecommendStatusKey, s.autoProbeThreadRecommendStatus());
-    write(autoJumpToLastPageAfterReplySuccessKey, s.autoJumpToLastPageAfterReplySuccess());
-    write(unreadMessageBadgeRefreshIntervalSecondsKey,
-          qint64(s.unreadMessageBadgeRefreshIntervalSeconds()));
-    write(videoUploadConfigRefreshIntervalHoursKey,
-          qint64(s.videoUploadConfigRefreshIntervalHours()));
-    write(showLightUnreadBadgeKey, s.showLightUnreadBadge());
-    write(showFollowUnreadBadgeKey, s.showFollowUnreadBadge());
-    write(showReplyUnreadBadgeKey, s.showReplyUnreadBadge());
-    write(showPrivateMessageUnreadBadgeKey, s.showPrivateMessageUnreadBadge());
-    writeText(imageSaveDirectoryPathKey, s.imageSaveDirectoryPath());
-    writeText(videoSaveDirectoryPathKey, s.videoSaveDirectoryPath());
-    writeText(apiVersionOverrideKey, s.apiVersionOverride());
-    writeText(customEmotionConfigFilePathKey, s.customEmotionConfigFilePath());
+    const auto text = [](const std::optional<QString>& value) {
+        return value ? std::optional<QVariant>(*value) : std::nullopt;
+    };
+    const QList<PreferenceWrite> writes{
+        {themePreferenceKey, s.themePreference().storageValue()},
+        {seedColorKey, qint64(s.seedColorValue())},
+        {contentFontScaleKey, s.contentFontScale()},
+        {titleFontScaleKey, s.titleFontScale()},
+        {metaFontScaleKey, s.metaFontScale()},
+        {imageShrinkTriggerWidthFactorKey, s.imageShrinkTriggerWidthFactor()},
+        {imageShrinkTargetWidthFactorKey, s.imageShrinkTargetWidthFactor()},
+        {legacyImageShrinkTriggerMaxEdgeKey, std::nullopt},
+        {legacyImageShrinkTargetMaxEdgeKey, std::nullopt},
+        {replyLocateTotalProbeBudgetKey, qint64(s.replyLocateTotalProbeBudget())},
+        {replyLocateCacheMaxEntriesKey, qint64(s.replyLocateCacheMaxEntries())},
+        {replyLocateCoarseProbeStrideKey, qint64(s.replyLocateCoarseProbeStride())},
+        {generateJumpLogsKey, s.generateJumpLogs()},
+        {defaultCollapseLightedRepliesKey, s.defaultCollapseLightedReplies()},
+        {hideReplySheetSourceQuoteKey, s.hideReplySheetSourceQuote()},
+        {autoProbeThreadRecommendStatusKey, s.autoProbeThreadRecommendStatus()},
+        {autoJumpToLastPageAfterReplySuccessKey, s.autoJumpToLastPageAfterReplySuccess()},
+        {unreadMessageBadgeRefreshIntervalSecondsKey,
+         qint64(s.unreadMessageBadgeRefreshIntervalSeconds())},
+        {videoUploadConfigRefreshIntervalHoursKey,
+         qint64(s.videoUploadConfigRefreshIntervalHours())},
+        {showLightUnreadBadgeKey, s.showLightUnreadBadge()},
+        {showFollowUnreadBadgeKey, s.showFollowUnreadBadge()},
+        {showReplyUnreadBadgeKey, s.showReplyUnreadBadge()},
+        {showPrivateMessageUnreadBadgeKey, s.showPrivateMessageUnreadBadge()},
+        {imageSaveDirectoryPathKey, text(s.imageSaveDirectoryPath())},
+        {videoSaveDirectoryPathKey, text(s.videoSaveDirectoryPath())},
+        {apiVersionOverrideKey, text(s.apiVersionOverride())},
+        {customEmotionConfigFilePathKey, text(s.customEmotionConfigFilePath())},
+    };
+    if (!m_preferences.write(writes)) {
+        throw std::runtime_error("could not write the settings");
+    }
 }
 
 void AppSettingsStore::reset()
 {
+    QList<PreferenceWrite> writes;
     for (const QString& key : allKeys()) {
-        removeKey(key);
+        writes.append({key, std::nullopt});
     }
-}
-
-void AppSettingsStore::write(const QString& key, const QVariant& value)
-{
-    if (!m_preferences.setValue(key, value)) {
-        throw std::runtime_error("could not write the preference " + key.toStdString());
-    }
-}
-
-void AppSettingsStore::removeKey(const QString& key)
-{
-    if (!m_preferences.remove(key)) {
-        throw std::runtime_error("could not remove the preference " + key.toStdString());
-    }
-}
-
-void AppSettingsStore::writeText(const QString& key, const std::optional<QString>& value)
-{
-    if (value) {
-        write(key, *value);
-    } else {
-        removeKey(key);
+    if (!m_preferences.write(writes)) {
+        throw std::runtime_error("could not remove the settings");
     }
 }

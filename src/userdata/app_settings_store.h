@@ -64,19 +64,15 @@ public:
 
     // Missing keys give defaults; every stored value goes through the record's normalisation.
     AppSettings load() const;
-    // Writes every field in record order and drops the legacy keys; an absent text removes its
-    // key. Throws std::runtime_error at the first write the preferences store refuses.
+    // Writes every field in record order and drops the legacy keys, as one write to storage; an
+    // absent text removes its key. Throws std::runtime_error when the store refuses the write.
     void save(const AppSettings& settings);
-    // Removes all 27 keys; throws std::runtime_error when one cannot be removed.
+    // Removes all 27 keys in one write; throws std::runtime_error when the store refuses it.
     void reset();
 
     // The 25 keys in record order, with the two legacy keys after the target factor's key.
     static const QStringList& allKeys();
 
 private:
-    void write(const QString& key, const QVariant& value);
-    void removeKey(const QString& key);
-    void writeText(const QString& key, const std::optional<QString>& value);
-
     PreferencesStore& m_preferences;
 };

@@ -84,3 +84,13 @@ std::optional<QStringList> PreferencesStore::getStringList(const QString& key) c
     }
     return std::nullopt;
 }
+
+bool PreferencesStore::write(const QList<PreferenceWrite>& writes)
+{
+    bool stored = true;
+    for (const PreferenceWrite& change : writes) {
+        stored =
+            (change.value ? setValue(change.key, *change.value) : remove(change.key)) && stored;
+    }
+    return stored;
+}

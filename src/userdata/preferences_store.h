@@ -1,12 +1,20 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <optional>
 
-// A key-value store of user preferences. Writes take effect at once and in call order.
+// One change of a batch: a value to store, or absent to remove the key.
+struct PreferenceWrite {
+    QString key;
+    std::optional<QVariant> value;
+};
+
+// A key-value store of user preferences. Writes take effect at once for later reads and reach
+// storage in call order.
 class PreferencesStore {
 public:
     virtual ~PreferencesStore() = default;
@@ -18,6 +26,9 @@ public:
     // Answers false when the value could not be stored.
     virtual bool setValue(const QString& key, const QVariant& value) = 0;
     virtual bool remove(const QString& key) = 0;
+    // Applies the changes in order as one write to storage; false when they could not be
+    // stored. This one writes them one by one.
+    virtual bool write(const QList<PreferenceWrite>& writes);
 
     // Typed reads answer absent for a missing key or a value of another kind.
     std::optional<QString> getString(const QString& key) const;

@@ -1,12 +1,20 @@
 #pragma once
 
+#include "models/message/unread_message_badge_counts.h"
 #include "utils/change_notifier.h"
-#include "viewModels/app_settings_view_model.h"
+#include "utils/shared_task.h"
 
+#include <QCoro/QCoroTask>
 #include <QList>
+#include <QMetaObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
 
 class AppSettingsViewModel;
 class CurrentUserIdentityController;
+class QTimer;
 class UnreadMessageSchemaService;
 
 enum class UnreadMessageBadgeKind { privateMessage, reply, light, follow };
@@ -18,59 +26,71 @@ struct UnreadMessageBadgeEntry {
     bool operator==(const UnreadMessageBadgeEntry& other) const = default;
 };
 
-// The unread counts drawn as badges on the navigation shell; all zero until messages arrive.
+// The unread counts drawn as badges on the navigation shell. It follows the signed-in user
+// (by puid) and the badge settings: with a user and at least one badge switched on it refreshes
+// at once and then every interval; signed out the counts are zero and nothing is fetched. At most
+// one refresh runs; a result for a user who is no longer signed in, or older than counts handed
+// in by the messages page, is dropped. A failed refresh keeps the counts and logs.
 class UnreadMessageBadgeViewModel final : public ChangeNotifier {
     Q_OBJECT
 
 public:
-    using ChangeNotifier::ChangeNotifier;
+    static inline const QString refreshError = QStringLiteral("消息提醒刷新失败");
 
+    explicit UnreadMessageBadgeViewModel(QObject* parent = nullptr);
+    ~UnreadMessageBadgeViewModel() override;
+
+    // Keeps the service, listens to the identity and the settings (dropping earlier ones) and
+    // re-checks what to show and when to refresh.
     void update(CurrentUserIdentityController& identity, UnreadMessageSchemaService& schema,
-                AppSettingsViewModel& settings)
-    {
-        m_identity = &identity;
-        m_schema = &schema;
-        m_settings = &settings;
-    }
+                AppSettingsViewModel& settings);
+    // Fetches the counts now; callers during a refresh share it. Never fails.
+    QCoro::Task<> refresh();
+    // Counts the messages page has just read; refreshes already under way are dropped.
+    void syncCountsFromMessagesPage(std::optional<int> lightCount,
+                                    std::optional<int> privateMessageCount,
+                                    std::optional<int> replyCount);
+
+    const UnreadMessageBadgeCounts& counts() const { return m_counts; }
+    const std::optional<QString>& lastError() const { return m_lastError; }
+    bool isRefreshing() const { return m_isRefreshing; }
+    // The periodic refresh, when one runs.
+    std::optional<int> refreshTimerIntervalSeconds() const;
 
     // Tests set the counts directly.
-    void setCountsForTesting(int privateMessage, int reply, int light, int follow)
-    {
-        m_privateMessageCount = privateMessage;
-        m_replyCount = reply;
-        m_lightCount = light;
-        m_followCount = follow;
-        notifyListeners();
-    }
+    void setCountsForTesting(int privateMessage, int reply, int light, int follow);
 
     // Each kind whose count is above 0 and whose badge is switched on, in the order private
     // message, reply, light, follow.
-    QList<UnreadMessageBadgeEntry> visibleBadges() const
-    {
-        const AppSettings* settings = m_settings ? &m_settings->settings() : nullptr;
-        QList<UnreadMessageBadgeEntry> badges;
-        const auto add = [&badges](UnreadMessageBadgeKind kind, int count, bool shown) {
-            if (shown && count > 0) {
-                badges.append({kind, count});
-            }
-        };
-        add(UnreadMessageBadgeKind::privateMessage, m_privateMessageCount,
-            !settings || settings->showPrivateMessageUnreadBadge());
-        add(UnreadMessageBadgeKind::reply, m_replyCount,
-            !settings || settings->showReplyUnreadBadge());
-        add(UnreadMessageBadgeKind::light, m_lightCount,
-            !settings || settings->showLightUnreadBadge());
-        add(UnreadMessageBadgeKind::follow, m_followCount,
-            !settings || settings->showFollowUnreadBadge());
-        return badges;
-    }
+    QList<UnreadMessageBadgeEntry> visibleBadges() const;
+
+    void dispose() override;
 
 private:
-    CurrentUserIdentityController* m_identity = nullptr;
-    UnreadMessageSchemaService* m_schema = nullptr;
-    AppSettingsViewModel* m_settings = nullptr;
-    int m_privateMessageCount = 0;
-    int m_replyCount = 0;
-    int m_lightCount = 0;
-    int m_followCount = 0;
+    void handleDependenciesChanged();
+    std::optional<QString> currentPuid() const;
+    int refreshIntervalSeconds() const;
+    bool hasVisibleBadgeSetting() const;
+    QString visibleBadgeSelectionKey() const;
+    void restartRefreshTimer(int seconds);
+    void stopRefreshTimer();
+    QCoro::Task<> refreshInternal(int sequence, QString puid, UnreadMessageSchemaService* service);
+    void applyCounts(const UnreadMessageBadgeCounts& counts);
+
+    UnreadMessageSchemaService* m_service = nullptr;
+    QPointer<CurrentUserIdentityController> m_identity;
+    QPointer<AppSettingsViewModel> m_settings;
+    QMetaObject::Connection m_identityConnection;
+    QMetaObject::Connection m_settingsConnection;
+    SharedTask<void> m_refreshInFlight;
+    QTimer* m_refreshTimer = nullptr;
+    bool m_isRefreshing = false;
+    int m_requestSequence = 0;
+    int m_droppedThroughSequence = 0;
+    std::optional<QString> m_lastPuid;
+    std::optional<int> m_lastIntervalSeconds;
+    bool m_lastHasVisibleBadgeSetting = false;
+    std::optional<QString> m_lastSelectionKey;
+    std::optional<QString> m_lastError;
+    UnreadMessageBadgeCounts m_counts;
 };

@@ -1,13 +1,13 @@
 #include "app/launch_app.h"
 #include "app/pelorand_app.h"
 #include "theme/pelorand_theme_context.h"
+#include "theme/system_color_scheme.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "viewModels/app_settings_view_model.h"
 #include "widgets/common/theme_fade_overlay.h"
 
-#include "support/fake_forum_server.h"
+#include "support/fake_forum_fixture.h"
 #include "support/task_runner.h"
-#include "support/test_endpoints.h"
 
 #include <QPointer>
 #include <QTemporaryDir>
@@ -19,11 +19,11 @@ class TestThemeSwitch final : public QObject {
 private Q_SLOTS:
     void lightToDarkFadesOnceAndSeedChangesApplyAtOnce()
     {
-        FakeForumServer server;
-        QVERIFY(server.listen());
+        FakeForumFixture forum;
+        QVERIFY(forum.start());
         QTemporaryDir dir;
         LaunchOptions options;
-        options.endpoints = testEndpoints(server);
+        options.endpoints = forum.endpoints();
         options.preferences = std::make_shared<InMemoryPreferencesStore>();
         options.databasePath = dir.filePath(QStringLiteral("db.sqlite"));
         options.consentOverride = []() -> QCoro::Task<std::optional<bool>> { co_return false; };
@@ -42,6 +42,41 @@ private Q_SLOTS:
         QVERIFY(PelorandThemeContext::colorScheme(app->window.get()).surface.lightness() <
                 lightSurface.lightness());
         QTRY_VERIFY(!fade);
+    }
+
+    void systemModeFollowsTheDesktopAndOtherSettingsKeepTheTheme()
+    {
+        FakeForumFixture forum;
+        QVERIFY(forum.start());
+        QTemporaryDir dir;
+        auto desktop = std::make_shared<ManualColorScheme>(Brightness::dark);
+        LaunchOptions options;
+        options.endpoints = forum.endpoints();
+        options.preferences = std::make_shared<InMemoryPreferencesStore>();
+        options.databasePath = dir.filePath(QStringLiteral("db.sqlite"));
+        options.consentOverride = []() -> QCoro::Task<std::optional<bool>> { co_return false; };
+        options.systemColorScheme = desktop;
+        auto app = runTask(launchApp(std::move(options)));
+        QVERIFY(QTest::qWaitForWindowExposed(app->window.get()));
+        const auto theme = [&app] { return PelorandThemeContext::theme(app->window.get()); };
+        QCOMPARE(theme()->brightness, Brightness::dark);
+
+        // A setting that is not part of the theme restyles nothing.
+        const std::shared_ptr<const AppTheme> before = theme();
+        runTask(app->settings->updateGenerateJumpLogs(true));
+        runTask(app->settings->updateShowLightUnreadBadge(false));
+        QCOMPARE(theme().get(), before.get());
+
+        desktop->setBrightness(Brightness::light);
+        QCOMPARE(theme()->brightness, Brightness::light);
+
+        // A chosen mode no longer follows the desktop.
+        runTask(app->settings->updateThemePreference(AppThemePreference::dark));
+        const std::shared_ptr<const AppTheme> chosen = theme();
+        desktop->setBrightness(Brightness::dark);
+        desktop->setBrightness(Brightness::light);
+        QCOMPARE(theme().get(), chosen.get());
+        QCOMPARE(theme()->brightness, Brightness::dark);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "auth/auth_cookie_jar.h"
 
 #include <QTest>
+#include <QTimeZone>
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "platform/in_memory_secure_store.h"
 #include "services/user_home/current_user_profile_http_service.h"
 #include "support/task_runner.h"
+#include "userdata/in_memory_preferences_store.h"
 #include "viewModels/current_user_identity_controller.h"
 #include "viewModels/current_user_profile_view_model.h"
 
@@ -27,6 +28,25 @@ AuthCookieEntry forumCookie(const QString& name, const QString& value)
     return e;
 }
 
+// The profile is set by hand here; a fetch fails at once without the network.
+class OfflineProfileService final : public CurrentUserProfileHttpService {
+public:
+    using CurrentUserProfileHttpService::CurrentUserProfileHttpService;
+
+    QCoro::Task<CurrentUserProfile> fetchCurrentUserProfile() override
+    {
+        throw HttpTransportException(QStringLiteral("offline"));
+        co_return {};
+    }
+};
+
+CurrentUserProfile withEuid(qint64 euid)
+{
+    CurrentUserProfile profile;
+    profile.euid = euid;
+    return profile;
+}
+
 } // namespace
 
 class TestCurrentUserIdentity final : public QObject {
@@ -35,6 +55,7 @@ class TestCurrentUserIdentity final : public QObject {
 private:
     std::unique_ptr<AppHttpClient> m_client;
     std::unique_ptr<CurrentUserProfileHttpService> m_profileService;
+    InMemoryPreferencesStore m_preferences;
     std::unique_ptr<AuthSessionManager> m_session;
     std::unique_ptr<CurrentUserProfileViewModel> m_profile;
     CurrentUserIdentityResolver m_resolver;
@@ -43,10 +64,11 @@ private Q_SLOTS:
     void init()
     {
         m_client = AppHttpClient::withAuth(endpoints(), nullptr);
-        m_profileService = std::make_unique<CurrentUserProfileHttpService>(*m_client);
+        m_profileService = std::make_unique<OfflineProfileService>(*m_client);
         m_session = std::make_unique<AuthSessionManager>(endpoints(),
                                                          std::make_shared<InMemorySecureStore>());
-        m_profile = std::make_unique<CurrentUserProfileViewModel>(*m_session, *m_profileService);
+        m_profile = std::make_unique<CurrentUserProfileViewModel>(*m_session, *m_profileService,
+                                                                  m_preferences);
     }
 
     void cleanup()
@@ -86,7 +108,7 @@ private Q_SLOTS:
 
     void signedOutIsUnauthenticatedWhateverTheProfile()
     {
-        m_profile->setProfile(CurrentUserProfile{456});
+        m_profile->setProfile(withEuid(456));
         CurrentUserIdentityController controller;
         controller.update(*m_session, *m_profile, m_resolver);
         QCOMPARE(controller.identity(), CurrentUserIdentity::unauthenticated());
@@ -106,12 +128,12 @@ private Q_SLOTS:
         QCOMPARE(controller.identity().puid, QStringLiteral("123"));
         QCOMPARE(controller.currentActorKey(), QStringLiteral("puid:123"));
 
-        m_profile->setProfile(CurrentUserProfile{456});
+        m_profile->setProfile(withEuid(456));
         QCOMPARE(changed.size(), 2);
         QCOMPARE(controller.identity().euid, 456);
         // The puid still names the actor.
         QCOMPARE(controller.currentActorKey(), QStringLiteral("puid:123"));
-        m_profile->setProfile(CurrentUserProfile{456});
+        m_profile->setProfile(withEuid(456));
         QCOMPARE(changed.size(), 2);
 
         runTask(m_session->clearLoginCookies());
@@ -126,7 +148,7 @@ private Q_SLOTS:
         runTask(m_session->saveLoginCookieEntries(
             {forumCookie(QStringLiteral("us"), QStringLiteral("opaque"))}));
         QCOMPARE(controller.currentActorKey(), std::nullopt);
-        m_profile->setProfile(CurrentUserProfile{456});
+        m_profile->setProfile(withEuid(456));
         QCOMPARE(controller.currentActorKey(), QStringLiteral("euid:456"));
     }
 

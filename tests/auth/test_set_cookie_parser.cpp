@@ -1,6 +1,12 @@
 #include "auth/set_cookie_parser.h"
 
 #include <QTest>
+#include <QTimeZone>
+
+#include <limits>
+#include <optional>
+
+Q_DECLARE_METATYPE(std::optional<qint64>)
 
 class TestSetCookieParser final : public QObject {
     Q_OBJECT
@@ -48,6 +54,39 @@ private Q_SLOTS:
         QCOMPARE(cookie->maxAgeSeconds, std::nullopt);
         QCOMPARE(cookie->expires, std::nullopt);
         QCOMPARE(SetCookie::parse("a=1; Max-Age=-1")->maxAgeSeconds, -1);
+    }
+
+    void expiry_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<std::optional<qint64>>("expiresAtMs");
+        const qint64 now = 1'700'000'000'000;
+        const qint64 date =
+            QDateTime(QDate(2037, 10, 21), QTime(7, 28), QTimeZone::utc()).toMSecsSinceEpoch();
+        QTest::newRow("session cookie") << QByteArray("a=1") << std::optional<qint64>();
+        QTest::newRow("max age") << QByteArray("a=1; Max-Age=60")
+                                 << std::optional<qint64>(now + 60'000);
+        QTest::newRow("expires") << QByteArray("a=1; Expires=Wed, 21 Oct 2037 07:28:00 GMT")
+                                 << std::optional<qint64>(date);
+        QTest::newRow("max age wins")
+            << QByteArray("a=1; Expires=Wed, 21 Oct 2037 07:28:00 GMT; Max-Age=5")
+            << std::optional<qint64>(now + 5000);
+        QTest::newRow("zero age deletes")
+            << QByteArray("a=1; Max-Age=0") << std::optional<qint64>(0);
+        QTest::newRow("negative age deletes")
+            << QByteArray("a=1; Max-Age=-1; Expires=Wed, 21 Oct 2037 07:28:00 GMT")
+            << std::optional<qint64>(0);
+        QTest::newRow("huge age is capped")
+            << QByteArray("a=1; Max-Age=99999999999999999999")
+            << std::optional<qint64>(now +
+                                     (std::numeric_limits<qint64>::max() - now) / 1000 * 1000);
+    }
+
+    void expiry()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(std::optional<qint64>, expiresAtMs);
+        QCOMPARE(SetCookie::parse(line)->expiresAtMs(1'700'000'000'000), expiresAtMs);
     }
 
     void dates_data()

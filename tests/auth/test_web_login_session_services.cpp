@@ -2,14 +2,14 @@
 #include "auth/forum_cookie_rules.h"
 #include "auth/web_login_session_validator.h"
 #include "network/auth_interceptor.h"
-#include "support/fake_forum_server.h"
+#include "support/fake_forum_fixture.h"
 #include "support/fake_session_routes.h"
 #include "support/hostile_json.h"
 #include "support/manual_clock.h"
 #include "support/task_runner.h"
-#include "support/test_endpoints.h"
 
 #include <QTest>
+#include <QTimeZone>
 
 namespace {
 
@@ -40,8 +40,7 @@ class TestWebLoginSessionServices final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumServer m_server;
-    ForumEndpoints m_endpoints;
+    FakeForumFixture m_forum;
     ManualClock m_clock;
 
     AuthCookieJar loginJar() const
@@ -52,25 +51,20 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_server.listen());
-        m_endpoints = testEndpoints(m_server);
-    }
+    void initTestCase() { QVERIFY(m_forum.start()); }
 
     void init()
     {
-        m_server.clearRoutes();
-        m_server.clearRequests();
-        FakeSessionRoutes::install(m_server, m_endpoints);
+        m_forum.reset();
+        FakeSessionRoutes::install(m_forum.server(), m_forum.endpoints());
     }
 
     void validatorSendsTheLoginCheck()
     {
-        WebLoginSessionValidator validator(m_endpoints, m_clock);
+        WebLoginSessionValidator validator(m_forum.endpoints(), m_clock);
         QVERIFY(runTask(validator.validate(loginJar())));
-        const auto request =
-            m_server.lastRequest(m_endpoints.userSpaceHost, FakeSessionRoutes::validationPath);
+        const auto request = m_forum.server().lastRequest(m_forum.endpoints().userSpaceHost,
+                                                          FakeSessionRoutes::validationPath);
         QVERIFY(request);
         QCOMPARE(request->method, QByteArray("POST"));
         QCOMPARE(request->header("content-type"), QByteArray("application/json;charset=UTF-8"));
@@ -97,15 +91,15 @@ private Q_SLOTS:
     void validatorAnswersFalse()
     {
         QFETCH(FakeHttpResponse, response);
-        m_server.setResponse("POST", m_endpoints.userSpaceHost, FakeSessionRoutes::validationPath,
-                             response);
-        WebLoginSessionValidator validator(m_endpoints, m_clock);
+        m_forum.server().setResponse("POST", m_forum.endpoints().userSpaceHost,
+                                     FakeSessionRoutes::validationPath, response);
+        WebLoginSessionValidator validator(m_forum.endpoints(), m_clock);
         QVERIFY(!runTask(validator.validate(loginJar())));
     }
 
     void validatorRejectsAVisitor()
     {
-        WebLoginSessionValidator validator(m_endpoints, m_clock);
+        WebLoginSessionValidator validator(m_forum.endpoints(), m_clock);
         const AuthCookieJar visitor = AuthCookieJar::fromCookies({entry(
             QStringLiteral("vizu_visitor"), QStringLiteral("1"), QStringLiteral("vizu.test"))});
         QVERIFY(!runTask(validator.validate(visitor)));
@@ -116,7 +110,7 @@ private Q_SLOTS:
                    QStringLiteral("/"), true)});
         // A Secure cookie never goes over plain http.
         QVERIFY(!runTask(validator.validate(secureOnly)));
-        QCOMPARE(m_server.findRequests(m_endpoints.userSpaceHost).size(), 1);
+        QCOMPARE(m_forum.server().findRequests(m_forum.endpoints().userSpaceHost).size(), 1);
         validator.close();
         QVERIFY(!runTask(validator.validate(loginJar())));
     }
@@ -130,22 +124,22 @@ private Q_SLOTS:
         const QDateTime now = m_clock.now();
         using forum_cookie_rules::cookieHeaderWithFallback;
         QCOMPARE(cookieHeaderWithFallback(jar, QUrl(QStringLiteral("http://bbs.vizu.test/")),
-                                          m_endpoints, now),
+                                          m_forum.endpoints(), now),
                  QStringLiteral("scoped=1"));
         QCOMPARE(cookieHeaderWithFallback(jar, QUrl(QStringLiteral("http://my.vizu.test/pcmapi/x")),
-                                          m_endpoints, now),
+                                          m_forum.endpoints(), now),
                  QStringLiteral("scoped=1; deep=2"));
         QCOMPARE(cookieHeaderWithFallback(jar, QUrl(QStringLiteral("https://my.vizu.test/")),
-                                          m_endpoints, now),
+                                          m_forum.endpoints(), now),
                  QString());
         QCOMPARE(cookieHeaderWithFallback(jar, QUrl(QStringLiteral("http://cdn.example/")),
-                                          m_endpoints, now),
+                                          m_forum.endpoints(), now),
                  QString());
     }
 
     void bootstrapAddsTheForumWebSiteCookies()
     {
-        BbsCommunityCookieBootstrapService service(m_endpoints, m_clock);
+        BbsCommunityCookieBootstrapService service(m_forum.endpoints(), m_clock);
         const AuthCookieJar enriched = runTask(service.enrich(loginJar()));
         QCOMPARE(
             pairs(enriched),
@@ -159,7 +153,8 @@ private Q_SLOTS:
         QVERIFY(token.isHttpOnly);
         QCOMPARE(token.expiresDateMs, m_clock.nowMs() + 86'400'000);
 
-        const auto request = m_server.lastRequest(m_endpoints.forumWebHost, QStringLiteral("/"));
+        const auto request =
+            m_forum.server().lastRequest(m_forum.endpoints().forumWebHost, QStringLiteral("/"));
         QVERIFY(request);
         QCOMPARE(request->header("cookie"), QByteArray("u=10086; us=token"));
         QCOMPARE(request->header("user-agent"), AuthInterceptor::userAgent);
@@ -170,24 +165,28 @@ private Q_SLOTS:
     void bootstrapCookieMapping()
     {
         FakeHttpResponse response = FakeHttpResponse::html("<html></html>");
-        response.addCookie("kept=1; Max-Age=-1")
+        response.addCookie("deleted=1; Max-Age=-1")
             .addCookie("gone=2; Max-Age=0; Path=/x")
             .addCookie("dated=3; Expires=Wed, 21 Oct 2037 07:28:00 GMT; Max-Age=5")
             .addCookie("us=new; Domain=vizu.test")
             .addCookie("ad=4; Domain=.ads.example")
             .addCookie("broken");
-        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/"), response);
-        BbsCommunityCookieBootstrapService service(m_endpoints, m_clock);
+        m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost, QStringLiteral("/"),
+                                     response);
+        BbsCommunityCookieBootstrapService service(m_forum.endpoints(), m_clock);
         const AuthCookieJar enriched = runTask(service.enrich(loginJar()));
-        QCOMPARE(pairs(enriched), (QStringList{QStringLiteral("gone=2"), QStringLiteral("dated=3"),
-                                               QStringLiteral("kept=1"), QStringLiteral("u=10086"),
-                                               QStringLiteral("us=new")}));
-        QCOMPARE(enriched.entries().at(0).expiresDateMs, m_clock.nowMs());
-        QVERIFY(enriched.entries().at(0).isExpiredAt(m_clock.now().addMSecs(1)));
-        QCOMPARE(
-            enriched.entries().at(1).expiresDateMs,
-            QDateTime(QDate(2037, 10, 21), QTime(7, 28), QTimeZone::utc()).toMSecsSinceEpoch());
-        QCOMPARE(enriched.entries().at(2).expiresDateMs, std::nullopt);
+        QCOMPARE(pairs(enriched),
+                 (QStringList{QStringLiteral("gone=2"), QStringLiteral("dated=3"),
+                              QStringLiteral("deleted=1"), QStringLiteral("u=10086"),
+                              QStringLiteral("us=new")}));
+        // An age of 0 or less deletes the cookie: it is expired already and never sent.
+        for (const int index : {0, 2}) {
+            QCOMPARE(enriched.entries().at(index).expiresDateMs, 0);
+            QVERIFY(enriched.entries().at(index).isExpiredAt(m_clock.now()));
+        }
+        QVERIFY(!enriched.buildAllCookiesHeader(m_clock.now()).contains(QStringLiteral("deleted")));
+        // Max-Age wins over Expires.
+        QCOMPARE(enriched.entries().at(1).expiresDateMs, m_clock.nowMs() + 5000);
     }
 
     void bootstrapLeavesTheJarOnFailure_data()
@@ -203,8 +202,9 @@ private Q_SLOTS:
     void bootstrapLeavesTheJarOnFailure()
     {
         QFETCH(FakeHttpResponse, response);
-        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/"), response);
-        BbsCommunityCookieBootstrapService service(m_endpoints, m_clock);
+        m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost, QStringLiteral("/"),
+                                     response);
+        BbsCommunityCookieBootstrapService service(m_forum.endpoints(), m_clock);
         QCOMPARE(runTask(service.enrich(loginJar())), loginJar());
     }
 
@@ -212,7 +212,8 @@ private Q_SLOTS:
     {
         int fetched = 0;
         BbsCommunityCookieBootstrapService service(
-            m_endpoints, m_clock, [&fetched](QUrl, HttpHeaders) -> QCoro::Task<QList<SetCookie>> {
+            m_forum.endpoints(), m_clock,
+            [&fetched](QUrl, HttpHeaders) -> QCoro::Task<QList<SetCookie>> {
                 ++fetched;
                 co_return QList<SetCookie>{};
             });

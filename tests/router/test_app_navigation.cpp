@@ -138,10 +138,9 @@ private Q_SLOTS:
         QCoro::Task<> two = keep(AppNavigationExtensions::pushUserHome(context, ids), second);
         QTRY_VERIFY(loginDialog());
         click(loginDialog()->confirmButton());
-        QTRY_VERIFY(app.shown(QStringLiteral("test-login-page")));
+        QTRY_VERIFY(app.shown(QStringLiteral("login-page")));
         QVERIFY(!second->done);
-        app.signIn();
-        app.router->pop(true);
+        QVERIFY(app.completeLogin());
         QTRY_VERIFY(second->done);
         QVERIFY(!second->value.isValid());
         QCOMPARE(app.router->currentLocation(), QStringLiteral("/"));
@@ -183,10 +182,9 @@ private Q_SLOTS:
 
         // The button stays and opens the login page; the question is not asked again.
         click(gate->findChild<QPushButton*>(QStringLiteral("auth-required-gate-login-button")));
-        QVERIFY(app.shown(QStringLiteral("test-login-page")));
+        QVERIFY(app.shown(QStringLiteral("login-page")));
         QVERIFY(!loginDialog());
-        app.signIn();
-        app.router->pop(true);
+        QVERIFY(app.completeLogin());
         QTRY_VERIFY(app.shown(QStringLiteral("user-home-page")));
         QTRY_VERIFY(!app.find(QStringLiteral("auth-required-gate-page")));
 
@@ -201,9 +199,10 @@ private Q_SLOTS:
         app.router->go(QStringLiteral("/user/12345678"));
         QTRY_VERIFY(loginDialog());
         click(loginDialog()->confirmButton());
-        QTRY_VERIFY(app.shown(QStringLiteral("test-login-page")));
-        // Back on the gate, the back button leaves it.
-        app.router->pop();
+        QTRY_VERIFY(app.shown(QStringLiteral("login-page")));
+        // The login page's back button returns to the gate, whose back button leaves it.
+        click(app.shownWidget(QStringLiteral("login-page"))
+                  ->findChild<QWidget*>(QStringLiteral("page-app-bar-back-button")));
         QVERIFY(app.shown(QStringLiteral("auth-required-gate-page")));
         click(app.find(QStringLiteral("feedback-back-button")));
         QVERIFY(app.shown(QStringLiteral("thread-list-page")));
@@ -248,6 +247,9 @@ private Q_SLOTS:
         QWidget* me = app.find(QStringLiteral("me-page"));
         QCoro::Task<QVariant> settings = AppNavigationExtensions::pushSettings(me);
         QVERIFY(app.shown(QStringLiteral("settings-page")));
+        // A page under another one does not leave, nor does it close the page above it.
+        AppNavigationExtensions::popOrGoThreadList(me);
+        QCOMPARE(app.router->currentLocation(), QStringLiteral("/me/settings"));
         AppNavigationExtensions::popOrGoThreadList(app.find(QStringLiteral("settings-page")));
         QCOMPARE(app.router->currentLocation(), QStringLiteral("/me"));
 

@@ -45,7 +45,7 @@ private Q_SLOTS:
         row("/me/settings/advanced", "advanced-settings-page");
         row("/compose/thread", "create-thread-page");
         row("/compose/thread/edit/77", "create-thread-page");
-        row("/login", "test-login-page");
+        row("/login", "login-page");
         row("/thread/123?page=0", "thread-page");
         row("/thread/123/reply/456", "reply-composer-sheet");
         row("/user/12345678", "auth-required-gate-page");
@@ -209,7 +209,7 @@ private Q_SLOTS:
         AppRouterHarness app;
         QWidget* context = app.find(QStringLiteral("thread-list-page"));
         QVERIFY(appLinkHandler::handleSupportedAppLinkTap(
-            context, QStringLiteral("https://bbs.vizu.com/123-2.html")));
+            context, QStringLiteral("https://bbs.vizu.test/123-2.html")));
         QCOMPARE(app.router->currentLocation(), QStringLiteral("/thread/123?page=2"));
         QVERIFY(app.launcher.opened.isEmpty());
 
@@ -217,7 +217,7 @@ private Q_SLOTS:
             context, QStringLiteral("https://example.com/123.html")));
         QWidget unrouted;
         QVERIFY(!appLinkHandler::handleSupportedAppLinkTap(
-            &unrouted, QStringLiteral("https://bbs.vizu.com/1.html")));
+            &unrouted, QStringLiteral("https://bbs.vizu.test/1.html")));
     }
 
     void otherLinksGoToTheSystemOnlyForWebAndMail_data()

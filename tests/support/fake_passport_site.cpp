@@ -22,8 +22,7 @@ button { margin-top: 20px; width: 100%; padding: 11px; font-size: 15px; color: #
          background: #2c5bbf; border: none; border-radius: 20px; }
 )css";
 
-// Signs in without leaving the page and then closes the window. The window's history holds
-// this one page, so the browser lets the script close it.
+// Signs in from a script, then goes on to the last page, which closes the window.
 const char* const kSignInThenClose = R"js(
 document.getElementById("login-form").addEventListener("submit", function (event) {
     event.preventDefault();
@@ -31,7 +30,7 @@ document.getElementById("login-form").addEventListener("submit", function (event
         .then(function (response) { return response.json(); })
         .then(function (answer) {
             if (answer.ok) {
-                window.close();
+                window.location.href = "%1";
             } else {
                 document.getElementById("error").textContent = answer.message;
             }
@@ -53,7 +52,8 @@ QString loginForm(const QString& error, Variant variant)
 {
     const QString script =
         variant == Variant::ClosesWindow
-            ? QStringLiteral("<script>%1</script>\n").arg(QString::fromLatin1(kSignInThenClose))
+            ? QStringLiteral("<script>%1</script>\n")
+                  .arg(QString::fromLatin1(kSignInThenClose).arg(FakePassportSite::donePath))
             : QString();
     return page(
         QStringLiteral("登录 - 演示通行证"),
@@ -171,6 +171,12 @@ void FakePassportSite::install(FakeForumServer& server, const ForumEndpoints& en
     });
     server.route("POST", host, submitPath, [endpoints, variant](const FakeHttpRequest& request) {
         return answerSubmit(request, endpoints, variant);
+    });
+    server.route("GET", host, donePath, [](const FakeHttpRequest&) {
+        return FakeHttpResponse::html(page(
+            QStringLiteral("登录完成"),
+            QStringLiteral(
+                "<h1>登录完成</h1>\n<p>此窗口即将关闭。</p>\n<script>window.close();</script>")));
     });
     server.route("GET", host, authorizePath,
                  [endpoints](const FakeHttpRequest&) { return signedInRedirect(endpoints); });

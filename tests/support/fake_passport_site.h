@@ -17,7 +17,8 @@ public:
         NoSessionCookies,
         // Opens the next step with window.open; that step signs in as above.
         OpensWindow,
-        // Signs in from a script without leaving the page, then closes its window.
+        // Signs in from a script, moves on to a last page and closes the window there. The
+        // window's history then holds two pages, so the browser refuses the close.
         ClosesWindow,
         // The login page itself answers with an HTTP error.
         LoginPageError,
@@ -26,12 +27,14 @@ public:
     static inline const QString loginPath = QStringLiteral("/v2/login");
     static inline const QString submitPath = QStringLiteral("/v2/login/submit");
     static inline const QString authorizePath = QStringLiteral("/v2/login/authorize");
+    static inline const QString donePath = QStringLiteral("/v2/login/done");
     static inline const QString account = QStringLiteral("demo");
     static inline const QString password = QStringLiteral("pelorand");
     static constexpr int errorStatus = 503;
 
-    // The cookies a successful sign-in sets, on the forum domain.
-    static inline const QString userCookieValue = QStringLiteral("demo-u-10086");
+    // The cookies a successful sign-in sets, on the forum domain; the user cookie starts with
+    // the user's puid, as the forum's does.
+    static inline const QString userCookieValue = QStringLiteral("24681357|demo-u");
     static inline const QString userTokenCookieValue = QStringLiteral("demo-us-7f3a9c");
     static inline const QString ssoCookieValue = QStringLiteral("demo-sso-52e1b8");
     // Set instead of the session cookies by the variant without them.

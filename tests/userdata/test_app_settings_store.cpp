@@ -143,7 +143,10 @@ private Q_SLOTS:
         preferences.setString(QStringLiteral("other.key"), QStringLiteral("kept"));
         AppSettingsStore store(preferences);
         const AppSettings saved = store.load().copyWith({.videoSaveDirectoryPath = textOf("   ")});
+        const int writesBefore = preferences.writeCount();
         store.save(saved);
+        // One write to storage for the whole record.
+        QCOMPARE(preferences.writeCount(), writesBefore + 1);
 
         QVERIFY(!preferences.containsKey(Keys::legacyImageShrinkTriggerMaxEdgeKey));
         QVERIFY(!preferences.containsKey(Keys::legacyImageShrinkTargetMaxEdgeKey));
@@ -171,7 +174,9 @@ private Q_SLOTS:
         store.save(changedRecord());
         preferences.setDouble(Keys::legacyImageShrinkTargetMaxEdgeKey, 250);
         QCOMPARE(preferences.keys().size(), 27);
+        const int writesBefore = preferences.writeCount();
         store.reset();
+        QCOMPARE(preferences.writeCount(), writesBefore + 1);
         QCOMPARE(preferences.keys(), QStringList{QStringLiteral("other.key")});
         QCOMPARE(Keys::allKeys().size(), 27);
     }

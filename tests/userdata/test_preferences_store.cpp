@@ -35,6 +35,44 @@ private Q_SLOTS:
         QVERIFY(!store.containsKey(QStringLiteral("app.flag")));
     }
 
+    void batchIsReadAtOnceAndReachesTheFileInOrder()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+        {
+            SettingsPreferencesStore store(path);
+            QVERIFY(store.setInt(QStringLiteral("a"), 1));
+            QVERIFY(store.write({{QStringLiteral("b"), QVariant(2)},
+                                 {QStringLiteral("a"), std::nullopt},
+                                 {QStringLiteral("c/d"), QVariant(QStringLiteral("x"))},
+                                 {QStringLiteral("b"), QVariant(3)}}));
+            // Reads never wait for the file.
+            QVERIFY(!store.containsKey(QStringLiteral("a")));
+            QCOMPARE(store.getInt(QStringLiteral("b")), std::optional<qint64>(3));
+            QVERIFY(store.flush());
+            QVERIFY(store.fileWrites() >= 1 && store.fileWrites() <= 2);
+        }
+        SettingsPreferencesStore reopened(path);
+        QStringList keys = reopened.keys();
+        keys.sort();
+        QCOMPARE(keys, (QStringList{QStringLiteral("b"), QStringLiteral("c/d")}));
+        QCOMPARE(reopened.getInt(QStringLiteral("b")), std::optional<qint64>(3));
+    }
+
+    void fileThatCannotBeWrittenAnswersFalse()
+    {
+        QTemporaryDir dir;
+        // A folder that cannot be made: its parent is a file.
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        SettingsPreferencesStore store(dir.filePath(QStringLiteral("blocker/prefs.ini")));
+        QVERIFY(!store.setBool(QStringLiteral("app.flag"), true));
+        // Kept for this run all the same.
+        QCOMPARE(store.getBool(QStringLiteral("app.flag")), std::optional<bool>(true));
+        QVERIFY(!store.flush());
+    }
+
     void typedReadsRejectOtherKinds()
     {
         InMemoryPreferencesStore store;

@@ -8,6 +8,7 @@
 #include "support/fake_passport_site.h"
 #include "support/fake_session_routes.h"
 #include "support/fake_thread_action_routes.h"
+#include "support/fake_user_routes.h"
 
 void registerDemoData(FakeForumServer& server, const QString& domain)
 {
@@ -27,6 +28,14 @@ void registerDemoData(FakeForumServer& server, const QString& domain)
     registerFakeThreadActionRoutes(server, domain);
     registerFakeGiftRoutes(server, domain);
 
-    FakePassportSite::install(server,
-                              ForumEndpoints::forDomain(QStringLiteral("http"), domain, QUrl()));
+    const ForumEndpoints endpoints =
+        ForumEndpoints::forDomain(QStringLiteral("http"), domain, QUrl());
+    FakePassportSite::install(server, endpoints);
+    // The demo account's profile and a few unread notices for the shell's badges.
+    const std::shared_ptr<FakeUserState> user = registerFakeUserRoutes(server, endpoints);
+    user->username = QStringLiteral("演示账号");
+    user->lightCount = 3;
+    user->followCount = 1;
+    user->replyCount = 5;
+    user->privateMessageCount = 2;
 }

@@ -37,7 +37,7 @@ struct DemoRow {
 };
 
 // Main board and theater rows, interleaved roughly as they were posted (newest first).
-const std::vector<DemoRow>& listSpecs()
+const std::vector<DemoRow>& demoListRows()
 {
     static const std::vector<DemoRow> demoRows = {
         {"[剧透]第三章结局那段反转，我到现在还没缓过来", theaterZone, 3, "normal", false, true, 34,
@@ -136,14 +136,14 @@ const std::vector<DemoRow>& listSpecs()
     return demoRows;
 }
 
-struct PinnedSpec {
+struct DemoPinnedRow {
     qint64 tid;
     const char* title;
     int user;
     const char* summary;
 };
 
-const std::array<PinnedSpec, 2> pinnedSpecs = {{
+const std::array<DemoPinnedRow, 2> demoPinnedRows = {{
     {62820901, "【公告】本版版规与发帖须知（2024年5月更新）", 0,
      "发帖前请先阅读版规；剧情相关的帖子请在标题前加上[剧透]。"},
     {62820902, "【置顶】版本更新问题集中反馈楼", 5,
@@ -355,7 +355,7 @@ void registerDemoThreadList(FakeForumServer& server, const QString& domain)
         listed.append(item);
     }
 
-    const std::vector<DemoRow>& demoRows = listSpecs();
+    const std::vector<DemoRow>& demoRows = demoListRows();
     for (int i = 0; i < int(demoRows.size()); ++i) {
         const DemoRow& row = demoRows[std::size_t(i)];
         const qint64 createdAt = nowSeconds - 600 - qint64(i) * 2'930 - qint64(i * i) * 37;
@@ -372,7 +372,7 @@ void registerDemoThreadList(FakeForumServer& server, const QString& domain)
         listed.append(item);
     }
 
-    for (const PinnedSpec& row : pinnedSpecs) {
+    for (const DemoPinnedRow& row : demoPinnedRows) {
         const QString body =
             QStringLiteral("<p>") + QString::fromUtf8(row.summary) + QStringLiteral("</p>");
         ListedThread item;

@@ -35,7 +35,7 @@ const std::array<DemoUser, 8> demoUsers = {{
     {"10250008", "1025000100008", "路过的萌新"},
 }};
 
-struct ReplySpec {
+struct DemoReply {
     int user;
     const char* html;
     int quote = -1; // index of the answered reply
@@ -73,7 +73,7 @@ struct DemoThreadEntry {
     const char* html;
     int recommend;
     int read;
-    std::vector<ReplySpec> replies;
+    std::vector<DemoReply> replies;
     std::vector<int> lights; // indices of the lighted replies
 };
 
@@ -95,7 +95,7 @@ FakeThread buildThread(const QString& domain, const DemoThreadEntry& entry, int 
     thread.read = entry.read;
     qint64 pid = thread.tid.toLongLong() * 100;
     for (std::size_t i = 0; i < entry.replies.size(); ++i) {
-        const ReplySpec& r = entry.replies[i];
+        const DemoReply& r = entry.replies[i];
         FakeThreadReply reply;
         pid += 1 + qint64((i * 7) % 5); // other threads' replies fall in between
         reply.pid = QString::number(pid);
@@ -138,7 +138,7 @@ const std::array<const char*, 16> chatter = {
     "<p>看完去抽了，十连双金，谢谢楼主的欧气！</p>",
 };
 
-std::vector<DemoThreadEntry> threadSpecs()
+std::vector<DemoThreadEntry> demoThreadEntries()
 {
     std::vector<DemoThreadEntry> demoEntries;
 
@@ -175,7 +175,7 @@ std::vector<DemoThreadEntry> threadSpecs()
         {0, "<p>和楼主的一样，只是把副C换成了自己练度更高的角色。</p>", 10, 9},
     };
     for (int i = 0; i < 33; ++i) {
-        ReplySpec filler{(i * 3) % int(demoUsers.size()), chatter[std::size_t(i) % chatter.size()]};
+        DemoReply filler{(i * 3) % int(demoUsers.size()), chatter[std::size_t(i) % chatter.size()]};
         filler.lights = (i * 13) % 9;
         filler.deleted = i % 11 == 10;
         filler.quote = i % 7 == 3 ? i / 2 : -1;
@@ -260,7 +260,7 @@ std::vector<DemoThreadEntry> threadSpecs()
         {5, "<p>前期随便穿，等级上去再刷，别浪费体力。</p>", 3, 7},
     };
     for (int i = 0; i < 24; ++i) {
-        ReplySpec filler{(i * 5 + 1) % int(demoUsers.size()),
+        DemoReply filler{(i * 5 + 1) % int(demoUsers.size()),
                          chatter[std::size_t(i + 5) % chatter.size()]};
         filler.quote = i % 2 == 0 ? 0 : -1; // many answers to the first reply
         filler.lights = i % 4;
@@ -375,7 +375,7 @@ const QList<FakeThread>& demoThreads(const QString& domain)
     if (it == byDomain.end()) {
         QList<FakeThread> threads;
         int order = 0;
-        for (const DemoThreadEntry& entry : threadSpecs()) {
+        for (const DemoThreadEntry& entry : demoThreadEntries()) {
             threads.append(buildThread(domain, entry, order++));
         }
         it = byDomain.insert(domain, threads);

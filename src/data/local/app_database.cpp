@@ -22,8 +22,20 @@ QString nextConnectionName()
 
 QString AppDatabase::defaultFilePath()
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(documents).filePath(QStringLiteral("pelorand_local.sqlite"));
+    return filePathIn(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                      QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+QString AppDatabase::filePathIn(const QString& documents, const QString& appData)
+{
+    QString folder = QDir::homePath();
+    for (const QString& candidate : {documents, appData}) {
+        if (!candidate.isEmpty() && QDir::isAbsolutePath(candidate)) {
+            folder = candidate;
+            break;
+        }
+    }
+    return QDir(folder).filePath(QStringLiteral("pelorand_local.sqlite"));
 }
 
 AppDatabase::AppDatabase(QString filePath)

@@ -27,6 +27,9 @@ class AppDatabase final {
 public:
     // "pelorand_local.sqlite" in the user's documents folder.
     static QString defaultFilePath();
+    // The file in the documents folder, else in the program's app-data folder, else in the
+    // home folder: always an absolute path, never one relative to the working folder.
+    static QString filePathIn(const QString& documents, const QString& appData);
 
     explicit AppDatabase(QString filePath = defaultFilePath());
     // Runs the statements already queued, then closes the connection on the worker.

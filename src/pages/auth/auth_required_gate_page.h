@@ -1,18 +1,15 @@
 #pragma once
 
 #include "router/auth_navigation_guard.h"
+#include "widgets/common/page_scaffold.h"
 
 #include <QCoro/QCoroTask>
-#include <QWidget>
 
 #include <functional>
 
-class QLabel;
-class QPushButton;
-
 // Shown in place of a page that needs a login while signed out. After its first frame it asks
 // once whether to sign in; its button opens the login page at any time.
-class AuthRequiredGatePage final : public QWidget {
+class AuthRequiredGatePage final : public PageScaffold {
     Q_OBJECT
 
 public:
@@ -25,12 +22,10 @@ public:
     bool prompted() const { return m_prompted; }
 
 protected:
-    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     QCoro::Task<> prompt();
-    void applyStyle();
 
     AuthGuardPolicy m_policy;
     bool m_signedIn;
@@ -38,6 +33,4 @@ private:
     BackAction m_onBack;
     bool m_prompted = false;
     bool m_promptScheduled = false;
-    QLabel* m_message;
-    QPushButton* m_loginButton;
 };

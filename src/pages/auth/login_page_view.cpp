@@ -11,14 +11,15 @@
 #include "theme/pelorand_theme_context.h"
 #include "utils/app_context.h"
 #include "utils/detach.h"
+#include "viewModels/current_user_profile_view_model.h"
 #include "widgets/auth/login_web_page.h"
 #include "widgets/auth/web_login_profile.h"
+#include "widgets/common/circular_spinner.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/linear_progress_indicator.h"
-#include "widgets/common/page_app_bar.h"
 #include "widgets/common/snack_bar_host.h"
+#include "widgets/common/theme_hook.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,7 +38,7 @@ constexpr int kSpinnerSize = 16;
 const QString kHint =
     QStringLiteral("检测到登录成功跳转后会自动同步并校验，若失败仍可手动点击“同步登录状态”。");
 
-QPixmap glyphPixmap(char16_t glyph, const QColor& color)
+QPixmap glyphPixmap(appIcons::Glyph glyph, const QColor& color)
 {
     QPixmap pixmap(QSize(kIconSize, kIconSize) * 2);
     pixmap.setDevicePixelRatio(2);
@@ -48,7 +49,7 @@ QPixmap glyphPixmap(char16_t glyph, const QColor& color)
     return pixmap;
 }
 
-QIcon glyphIcon(char16_t glyph, const QColor& color, const QColor& disabled)
+QIcon glyphIcon(appIcons::Glyph glyph, const QColor& color, const QColor& disabled)
 {
     QIcon icon;
     icon.addPixmap(glyphPixmap(glyph, color), QIcon::Normal);
@@ -56,32 +57,21 @@ QIcon glyphIcon(char16_t glyph, const QColor& color, const QColor& disabled)
     return icon;
 }
 
-// A three-quarter arc turned by the angle, in the middle of an icon-sized box.
-QIcon spinnerIcon(double angle, const QColor& color)
+// The spinner's arc at the phase, in the middle of an icon-sized box.
+QIcon spinnerIcon(double phase, const QColor& color)
 {
     QPixmap pixmap(QSize(kIconSize, kIconSize) * 2);
     pixmap.setDevicePixelRatio(2);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
     const double inset = (kIconSize - kSpinnerSize) / 2.0 + 1;
     const QRectF box(inset, inset, kIconSize - 2 * inset, kIconSize - 2 * inset);
-    QPen pen(color, 2);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    painter.drawArc(box, int(-angle * 16), 270 * 16);
+    CircularSpinner::paintArc(painter, box, phase, color, 2);
     painter.end();
     QIcon icon;
     icon.addPixmap(pixmap, QIcon::Normal);
     icon.addPixmap(pixmap, QIcon::Disabled);
     return icon;
-}
-
-void setTextColor(QLabel* label, const QColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
 }
 
 // The outlined card that holds the hint, the status and the buttons.
@@ -168,9 +158,11 @@ QUrl LoginPageView::loginUri(const ForumEndpoints& endpoints)
 }
 
 LoginPageView::LoginPageView(AppContext& context, QWidget* parent)
-    : QWidget(parent)
+    : PageScaffold(Frame::appBar, QStringLiteral("网页登录"), parent)
 {
     setObjectName(QStringLiteral("login-page"));
+    // The back button: go back, or to the thread list.
+    setBackVisible(true);
     AuthSessionManager& session = context.read<AuthSessionManager>();
     WebLoginProfile& web = context.read<WebLoginProfile>();
     const ForumEndpoints endpoints = session.endpoints();
@@ -181,11 +173,16 @@ LoginPageView::LoginPageView(AppContext& context, QWidget* parent)
     dependencies.validator = std::make_shared<WebLoginSessionValidator>(endpoints);
     dependencies.bootstrap = std::make_shared<BbsCommunityCookieBootstrapService>(endpoints);
     dependencies.sessionManager = &session;
+    if (auto* profile = context.tryRead<CurrentUserProfileViewModel>()) {
+        QPointer<CurrentUserProfileViewModel> guard(profile);
+        dependencies.refreshProfile = [guard] {
+            if (guard) {
+                detach(guard->refreshProfile(), guard,
+                       QStringLiteral("refresh the current user profile"));
+            }
+        };
+    }
     m_controller = new WebLoginController(std::move(dependencies), this);
-
-    m_appBar = new PageAppBar(QStringLiteral("网页登录"), this);
-    m_appBar->setBackVisible(true);
-    connect(m_appBar, &PageAppBar::backRequested, this, &LoginPageView::backRequested);
 
     auto* hintCard = new HintCard(this);
     m_card = hintCard;
@@ -235,28 +232,24 @@ LoginPageView::LoginPageView(AppContext& context, QWidget* parent)
     m_webView->setPage(m_webPage);
     frame->setView(m_webView);
 
-    auto* body = new QVBoxLayout();
-    body->setContentsMargins(16, 12, 16, 16);
-    body->setSpacing(12);
-    body->addWidget(m_card);
-    body->addWidget(m_progress);
-    body->addWidget(frame, 1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_appBar);
-    layout->addLayout(body, 1);
+    auto* body = new QWidget(this);
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(16, 12, 16, 16);
+    bodyLayout->setSpacing(12);
+    bodyLayout->addWidget(m_card);
+    bodyLayout->addWidget(m_progress);
+    bodyLayout->addWidget(frame, 1);
+    setBody(body);
 
     m_snackBars = new SnackBarHost(this);
     m_spinner = new QVariantAnimation(this);
     m_spinner->setStartValue(0.0);
-    m_spinner->setEndValue(360.0);
-    m_spinner->setDuration(900);
+    m_spinner->setEndValue(1.0);
+    m_spinner->setDuration(CircularSpinner::kPeriodMs);
     m_spinner->setLoopCount(-1);
-    connect(m_spinner, &QVariantAnimation::valueChanged, this, [this](const QVariant& angle) {
+    connect(m_spinner, &QVariantAnimation::valueChanged, this, [this](const QVariant& phase) {
         const QColor color = withAlpha(PelorandThemeContext::colorScheme(this).onSurface, 0.38);
-        m_syncButton->setIcon(spinnerIcon(angle.toDouble(), color));
+        m_syncButton->setIcon(spinnerIcon(phase.toDouble(), color));
     });
 
     connect(m_controller, &WebLoginController::statusTextChanged, m_status, &QLabel::setText);
@@ -283,7 +276,7 @@ LoginPageView::LoginPageView(AppContext& context, QWidget* parent)
                QStringLiteral("restart the web login"));
     });
 
-    applyStyle();
+    followTheme(this, [this] { applyStyle(); });
     updateButtons();
     updateProgress();
 
@@ -331,20 +324,6 @@ void LoginPageView::updateProgress()
     }
 }
 
-void LoginPageView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), PelorandThemeContext::colorScheme(this).surface);
-}
-
-void LoginPageView::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        applyStyle();
-    }
-}
-
 void LoginPageView::applyStyle()
 {
     const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
@@ -357,5 +336,5 @@ void LoginPageView::applyStyle()
         m_syncButton->setIcon(glyphIcon(appIcons::cookie, scheme.onPrimary, disabled));
     }
     m_reloadButton->setIcon(glyphIcon(appIcons::refresh, scheme.primary, disabled));
-    m_restartButton->setIcon(glyphIcon(appIcons::backupRestore, scheme.primary, disabled));
+    m_restartButton->setIcon(glyphIcon(appIcons::restart, scheme.primary, disabled));
 }

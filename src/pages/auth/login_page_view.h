@@ -1,15 +1,14 @@
 #pragma once
 
 #include "widgets/auth/login_web_page.h"
+#include "widgets/common/page_scaffold.h"
 
 #include <QPointer>
 #include <QUrl>
 #include <QWebEngineView>
-#include <QWidget>
 
 class AppContext;
 class LinearProgressIndicator;
-class PageAppBar;
 class QLabel;
 class QPushButton;
 class QVariantAnimation;
@@ -20,7 +19,7 @@ struct ForumEndpoints;
 // The "/login" page: the forum's own login page in a web view, with the hint card, its status
 // line and the synchronise, reload and restart buttons. After a successful login it asks to be
 // closed with the result true (loginSucceeded); leaving it by the back button gives no result.
-class LoginPageView final : public QWidget {
+class LoginPageView final : public PageScaffold {
     Q_OBJECT
 
 public:
@@ -37,12 +36,6 @@ Q_SIGNALS:
     // The login is stored: close this page with the result true, or go to the thread list when
     // there is nothing to go back to.
     void loginSucceeded();
-    // The back button: go back, or to the thread list.
-    void backRequested();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void applyStyle();
@@ -52,7 +45,6 @@ private:
     void updateSpinner();
 
     WebLoginController* m_controller;
-    PageAppBar* m_appBar;
     QWidget* m_card;
     QLabel* m_hint;
     QLabel* m_status;

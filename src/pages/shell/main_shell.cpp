@@ -43,7 +43,7 @@ MainShell::MainShell(AppContext& context, ShellNavigationState& state, QWidget* 
     m_bar->setObjectName(QStringLiteral("main-shell-navigation-bar"));
     for (NavigationPanel* panel : {m_rail, m_bar}) {
         panel->addDestination(QStringLiteral("贴子列表"),
-                              new NavigationGlyphIcon(appIcons::commentMultipleOutline, false),
+                              new NavigationGlyphIcon(appIcons::forumOutline, false),
                               new NavigationGlyphIcon(appIcons::forum, true));
         auto* messages = new MessagesNavBadgeIcon(false, badges);
         auto* messagesSelected = new MessagesNavBadgeIcon(true, badges);

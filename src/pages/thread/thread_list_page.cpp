@@ -6,9 +6,9 @@
 #include "userdata/pinned_thread_shortcut_store.h"
 #include "utils/app_context.h"
 #include "utils/detach.h"
-#include "utils/text_rules.h"
 #include "viewModels/current_user_identity_controller.h"
 #include "viewModels/thread_list_view_model.h"
+#include "viewModels/thread_search_view_model.h"
 #include "widgets/common/theme_fade_overlay.h"
 #include "widgets/thread/create_thread_button.h"
 #include "widgets/thread/search_veil.h"
@@ -22,8 +22,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace {
 
 constexpr int kButtonMargin = 16;
@@ -34,6 +32,7 @@ ThreadListPage::ThreadListPage(AppContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
     , m_model(ThreadListViewModel::defaultList(context.read<ThreadListService>()))
+    , m_search(std::make_unique<ThreadSearchViewModel>(context.read<ThreadSearchService>()))
     , m_topBar(new TopBar(*m_model, context.read<PinnedThreadShortcutStore>(), this))
     , m_bodyArea(new QWidget(this))
     , m_veil(new SearchVeil(m_bodyArea, this))
@@ -48,11 +47,20 @@ ThreadListPage::ThreadListPage(AppContext& context, QWidget* parent)
     layout->addWidget(m_topBar);
     layout->addWidget(m_bodyArea, 1);
 
-    connect(m_topBar, &TopBar::toggleSearchRequested, this, &ThreadListPage::toggleSearch);
-    connect(m_topBar, &TopBar::collapseSearchRequested, this, &ThreadListPage::collapseSearch);
-    connect(m_topBar, &TopBar::searchSubmitted, this, &ThreadListPage::submitSearch);
+    ThreadSearchViewModel* search = m_search.get();
+    connect(search, &ChangeNotifier::changed, this, &ThreadListPage::applySearchState);
+    connect(m_topBar, &TopBar::toggleSearchRequested, search, &ThreadSearchViewModel::toggleSearch);
+    connect(m_topBar, &TopBar::collapseSearchRequested, search,
+            &ThreadSearchViewModel::collapseSearch);
+    connect(m_topBar, &TopBar::searchSubmitted, this, [this](const QString& text) {
+        if (m_search->submitSearch(text)) {
+            m_topBar->searchEdit()->end(false); // the caret goes after the trimmed text
+        }
+    });
+    connect(m_topBar->searchEdit(), &QLineEdit::textChanged, search,
+            &ThreadSearchViewModel::setSearchText);
     connect(m_topBar, &TopBar::openThreadRequested, this, &ThreadListPage::openThread);
-    connect(m_veil, &SearchVeil::tapped, this, &ThreadListPage::collapseSearch);
+    connect(m_veil, &SearchVeil::tapped, search, &ThreadSearchViewModel::collapseSearch);
     connect(m_createButton, &QAbstractButton::clicked, this, [this] {
         detach(AppNavigationExtensions::pushCreateThread(this), this,
                QStringLiteral("open the thread composer"));
@@ -70,18 +78,18 @@ ThreadListPage::~ThreadListPage()
 
 bool ThreadListPage::interceptBack()
 {
-    if (!isSearchEngaged()) {
+    if (!m_search->isSearchEngaged()) {
         return false;
     }
-    collapseSearch();
+    m_search->collapseSearch();
     return true;
 }
 
 void ThreadListPage::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
-        isSearchEngaged()) {
-        collapseSearch();
+        m_search->isSearchEngaged()) {
+        m_search->collapseSearch();
         event->accept();
         return;
     }
@@ -101,150 +109,6 @@ void ThreadListPage::placeOverlays()
     m_createButton->setRestingPosition(QPoint(width() - CreateThreadButton::size - kButtonMargin,
                                               height() - CreateThreadButton::size - kButtonMargin));
     m_createButton->raise();
-}
-
-void ThreadListPage::toggleSearch()
-{
-    if (isSearchEngaged()) {
-        collapseSearch();
-    } else {
-        expandSearch();
-    }
-}
-
-void ThreadListPage::expandSearch()
-{
-    if (m_isSearchExpanded) {
-        return;
-    }
-    m_isSearchExpanded = true;
-    applySearchState();
-    // The field takes the focus once it is laid out.
-    QTimer::singleShot(0, this, [this] {
-        if (isVisible() && m_isSearchExpanded) {
-            m_topBar->searchEdit()->setFocus(Qt::OtherFocusReason);
-        }
-    });
-}
-
-void ThreadListPage::collapseSearch()
-{
-    if (!isSearchEngaged()) {
-        return;
-    }
-    ++m_searchGeneration;
-    m_topBar->searchEdit()->clearFocus();
-    m_isSearchExpanded = false;
-    m_isSearchActive = false;
-    m_isSearchLoading = false;
-    m_searchPage = 1;
-    m_searchQuery.reset();
-    m_searchError.reset();
-    m_searchResults.reset();
-    m_searchSort = ThreadSearchSort::general;
-    applySearchState();
-    m_topBar->searchEdit()->clear();
-}
-
-void ThreadListPage::submitSearch(const QString& text)
-{
-    const QString query = text::trimmed(text);
-    if (query.isEmpty()) {
-        return;
-    }
-    m_topBar->searchEdit()->setText(query);
-    m_topBar->searchEdit()->setCursorPosition(int(query.size()));
-    startSearch(query, 1, std::nullopt);
-}
-
-void ThreadListPage::startSearch(const QString& query, std::optional<int> page,
-                                 std::optional<ThreadSearchSort> sort)
-{
-    detach(runSearch(query, page, sort), this, QStringLiteral("search threads"));
-}
-
-QCoro::Task<> ThreadListPage::runSearch(QString query, std::optional<int> page,
-                                        std::optional<ThreadSearchSort> sort)
-{
-    const QString trimmed = text::trimmed(query);
-    if (trimmed.isEmpty()) {
-        co_return;
-    }
-    const ThreadSearchSort chosenSort = sort.value_or(m_searchSort);
-    const int chosenPage = page.value_or(m_searchPage);
-    const int generation = ++m_searchGeneration;
-    m_isSearchExpanded = true;
-    m_isSearchActive = true;
-    m_searchQuery = trimmed;
-    m_searchError.reset();
-    m_isSearchLoading = true;
-    m_searchSort = chosenSort;
-    m_searchPage = chosenPage;
-    applySearchState();
-
-    QPointer<ThreadListPage> self(this);
-    auto searching =
-        m_context.read<ThreadSearchService>().searchThreads(trimmed, chosenPage, chosenSort);
-    Result<SearchResults> result = co_await std::move(searching);
-    if (!self || generation != m_searchGeneration) {
-        co_return;
-    }
-    m_isSearchLoading = false;
-    result.when(
-        [this](const SearchResults& results) {
-            m_searchResults = results;
-            m_searchPage = results.currentPage();
-            m_searchError.reset();
-        },
-        [this](const QString& message, const std::exception_ptr&) {
-            m_searchResults.reset();
-            m_searchError = message;
-        });
-    applySearchState();
-}
-
-QString ThreadListPage::currentQuery() const
-{
-    return m_searchQuery ? *m_searchQuery : text::trimmed(m_topBar->searchEdit()->text());
-}
-
-void ThreadListPage::onSearchPageRequested(int page)
-{
-    const QString query = currentQuery();
-    if (m_isSearchLoading || query.isEmpty() || !m_searchResults ||
-        m_searchResults->searchRes.totalPage < 1) {
-        return;
-    }
-    const int clamped = int(std::clamp<qint64>(page, 1, m_searchResults->searchRes.totalPage));
-    if (clamped == m_searchResults->currentPage()) {
-        return;
-    }
-    startSearch(query, clamped, m_searchSort);
-}
-
-void ThreadListPage::onSearchSortChanged(ThreadSearchSort sort)
-{
-    if (sort == m_searchSort) {
-        return;
-    }
-    const QString query = currentQuery();
-    if (query.isEmpty()) {
-        m_searchSort = sort;
-        m_searchPage = 1;
-        applySearchState();
-        return;
-    }
-    startSearch(query, 1, sort);
-}
-
-QCoro::Task<> ThreadListPage::refreshSearchResults()
-{
-    const QString query = currentQuery();
-    if (query.isEmpty()) {
-        co_return;
-    }
-    auto searching = runSearch(query, std::nullopt, m_searchSort);
-    co_await std::move(searching);
 }
 
 void ThreadListPage::openSearchResultDetail(const SingleResult& result)
@@ -276,10 +140,12 @@ void ThreadListPage::showBody(bool searching)
     delete m_searchBody.data();
     if (searching) {
         ThreadSearchResultsBody::Callbacks callbacks;
-        callbacks.onSortChanged = [this](ThreadSearchSort sort) { onSearchSortChanged(sort); };
-        callbacks.onRefresh = [this] { return refreshSearchResults(); };
+        callbacks.onSortChanged = [this](ThreadSearchSort sort) {
+            m_search->onSearchSortChanged(sort);
+        };
+        callbacks.onRefresh = [this] { return m_search->refreshSearchResults(); };
         callbacks.onOpenResult = [this](const SingleResult& hit) { openSearchResultDetail(hit); };
-        callbacks.onPageRequested = [this](int page) { onSearchPageRequested(page); };
+        callbacks.onPageRequested = [this](int page) { m_search->onSearchPageRequested(page); };
         m_searchBody = new ThreadSearchResultsBody(std::move(callbacks), m_bodyArea);
         m_searchBody->setObjectName(QStringLiteral("thread-list-search-results-body"));
         m_bodyArea->layout()->addWidget(m_searchBody);
@@ -295,18 +161,38 @@ void ThreadListPage::showBody(bool searching)
 
 void ThreadListPage::applySearchState()
 {
-    m_topBar->setSearchState(m_isSearchExpanded, m_isSearchActive);
-    showBody(m_isSearchActive);
+    const ThreadSearchViewModel& search = *m_search;
+    QLineEdit* field = m_topBar->searchEdit();
+    if (m_shownEngaged && !search.isSearchEngaged()) {
+        field->clearFocus();
+    }
+    const bool opening = !m_shownExpanded && search.isSearchExpanded();
+    m_shownExpanded = search.isSearchExpanded();
+    m_shownEngaged = search.isSearchEngaged();
+
+    m_topBar->setSearchState(search.isSearchExpanded(), search.isSearchActive());
+    showBody(search.isSearchActive());
     if (m_searchBody) {
         ThreadSearchResultsBody::State state;
-        state.query = m_searchQuery;
-        state.sort = m_searchSort;
-        state.isLoading = m_isSearchLoading;
-        state.errorMessage = m_searchError;
-        state.results = m_searchResults;
+        state.query = search.searchQuery();
+        state.sort = search.searchSort();
+        state.isLoading = search.isSearchLoading();
+        state.errorMessage = search.searchError();
+        state.results = search.searchResults();
         m_searchBody->setState(state);
     }
-    m_veil->setShown(m_isSearchExpanded && !m_isSearchActive);
-    m_createButton->setPutAway(isSearchEngaged());
+    m_veil->setShown(search.isSearchExpanded() && !search.isSearchActive());
+    m_createButton->setPutAway(search.isSearchEngaged());
     placeOverlays();
+    if (field->text() != search.searchText()) {
+        field->setText(search.searchText());
+    }
+    if (opening) {
+        // The field takes the focus once it is laid out.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && m_search->isSearchExpanded()) {
+                m_topBar->searchEdit()->setFocus(Qt::OtherFocusReason);
+            }
+        });
+    }
 }

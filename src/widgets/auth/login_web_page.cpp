@@ -3,9 +3,12 @@
 #include "auth/web_login_browser.h"
 #include "auth/web_login_controller.h"
 
+#include <QRandomGenerator>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 
@@ -13,6 +16,34 @@ namespace {
 
 // Chromium's code for a load that was cancelled, for example by the navigation policy.
 constexpr int kAbortedError = -3;
+
+// Wraps window.close before any script of the page runs: each call writes the token to the
+// console, then goes on to the browser's own close. The wrapper is a proxy, so its source (and
+// the token) does not show through Function.prototype.toString. A page that learns the token
+// can only report a close it could ask for anyway.
+const char* const kCloseReporter = R"js(
+(function () {
+    "use strict";
+    var report = console.info.bind(console);
+    var token = "%1";
+    window.close = new Proxy(window.close, {
+        apply: function (target, self, args) {
+            report(token);
+            return Reflect.apply(target, self, args);
+        }
+    });
+})();
+)js";
+
+QString randomToken()
+{
+    QString token;
+    for (int i = 0; i < 4; ++i) {
+        token += QString::number(QRandomGenerator::system()->generate(), 16)
+                     .rightJustified(8, QLatin1Char('0'));
+    }
+    return QStringLiteral("pelorand-window-close-") + token;
+}
 
 class PageBrowser final : public WebLoginBrowser {
 public:
@@ -76,12 +107,40 @@ LoginWebPage::LoginWebPage(QWebEngineProfile* profile, WebLoginController* contr
             m_controller->onHistoryChanged(url);
         }
     });
-    connect(this, &QWebEnginePage::windowCloseRequested, this, [this] {
-        if (m_controller) {
-            m_controller->onWindowCloseRequested();
-        }
-    });
+    connect(this, &QWebEnginePage::windowCloseRequested, this,
+            &LoginWebPage::onWindowCloseRequested);
     connect(this, &QWebEnginePage::newWindowRequested, this, &LoginWebPage::onNewWindowRequested);
+    installCloseReporter();
+}
+
+void LoginWebPage::installCloseReporter()
+{
+    m_closeToken = randomToken();
+    QWebEngineScript script;
+    script.setName(QStringLiteral("pelorand-close-reporter"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(QString::fromLatin1(kCloseReporter).arg(m_closeToken));
+    scripts().insert(script);
+}
+
+void LoginWebPage::onWindowCloseRequested()
+{
+    if (m_controller) {
+        m_controller->onWindowCloseRequested();
+    }
+}
+
+void LoginWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
+                                            const QString& message, int lineNumber,
+                                            const QString& sourceId)
+{
+    if (message == m_closeToken) {
+        onWindowCloseRequested();
+        return;
+    }
+    QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceId);
 }
 
 LoginWebPage::~LoginWebPage()

@@ -12,7 +12,9 @@ class WebLoginController;
 
 // The web page of the login web view. It reports its events to the login controller, follows
 // the controller's navigation policy and never opens a second window: a requested window is
-// loaded in this page instead.
+// loaded in this page instead. The browser refuses window.close() to a page that it did not
+// open and that has more than one history entry, as the forum's last login step has: a script
+// put into every main frame reports the call, whether or not the browser lets it through.
 class LoginWebPage final : public QWebEnginePage {
     Q_OBJECT
 
@@ -27,11 +29,17 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                  int lineNumber, const QString& sourceId) override;
 
 private:
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void onNewWindowRequested(QWebEngineNewWindowRequest& request);
+    void installCloseReporter();
+    void onWindowCloseRequested();
 
     QPointer<WebLoginController> m_controller;
     std::unique_ptr<WebLoginBrowser> m_browser;
+    // What the close reporter writes to the console; unknown to the page's own scripts.
+    QString m_closeToken;
 };

@@ -3,9 +3,11 @@
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -20,17 +22,29 @@ constexpr double kBarrierOpacity = 0.32;
 AppDialog::AppDialog(QWidget* parent)
     : QDialog(parent ? parent->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
     setProperty("overlay", true);
+    if (parentWidget()) {
+        // A child of the window, laid over everything in it.
+        setWindowFlags(Qt::Widget);
+        parentWidget()->installEventFilter(this);
+    }
     m_card = new QWidget(this);
     m_card->setObjectName(QStringLiteral("app-dialog-card"));
     m_cardLayout = new QVBoxLayout(m_card);
     m_cardLayout->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
     m_cardLayout->setSpacing(16);
     m_card->installEventFilter(this);
-    if (QWidget* window = host()) {
-        window->installEventFilter(this);
+}
+
+void AppDialog::open()
+{
+    if (!host()) {
+        QDialog::open();
+        return;
     }
+    // Window modality means nothing to a child; covering the window and keeping the focus do
+    // the same.
+    show();
 }
 
 void AppDialog::setCardColor(const QColor& color)
@@ -41,22 +55,27 @@ void AppDialog::setCardColor(const QColor& color)
 
 QWidget* AppDialog::host() const
 {
-    return parentWidget() ? parentWidget()->window() : nullptr;
+    return isWindow() ? nullptr : parentWidget();
 }
 
 void AppDialog::followHost()
 {
-    QWidget* window = host();
-    if (!window) {
-        const QSize card = m_card->sizeHint();
-        resize(card.width() + 2 * kOuterMargin, card.height() + 2 * kOuterMargin);
+    if (QWidget* window = host()) {
+        setGeometry(window->rect());
+        raise();
         return;
     }
-    setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    const QSize card = m_card->sizeHint();
+    resize(card.width(), card.height());
 }
 
 void AppDialog::placeCard()
 {
+    if (!host()) {
+        m_card->setGeometry(rect());
+        update();
+        return;
+    }
     const QSize hint = m_card->sizeHint();
     const int maxWidth = qMax(0, width() - 2 * kOuterMargin);
     const int maxHeight = qMax(0, height() - 2 * kOuterMargin);
@@ -84,11 +103,63 @@ bool AppDialog::eventFilter(QObject* watched, QEvent* event)
             followHost();
         }
         placeCard();
-    } else if (watched == host() &&
-               (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+    } else if (watched == host() && event->type() == QEvent::Resize && isVisible()) {
         followHost();
     }
     return QDialog::eventFilter(watched, event);
+}
+
+QList<QWidget*> AppDialog::focusChain() const
+{
+    QList<QWidget*> chain;
+    const QWidget* self = this;
+    for (QWidget* widget = nextInFocusChain(); widget && widget != self;
+         widget = widget->nextInFocusChain()) {
+        if (isAncestorOf(widget) && widget->isVisibleTo(this) && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus)) {
+            chain.append(widget);
+        }
+    }
+    return chain;
+}
+
+bool AppDialog::focusNextPrevChild(bool next)
+{
+    if (!host()) {
+        return QDialog::focusNextPrevChild(next);
+    }
+    // Round inside the dialog: the window behind it is out of reach.
+    const QList<QWidget*> chain = focusChain();
+    if (chain.isEmpty()) {
+        return true;
+    }
+    const qsizetype at = chain.indexOf(QApplication::focusWidget());
+    const qsizetype count = chain.size();
+    const qsizetype target =
+        at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    chain[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void AppDialog::takeFocus()
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && (focused == this || isAncestorOf(focused))) {
+        return;
+    }
+    m_focusBefore = focused;
+    const QList<QWidget*> chain = focusChain();
+    for (QWidget* widget : chain) {
+        if (auto* button = qobject_cast<QPushButton*>(widget); button && button->isDefault()) {
+            button->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    if (!chain.isEmpty()) {
+        chain.first()->setFocus(Qt::OtherFocusReason);
+    } else {
+        setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void AppDialog::showEvent(QShowEvent* event)
@@ -96,6 +167,18 @@ void AppDialog::showEvent(QShowEvent* event)
     followHost();
     placeCard();
     QDialog::showEvent(event);
+    if (host()) {
+        takeFocus();
+    }
+}
+
+void AppDialog::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    QWidget* focused = QApplication::focusWidget();
+    if (m_focusBefore && (!focused || focused == this || isAncestorOf(focused))) {
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void AppDialog::resizeEvent(QResizeEvent* event)
@@ -116,11 +199,15 @@ void AppDialog::mousePressEvent(QMouseEvent* event)
 void AppDialog::paintEvent(QPaintEvent*)
 {
     const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
+    const QColor cardColor = m_cardColor.isValid() ? m_cardColor : scheme.surfaceContainerHigh;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (host()) {
-        painter.fillRect(rect(), withAlpha(scheme.scrim, kBarrierOpacity));
+    if (!host()) {
+        // A window of its own is the card.
+        painter.fillRect(rect(), cardColor);
+        return;
     }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), withAlpha(scheme.scrim, kBarrierOpacity));
     const QRectF card = QRectF(m_card->geometry());
     // A soft shadow: a few widening rounded outlines with little opacity.
     painter.setPen(Qt::NoPen);
@@ -131,6 +218,6 @@ void AppDialog::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(card.adjusted(-i, -i + 3, i, i + 3), kCardRadius + i,
                                 kCardRadius + i);
     }
-    painter.setBrush(m_cardColor.isValid() ? m_cardColor : scheme.surfaceContainerHigh);
+    painter.setBrush(cardColor);
     painter.drawRoundedRect(card, kCardRadius, kCardRadius);
 }

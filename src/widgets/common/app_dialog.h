@@ -1,16 +1,23 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 class QVBoxLayout;
 
-// A Material dialog: a rounded card over a dimming barrier that covers the parent window.
-// Clicking the barrier or pressing Esc rejects it. Content goes into cardLayout().
+// A Material dialog: a rounded card over a dimming barrier. With a parent it is drawn inside the
+// parent's window, as a child that covers the whole window, so it needs no window of its own
+// (translucent windows turn black without a compositor); without one it is a small window of
+// its own. While it is shown, clicks on the window reach only the dialog and Tab stays inside
+// it. Clicking the barrier or pressing Esc rejects it. Content goes into cardLayout().
 class AppDialog : public QDialog {
     Q_OBJECT
 
 public:
     explicit AppDialog(QWidget* parent = nullptr);
+
+    // Shows the dialog without waiting; its end comes through finished().
+    void open() override;
 
     QWidget* card() const { return m_card; }
     QVBoxLayout* cardLayout() const { return m_cardLayout; }
@@ -20,17 +27,22 @@ public:
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QWidget* host() const;
     void followHost();
     void placeCard();
+    void takeFocus();
+    QList<QWidget*> focusChain() const;
 
     QWidget* m_card = nullptr;
     QVBoxLayout* m_cardLayout = nullptr;
     QColor m_cardColor;
+    QPointer<QWidget> m_focusBefore;
 };

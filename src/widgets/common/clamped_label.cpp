@@ -1,6 +1,7 @@
 #include "widgets/common/clamped_label.h"
 
 #include "theme/pelorand_theme_context.h"
+#include "widgets/common/theme_hook.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -144,13 +145,7 @@ void ClampedLabel::paintEvent(QPaintEvent*)
 void ClampedLabel::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
-    switch (event->type()) {
-    case QEvent::PaletteChange:
-    case QEvent::StyleChange:
-    case QEvent::FontChange:
+    if (isThemeChangeEvent(event) || event->type() == QEvent::FontChange) {
         invalidate();
-        break;
-    default:
-        break;
     }
 }

@@ -1,34 +1,19 @@
 #pragma once
 
-#include <QWidget>
+#include "widgets/common/page_scaffold.h"
 
-class PageAppBar;
-class QLabel;
+class StatePanel;
 
 // A page of a feature that is not available yet: its title and a plain note saying so.
-class ComingSoonPage : public QWidget {
+class ComingSoonPage : public PageScaffold {
     Q_OBJECT
 
 public:
     ComingSoonPage(const QString& objectName, const QString& title, QWidget* parent = nullptr);
 
-    PageAppBar* appBar() const { return m_appBar; }
     // Shown under the main note, e.g. what the page will be about.
     void setDetails(const QString& details);
 
-Q_SIGNALS:
-    void backRequested();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
 private:
-    void applyStyle();
-
-    PageAppBar* m_appBar;
-    QWidget* m_icon;
-    QLabel* m_headline;
-    QLabel* m_message;
-    QLabel* m_details;
+    StatePanel* m_panel;
 };

@@ -3,23 +3,80 @@
 #include "theme/button_variant.h"
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/dialog_finish_waiter.h"
+#include "widgets/common/theme_hook.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kCardWidth = 360;
+constexpr int kCardPadding = 24;
+constexpr int kMinimumMessageLines = 3;
 
-void setTextColor(QLabel* label, const QColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
+// The message at its full height when the window has room, else in as many lines as fit,
+// scrolling.
+class MessageScrollArea final : public QScrollArea {
+public:
+    MessageScrollArea(QLabel* message, QWidget* parent)
+        : QScrollArea(parent)
+        , m_message(message)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setWidget(message);
+        viewport()->setAutoFillBackground(false);
+        message->setAutoFillBackground(false);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+        message->installEventFilter(this);
+    }
+
+    QSize sizeHint() const override
+    {
+        const int width = kCardWidth - 2 * kCardPadding;
+        return {width, m_message->heightForWidth(width)};
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        const int lines = m_message->fontMetrics().lineSpacing() * kMinimumMessageLines;
+        return {0, qMin(lines, sizeHint().height())};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        updateScrollBar(size());
+        QScrollArea::resizeEvent(event);
+    }
+
+    // A font set after a theme switch changes the message's height.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_message && event->type() == QEvent::FontChange) {
+            updateScrollBar(size());
+            updateGeometry();
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    // The scroll bar shows only when the message at the full width does not fit, so a bar left
+    // over from a smaller size cannot narrow the message into needing it.
+    void updateScrollBar(QSize area)
+    {
+        const bool fits = area.height() >= m_message->heightForWidth(area.width());
+        setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    }
+
+    QLabel* m_message;
+};
 
 } // namespace
 
@@ -59,18 +116,10 @@ ConfirmDialog::ConfirmDialog(const Texts& texts, const QString& name, QWidget* p
     buttons->addWidget(m_confirm);
 
     cardLayout()->addWidget(m_title);
-    cardLayout()->addWidget(m_message);
+    cardLayout()->addWidget(new MessageScrollArea(m_message, card()), 1);
     cardLayout()->addSpacing(8);
     cardLayout()->addLayout(buttons);
-    applyStyle();
-}
-
-void ConfirmDialog::changeEvent(QEvent* event)
-{
-    AppDialog::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        applyStyle();
-    }
+    followTheme(this, [this] { applyStyle(); });
 }
 
 void ConfirmDialog::applyStyle()

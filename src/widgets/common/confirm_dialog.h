@@ -30,9 +30,6 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* confirmButton() const { return m_confirm; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void applyStyle();
 

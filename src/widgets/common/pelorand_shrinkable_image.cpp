@@ -242,7 +242,7 @@ void PelorandShrinkableImage::paintEvent(QPaintEvent*)
     appIcons::paint(painter,
                     QRectF(kFramePadding, captionTop + (lineHeight - kCaptionIconSize) / 2.0,
                            kCaptionIconSize, kCaptionIconSize),
-                    appIcons::magnify, s.onSurfaceVariant, kCaptionIconSize - 1);
+                    appIcons::arrowExpand, s.onSurfaceVariant, kCaptionIconSize - 1);
     const QFont font = PelorandThemeContext::font(this, TextRole::labelMedium);
     painter.setFont(font);
     painter.setPen(s.onSurfaceVariant);

@@ -3,6 +3,7 @@
 #include "theme/pelorand_theme_context.h"
 #include "utils/detach.h"
 #include "utils/user_facing_exception.h"
+#include "widgets/common/circular_spinner.h"
 
 #include <QAbstractScrollArea>
 #include <QDebug>
@@ -35,8 +36,8 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFixedSize(kIndicatorSize, kIndicatorSize);
         m_turn->setStartValue(0.0);
-        m_turn->setEndValue(360.0);
-        m_turn->setDuration(900);
+        m_turn->setEndValue(1.0);
+        m_turn->setDuration(CircularSpinner::kPeriodMs);
         m_turn->setLoopCount(-1);
         connect(m_turn, &QVariantAnimation::valueChanged, this, [this] { update(); });
         hide();
@@ -67,13 +68,16 @@ protected:
         painter.setPen(QPen(scheme.outlineVariant, 1));
         painter.setBrush(scheme.surfaceContainerHigh);
         painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-        const bool spinning = m_turn->state() == QAbstractAnimation::Running;
-        const double start = spinning ? m_turn->currentValue().toDouble() : 90.0;
-        const double span = spinning ? 270.0 : 300.0 * m_progress;
+        const QRectF arc = QRectF(rect()).adjusted(10, 10, -10, -10);
+        if (m_turn->state() == QAbstractAnimation::Running) {
+            CircularSpinner::paintArc(painter, arc, m_turn->currentValue().toDouble(),
+                                      scheme.primary, 3);
+            return;
+        }
+        // While pulling, the arc grows clockwise from six o'clock with the pulled share.
         painter.setPen(QPen(scheme.primary, 3, Qt::SolidLine, Qt::RoundCap));
         painter.setBrush(Qt::NoBrush);
-        painter.drawArc(QRectF(rect()).adjusted(10, 10, -10, -10), int(-start * 16),
-                        int(-span * 16));
+        painter.drawArc(arc, -90 * 16, int(-300.0 * m_progress * 16));
     }
 
 private:

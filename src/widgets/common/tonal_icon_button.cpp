@@ -13,7 +13,7 @@ constexpr int kIconSize = 24;
 
 } // namespace
 
-TonalIconButton::TonalIconButton(char16_t glyph, QWidget* parent)
+TonalIconButton::TonalIconButton(appIcons::Glyph glyph, QWidget* parent)
     : HoverButton(parent)
     , m_glyph(glyph)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "theme/app_icons.h"
 #include "widgets/common/hover_button.h"
 
 // A Material 3 filled tonal icon button: a 40 pixel circle with one icon glyph.
@@ -7,7 +8,7 @@ class TonalIconButton final : public HoverButton {
     Q_OBJECT
 
 public:
-    explicit TonalIconButton(char16_t glyph, QWidget* parent = nullptr);
+    explicit TonalIconButton(appIcons::Glyph glyph, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
 
@@ -15,5 +16,5 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    char16_t m_glyph;
+    appIcons::Glyph m_glyph;
 };

@@ -5,7 +5,7 @@
 
 #include <QPainter>
 
-GlyphIcon::GlyphIcon(char16_t glyph, int size, ColorRole color, QWidget* parent)
+GlyphIcon::GlyphIcon(appIcons::Glyph glyph, int size, ColorRole color, QWidget* parent)
     : QWidget(parent)
     , m_glyph(glyph)
     , m_size(size)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "theme/app_icons.h"
 #include "theme/color/color_scheme.h"
 
 #include <QWidget>
@@ -13,15 +14,15 @@ class GlyphIcon final : public QWidget {
 public:
     using ColorRole = std::function<QColor(const ColorScheme&)>;
 
-    GlyphIcon(char16_t glyph, int size, ColorRole color, QWidget* parent = nullptr);
+    GlyphIcon(appIcons::Glyph glyph, int size, ColorRole color, QWidget* parent = nullptr);
 
-    char16_t glyph() const { return m_glyph; }
+    appIcons::Glyph glyph() const { return m_glyph; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    char16_t m_glyph;
+    appIcons::Glyph m_glyph;
     int m_size;
     ColorRole m_color;
 };

@@ -141,7 +141,7 @@ void NavigationDestinationButton::paintEvent(QPaintEvent*)
     painter.drawText(labelRect(), Qt::AlignHCenter | Qt::AlignTop, text());
 }
 
-NavigationGlyphIcon::NavigationGlyphIcon(char16_t glyph, bool selected, QWidget* parent)
+NavigationGlyphIcon::NavigationGlyphIcon(appIcons::Glyph glyph, bool selected, QWidget* parent)
     : QWidget(parent)
     , m_glyph(glyph)
     , m_selected(selected)

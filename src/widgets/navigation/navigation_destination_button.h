@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/app_icons.h"
+
 #include <QAbstractButton>
 #include <QPointer>
 
@@ -43,12 +45,12 @@ class NavigationGlyphIcon final : public QWidget {
     Q_OBJECT
 
 public:
-    NavigationGlyphIcon(char16_t glyph, bool selected, QWidget* parent = nullptr);
+    NavigationGlyphIcon(appIcons::Glyph glyph, bool selected, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    char16_t m_glyph;
+    appIcons::Glyph m_glyph;
     bool m_selected;
 };

@@ -4,6 +4,7 @@
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
 #include "utils/text_rules.h"
+#include "widgets/common/theme_hook.h"
 #include "widgets/navigation/glyph_icon.h"
 #include "widgets/thread/thread_title_blur_mask.h"
 
@@ -77,12 +78,6 @@ void drawLines(QPainter& painter, const QFontMetricsF& metrics, const QPointF& t
         painter.drawText(QPointF(topLeft.x(), baseline), line);
         baseline += metrics.lineSpacing();
     }
-}
-
-bool isThemeChange(const QEvent* event)
-{
-    return event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
-           event->type() == QEvent::FontChange;
 }
 
 // The bold title, at most three lines, cut with an ellipsis.
@@ -408,7 +403,7 @@ QList<ThreadBadgeKind> SingleThreadTitleCard::leadingTitleBadges(const SingleThr
 {
     QList<ThreadBadgeKind> badges;
     if (isEssence) {
-        badges.append({QStringLiteral("thread-badge-essence"), appIcons::autoFix,
+        badges.append({QStringLiteral("thread-badge-essence"), appIcons::creation,
                        QStringLiteral("精华"), ThreadBadgeKind::Tone::primary});
     }
     const QString type = thread.threadType.value_or(QString());
@@ -427,7 +422,7 @@ QList<ThreadBadgeKind> SingleThreadTitleCard::statusBadges(const SingleThreadTit
     if (thread.isGif != 1) {
         return {};
     }
-    return {{QStringLiteral("thread-badge-gif"), appIcons::filmstrip, QStringLiteral("GIF"),
+    return {{QStringLiteral("thread-badge-gif"), appIcons::fileGifBox, QStringLiteral("GIF"),
              ThreadBadgeKind::Tone::tertiary}};
 }
 
@@ -520,7 +515,7 @@ const SingleThreadTitleCard::Layout& SingleThreadTitleCard::layoutFor(int width)
     y += kSectionGap;
     const QFontMetricsF metrics(m_infoFont);
     const double lineHeight = std::max(kInfoIconSize, std::ceil(metrics.lineSpacing()));
-    const auto item = [&](char16_t icon, double x, double top, const QString& text) {
+    const auto item = [&](appIcons::Glyph icon, double x, double top, const QString& text) {
         InfoItem info;
         info.icon = icon;
         info.iconBox =
@@ -538,12 +533,12 @@ const SingleThreadTitleCard::Layout& SingleThreadTitleCard::layoutFor(int width)
     const QString time = metrics.elidedText(m_thread.time, Qt::ElideRight,
                                             timeWidth - kInfoIconSize - kInfoIconGap + 0.5);
     const double right = kPaddingX + inner;
-    layout.items.append(item(appIcons::clock, right - timeWidth, y, time));
+    layout.items.append(item(appIcons::clockOutline, right - timeWidth, y, time));
 
     const double leftLimit = right - timeWidth - kTimeGap;
     const QStringList counts{QString::number(m_thread.recommends) + QStringLiteral("推荐"),
                              QString::number(m_thread.replys) + QStringLiteral("回复")};
-    const char16_t countIcons[] = {appIcons::thumbUpOutline, appIcons::commentOutline};
+    const appIcons::Glyph countIcons[] = {appIcons::thumbUpOutline, appIcons::commentOutline};
     double x = kPaddingX;
     double top = y;
     for (qsizetype i = 0; i < counts.size(); ++i) {
@@ -607,7 +602,7 @@ void SingleThreadTitleCard::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     // The card measures its parts itself, so it refreshes them before measuring again.
-    if (isThemeChange(event)) {
+    if (isThemeChangeEvent(event) || event->type() == QEvent::FontChange) {
         m_fontsValid = false;
         m_titleRow->refreshTheme();
         for (Badge* badge : std::as_const(m_statusBadges)) {

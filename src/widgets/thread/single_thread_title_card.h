@@ -1,12 +1,12 @@
 #pragma once
 
 #include "models/thread_list/single_thread_title.h"
-
+#include "theme/app_icons.h"
 #include "widgets/common/tappable_card.h"
+
 #include <QFont>
 #include <QList>
 #include <QString>
-
 #include <QWidget>
 
 #include <optional>
@@ -18,7 +18,7 @@ struct ThreadBadgeKind {
     enum class Tone { primary, secondary, tertiary };
 
     QString key;
-    char16_t icon = 0;
+    appIcons::Glyph icon = 0;
     QString label;
     Tone tone = Tone::primary;
 };
@@ -67,7 +67,7 @@ private:
     class TitleRow;
 
     struct InfoItem {
-        char16_t icon = 0;
+        appIcons::Glyph icon = 0;
         QRectF iconBox;
         QPointF textOrigin;
         QString text;

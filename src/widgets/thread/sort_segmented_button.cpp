@@ -64,7 +64,7 @@ void SortSegment::paintEvent(QPaintEvent*)
     const int left = std::max(12, (width() - wanted) / 2);
     const QRectF icon(left, (height() - kIconSize) / 2.0, kIconSize, kIconSize);
     appIcons::paint(painter, icon,
-                    m_sort == SortType::newestReply ? appIcons::history : appIcons::newBox, content,
+                    m_sort == SortType::newestReply ? appIcons::update : appIcons::newBox, content,
                     kIconSize);
     const QRectF label(icon.right() + 8, 0, width() - 12 - (icon.right() + 8), height());
     painter.setFont(font);

@@ -94,7 +94,7 @@ void ThreadBoardTab::paintEvent(QPaintEvent*)
         paintPuppet(painter, icon, content);
         break;
     case ThreadListBoard::essence:
-        appIcons::paint(painter, icon, appIcons::autoFix, content, kIconSize);
+        appIcons::paint(painter, icon, appIcons::creation, content, kIconSize);
         break;
     }
     QFont font = PelorandThemeContext::font(this, TextRole::titleSmall);

@@ -4,8 +4,8 @@
 #include "theme/app_palette.h"
 #include "theme/button_variant.h"
 #include "theme/pelorand_theme_context.h"
+#include "widgets/common/theme_hook.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -92,7 +92,8 @@ ThreadPaginationBar::ThreadPaginationBar(Options options, QWidget* parent)
     connect(m_previous, &QPushButton::clicked, this, [this] { runAction(m_options.onPrevious); });
     connect(m_next, &QPushButton::clicked, this, [this] { runAction(m_options.onNext); });
     connect(m_last, &QPushButton::clicked, this, [this] { runAction(m_options.onLast); });
-    setOptions(std::move(options));
+    m_options = std::move(options);
+    followTheme(this, [this] { applyOptions(); });
 }
 
 ThreadPaginationBar::~ThreadPaginationBar() = default;
@@ -233,12 +234,4 @@ void ThreadPaginationBar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     relayout();
-}
-
-void ThreadPaginationBar::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        applyOptions();
-    }
 }

@@ -116,7 +116,7 @@ QFont badgeFont(const QWidget* widget)
 
 } // namespace
 
-SearchResultMetaItem::SearchResultMetaItem(char16_t glyph, const QString& text, bool expand,
+SearchResultMetaItem::SearchResultMetaItem(appIcons::Glyph glyph, const QString& text, bool expand,
                                            QWidget* parent)
     : QWidget(parent)
     , m_glyph(glyph)
@@ -303,7 +303,7 @@ ThreadSearchResultCard::ThreadSearchResultCard(SingleResult result, QWidget* par
         new SearchResultMetaItem(appIcons::accountOutline, m_result.username, true, this);
     author->setObjectName(QStringLiteral("search-result-author"));
     auto* time = new SearchResultMetaItem(
-        appIcons::clock, searchResultText::buildDisplayTimeText(m_result), true, this);
+        appIcons::clockOutline, searchResultText::buildDisplayTimeText(m_result), true, this);
     time->setObjectName(QStringLiteral("search-result-time"));
     meta->addWidget(author);
     meta->addWidget(time);

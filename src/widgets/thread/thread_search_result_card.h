@@ -1,11 +1,11 @@
 #pragma once
 
 #include "models/search/single_result.h"
-
+#include "theme/app_icons.h"
 #include "widgets/common/tappable_card.h"
+
 #include <QColor>
 #include <QString>
-
 #include <QWidget>
 
 #include <optional>
@@ -36,7 +36,7 @@ class SearchResultMetaItem final : public QWidget {
     Q_OBJECT
 
 public:
-    SearchResultMetaItem(char16_t glyph, const QString& text, bool expand,
+    SearchResultMetaItem(appIcons::Glyph glyph, const QString& text, bool expand,
                          QWidget* parent = nullptr);
 
     const QString& text() const { return m_text; }
@@ -48,7 +48,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    char16_t m_glyph;
+    appIcons::Glyph m_glyph;
     QString m_text;
     bool m_expand;
 };

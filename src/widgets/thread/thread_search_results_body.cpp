@@ -2,13 +2,13 @@
 
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
-#include "theme/button_variant.h"
 #include "theme/pelorand_theme_context.h"
 #include "utils/detach.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/hover_button.h"
 #include "widgets/common/linear_progress_indicator.h"
 #include "widgets/common/pull_to_refresh.h"
+#include "widgets/common/state_panel.h"
 #include "widgets/thread/thread_pagination_bar.h"
 #include "widgets/thread/thread_search_result_card.h"
 
@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -36,14 +35,28 @@ constexpr int kChipGap = 8;
 constexpr int kCardGap = 12;
 constexpr int kContentMaxWidth = 960;
 constexpr int kSideMargin = 16;
-constexpr int kSpinnerSize = 40;
-constexpr int kStateIconSize = 72;
 
 QFont chipFont(const QWidget* widget, bool selected)
 {
     QFont font = PelorandThemeContext::font(widget, TextRole::labelLarge);
     font.setWeight(selected ? QFont::Bold : QFont::Medium);
     return font;
+}
+
+// The error and empty states: an icon on a tinted circle, a title, a line and a tonal button
+// with a refresh icon.
+StatePanel* retryPanel(const QString& objectName, appIcons::Glyph glyph,
+                       QColor ColorScheme::*background, QColor ColorScheme::*ink,
+                       const QString& buttonText, QWidget* parent)
+{
+    auto* panel = new StatePanel(parent);
+    panel->setObjectName(objectName);
+    panel->setIcon({glyph, ink, StatePanel::IconShape::circle, background});
+    panel->setAction(buttonText, appIcons::refresh);
+    panel->titleLabel()->setObjectName(objectName + QStringLiteral("-title"));
+    panel->messageLabel()->setObjectName(objectName + QStringLiteral("-message"));
+    panel->actionButton()->setObjectName(QStringLiteral("search-retry-button"));
+    return panel;
 }
 
 } // namespace
@@ -230,172 +243,6 @@ private:
     SearchStripFade* m_endFade = nullptr;
 };
 
-// An indeterminate circular spinner; it turns only while shown.
-class SearchSpinner final : public QWidget {
-public:
-    explicit SearchSpinner(QWidget* parent)
-        : QWidget(parent)
-        , m_animation(new QVariantAnimation(this))
-    {
-        setFixedSize(kSpinnerSize, kSpinnerSize);
-        m_animation->setStartValue(0.0);
-        m_animation->setEndValue(1.0);
-        m_animation->setDuration(1600);
-        m_animation->setLoopCount(-1);
-        QObject::connect(m_animation, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    }
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        m_animation->start();
-        QWidget::showEvent(event);
-    }
-
-    void hideEvent(QHideEvent* event) override
-    {
-        m_animation->stop();
-        QWidget::hideEvent(event);
-    }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        const double phase = m_animation->currentValue().toDouble();
-        const double rotation = phase * 720.0;
-        // The arc grows and shrinks twice per turn of the phase.
-        const double wave = std::sin(phase * 2 * M_PI * 2);
-        const double span = 150.0 + 110.0 * wave;
-        const ColorScheme s = PelorandThemeContext::colorScheme(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
-        painter.setPen(QPen(s.secondaryContainer, 4));
-        painter.drawEllipse(box);
-        painter.setPen(QPen(s.primary, 4, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(box, int(-rotation * 16), int(-span * 16));
-    }
-
-private:
-    QVariantAnimation* m_animation;
-};
-
-// A glyph in a tinted circle.
-class SearchStateIcon final : public QWidget {
-public:
-    SearchStateIcon(char16_t glyph, QColor ColorScheme::*background, QColor ColorScheme::*ink,
-                    QWidget* parent)
-        : QWidget(parent)
-        , m_glyph(glyph)
-        , m_background(background)
-        , m_ink(ink)
-    {
-        setFixedSize(kStateIconSize, kStateIconSize);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const ColorScheme s = PelorandThemeContext::colorScheme(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(s.*m_background);
-        painter.drawEllipse(QRectF(rect()));
-        appIcons::paint(painter, QRectF(rect()), m_glyph, s.*m_ink, 36);
-    }
-
-private:
-    char16_t m_glyph;
-    QColor ColorScheme::*m_background;
-    QColor ColorScheme::*m_ink;
-};
-
-// The loading state: a spinner over "正在搜索帖子", centred in its area.
-class SearchLoadingState final : public QWidget {
-public:
-    explicit SearchLoadingState(QWidget* parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("search-loading-state"));
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 24, 0, 48);
-        layout->setSpacing(16);
-        layout->addStretch(1);
-        layout->addWidget(new SearchSpinner(this), 0, Qt::AlignHCenter);
-        auto* label =
-            new ClampedLabel(TextRole::bodyLarge, &ColorScheme::onSurfaceVariant, 1, this);
-        label->setAlignment(Qt::AlignHCenter);
-        label->setDisplayText(QStringLiteral("正在搜索帖子"));
-        layout->addWidget(label);
-        layout->addStretch(1);
-    }
-};
-
-// The error and empty states: an icon, a title, a line and a tonal retry button, centred.
-class SearchStatePanel final : public QWidget {
-public:
-    SearchStatePanel(const QString& objectName, char16_t glyph, QColor ColorScheme::*background,
-                     QColor ColorScheme::*ink, const QString& buttonText,
-                     std::function<void()> onRetry, QWidget* parent)
-        : QWidget(parent)
-    {
-        setObjectName(objectName);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(24, 24, 24, 48);
-        layout->setSpacing(0);
-        layout->addStretch(1);
-        layout->addWidget(new SearchStateIcon(glyph, background, ink, this), 0, Qt::AlignHCenter);
-        layout->addSpacing(20);
-        m_title = new ClampedLabel(TextRole::titleMedium, &ColorScheme::onSurface, 2, this);
-        m_title->setObjectName(objectName + QStringLiteral("-title"));
-        m_title->setWeight(QFont::DemiBold);
-        m_title->setAlignment(Qt::AlignHCenter);
-        layout->addWidget(m_title);
-        layout->addSpacing(8);
-        m_message = new ClampedLabel(TextRole::bodyMedium, &ColorScheme::onSurfaceVariant, 4, this);
-        m_message->setObjectName(objectName + QStringLiteral("-message"));
-        m_message->setAlignment(Qt::AlignHCenter);
-        layout->addWidget(m_message);
-        layout->addSpacing(24);
-        m_button = new QPushButton(buttonText, this);
-        m_button->setObjectName(QStringLiteral("search-retry-button"));
-        m_button->setCursor(Qt::PointingHandCursor);
-        setButtonVariant(m_button, ButtonVariant::tonal);
-        QObject::connect(m_button, &QPushButton::clicked, this, std::move(onRetry));
-        layout->addWidget(m_button, 0, Qt::AlignHCenter);
-        layout->addStretch(1);
-        updateIcon();
-    }
-
-    void setTexts(const QString& title, const QString& message)
-    {
-        m_title->setDisplayText(title);
-        m_message->setDisplayText(message);
-    }
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        QWidget::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-            updateIcon();
-        }
-    }
-
-private:
-    void updateIcon()
-    {
-        m_button->setIcon(appIcons::icon(
-            appIcons::refresh, PelorandThemeContext::colorScheme(this).onSecondaryContainer));
-    }
-
-    ClampedLabel* m_title;
-    ClampedLabel* m_message;
-    QPushButton* m_button;
-};
-
 ThreadSearchResultsBody::ThreadSearchResultsBody(Callbacks callbacks, QWidget* parent)
     : QWidget(parent)
     , m_callbacks(std::move(callbacks))
@@ -434,19 +281,22 @@ ThreadSearchResultsBody::ThreadSearchResultsBody(Callbacks callbacks, QWidget* p
     m_contentLayout->addWidget(m_summary);
     m_contentLayout->addSpacing(12);
 
-    m_loading = new SearchLoadingState(m_content);
+    m_loading = new StatePanel(m_content);
+    m_loading->setObjectName(QStringLiteral("search-loading-state"));
+    m_loading->setBusy(true);
+    m_loading->setTitle(QStringLiteral("正在搜索帖子"));
     m_contentLayout->addWidget(m_loading, 1);
 
-    m_error = new SearchStatePanel(
-        QStringLiteral("search-error-state"), appIcons::magnifyMinus, &ColorScheme::errorContainer,
-        &ColorScheme::onErrorContainer, QStringLiteral("重试"), [this] { requestRefresh(); },
-        m_content);
+    m_error = retryPanel(QStringLiteral("search-error-state"), appIcons::magnifyRemoveOutline,
+                         &ColorScheme::errorContainer, &ColorScheme::onErrorContainer,
+                         QStringLiteral("重试"), m_content);
+    connect(m_error, &StatePanel::actionTriggered, this, [this] { requestRefresh(); });
     m_contentLayout->addWidget(m_error, 1);
 
-    m_empty = new SearchStatePanel(
-        QStringLiteral("search-empty-state"), appIcons::fileFind, &ColorScheme::secondaryContainer,
-        &ColorScheme::onSecondaryContainer, QStringLiteral("重新搜索"),
-        [this] { requestRefresh(); }, m_content);
+    m_empty = retryPanel(QStringLiteral("search-empty-state"), appIcons::textSearch,
+                         &ColorScheme::secondaryContainer, &ColorScheme::onSecondaryContainer,
+                         QStringLiteral("重新搜索"), m_content);
+    connect(m_empty, &StatePanel::actionTriggered, this, [this] { requestRefresh(); });
     m_contentLayout->addWidget(m_empty, 1);
 
     m_hitsSection = new QWidget(m_content);
@@ -477,8 +327,8 @@ ThreadSearchResultsBody::ThreadSearchResultsBody(Callbacks callbacks, QWidget* p
     m_summary->setDisplayText(summaryText(m_state.query, m_state.results));
     m_progress->hide();
     m_pagination->hide();
-    m_empty->setTexts(QStringLiteral("请输入关键词后搜索"),
-                      QStringLiteral("支持在标题和内容中搜索"));
+    m_empty->setTitle(QStringLiteral("请输入关键词后搜索"));
+    m_empty->setMessage(QStringLiteral("支持在标题和内容中搜索"));
     showSection(sectionFor(m_state));
 }
 
@@ -542,15 +392,16 @@ void ThreadSearchResultsBody::setState(const State& state)
     case Section::loading:
         break;
     case Section::error:
-        m_error->setTexts(QStringLiteral("搜索暂时不可用"), state.errorMessage.value_or(QString()));
+        m_error->setTitle(QStringLiteral("搜索暂时不可用"));
+        m_error->setMessage(state.errorMessage.value_or(QString()));
         break;
     case Section::empty:
         if (state.query && !state.query->isEmpty()) {
-            m_empty->setTexts(QStringLiteral("没有找到相关帖子"),
-                              QStringLiteral("换个关键词，或者切换排序再试试"));
+            m_empty->setTitle(QStringLiteral("没有找到相关帖子"));
+            m_empty->setMessage(QStringLiteral("换个关键词，或者切换排序再试试"));
         } else {
-            m_empty->setTexts(QStringLiteral("请输入关键词后搜索"),
-                              QStringLiteral("支持在标题和内容中搜索"));
+            m_empty->setTitle(QStringLiteral("请输入关键词后搜索"));
+            m_empty->setMessage(QStringLiteral("支持在标题和内容中搜索"));
         }
         break;
     case Section::hits:

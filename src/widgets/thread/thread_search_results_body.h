@@ -16,9 +16,8 @@ class LinearProgressIndicator;
 class PullToRefresh;
 class QScrollArea;
 class QVBoxLayout;
-class SearchLoadingState;
 class SearchSortStrip;
-class SearchStatePanel;
+class StatePanel;
 class ThreadPaginationBar;
 class ThreadSearchResultCard;
 
@@ -88,9 +87,9 @@ private:
     QVBoxLayout* m_contentLayout = nullptr;
     SearchSortStrip* m_sortStrip = nullptr;
     ClampedLabel* m_summary = nullptr;
-    SearchLoadingState* m_loading = nullptr;
-    SearchStatePanel* m_error = nullptr;
-    SearchStatePanel* m_empty = nullptr;
+    StatePanel* m_loading = nullptr;
+    StatePanel* m_error = nullptr;
+    StatePanel* m_empty = nullptr;
     QWidget* m_hitsSection = nullptr;
     LinearProgressIndicator* m_progress = nullptr;
     QVBoxLayout* m_cardsLayout = nullptr;

@@ -3,6 +3,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "widgets/common/theme_hook.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -172,8 +173,7 @@ protected:
     void changeEvent(QEvent* event) override
     {
         QAbstractButton::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
-            event->type() == QEvent::FontChange) {
+        if (isThemeChangeEvent(event) || event->type() == QEvent::FontChange) {
             invalidatePicture();
         }
     }

@@ -1,13 +1,13 @@
 #include "widgets/thread/title_list_page_body.h"
 
 #include "theme/app_icons.h"
-#include "theme/button_variant.h"
-#include "theme/pelorand_theme_context.h"
 #include "utils/detach.h"
 #include "viewModels/current_user_identity_controller.h"
 #include "viewModels/thread_list_view_model.h"
+#include "widgets/common/clamped_label.h"
 #include "widgets/common/linear_progress_indicator.h"
 #include "widgets/common/pull_to_refresh.h"
+#include "widgets/common/state_panel.h"
 #include "widgets/thread/single_thread_title_card.h"
 #include "widgets/thread/thread_pagination_bar.h"
 
@@ -15,8 +15,6 @@
 #include <QEasingCurve>
 #include <QEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
@@ -24,7 +22,6 @@
 #include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -40,180 +37,7 @@ constexpr int kBottomPadding = 24;
 constexpr int kCardGap = 10;
 constexpr int kScrollToTopMs = 260;
 
-void setTextColor(QLabel* label, const QColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
-
-QLabel* centredLabel(const QString& objectName, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return label;
-}
-
-// A small turning arc.
-class CircularSpinner final : public QWidget {
-public:
-    explicit CircularSpinner(QWidget* parent)
-        : QWidget(parent)
-        , m_turn(new QVariantAnimation(this))
-    {
-        setFixedSize(28, 28);
-        m_turn->setStartValue(0.0);
-        m_turn->setEndValue(360.0);
-        m_turn->setDuration(1000);
-        m_turn->setLoopCount(-1);
-        connect(m_turn, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    }
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        QWidget::showEvent(event);
-        m_turn->start();
-    }
-
-    void hideEvent(QHideEvent* event) override
-    {
-        QWidget::hideEvent(event);
-        m_turn->stop();
-    }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        const ColorScheme s = PelorandThemeContext::colorScheme(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF ring = QRectF(rect()).adjusted(3, 3, -3, -3);
-        painter.setPen(QPen(s.secondaryContainer, 3.5));
-        painter.drawEllipse(ring);
-        const double start = m_turn->currentValue().toDouble();
-        painter.setPen(QPen(s.primary, 3.5, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(ring, int(-start * 16), int(-100 * 16));
-    }
-
-private:
-    QVariantAnimation* m_turn;
-};
-
-// The outlined forum glyph on a rounded tonal square.
-class EmptyStateIcon final : public QWidget {
-public:
-    explicit EmptyStateIcon(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedSize(72, 72);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const ColorScheme s = PelorandThemeContext::colorScheme(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(s.secondaryContainer);
-        painter.drawRoundedRect(QRectF(rect()), 20, 20);
-        appIcons::paint(painter, QRectF(rect()), appIcons::commentMultipleOutline,
-                        s.onSecondaryContainer, 36);
-    }
-};
-
 } // namespace
-
-// Shown while the first rows of a board load.
-class TitleListPageBody::LoadingState final : public QWidget {
-public:
-    explicit LoadingState(QWidget* parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("thread-list-loading-state"));
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(24, 24, 24, 24);
-        layout->setSpacing(12);
-        layout->addStretch(2);
-        layout->addWidget(new CircularSpinner(this), 0, Qt::AlignHCenter);
-        layout->addSpacing(4);
-        m_title = centredLabel(QStringLiteral("thread-list-loading-title"), this);
-        m_hint = centredLabel(QStringLiteral("thread-list-loading-hint"), this);
-        layout->addWidget(m_title);
-        layout->addWidget(m_hint);
-        layout->addStretch(3);
-    }
-
-    void setBoard(const QString& boardLabel, bool essence)
-    {
-        m_title->setText(QStringLiteral("正在加载") + boardLabel + QStringLiteral("帖子列表"));
-        m_hint->setText(essence ? QStringLiteral("下拉可以刷新精华列表")
-                                : QStringLiteral("下拉也可以手动刷新"));
-    }
-
-    void applyStyle(const ColorScheme& s)
-    {
-        m_title->setFont(PelorandThemeContext::font(this, TextRole::titleMedium));
-        setTextColor(m_title, s.onSurface);
-        m_hint->setFont(PelorandThemeContext::font(this, TextRole::bodyMedium));
-        setTextColor(m_hint, s.onSurfaceVariant);
-    }
-
-private:
-    QLabel* m_title;
-    QLabel* m_hint;
-};
-
-// Shown when a board has no rows after loading.
-class TitleListPageBody::EmptyState final : public QWidget {
-public:
-    explicit EmptyState(QWidget* parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("thread-list-empty-state"));
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(24, 24, 24, 24);
-        layout->setSpacing(8);
-        layout->addStretch(2);
-        layout->addWidget(new EmptyStateIcon(this), 0, Qt::AlignHCenter);
-        layout->addSpacing(8);
-        m_title = centredLabel(QStringLiteral("thread-list-empty-title"), this);
-        m_message = centredLabel(QStringLiteral("thread-list-empty-message"), this);
-        layout->addWidget(m_title);
-        layout->addWidget(m_message);
-        layout->addSpacing(12);
-        retry = new QPushButton(QStringLiteral("重新加载"), this);
-        retry->setObjectName(QStringLiteral("thread-list-retry-button"));
-        retry->setCursor(Qt::PointingHandCursor);
-        setButtonVariant(retry, ButtonVariant::tonal);
-        layout->addWidget(retry, 0, Qt::AlignHCenter);
-        layout->addStretch(3);
-    }
-
-    void setTexts(const QString& title, const QString& message)
-    {
-        m_title->setText(title);
-        m_message->setText(message);
-    }
-
-    void applyStyle(const ColorScheme& s)
-    {
-        m_title->setFont(PelorandThemeContext::font(this, TextRole::titleMedium));
-        setTextColor(m_title, s.onSurface);
-        m_message->setFont(PelorandThemeContext::font(this, TextRole::bodyMedium));
-        setTextColor(m_message, s.onSurfaceVariant);
-        retry->setIcon(appIcons::icon(appIcons::refresh, s.onSecondaryContainer, 18));
-    }
-
-    QPushButton* retry;
-
-private:
-    QLabel* m_title;
-    QLabel* m_message;
-};
 
 TitleListPageBody::TitleListPageBody(ThreadListViewModel& model,
                                      CurrentUserIdentityController& identity, QWidget* parent)
@@ -223,8 +47,8 @@ TitleListPageBody::TitleListPageBody(ThreadListViewModel& model,
     , m_scroll(new QScrollArea(this))
     , m_content(new QWidget)
     , m_column(new QVBoxLayout(m_content))
-    , m_loadingState(new LoadingState(m_content))
-    , m_emptyState(new EmptyState(m_content))
+    , m_loadingState(new StatePanel(m_content))
+    , m_emptyState(new StatePanel(m_content))
     , m_progress(new LinearProgressIndicator(m_content))
     , m_topBar(new ThreadPaginationBar(m_content))
     , m_cardBox(new QWidget(m_content))
@@ -240,6 +64,18 @@ TitleListPageBody::TitleListPageBody(ThreadListViewModel& model,
     m_progress->setObjectName(QStringLiteral("thread-list-progress"));
     m_topBar->setObjectName(QStringLiteral("thread-list-pagination-top"));
     m_bottomBar->setObjectName(QStringLiteral("thread-list-pagination-bottom"));
+
+    m_loadingState->setObjectName(QStringLiteral("thread-list-loading-state"));
+    m_loadingState->titleLabel()->setObjectName(QStringLiteral("thread-list-loading-title"));
+    m_loadingState->messageLabel()->setObjectName(QStringLiteral("thread-list-loading-hint"));
+    m_loadingState->setBusy(true);
+    m_emptyState->setObjectName(QStringLiteral("thread-list-empty-state"));
+    m_emptyState->titleLabel()->setObjectName(QStringLiteral("thread-list-empty-title"));
+    m_emptyState->messageLabel()->setObjectName(QStringLiteral("thread-list-empty-message"));
+    m_emptyState->setIcon({appIcons::forumOutline, &ColorScheme::onSecondaryContainer,
+                           StatePanel::IconShape::roundedSquare, &ColorScheme::secondaryContainer});
+    m_emptyState->setAction(QStringLiteral("重新加载"), appIcons::refresh);
+    m_emptyState->actionButton()->setObjectName(QStringLiteral("thread-list-retry-button"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -267,14 +103,13 @@ TitleListPageBody::TitleListPageBody(ThreadListViewModel& model,
     m_scrollAnimation->setDuration(kScrollToTopMs);
     m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
 
-    connect(m_emptyState->retry, &QPushButton::clicked, this,
+    connect(m_emptyState, &StatePanel::actionTriggered, this,
             [this] { detach(m_model.refresh(), this, QStringLiteral("reload the thread list")); });
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &TitleListPageBody::saveCurrentBoardOffset);
     connect(&m_model, &ChangeNotifier::changed, this, &TitleListPageBody::rebuild);
     connect(&m_identity, &ChangeNotifier::changed, this, &TitleListPageBody::rebuild);
 
-    applyStyle();
     rebuild();
 }
 
@@ -298,14 +133,17 @@ void TitleListPageBody::rebuild()
 
     restoreOffsetIfNeeded(!loadingState);
 
-    m_loadingState->setBoard(boardLabel, essence);
+    m_loadingState->setTitle(QStringLiteral("正在加载") + boardLabel + QStringLiteral("帖子列表"));
+    m_loadingState->setMessage(essence ? QStringLiteral("下拉可以刷新精华列表")
+                                       : QStringLiteral("下拉也可以手动刷新"));
     m_loadingState->setVisible(loadingState);
     if (essence) {
-        m_emptyState->setTexts(QStringLiteral("暂无精华帖"),
-                               QStringLiteral("稍后再来看看，或者下拉刷新试试"));
+        m_emptyState->setTitle(QStringLiteral("暂无精华帖"));
+        m_emptyState->setMessage(QStringLiteral("稍后再来看看，或者下拉刷新试试"));
     } else {
-        m_emptyState->setTexts(QStringLiteral("这里暂时没有") + boardLabel + QStringLiteral("帖子"),
-                               QStringLiteral("可以下拉刷新，或者点下面再试一次"));
+        m_emptyState->setTitle(QStringLiteral("这里暂时没有") + boardLabel +
+                               QStringLiteral("帖子"));
+        m_emptyState->setMessage(QStringLiteral("可以下拉刷新，或者点下面再试一次"));
     }
     m_emptyState->setVisible(emptyState);
 
@@ -529,19 +367,4 @@ void TitleListPageBody::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     syncContentSize();
     restoreOffsetIfNeeded(!(m_model.isLoading() && m_model.threads().isEmpty()));
-}
-
-void TitleListPageBody::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        applyStyle();
-    }
-}
-
-void TitleListPageBody::applyStyle()
-{
-    const ColorScheme s = PelorandThemeContext::colorScheme(this);
-    m_loadingState->applyStyle(s);
-    m_emptyState->applyStyle(s);
 }

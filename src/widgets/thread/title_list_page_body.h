@@ -18,6 +18,7 @@ class QPropertyAnimation;
 class QScrollArea;
 class QVBoxLayout;
 class SingleThreadTitleCard;
+class StatePanel;
 class ThreadListViewModel;
 class ThreadPaginationBar;
 
@@ -42,11 +43,8 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    class EmptyState;
-    class LoadingState;
     using PageOperation = std::function<QCoro::Task<>()>;
 
     void rebuild();
@@ -61,7 +59,6 @@ private:
     void changePage(PageOperation operation);
     QCoro::Task<> changePageAndScrollToTop(PageOperation operation);
     void scrollToTop();
-    void applyStyle();
 
     ThreadListViewModel& m_model;
     CurrentUserIdentityController& m_identity;
@@ -69,8 +66,8 @@ private:
     QScrollArea* m_scroll;
     QWidget* m_content;
     QVBoxLayout* m_column;
-    LoadingState* m_loadingState;
-    EmptyState* m_emptyState;
+    StatePanel* m_loadingState;
+    StatePanel* m_emptyState;
     LinearProgressIndicator* m_progress;
     ThreadPaginationBar* m_topBar;
     QWidget* m_cardBox;

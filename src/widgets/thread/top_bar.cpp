@@ -60,7 +60,7 @@ protected:
         painter.setBrush(scheme.tertiaryContainer);
         painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
         const QRectF icon(box.left() + 16, box.center().y() - 9, 18, 18);
-        appIcons::paint(painter, icon, appIcons::autoFix, scheme.onTertiaryContainer, 18);
+        appIcons::paint(painter, icon, appIcons::creation, scheme.onTertiaryContainer, 18);
         const QFont font = PelorandThemeContext::font(this, TextRole::labelLarge);
         painter.setFont(font);
         painter.setPen(scheme.onTertiaryContainer);

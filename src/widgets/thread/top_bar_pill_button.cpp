@@ -21,7 +21,7 @@ QFont labelFont(const QWidget* widget)
 
 } // namespace
 
-TopBarPillButton::TopBarPillButton(char16_t glyph, QWidget* parent)
+TopBarPillButton::TopBarPillButton(appIcons::Glyph glyph, QWidget* parent)
     : HoverButton(parent)
     , m_glyph(glyph)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "theme/app_icons.h"
 #include "widgets/common/hover_button.h"
 
 // A pill-shaped button of the home screen's top bar: an icon and, unless compact, a bold label.
@@ -7,7 +8,7 @@ class TopBarPillButton : public HoverButton {
     Q_OBJECT
 
 public:
-    explicit TopBarPillButton(char16_t glyph, QWidget* parent = nullptr);
+    explicit TopBarPillButton(appIcons::Glyph glyph, QWidget* parent = nullptr);
 
     void setLabel(const QString& label);
     void setCompact(bool compact);
@@ -22,7 +23,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    char16_t m_glyph;
+    appIcons::Glyph m_glyph;
     bool m_compact = false;
     bool m_highlighted = false;
 };

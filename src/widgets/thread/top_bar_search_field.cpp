@@ -2,6 +2,7 @@
 
 #include "theme/app_icons.h"
 #include "theme/pelorand_theme_context.h"
+#include "widgets/common/theme_hook.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -41,7 +42,7 @@ TopBarSearchField::TopBarSearchField(QWidget* parent)
     connect(m_edit, &QLineEdit::returnPressed, this, [this] { Q_EMIT submitted(m_edit->text()); });
     setFocusProxy(m_edit);
     setMinimumHeight(kHeight + kLabelTop);
-    applyStyle();
+    followTheme(this, [this] { applyStyle(); });
 }
 
 QSize TopBarSearchField::sizeHint() const
@@ -57,14 +58,6 @@ void TopBarSearchField::applyStyle()
                                          "padding: 0; color: %1; }")
                               .arg(scheme.onSurface.name()));
     m_close->setIcon(appIcons::icon(appIcons::close, scheme.onSurfaceVariant, 20));
-}
-
-void TopBarSearchField::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        applyStyle();
-    }
 }
 
 bool TopBarSearchField::eventFilter(QObject* watched, QEvent* event)

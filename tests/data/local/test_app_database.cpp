@@ -4,6 +4,7 @@
 #include "data/local/sql_exec.h"
 #include "support/task_runner.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -35,6 +36,33 @@ private Q_SLOTS:
         QCOMPARE(AppDatabase::defaultFilePath(),
                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
                      QStringLiteral("/pelorand_local.sqlite"));
+    }
+
+    void fileFallsBackToAnAbsoluteFolder_data()
+    {
+        QTest::addColumn<QString>("documents");
+        QTest::addColumn<QString>("appData");
+        QTest::addColumn<QString>("expected");
+        const QString name = QStringLiteral("/pelorand_local.sqlite");
+        QTest::newRow("documents") << QStringLiteral("/home/u/Documents")
+                                   << QStringLiteral("/home/u/.local/share/Pelorand")
+                                   << QStringLiteral("/home/u/Documents") + name;
+        QTest::newRow("no documents folder")
+            << QString() << QStringLiteral("/home/u/.local/share/Pelorand")
+            << QStringLiteral("/home/u/.local/share/Pelorand") + name;
+        QTest::newRow("relative documents folder")
+            << QStringLiteral("Documents") << QStringLiteral("/data/Pelorand")
+            << QStringLiteral("/data/Pelorand") + name;
+        QTest::newRow("neither") << QString() << QString() << QDir::homePath() + name;
+    }
+
+    void fileFallsBackToAnAbsoluteFolder()
+    {
+        QFETCH(QString, documents);
+        QFETCH(QString, appData);
+        const QString path = AppDatabase::filePathIn(documents, appData);
+        QTEST(path, "expected");
+        QVERIFY(QDir::isAbsolutePath(path));
     }
 
     void fileAndSchemaAppearAtFirstStatement()

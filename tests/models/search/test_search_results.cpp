@@ -247,7 +247,7 @@ private Q_SLOTS:
         const Json written = result.toJson();
         QCOMPARE(keysOf(written), keysOf(hit));
         QCOMPARE(keysOf(written).size(), 52);
-        QCOMPARE(written["badge"], hit["badge"]);
+        QVERIFY(written["badge"] == hit["badge"]);
         QVERIFY(written["reasonDesc"].is_null());
         QCOMPARE(SingleResult::fromJson(written), result);
 

@@ -2,11 +2,13 @@
 #include "auth/web_login_controller.h"
 #include "pages/auth/login_page_view.h"
 #include "platform/in_memory_secure_store.h"
+#include "router/app_navigation_extensions.h"
 #include "support/fake_forum_server.h"
 #include "support/fake_passport_site.h"
 #include "support/fake_session_routes.h"
 #include "support/task_runner.h"
-#include "support/test_endpoints.h"
+#include "support/ui/app_router_harness.h"
+#include "support/ui/web_test_forum.h"
 #include "utils/app_context.h"
 #include "utils/json.h"
 #include "widgets/auth/web_login_profile.h"
@@ -25,6 +27,17 @@ constexpr int kWebTimeoutMs = 60000;
 
 const QString kAuthCookiesKey = QStringLiteral("auth_cookies");
 
+struct Outcome {
+    bool done = false;
+    bool value = false;
+};
+
+QCoro::Task<> keep(QCoro::Task<bool> task, std::shared_ptr<Outcome> outcome)
+{
+    outcome->value = co_await std::move(task);
+    outcome->done = true;
+}
+
 QStringList storedCookieNames(const InMemorySecureStore& store)
 {
     const std::optional<QString> stored = store.value(kAuthCookiesKey);
@@ -40,13 +53,21 @@ QStringList storedCookieNames(const InMemorySecureStore& store)
     return names;
 }
 
+void fillAndSubmitTheForm(QWebEnginePage* page)
+{
+    page->runJavaScript(QStringLiteral("document.getElementById('account').value = '%1';"
+                                       "document.getElementById('password').value = '%2';"
+                                       "document.getElementById('login-form').requestSubmit();")
+                            .arg(FakePassportSite::account, FakePassportSite::password));
+}
+
 } // namespace
 
 class TestLoginPage final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumServer m_server;
+    FakeForumServer& m_server = webTestForum();
     ForumEndpoints m_endpoints;
     std::unique_ptr<WebLoginProfile> m_web;
     std::shared_ptr<InMemorySecureStore> m_store;
@@ -69,20 +90,12 @@ private:
         return loaded.wait(kWebTimeoutMs) || !loaded.isEmpty();
     }
 
-    void signInOnTheForm()
-    {
-        m_page->webView()->page()->runJavaScript(
-            QStringLiteral("document.getElementById('account').value = '%1';"
-                           "document.getElementById('password').value = '%2';"
-                           "document.getElementById('login-form').requestSubmit();")
-                .arg(FakePassportSite::account, FakePassportSite::password));
-    }
+    void signInOnTheForm() { fillAndSubmitTheForm(m_page->webView()->page()); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_server.listen());
-        m_endpoints = testEndpoints(m_server);
+        m_endpoints = webTestEndpoints();
         m_web = std::make_unique<WebLoginProfile>(m_endpoints);
     }
 
@@ -176,6 +189,44 @@ private Q_SLOTS:
         QTest::mouseClick(sync, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, kWebTimeoutMs);
         QVERIFY(storedCookieNames(*m_store).contains(QStringLiteral("us")));
+    }
+
+    void signInThroughTheRouteClosesThePage_data()
+    {
+        QTest::addColumn<bool>("pushed");
+        QTest::newRow("pushed over the list") << true;
+        QTest::newRow("opened alone") << false;
+    }
+
+    void signInThroughTheRouteClosesThePage()
+    {
+        QFETCH(bool, pushed);
+        AppRouterHarness app;
+        FakePassportSite::install(app.forum, app.endpoints);
+        FakeSessionRoutes::install(app.forum, app.endpoints);
+        auto outcome = std::make_shared<Outcome>();
+        std::optional<QCoro::Task<>> holder;
+        if (pushed) {
+            holder.emplace(keep(
+                AppNavigationExtensions::pushLogin(app.find(QStringLiteral("thread-list-page"))),
+                outcome));
+        } else {
+            app.router->go(QStringLiteral("/login"));
+        }
+        QPointer<LoginPageView> page = app.shownWidget<LoginPageView>(QStringLiteral("login-page"));
+        QVERIFY(page);
+        QSignalSpy loaded(page->webView()->page(), &QWebEnginePage::loadFinished);
+        QVERIFY(loaded.wait(kWebTimeoutMs) || !loaded.isEmpty());
+
+        fillAndSubmitTheForm(page->webView()->page());
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("thread-list-page")), kWebTimeoutMs);
+        QVERIFY(!app.shown(QStringLiteral("login-page")));
+        QCOMPARE(app.router->currentLocation(), QStringLiteral("/"));
+        QVERIFY(app.session->isLoggedIn());
+        if (pushed) {
+            QTRY_VERIFY(outcome->done);
+            QVERIFY(outcome->value);
+        }
     }
 
     void loginPageHttpErrorIsShown()

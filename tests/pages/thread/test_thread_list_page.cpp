@@ -1,17 +1,15 @@
-#include "network/api_config.h"
-#include "network/app_http_client.h"
 #include "pages/thread/thread_list_page.h"
-#include "services/search/thread_search_service.h"
 #include "services/thread/thread_list_service.h"
-#include "support/fake_forum_server.h"
+#include "support/fake_forum_fixture.h"
 #include "support/fake_thread_list_routes.h"
+#include "support/held_search_service.h"
 #include "support/task_runner.h"
-#include "support/test_endpoints.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "userdata/pinned_thread_shortcut_store.h"
 #include "utils/app_context.h"
 #include "viewModels/current_user_identity_controller.h"
 #include "viewModels/thread_list_view_model.h"
+#include "viewModels/thread_search_view_model.h"
 #include "widgets/common/confirm_dialog.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/thread/thread_search_results_body.h"
@@ -19,7 +17,6 @@
 #include "widgets/thread/top_bar.h"
 
 #include <QAbstractButton>
-#include <QCoroSignal>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,86 +24,11 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-SearchResults resultsOf(int page, int totalPage, const QString& title)
-{
-    SearchResults results;
-    results.query.q = title;
-    results.query.pageText = QString::number(page);
-    results.searchRes.count = 10L * totalPage;
-    results.searchRes.totalPage = totalPage;
-    SingleResult hit;
-    hit.id = u"101"_s;
-    hit.title = title;
-    hit.fid = u"788"_s;
-    results.searchRes.data = {hit};
-    return results;
-}
-
-} // namespace
-
-// Says when an answer was given.
-class AnswerGate final : public QObject {
-    Q_OBJECT
-
-Q_SIGNALS:
-    void answered();
-};
-
-// Search answers that wait until the test gives them.
-class HeldSearchService final : public ThreadSearchService {
-public:
-    struct Call {
-        QString query;
-        int page = 1;
-        ThreadSearchSort sort = ThreadSearchSort::general;
-    };
-
-    using ThreadSearchService::ThreadSearchService;
-
-    QList<Call> calls;
-
-    QCoro::Task<Result<SearchResults>> searchThreads(QString query, int page,
-                                                     ThreadSearchSort sort) override
-    {
-        const int index = int(calls.size());
-        calls.append({query, page, sort});
-        while (m_answers.find(index) == m_answers.end()) {
-            auto answered = qCoro(&m_gate, &AnswerGate::answered);
-            co_await std::move(answered);
-        }
-        co_return m_answers.find(index)->second;
-    }
-
-    // Ends every search still waiting, so none is left hanging.
-    void answerRest()
-    {
-        for (int i = 0; i < calls.size(); ++i) {
-            if (m_answers.find(i) == m_answers.end()) {
-                answer(i, Result<SearchResults>::failure(QStringLiteral("closed")));
-            }
-        }
-    }
-
-    void answer(int index, Result<SearchResults> result)
-    {
-        m_answers.insert_or_assign(index, std::move(result));
-        Q_EMIT m_gate.answered();
-    }
-
-private:
-    AnswerGate m_gate;
-    std::map<int, Result<SearchResults>> m_answers;
-};
-
 class TestThreadListPage final : public QObject {
     Q_OBJECT
 
-    FakeForumServer m_server;
-    ForumEndpoints m_endpoints;
+    FakeForumFixture m_forum;
     std::shared_ptr<FakeThreadListState> m_state;
-    std::unique_ptr<AppHttpClient> m_client;
     std::unique_ptr<ThreadListService> m_listService;
     std::unique_ptr<HeldSearchService> m_search;
     std::unique_ptr<InMemoryPreferencesStore> m_preferences;
@@ -128,6 +50,8 @@ class TestThreadListPage final : public QObject {
         return bars.isEmpty() ? QString() : bars.last()->accessibleName();
     }
 
+    const ThreadSearchViewModel& search() const { return m_page->searchViewModel(); }
+
     QLineEdit* field() const { return find<QLineEdit>(u"thread-list-search-field"_s); }
 
     void submit(const QString& text)
@@ -139,28 +63,22 @@ class TestThreadListPage final : public QObject {
     void openField()
     {
         QTest::mouseClick(find<QAbstractButton>(u"thread-list-search-button"_s), Qt::LeftButton);
-        QVERIFY(m_page->isSearchExpanded());
+        QVERIFY(search().isSearchExpanded());
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_server.listen());
-        m_endpoints = testEndpoints(m_server);
-        ApiConfig::setEndpoints(m_endpoints);
-    }
+    void initTestCase() { QVERIFY(m_forum.start()); }
 
     void init()
     {
-        m_server.clearRoutes();
-        m_state = registerFakeThreadListRoutes(m_server, m_endpoints.forumDomain);
+        m_forum.reset();
+        m_state = registerFakeThreadListRoutes(m_forum.server(), m_forum.endpoints().forumDomain);
         for (int tid = 1; tid <= 3; ++tid) {
             m_state->threads.append(
                 {fakeThreadListRow(tid, u"帖子 "_s + QString::number(tid)), 100 - tid, 100 - tid});
         }
-        m_client = AppHttpClient::withAuth(m_endpoints, nullptr);
-        m_listService = std::make_unique<ThreadListService>(*m_client);
-        m_search = std::make_unique<HeldSearchService>(*m_client);
+        m_listService = std::make_unique<ThreadListService>(m_forum.client());
+        m_search = std::make_unique<HeldSearchService>(m_forum.client());
         m_preferences = std::make_unique<InMemoryPreferencesStore>();
         m_pinned = std::make_unique<PinnedThreadShortcutStore>(*m_preferences);
         m_identity = std::make_unique<CurrentUserIdentityController>();
@@ -186,7 +104,7 @@ private Q_SLOTS:
         // A load left running would never resume once the page is gone.
         QTRY_VERIFY(!m_page->viewModel().isLoading());
         m_search->answerRest();
-        QTRY_VERIFY(!m_page->isSearchLoading());
+        QTRY_VERIFY(!search().isSearchLoading());
         m_window.reset();
         m_context.reset();
     }
@@ -196,14 +114,14 @@ private Q_SLOTS:
         auto* button = find<QAbstractButton>(u"thread_list_create_thread_fab"_s);
         QVERIFY(!button->testAttribute(Qt::WA_TransparentForMouseEvents));
         openField();
-        QVERIFY(!m_page->isSearchActive());
+        QVERIFY(!search().isSearchActive());
         QVERIFY(button->testAttribute(Qt::WA_TransparentForMouseEvents));
         QTRY_VERIFY(field()->hasFocus());
         QVERIFY(find(u"thread-list-default-body"_s)); // the list stays under the veil
         QVERIFY(find(u"thread-list-search-veil"_s)->isVisible());
         // A click on the veil closes the search.
         QTest::mouseClick(find(u"thread-list-search-veil"_s), Qt::LeftButton);
-        QVERIFY(!m_page->isSearchEngaged());
+        QVERIFY(!search().isSearchEngaged());
     }
 
     void blankSubmitChangesNothingAndAWordIsTrimmed()
@@ -218,24 +136,24 @@ private Q_SLOTS:
         QCOMPARE(m_search->calls.size(), 1);
         QCOMPARE(m_search->calls.at(0).query, u"雨夜"_s);
         QCOMPARE(m_search->calls.at(0).page, 1);
-        QVERIFY(m_page->isSearchActive());
-        QVERIFY(m_page->isSearchLoading());
+        QVERIFY(search().isSearchActive());
+        QVERIFY(search().isSearchLoading());
         QVERIFY(find(u"thread-list-search-results-body"_s));
         QVERIFY(!find(u"thread-list-default-body"_s)); // replaced, not hidden
         QCOMPARE(find(u"thread-list-top-bar"_s)->height(), TopBar::searchOnlyHeight);
 
-        m_search->answer(0, Result<SearchResults>::success(resultsOf(1, 3, u"雨夜"_s)));
-        QTRY_VERIFY(!m_page->isSearchLoading());
-        QCOMPARE(m_page->searchResults()->searchRes.totalPage, 3);
+        m_search->answer(0, Result<SearchResults>::success(searchResultsOf(1, 3, u"雨夜"_s)));
+        QTRY_VERIFY(!search().isSearchLoading());
+        QCOMPARE(search().searchResults()->searchRes.totalPage, 3);
     }
 
-    void onlyTheNewestAnswerApplies()
+    void sortChipsSearchAgainAndBackCloses()
     {
         openField();
         submit(u"雨"_s);
-        m_search->answer(0, Result<SearchResults>::success(resultsOf(1, 2, u"雨"_s)));
-        QTRY_VERIFY(!m_page->isSearchLoading());
-        // Two sort changes in a row; the first answer arrives last.
+        m_search->answer(0, Result<SearchResults>::success(searchResultsOf(1, 2, u"雨"_s)));
+        QTRY_VERIFY(!search().isSearchLoading());
+        // Each sort chip searches again from page 1.
         const auto sortCallback = [this](ThreadSearchSort sort) {
             auto* b = find<ThreadSearchResultsBody>(u"thread-list-search-results-body"_s);
             QAbstractButton* chip = b->findChild<QAbstractButton*>(
@@ -248,22 +166,18 @@ private Q_SLOTS:
         QCOMPARE(m_search->calls.size(), 3);
         QCOMPARE(m_search->calls.at(2).sort, ThreadSearchSort::replyTime);
         QCOMPARE(m_search->calls.at(2).page, 1);
-        m_search->answer(2, Result<SearchResults>::success(resultsOf(1, 5, u"second"_s)));
-        QTRY_VERIFY(!m_page->isSearchLoading());
-        m_search->answer(1, Result<SearchResults>::success(resultsOf(1, 9, u"first"_s)));
-        QCoreApplication::processEvents();
-        QCOMPARE(m_page->searchResults()->searchRes.totalPage, 5);
-        QCOMPARE(m_page->searchSort(), ThreadSearchSort::replyTime);
+        m_search->answer(2, Result<SearchResults>::success(searchResultsOf(1, 5, u"second"_s)));
+        QTRY_VERIFY(!search().isSearchLoading());
+        QCOMPARE(search().searchResults()->searchRes.totalPage, 5);
+        QCOMPARE(search().searchSort(), ThreadSearchSort::replyTime);
 
-        // A second query keeps the sort; closing resets it.
+        // Closing while a request runs drops its answer.
         submit(u"雪"_s);
-        QCOMPARE(m_search->calls.at(3).sort, ThreadSearchSort::replyTime);
-        QCOMPARE(m_search->calls.at(3).page, 1);
+        QCOMPARE(m_search->calls.at(3).query, u"雪"_s);
         QVERIFY(m_page->interceptBack());
-        QCOMPARE(m_page->searchSort(), ThreadSearchSort::general);
-        m_search->answer(3, Result<SearchResults>::success(resultsOf(1, 2, u"雪"_s)));
+        m_search->answer(3, Result<SearchResults>::success(searchResultsOf(1, 2, u"雪"_s)));
         QCoreApplication::processEvents();
-        QVERIFY(!m_page->searchResults());
+        QVERIFY(!search().searchResults());
         QVERIFY(find(u"thread-list-default-body"_s));
         QCOMPARE(field()->text(), QString());
         QVERIFY(!m_page->interceptBack()); // browsing: back is not taken
@@ -273,8 +187,8 @@ private Q_SLOTS:
     {
         openField();
         submit(u"雨"_s);
-        m_search->answer(0, Result<SearchResults>::success(resultsOf(2, 4, u"雨"_s)));
-        QTRY_VERIFY(!m_page->isSearchLoading());
+        m_search->answer(0, Result<SearchResults>::success(searchResultsOf(2, 4, u"雨"_s)));
+        QTRY_VERIFY(!search().isSearchLoading());
         QTest::mouseClick(find<QAbstractButton>(u"thread-pagination-next"_s), Qt::LeftButton);
         QCOMPARE(m_search->calls.size(), 2);
         QCOMPARE(m_search->calls.at(1).page, 3);
@@ -282,9 +196,9 @@ private Q_SLOTS:
         // While it loads the bar takes no further page.
         QTest::mouseClick(find<QAbstractButton>(u"thread-pagination-last"_s), Qt::LeftButton);
         QCOMPARE(m_search->calls.size(), 2);
-        m_search->answer(1, Result<SearchResults>::success(resultsOf(3, 4, u"雨"_s)));
-        QTRY_VERIFY(!m_page->isSearchLoading());
-        QCOMPARE(m_page->searchPage(), 3);
+        m_search->answer(1, Result<SearchResults>::success(searchResultsOf(3, 4, u"雨"_s)));
+        QTRY_VERIFY(!search().isSearchLoading());
+        QCOMPARE(search().searchPage(), 3);
         QTest::mouseClick(find<QAbstractButton>(u"thread-pagination-last"_s), Qt::LeftButton);
         QCOMPARE(m_search->calls.at(2).page, 4);
     }
@@ -294,9 +208,9 @@ private Q_SLOTS:
         openField();
         submit(u"雨"_s);
         m_search->answer(0, Result<SearchResults>::failure(u"搜索失败，请稍后重试。"_s));
-        QTRY_VERIFY(!m_page->isSearchLoading());
-        QCOMPARE(m_page->searchError(), std::optional(u"搜索失败，请稍后重试。"_s));
-        QVERIFY(!m_page->searchResults());
+        QTRY_VERIFY(!search().isSearchLoading());
+        QCOMPARE(search().searchError(), std::optional(u"搜索失败，请稍后重试。"_s));
+        QVERIFY(!search().searchResults());
         QTest::mouseClick(find<QAbstractButton>(u"search-retry-button"_s), Qt::LeftButton);
         QCOMPARE(m_search->calls.size(), 2);
         QCOMPARE(m_search->calls.at(1).page, 1);
@@ -306,11 +220,11 @@ private Q_SLOTS:
     void escapeClosesTheSearchOnlyWhileEngaged()
     {
         QTest::keyClick(m_page, Qt::Key_Escape);
-        QVERIFY(!m_page->isSearchEngaged());
+        QVERIFY(!search().isSearchEngaged());
         openField();
         QTRY_VERIFY(field()->hasFocus());
         QTest::keyClick(field(), Qt::Key_Escape);
-        QVERIFY(!m_page->isSearchEngaged());
+        QVERIFY(!search().isSearchEngaged());
         QVERIFY(
             find(u"thread-list-search-veil"_s)->testAttribute(Qt::WA_TransparentForMouseEvents));
     }
@@ -318,18 +232,18 @@ private Q_SLOTS:
     void dimmedTabsCloseTheSearchInsteadOfSwitching()
     {
         openField();
-        const int requests = int(m_server.requests().size());
+        const int requests = int(m_forum.server().requests().size());
         // Dimmed tabs let clicks through to the strip under them.
         QWidget* theater = find(u"thread-list-tab-theater"_s);
         QVERIFY(theater->testAttribute(Qt::WA_TransparentForMouseEvents));
         QTest::mouseClick(find(u"thread-list-board-tabs"_s), Qt::LeftButton, {},
                           theater->geometry().center());
-        QVERIFY(!m_page->isSearchEngaged());
+        QVERIFY(!search().isSearchEngaged());
         QCOMPARE(m_page->viewModel().board(), ThreadListBoard::main);
-        QCOMPARE(int(m_server.requests().size()), requests);
+        QCOMPARE(int(m_forum.server().requests().size()), requests);
         // Tapping the selected tab sends nothing either.
         QTest::mouseClick(find(u"thread-list-tab-main"_s), Qt::LeftButton);
-        QCOMPARE(int(m_server.requests().size()), requests);
+        QCOMPARE(int(m_forum.server().requests().size()), requests);
         QTest::mouseClick(find(u"thread-list-tab-theater"_s), Qt::LeftButton);
         QCOMPARE(m_page->viewModel().board(), ThreadListBoard::theater);
     }

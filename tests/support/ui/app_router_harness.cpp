@@ -1,15 +1,23 @@
 #include "support/ui/app_router_harness.h"
 
 #include "auth/auth_cookie_entry.h"
+#include "pages/auth/login_page_view.h"
+#include "support/fake_passport_site.h"
+#include "support/fake_session_routes.h"
 
 AppRouterHarness::AppRouterHarness(QSize size)
 {
+    FakePassportSite::install(forum, endpoints);
+    FakeSessionRoutes::install(forum, endpoints);
     session = std::make_unique<AuthSessionManager>(endpoints, secureStore);
     httpClient = std::make_unique<AppHttpClient>(
         endpoints, std::vector<std::shared_ptr<RequestInterceptor>>());
     context.provideNotifying<AuthSessionManager>(session.get(),
                                                  QStringLiteral("AuthSessionManager"));
     context.provideValue<AppHttpClient>(httpClient.get(), QStringLiteral("AppHttpClient"));
+    // The login page's browser profile; the web engine starts only when a login page opens.
+    web = std::make_unique<WebLoginProfile>(endpoints);
+    context.provideValue<WebLoginProfile>(web.get(), QStringLiteral("WebLoginProfile"));
     context.provideNotifying<UnreadMessageBadgeViewModel>(
         &badges, QStringLiteral("UnreadMessageBadgeViewModel"));
     // The home screen's services; the list answers empty pages without the network.
@@ -24,18 +32,7 @@ AppRouterHarness::AppRouterHarness(QSize size)
     context.provideValue<CurrentUserIdentityController>(
         &identity, QStringLiteral("CurrentUserIdentityController"));
 
-    RouteTable table = appRouter::appRouteTable(NavigatorKey{QStringLiteral("rootNavigator")});
-    for (RouteDefinition& route : table.routes) {
-        if (route.path == u"/login") {
-            route.builder = [](AppContext&, const RouteState&) -> QWidget* {
-                auto* page = new QWidget;
-                page->setObjectName(QStringLiteral("test-login-page"));
-                return page;
-            };
-        }
-    }
-    router =
-        std::make_unique<Router>(std::move(table), NavigatorKey{QStringLiteral("rootNavigator")});
+    router = appRouter::buildAppRouter(NavigatorKey{QStringLiteral("rootNavigator")});
     router->setAnimationsEnabled(false);
     router->setUrlLauncher(&launcher);
     window = std::make_unique<QWidget>();
@@ -52,6 +49,7 @@ AppRouterHarness::~AppRouterHarness()
 {
     window.reset();
     router.reset();
+    web.reset();
 }
 
 void AppRouterHarness::signIn()
@@ -59,8 +57,19 @@ void AppRouterHarness::signIn()
     AuthCookieEntry cookie;
     cookie.name = QStringLiteral("u");
     cookie.value = QStringLiteral("1");
-    cookie.domain = QStringLiteral("vizu.com");
+    cookie.domain = endpoints.forumDomain;
     runTask(session->saveLoginCookieEntries({cookie}));
+}
+
+bool AppRouterHarness::completeLogin()
+{
+    auto* page = shownWidget<LoginPageView>(QStringLiteral("login-page"));
+    if (!page) {
+        return false;
+    }
+    signIn();
+    Q_EMIT page->loginSucceeded();
+    return true;
 }
 
 void AppRouterHarness::signOut()

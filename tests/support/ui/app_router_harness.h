@@ -8,13 +8,16 @@
 #include "routes/app_router.h"
 #include "services/search/thread_search_service.h"
 #include "services/thread/thread_list_service.h"
+#include "support/fake_forum_server.h"
 #include "support/scripted_url_launcher.h"
 #include "support/task_runner.h"
+#include "support/ui/web_test_forum.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "userdata/pinned_thread_shortcut_store.h"
 #include "utils/app_context.h"
 #include "viewModels/current_user_identity_controller.h"
 #include "viewModels/unread_message_badge_view_model.h"
+#include "widgets/auth/web_login_profile.h"
 #include "widgets/common/snack_bar_host.h"
 
 #include <QApplication>
@@ -37,7 +40,8 @@ public:
 };
 
 // The program's route table over a small app context, shown in a window without transitions.
-// The login page is a plain stand-in: tests close it with router().pop(true).
+// Forum hosts are the test hosts of the shared web test forum, which serves the passport's
+// login page and the session routes; a test that opens the login page starts the web engine.
 class AppRouterHarness {
 public:
     explicit AppRouterHarness(QSize size = QSize(1000, 700));
@@ -45,6 +49,9 @@ public:
 
     void signIn();
     void signOut();
+    // Signs in and lets the shown login page finish as after a successful sync; false when no
+    // login page is shown.
+    bool completeLogin();
 
     template <typename T = QWidget>
     T* find(const QString& name) const
@@ -67,11 +74,11 @@ public:
 
     bool shown(const QString& name) const { return shownWidget(name) != nullptr; }
 
-    // The dialog shown over the window, if any.
+    // The dialog shown over a window, if any.
     template <typename T = QDialog>
     static T* dialog(const QString& name)
     {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
+        for (QWidget* widget : QApplication::allWidgets()) {
             if (widget->objectName() == name && widget->isVisible()) {
                 if (auto* found = qobject_cast<T*>(widget)) {
                     return found;
@@ -81,10 +88,12 @@ public:
         return nullptr;
     }
 
-    ForumEndpoints endpoints = ForumEndpoints::production();
+    FakeForumServer& forum = webTestForum();
+    ForumEndpoints endpoints = webTestEndpoints();
     std::shared_ptr<InMemorySecureStore> secureStore = std::make_shared<InMemorySecureStore>();
     std::unique_ptr<AuthSessionManager> session;
     std::unique_ptr<AppHttpClient> httpClient;
+    std::unique_ptr<WebLoginProfile> web;
     UnreadMessageBadgeViewModel badges;
     InMemoryPreferencesStore preferences;
     CurrentUserIdentityController identity;

@@ -1,0 +1,70 @@
+#include "widgets/common/theme_hook.h"
+
+#include <QEvent>
+#include <QPalette>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+// Watches one widget from inside it, as its child.
+class ThemeFollower final : public QObject {
+public:
+    ThemeFollower(QWidget* widget, std::function<void()> apply)
+        : QObject(widget)
+        , m_apply(std::move(apply))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Changes that apply makes to the widget itself do not count.
+        if (watched == parent() && isThemeChangeEvent(event) && !m_pending && !m_applying) {
+            m_pending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_pending = false;
+                m_applying = true;
+                m_apply();
+                m_applying = false;
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_apply;
+    bool m_pending = false;
+    bool m_applying = false;
+};
+
+} // namespace
+
+bool isThemeChangeEvent(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::ThemeChange:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void followTheme(QWidget* widget, std::function<void()> apply)
+{
+    if (!widget || !apply) {
+        return;
+    }
+    apply();
+    new ThemeFollower(widget, std::move(apply));
+}
+
+void setTextColor(QWidget* label, const QColor& color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
