@@ -46,6 +46,26 @@ void BM_ParseHtmlFragmentWithGumbo(benchmark::State& state)
 }
 BENCHMARK(BM_ParseHtmlFragmentWithGumbo)->Unit(benchmark::kMicrosecond);
 
+// Hostile documents of 40,000 nested elements: plain divs (0), divs behind an attribute whose
+// quote sits inside an unquoted value (1), divs behind a comment ended by "--!>" (2), and
+// elements whose end tags the parser ignores (3).
+void BM_ParseDeeplyNestedDocument(benchmark::State& state)
+{
+    const QString divs = QStringLiteral("<div>").repeated(40'000) + QStringLiteral("x-->");
+    const QString documents[] = {
+        divs,
+        QStringLiteral("<p a= b=\">") + divs,
+        QStringLiteral("<!-- --!>") + divs,
+        QStringLiteral("<dice><div></dice>").repeated(20'000),
+    };
+    const QString& html = documents[state.range(0)];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(parseHtmlDocument(html));
+    }
+    state.SetBytesProcessed(state.iterations() * html.size());
+}
+BENCHMARK(BM_ParseDeeplyNestedDocument)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 void BM_SerializeHtml(benchmark::State& state)
 {
     const QString html = postHtml();

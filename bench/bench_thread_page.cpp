@@ -18,9 +18,21 @@ QByteArray twentyReplyPage()
     return page;
 }
 
+// The page with HTML comments in its rendered body, as server-rendered pages carry them.
+QByteArray commentedPage(int comments)
+{
+    QByteArray page = twentyReplyPage();
+    const QByteArray body = "<div id=\"__next\">";
+    QByteArray block;
+    for (int i = 0; i < comments; ++i) {
+        block += "<!-- " + QByteArray::number(i) + " -->";
+    }
+    return page.insert(page.indexOf(body) + body.size(), block);
+}
+
 void BM_ReadThreadPage(benchmark::State& state)
 {
-    const QByteArray body = twentyReplyPage();
+    const QByteArray body = commentedPage(int(state.range(0)));
     for (auto _ : state) {
         auto result = ThreadDetailService::readThreadPage(QString::fromUtf8(body), 1);
         if (!result.isSuccess() || result.data().replies.size() != 20) {
@@ -32,6 +44,10 @@ void BM_ReadThreadPage(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * body.size());
     state.counters["page_kb"] = double(body.size()) / 1024.0;
 }
-BENCHMARK(BM_ReadThreadPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadThreadPage)
+    ->ArgName("comments")
+    ->Arg(300)
+    ->Arg(10'000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,6 +6,10 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -27,12 +31,13 @@ bool followsRedirects(const QByteArray& method)
     return method == "GET" || method == "HEAD";
 }
 
-// No usable HTTP answer: the connection, the proxy or the protocol failed.
-// Protocol errors (3xx codes) such as Qt's mapping of HTTP 400 still carry a full answer.
-bool isTransportError(QNetworkReply::NetworkError error)
+// No usable HTTP answer: the connection, the proxy or the protocol failed, or the body could
+// not be read whole (a body that does not decode under its Content-Encoding, for one). Qt also
+// names statuses of 400 and above as errors; those answers are complete.
+bool isTransportError(QNetworkReply::NetworkError error, int status)
 {
     const int code = error;
-    return code > 0 && code < 200;
+    return (code > 0 && code < 200) || (error != QNetworkReply::NoError && status < 400);
 }
 
 QNetworkRequest toNetworkRequest(const HttpRequest& request, int transferTimeoutMs)
@@ -129,6 +134,10 @@ QCoro::Task<HttpResponse> AppHttpClient::sendWithRedirects(HttpRequest request, 
         throw HttpTransportException(QStringLiteral("The HTTP client is closed."));
     }
     const HttpRequest original = std::move(request);
+    const std::optional<int> deadlineMs =
+        sink ? original.deadlineMs : original.deadlineMs.value_or(defaultDeadlineMs);
+    const QDeadlineTimer deadline = deadlineMs ? QDeadlineTimer(std::max(0, *deadlineMs))
+                                               : QDeadlineTimer(QDeadlineTimer::Forever);
     QUrl url = original.url;
     for (int hop = 0;; ++hop) {
         HttpRequest hopRequest = original;
@@ -141,7 +150,7 @@ QCoro::Task<HttpResponse> AppHttpClient::sendWithRedirects(HttpRequest request, 
         for (const auto& interceptor : m_interceptors) {
             co_await interceptor->onRequest(hopRequest);
         }
-        HttpResponse response = co_await sendOnce(hopRequest, sink, progress);
+        HttpResponse response = co_await sendOnce(hopRequest, sink, progress, deadline);
         const QByteArray location = response.headers.value("location");
         if (!isRedirectStatus(response.statusCode) || location.isEmpty() ||
             !followsRedirects(original.method)) {
@@ -155,45 +164,82 @@ QCoro::Task<HttpResponse> AppHttpClient::sendWithRedirects(HttpRequest request, 
             (next.scheme() != QLatin1String("http") && next.scheme() != QLatin1String("https"))) {
             co_return response;
         }
+        if (!sink && m_endpoints.isForumHost(original.url.host()) &&
+            !m_endpoints.isForumHost(next.host())) {
+            throw HttpTransportException(
+                QStringLiteral("The answer was redirected off the forum."));
+        }
         url = next;
     }
 }
 
 QCoro::Task<HttpResponse> AppHttpClient::sendOnce(const HttpRequest& request, const ChunkSink& sink,
-                                                  const ProgressCallback& progress)
+                                                  const ProgressCallback& progress,
+                                                  QDeadlineTimer deadline)
 {
+    if (deadline.hasExpired()) {
+        throw HttpTransportException(QStringLiteral("The answer took too long."));
+    }
     const QNetworkRequest networkRequest = toNetworkRequest(request, m_transferTimeoutMs);
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
         request.body.isEmpty() && (request.method == "GET" || request.method == "HEAD")
             ? m_manager->sendCustomRequest(networkRequest, request.method)
             : m_manager->sendCustomRequest(networkRequest, request.method, request.body));
+    QNetworkReply* raw = reply.get();
 
-    bool stopped = false;
+    // Why the download was ended here, if it was.
+    QString stopReason;
+    const auto stop = [raw, &stopReason](const QString& reason) {
+        if (stopReason.isEmpty()) {
+            stopReason = reason;
+            raw->abort();
+        }
+    };
     if (sink) {
-        QNetworkReply* raw = reply.get();
-        connect(raw, &QNetworkReply::readyRead, this, [raw, &sink, &stopped] {
+        connect(raw, &QNetworkReply::readyRead, this, [raw, &sink, &stopReason, &stop] {
             const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (stopped || isRedirectStatus(status)) {
+            if (!stopReason.isEmpty() || isRedirectStatus(status)) {
                 return;
             }
             const QByteArray chunk = raw->readAll();
             if (!sink(chunk)) {
-                stopped = true;
-                raw->abort();
+                stop(QStringLiteral("The download was stopped."));
             }
         });
+    } else {
+        const qint64 maxBodyBytes = request.maxBodyBytes.value_or(defaultMaxBodyBytes);
+        // The answer to HEAD announces a length but brings no body.
+        const bool withBody = request.method != "HEAD";
+        const auto checkSize = [raw, maxBodyBytes, withBody, &stop] {
+            const QVariant announced = raw->header(QNetworkRequest::ContentLengthHeader);
+            if (raw->bytesAvailable() > maxBodyBytes ||
+                (withBody && announced.isValid() && announced.toLongLong() > maxBodyBytes)) {
+                stop(QStringLiteral("The answer is too large."));
+            }
+        };
+        connect(raw, &QNetworkReply::metaDataChanged, this, checkSize);
+        connect(raw, &QNetworkReply::readyRead, this, checkSize);
     }
     if (progress) {
-        connect(reply.get(), &QNetworkReply::downloadProgress, this, progress);
+        connect(raw, &QNetworkReply::downloadProgress, this, progress);
+    }
+    QTimer deadlineTimer;
+    if (!deadline.isForever()) {
+        deadlineTimer.setSingleShot(true);
+        connect(&deadlineTimer, &QTimer::timeout, this,
+                [&stop] { stop(QStringLiteral("The answer took too long.")); });
+        deadlineTimer.start(
+            std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime())));
     }
 
-    co_await qCoro(reply.get()).waitForFinished();
+    co_await qCoro(raw).waitForFinished();
+    deadlineTimer.stop();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (stopped) {
-        throw HttpTransportException(QStringLiteral("The download was stopped."));
+    if (!stopReason.isEmpty()) {
+        throw HttpTransportException(stopReason);
     }
-    if (!status.isValid() || isTransportError(reply->error())) {
+    if (!status.isValid() || isTransportError(reply->error(), status.toInt())) {
         throw HttpTransportException(reply->errorString());
     }
 

@@ -8,6 +8,7 @@
 #include "network/request_interceptor.h"
 
 #include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QObject>
 
@@ -21,11 +22,20 @@ class CookieHeaderSource;
 // goes out with a transfer time-out; redirects of GET and HEAD are followed here, hop by hop,
 // running the interceptors again for each hop. It carries the endpoints it sends to and the
 // API address builder over them, so services build every address from the client they hold.
+//
+// Answers are untrusted, so send() bounds them: the whole exchange has a deadline, a body is
+// read into memory only up to a size, a body that does not decode (a false Content-Encoding)
+// is an error, and a forum request redirected off the forum hosts fails instead of bringing a
+// foreign page back as forum data. Each of these fails as HttpTransportException. A streamed
+// send (media) hands the body to its sink, which decides how much it takes, may go to any
+// host, and has a deadline only when its request sets one.
 class AppHttpClient final : public QObject, public HttpClient {
     Q_OBJECT
 
 public:
     static constexpr int defaultTransferTimeoutMs = 30'000;
+    static constexpr int defaultDeadlineMs = 60'000;
+    static constexpr qint64 defaultMaxBodyBytes = 32 * 1024 * 1024;
     static constexpr int maxRedirects = 5;
 
     // Receives body bytes as they arrive; answering false stops the download.
@@ -72,7 +82,7 @@ private:
     QCoro::Task<HttpResponse> sendWithRedirects(HttpRequest request, ChunkSink sink,
                                                 ProgressCallback progress);
     QCoro::Task<HttpResponse> sendOnce(const HttpRequest& request, const ChunkSink& sink,
-                                       const ProgressCallback& progress);
+                                       const ProgressCallback& progress, QDeadlineTimer deadline);
 
     ForumEndpoints m_endpoints;
     ApiConfig m_apiConfig;

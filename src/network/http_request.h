@@ -5,11 +5,18 @@
 #include <QByteArray>
 #include <QUrl>
 
+#include <optional>
+
 struct HttpRequest {
     QByteArray method = QByteArrayLiteral("GET");
     QUrl url;
     HttpHeaders headers;
     QByteArray body;
+    // Limits of this request; unset takes the client's default (AppHttpClient).
+    // The time allowed for the whole exchange, redirects included.
+    std::optional<int> deadlineMs;
+    // The largest body read into memory; a streamed body goes to its sink instead.
+    std::optional<qint64> maxBodyBytes;
 
     static HttpRequest get(const QUrl& url, HttpHeaders headers = {});
     static HttpRequest post(const QUrl& url, const QByteArray& body, const QByteArray& contentType,

@@ -22,11 +22,17 @@ inline std::string toStd(const QString& text)
     return text.toStdString();
 }
 
-// Parses UTF-8 JSON; throws Json::parse_error on malformed input.
+// Lists and maps nested deeper than this are refused when parsing: copying and comparing a
+// value recurse once per level, so the depth of everything parsed stays bounded.
+inline constexpr int maxDepth = 512;
+
+// Parses UTF-8 JSON; throws Json::parse_error on malformed input and on nesting deeper than
+// maxDepth.
 Json parse(QByteArrayView utf8);
-// Parses UTF-8 JSON; answers a discarded value (is_discarded()) on malformed input.
+// Parses UTF-8 JSON; answers a discarded value (is_discarded()) where parse() throws.
 Json tryParse(QByteArrayView utf8);
 
+// Compact JSON text. Written without recursion, so a value of any depth can be dumped.
 QByteArray dump(const Json& value);
 QString dumpToString(const Json& value);
 

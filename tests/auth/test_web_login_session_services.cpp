@@ -4,6 +4,7 @@
 #include "network/auth_interceptor.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_session_routes.h"
+#include "support/hostile_json.h"
 #include "support/manual_clock.h"
 #include "support/task_runner.h"
 
@@ -80,6 +81,8 @@ private Q_SLOTS:
         QTest::newRow("data is a number") << FakeHttpResponse::json("{\"data\":1}");
         QTest::newRow("data is null") << FakeHttpResponse::json("{\"code\":401,\"data\":null}");
         QTest::newRow("not json") << FakeHttpResponse::html("<html></html>");
+        QTest::newRow("deep value before data")
+            << FakeHttpResponse::json(objectWithDeepMember("\"data\":{}"));
         QTest::newRow("json list") << FakeHttpResponse::json("[{\"data\":{}}]");
         QTest::newRow("status 500") << FakeHttpResponse::json("{\"data\":{}}", 500);
         QTest::newRow("connection closed") << FakeHttpResponse::closeWithoutAnswer();

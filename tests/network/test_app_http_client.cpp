@@ -110,16 +110,35 @@ private Q_SLOTS:
                                      QStringLiteral("/img.png"),
                                      FakeHttpResponse::bytes("PNG", "image/png"));
         HttpHeaders headers{{QByteArrayLiteral("Cookie"), QByteArrayLiteral("own=1")}};
-        const HttpResponse response =
-            runTask(m_forum.client().get(forumUrl(QStringLiteral("/go")), headers));
+        QByteArray received;
+        const HttpResponse response = runTask(m_forum.client().sendStreamed(
+            HttpRequest::get(forumUrl(QStringLiteral("/go")), headers),
+            [&received](QByteArrayView chunk) {
+                received.append(chunk);
+                return true;
+            }));
         QCOMPARE(response.statusCode, 200);
         QCOMPARE(response.url, QUrl(QStringLiteral("http://cdn.elsewhere.test/img.png")));
+        QCOMPARE(received, QByteArray("PNG"));
         const auto first = m_forum.server().lastRequest(m_forum.endpoints().forumWebHost);
         const auto second = m_forum.server().lastRequest(QStringLiteral("cdn.elsewhere.test"));
         QVERIFY(first && second);
         QCOMPARE(first->header("cookie"), QByteArray("session=secret"));
         QVERIFY(!second->hasHeader("cookie"));
         QCOMPARE(second->header("user-agent"), AuthInterceptor::userAgent);
+    }
+
+    void forumDataNeverComesFromElsewhere()
+    {
+        // A forum request redirected off the forum fails instead of reading a foreign page.
+        m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost, QStringLiteral("/go"),
+                                     FakeHttpResponse::redirect("http://elsewhere.test/page"));
+        m_forum.server().setResponse("GET", QStringLiteral("elsewhere.test"),
+                                     QStringLiteral("/page"),
+                                     FakeHttpResponse::json("{\"status\":200}"));
+        QVERIFY_THROWS_EXCEPTION(HttpTransportException,
+                                 runTask(m_forum.client().get(forumUrl(QStringLiteral("/go")))));
+        QVERIFY(!m_forum.server().lastRequest(QStringLiteral("elsewhere.test")));
     }
 
     void forumSchemeOnly()
@@ -243,6 +262,78 @@ private Q_SLOTS:
         const auto client = AppHttpClient::withAuth(other, nullptr);
         QCOMPARE(client->apiConfig().liteApiPath(QStringLiteral("a")),
                  QStringLiteral("http://lite.example.test/3/8.0.68/a"));
+    }
+
+    void hostileAnswers_data()
+    {
+        QTest::addColumn<FakeHttpResponse>("answer");
+        QTest::addColumn<int>("deadlineMs");      // 0 for the default
+        QTest::addColumn<qint64>("maxBodyBytes"); // 0 for the default
+        QTest::addColumn<QString>("error");       // empty when the answer is read
+        const QString tooLarge = QStringLiteral("The answer is too large.");
+        const QByteArray kilobyte(1024, 'x');
+        QTest::newRow("endless body")
+            << FakeHttpResponse::stream(QByteArray(64 * 1024, 'x')) << 0 << qint64(0) << tooLarge;
+        QTest::newRow("endless body, own limit")
+            << FakeHttpResponse::stream(kilobyte) << 0 << qint64(100 * 1024) << tooLarge;
+        QTest::newRow("announced length over the limit")
+            << FakeHttpResponse::text(QByteArray(200 * 1024, 'x')) << 0 << qint64(100 * 1024)
+            << tooLarge;
+        QTest::newRow("chunked body within the limit")
+            << FakeHttpResponse::stream(kilobyte, 0, 50) << 0 << qint64(100 * 1024) << QString();
+        QTest::newRow("trickling body") << FakeHttpResponse::stream("x", 20) << 300 << qint64(0)
+                                        << QStringLiteral("The answer took too long.");
+        QTest::newRow("false gzip")
+            << FakeHttpResponse::text("not gzip at all").setHeader("Content-Encoding", "gzip") << 0
+            << qint64(0) << QStringLiteral("*");
+        QTest::newRow("deflate body decodes")
+            << FakeHttpResponse::bytes(qCompress(QByteArray("ok")).mid(4), "text/plain")
+                   .setHeader("Content-Encoding", "deflate")
+            << 0 << qint64(0) << QString();
+    }
+    void hostileAnswers()
+    {
+        QFETCH(FakeHttpResponse, answer);
+        QFETCH(int, deadlineMs);
+        QFETCH(qint64, maxBodyBytes);
+        QFETCH(QString, error);
+        m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost, QStringLiteral("/h"),
+                                     answer);
+        HttpRequest request = HttpRequest::get(forumUrl(QStringLiteral("/h")));
+        if (deadlineMs > 0) {
+            request.deadlineMs = deadlineMs;
+        }
+        if (maxBodyBytes > 0) {
+            request.maxBodyBytes = maxBodyBytes;
+        }
+        try {
+            const HttpResponse response = runTask(m_forum.client().send(request));
+            QVERIFY2(error.isEmpty(), "the answer was read");
+            QCOMPARE(response.statusCode, 200);
+            QVERIFY(!response.body.isEmpty());
+        } catch (const HttpTransportException& failure) {
+            QVERIFY2(!error.isEmpty(), failure.what());
+            if (error != QStringLiteral("*")) {
+                QCOMPARE(QString::fromUtf8(failure.what()), error);
+            }
+        }
+    }
+
+    void streamedSendHasADeadlineOnAsk()
+    {
+        m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost,
+                                     QStringLiteral("/slow.mp4"),
+                                     FakeHttpResponse::stream("x", 20));
+        HttpRequest request = HttpRequest::get(forumUrl(QStringLiteral("/slow.mp4")));
+        request.deadlineMs = 300;
+        qint64 received = 0;
+        QVERIFY_THROWS_EXCEPTION(
+            HttpTransportException,
+            runTask(m_forum.client().sendStreamed(request, [&received](QByteArrayView chunk) {
+                received += chunk.size();
+                return true;
+            })));
+        QVERIFY(received > 0);
     }
 
     void interceptorsRunInOrder()

@@ -101,6 +101,9 @@ void FakeHttpConnection::respond(const FakeHttpResponse& response, bool keepAliv
     case FakeHttpResponse::Behavior::CloseWithoutAnswer:
         closeConnection();
         return;
+    case FakeHttpResponse::Behavior::Stream:
+        stream(response, withBody);
+        return;
     default:
         break;
     }
@@ -127,6 +130,43 @@ void FakeHttpConnection::send(const FakeHttpResponse& response, bool keepAlive, 
     } else {
         closeConnection();
     }
+}
+
+void FakeHttpConnection::stream(const FakeHttpResponse& response, bool withBody)
+{
+    m_mode = Mode::Answering;
+    m_socket->write(response.toWire(false, false));
+    if (!withBody) {
+        closeConnection();
+        return;
+    }
+    const QByteArray chunk = response.body();
+    const QByteArray framed = QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+    auto* timer = new QTimer(this);
+    int remaining = response.streamCount();
+    connect(timer, &QTimer::timeout, this, [this, timer, framed, remaining]() mutable {
+        if (m_mode != Mode::Answering || m_socket->state() != QAbstractSocket::ConnectedState) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
+        // Keep pace with the reader instead of queueing an endless body in memory.
+        if (m_socket->bytesToWrite() > 256 * 1024) {
+            return;
+        }
+        if (remaining == 0) {
+            timer->stop();
+            timer->deleteLater();
+            m_socket->write("0\r\n\r\n");
+            closeConnection();
+            return;
+        }
+        m_socket->write(framed);
+        if (remaining > 0) {
+            --remaining;
+        }
+    });
+    timer->start(response.streamInterval());
 }
 
 void FakeHttpConnection::sendError(int status, const QByteArray& message)

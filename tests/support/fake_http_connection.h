@@ -32,6 +32,8 @@ private:
     void respond(const FakeHttpResponse& response, bool keepAlive, bool withBody);
     void send(const FakeHttpResponse& response, bool keepAlive, bool withBody);
     void sendError(int status, const QByteArray& message);
+    // Sends the head, then the body as chunks on a timer.
+    void stream(const FakeHttpResponse& response, bool withBody);
     void closeConnection();
     void shutdownWrite();
     void finish();

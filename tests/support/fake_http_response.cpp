@@ -165,6 +165,15 @@ FakeHttpResponse FakeHttpResponse::closeWithoutAnswer()
     return response;
 }
 
+FakeHttpResponse FakeHttpResponse::stream(const QByteArray& chunk, int intervalMs, int count)
+{
+    FakeHttpResponse response = text(chunk);
+    response.m_behavior = Behavior::Stream;
+    response.m_streamIntervalMs = intervalMs;
+    response.m_streamCount = count;
+    return response;
+}
+
 FakeHttpResponse& FakeHttpResponse::setStatus(int status, QByteArray reason)
 {
     m_status = status;
@@ -261,14 +270,16 @@ QByteArray FakeHttpResponse::toWire(bool keepAlive, bool withBody) const
         hasConnection = hasConnection || sameName(header.first, "Connection");
         wire += header.first + ": " + header.second + "\r\n";
     }
-    if (bodyAllowed(m_status)) {
+    if (m_behavior == Behavior::Stream) {
+        wire += "Transfer-Encoding: chunked\r\n";
+    } else if (bodyAllowed(m_status)) {
         wire += "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n";
     }
     if (!hasConnection) {
         wire += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     }
     wire += "\r\n";
-    if (withBody && bodyAllowed(m_status)) {
+    if (withBody && bodyAllowed(m_status) && m_behavior != Behavior::Stream) {
         if (m_behavior == Behavior::CutBodyShort) {
             const qsizetype cut = m_cutAt < 0 ? m_body.size() / 2 : m_cutAt;
             wire += m_body.first(qBound(qsizetype(0), cut, qMax(qsizetype(0), m_body.size() - 1)));

@@ -21,6 +21,7 @@ public:
         CutBodyShort,       // announce the full length, send part, close
         Garbage,            // send bytes that are not HTTP, close
         CloseWithoutAnswer, // close right away
+        Stream,             // send the head, then the body again and again as chunks
     };
 
     FakeHttpResponse() = default;
@@ -43,6 +44,10 @@ public:
     static FakeHttpResponse stall();
     static FakeHttpResponse garbage(const QByteArray& bytes = "\x01\x02 not http at all\r\n\r\n");
     static FakeHttpResponse closeWithoutAnswer();
+    // Answers 200 with "Transfer-Encoding: chunked" and sends `chunk` as one chunk every
+    // intervalMs (0: as fast as the peer reads), `count` times or endlessly (-1); then the last
+    // chunk, and the connection closes.
+    static FakeHttpResponse stream(const QByteArray& chunk, int intervalMs = 0, int count = -1);
 
     FakeHttpResponse& setStatus(int status, QByteArray reason = {});
     FakeHttpResponse& addHeader(const QByteArray& name, const QByteArray& value);
@@ -68,6 +73,8 @@ public:
     const std::shared_ptr<FakeAnswerGate>& gate() const { return m_gate; }
     Behavior behavior() const { return m_behavior; }
     const QByteArray& garbageBytes() const { return m_garbage; }
+    int streamInterval() const { return m_streamIntervalMs; }
+    int streamCount() const { return m_streamCount; }
     bool closesConnection() const;
 
     // Status line, headers and the part of the body that goes on the wire.
@@ -83,4 +90,6 @@ private:
     Behavior m_behavior = Behavior::Normal;
     qsizetype m_cutAt = -1;
     QByteArray m_garbage;
+    int m_streamIntervalMs = 0;
+    int m_streamCount = -1;
 };

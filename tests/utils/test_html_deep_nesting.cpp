@@ -34,6 +34,8 @@ private Q_SLOTS:
     void parsedTreesAreCapped_data();
     void parsedTreesAreCapped();
     void handBuiltDeepTree();
+    void rawTextKeepsItsTextAtTheCap_data();
+    void rawTextKeepsItsTextAtTheCap();
 };
 
 void TestHtmlDeepNesting::parsedTreesAreCapped_data()
@@ -99,6 +101,28 @@ void TestHtmlDeepNesting::handBuiltDeepTree()
     std::unique_ptr<HtmlNode> copy = root->clone();
     root.reset();
     QCOMPARE(copy->outerHtml(), html);
+}
+
+void TestHtmlDeepNesting::rawTextKeepsItsTextAtTheCap_data()
+{
+    QTest::addColumn<int>("unclosed");
+    QTest::newRow("just past the cap") << kHtmlMaxDepth + 4;
+    QTest::newRow("far past the cap") << kNesting;
+}
+
+void TestHtmlDeepNesting::rawTextKeepsItsTextAtTheCap()
+{
+    QFETCH(int, unclosed);
+    const QString html = QStringLiteral("<div>").repeated(unclosed) +
+                         QStringLiteral("<script id=data>{\"a\": \"<b>\"}</script>"
+                                        "<textarea id=area>x <i>y</i></textarea><p>after");
+    const std::unique_ptr<HtmlNode> root = parseHtmlDocument(html);
+    QVERIFY(depthOf(*root) <= kHtmlMaxDepth + 1);
+    const HtmlNode* script = root->elementById(u"data");
+    QVERIFY(script);
+    QCOMPARE(script->innerHtml(), QStringLiteral("{\"a\": \"<b>\"}"));
+    QCOMPARE(root->elementById(u"area")->textContent(), QStringLiteral("x <i>y</i>"));
+    QVERIFY(root->textContent().endsWith(QStringLiteral("after")));
 }
 
 QTEST_APPLESS_MAIN(TestHtmlDeepNesting)

@@ -63,6 +63,13 @@ private Q_SLOTS:
         QTest::newRow("abrupt comment with a dash") << "<!---><script id=d>yes</script>"
                                                     << "found"
                                                     << "yes";
+        QTest::newRow("dashes inside a comment") << "<!-- a--b --!- c ---><script id=d>yes</script>"
+                                                 << "found"
+                                                 << "yes";
+        QTest::newRow("many comments") << QString(QStringLiteral("<!-- c -->").repeated(300'000) +
+                                                  QStringLiteral("<script id=d>yes</script>"))
+                                       << "found"
+                                       << "yes";
         QTest::newRow("unclosed comment") << "<!-- <script id=d>no</script>"
                                           << "unsure"
                                           << "";

@@ -65,6 +65,54 @@ private Q_SLOTS:
         QCOMPARE(json::dump(json::parse(source)), source);
     }
 
+    void nestingDepthIsBounded_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("accepted");
+        const int limit = json::maxDepth;
+        QTest::newRow("lists at the limit")
+            << QByteArray(limit, '[') + QByteArray(limit, ']') << true;
+        QTest::newRow("lists past the limit")
+            << QByteArray(limit + 1, '[') + QByteArray(limit + 1, ']') << false;
+        QTest::newRow("maps past the limit")
+            << QByteArray("{\"a\":").repeated(limit + 1) + '1' + QByteArray(limit + 1, '}')
+            << false;
+        QTest::newRow("deep value then a key") << QByteArray("{\"a\":") + QByteArray(20'000, '[') +
+                                                      QByteArray(20'000, ']') + ",\"b\":1}"
+                                               << false;
+        QTest::newRow("brackets inside strings")
+            << QByteArray("[\"\\\"") + QByteArray(20'000, '[') + "\"]" << true;
+    }
+    void nestingDepthIsBounded()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, accepted);
+        QCOMPARE(!json::tryParse(text).is_discarded(), accepted);
+        if (accepted) {
+            QCOMPARE(json::dump(json::parse(text)), text);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(Json::parse_error, json::parse(text));
+        }
+    }
+
+    void deepValuesDumpAndDieWithoutRecursion()
+    {
+        constexpr int depth = 100'000;
+        Json lists = Json::array();
+        Json maps = Json::object();
+        Json* list = &lists;
+        Json* map = &maps;
+        for (int i = 1; i < depth; ++i) {
+            list->push_back(Json::array());
+            list = &list->back();
+            map = &((*map)["k"] = Json::object());
+        }
+        (*map)["k"] = 1.0;
+        QCOMPARE(json::dump(lists), QByteArray(depth, '[') + QByteArray(depth, ']'));
+        QCOMPARE(json::textForm(maps), QString::fromLatin1(QByteArray("{\"k\":").repeated(depth) +
+                                                           "1.0" + QByteArray(depth, '}')));
+    }
+
     void memberOfNonMapIsNull()
     {
         QVERIFY(json::member(Json::array(), "a").is_null());

@@ -4,6 +4,7 @@
 #include "models/thread/thread_record_reading.h"
 #include "utils/html/html_parser.h"
 #include "utils/html/html_raw_text_scanner.h"
+#include "utils/text_rules.h"
 
 #include <string>
 
@@ -60,7 +61,11 @@ QString ThreadPageReader::nextDataText(const QString& html)
 
 ThreadDetail ThreadPageReader::read(const QString& html, int page, const ThreadMain* rememberedMain)
 {
-    const Json data = json::parse(nextDataText(html).toUtf8());
+    const QString text = nextDataText(html);
+    if (text::trimmed(text).isEmpty()) {
+        throw ThreadPageFormatException("The __NEXT_DATA__ element is empty.");
+    }
+    const Json data = json::parse(text.toUtf8());
     const Json& props = requireObject(data, "props");
     const Json& pageProps = requireObject(props, "pageProps");
     const Json& detail = requireObject(pageProps, "detail");

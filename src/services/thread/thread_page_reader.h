@@ -16,9 +16,10 @@ public:
 class ThreadPageReader {
 public:
     // With rememberedMain given and a page after the first, that main post is used instead of
-    // the page's own. Throws Json::parse_error when the script's text is not JSON; every other
-    // error means the page data is malformed (ThreadPageFormatException, or the record
-    // readers' std::invalid_argument and std::out_of_range).
+    // the page's own. Throws Json::parse_error when the script's text is not JSON (or nested
+    // too deep); every other error means the page data is malformed (ThreadPageFormatException,
+    // also for an empty script, or the record readers' std::invalid_argument and
+    // std::out_of_range).
     static ThreadDetail read(const QString& html, int page,
                              const ThreadMain* rememberedMain = nullptr);
 

@@ -77,4 +77,31 @@ inline bool containsToken(QStringView list, QStringView token)
     return false;
 }
 
+// Where a comment ends whose text starts at `body` (just after "<!--"): the offset past its
+// "-->" or "--!>", or past the abrupt "<!-->" and "<!--->"; -1 when the input ends first. One
+// pass over the comment, for QStringView and std::string_view alike.
+template <typename Text>
+qsizetype commentEnd(const Text& text, qsizetype body)
+{
+    const auto n = qsizetype(text.size());
+    if (body < n && text[body] == u'>') {
+        return body + 1;
+    }
+    if (body + 1 < n && text[body] == u'-' && text[body + 1] == u'>') {
+        return body + 2;
+    }
+    for (qsizetype i = body; i + 2 < n; ++i) {
+        if (text[i] != u'-' || text[i + 1] != u'-') {
+            continue;
+        }
+        if (text[i + 2] == u'>') {
+            return i + 3;
+        }
+        if (text[i + 2] == u'!' && i + 3 < n && text[i + 3] == u'>') {
+            return i + 4;
+        }
+    }
+    return -1;
+}
+
 } // namespace HtmlChars

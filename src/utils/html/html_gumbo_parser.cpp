@@ -92,8 +92,31 @@ const GumboVector* childrenOf(const GumboNode& node)
     }
 }
 
+// Elements whose content the tokenizer reads as text: their children are text nodes only.
+bool isRawTextElement(const GumboNode& node)
+{
+    if (node.type != GUMBO_NODE_ELEMENT || node.v.element.tag_namespace != GUMBO_NAMESPACE_HTML) {
+        return false;
+    }
+    switch (node.v.element.tag) {
+    case GUMBO_TAG_SCRIPT:
+    case GUMBO_TAG_STYLE:
+    case GUMBO_TAG_TEXTAREA:
+    case GUMBO_TAG_TITLE:
+    case GUMBO_TAG_XMP:
+    case GUMBO_TAG_IFRAME:
+    case GUMBO_TAG_NOEMBED:
+    case GUMBO_TAG_NOFRAMES:
+    case GUMBO_TAG_PLAINTEXT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Copies gumbo's subtree below source into target with an explicit stack.
-// Elements at the depth cap pass their content on to their parent.
+// Elements at the depth cap pass their content on to their parent, except raw-text elements,
+// which keep their text.
 void convertChildren(const GumboNode& source, HtmlNode* target)
 {
     struct Frame {
@@ -121,7 +144,7 @@ void convertChildren(const GumboNode& source, HtmlNode* target)
         if (children == nullptr || children->length == 0) {
             continue;
         }
-        if (parentDepth + 1 < kHtmlMaxDepth) {
+        if (parentDepth + 1 < kHtmlMaxDepth || isRawTextElement(child)) {
             stack.push_back({children, 0, added, parentDepth + 1});
         } else {
             stack.push_back({children, 0, parent, parentDepth});
@@ -134,7 +157,9 @@ void convertChildren(const GumboNode& source, HtmlNode* target)
 std::unique_ptr<HtmlNode> HtmlGumboParser::parse(const QString& html, bool fragment)
 {
     // Gumbo gets slow on deep nesting long before the cap matters, so bound it first.
-    const QByteArray utf8 = HtmlNestingLimiter::apply(html.toUtf8(), 2 * kHtmlMaxDepth);
+    const QByteArray utf8 = HtmlNestingLimiter::apply(
+        html.toUtf8(), 2 * kHtmlMaxDepth,
+        fragment ? HtmlNestingLimiter::Input::fragment : HtmlNestingLimiter::Input::document);
     GumboArena arena;
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = &GumboArena::allocateCallback;

@@ -1,9 +1,12 @@
 #include "utils/html/html_nesting_limiter.h"
 
+#include "utils/html/html_chars.h"
+
+#include <gumbo.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <string_view>
 
 namespace {
 
@@ -18,12 +21,45 @@ constexpr std::array kVoidTags = {"area"sv,  "base"sv,   "basefont"sv, "bgsound"
 constexpr std::array kRawTextTags = {"script"sv,   "style"sv,   "xmp"sv,
                                      "iframe"sv,   "noembed"sv, "noframes"sv,
                                      "textarea"sv, "title"sv,   "plaintext"sv};
-// Elements that close an open one of their kind (or are ignored) rather than nest.
-constexpr std::array kNonNestingTags = {
-    "a"sv,       "nobr"sv,   "button"sv,   "form"sv, "p"sv,       "li"sv,  "dd"sv,
-    "dt"sv,      "option"sv, "optgroup"sv, "tr"sv,   "td"sv,      "th"sv,  "tbody"sv,
-    "thead"sv,   "tfoot"sv,  "rb"sv,       "rt"sv,   "rp"sv,      "rtc"sv, "colgroup"sv,
-    "caption"sv, "html"sv,   "head"sv,     "body"sv, "frameset"sv};
+// Start tags that close an open p element. A form does too unless the parser drops it or
+// reads it in a table: it is left out.
+constexpr std::array kClosesParagraph = {
+    "address"sv, "article"sv, "aside"sv,    "blockquote"sv, "center"sv, "details"sv, "dir"sv,
+    "div"sv,     "dl"sv,      "fieldset"sv, "figcaption"sv, "figure"sv, "footer"sv,  "header"sv,
+    "hgroup"sv,  "main"sv,    "menu"sv,     "nav"sv,        "ol"sv,     "p"sv,       "section"sv,
+    "summary"sv, "ul"sv,      "h1"sv,       "h2"sv,         "h3"sv,     "h4"sv,      "h5"sv,
+    "h6"sv,      "pre"sv,     "listing"sv,  "plaintext"sv,  "hr"sv,     "xmp"sv,     "li"sv,
+    "dd"sv,      "dt"sv};
+// End tags that close their element with whatever is open inside it, first closing the
+// elements that end implicitly (p, li, dd, dt, option, ...).
+constexpr std::array kScopedEndTags = {
+    "address"sv, "article"sv, "aside"sv,   "blockquote"sv, "button"sv,     "center"sv, "details"sv,
+    "dir"sv,     "div"sv,     "dl"sv,      "fieldset"sv,   "figcaption"sv, "figure"sv, "footer"sv,
+    "header"sv,  "hgroup"sv,  "listing"sv, "main"sv,       "menu"sv,       "nav"sv,    "ol"sv,
+    "pre"sv,     "section"sv, "summary"sv, "ul"sv,         "form"sv,       "li"sv,     "dd"sv,
+    "dt"sv,      "h1"sv,      "h2"sv,      "h3"sv,         "h4"sv,         "h5"sv,     "h6"sv,
+    "applet"sv,  "marquee"sv, "object"sv};
+// Start tags that end foreign content.
+constexpr std::array kLeavesForeignContent = {
+    "b"sv,       "big"sv,   "blockquote"sv, "body"sv,   "br"sv,     "center"sv, "code"sv, "dd"sv,
+    "div"sv,     "dl"sv,    "dt"sv,         "em"sv,     "embed"sv,  "h1"sv,     "h2"sv,   "h3"sv,
+    "h4"sv,      "h5"sv,    "h6"sv,         "head"sv,   "hr"sv,     "i"sv,      "img"sv,  "li"sv,
+    "listing"sv, "menu"sv,  "meta"sv,       "nobr"sv,   "ol"sv,     "p"sv,      "pre"sv,  "ruby"sv,
+    "s"sv,       "small"sv, "span"sv,       "strong"sv, "strike"sv, "sub"sv,    "sup"sv,  "table"sv,
+    "tt"sv,      "u"sv,     "ul"sv,         "var"sv};
+constexpr std::array kTableTags = {"caption"sv, "table"sv, "tbody"sv, "tfoot"sv,
+                                   "thead"sv,   "tr"sv,    "td"sv,    "th"sv};
+constexpr std::array kHeadings = {"h1"sv, "h2"sv, "h3"sv, "h4"sv, "h5"sv, "h6"sv};
+// Start tags that a template reads as head content.
+constexpr std::array kHeadTags = {"base"sv,     "basefont"sv, "bgsound"sv, "link"sv,     "meta"sv,
+                                  "noframes"sv, "script"sv,   "style"sv,   "template"sv, "title"sv};
+// Elements that bound which formatting elements the parser reopens.
+constexpr std::array kMarkerTags = {"applet"sv, "object"sv,  "marquee"sv, "td"sv,
+                                    "th"sv,     "caption"sv, "template"sv};
+// Elements that the parser reopens when text follows markup that closed them implicitly.
+constexpr std::array kFormattingTags = {"a"sv,      "b"sv,      "big"sv,  "code"sv, "em"sv,
+                                        "font"sv,   "i"sv,      "nobr"sv, "s"sv,    "small"sv,
+                                        "strike"sv, "strong"sv, "tt"sv,   "u"sv};
 
 template <std::size_t N>
 bool isOneOf(std::string_view name, const std::array<std::string_view, N>& names)
@@ -46,34 +82,74 @@ char asciiLower(char c)
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
-bool isForeignRoot(std::string_view name)
+std::string lowered(std::string_view text)
 {
-    return name == "svg"sv || name == "math"sv;
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(), asciiLower);
+    return result;
+}
+
+bool equalsIgnoringCase(std::string_view text, std::string_view lowerCase)
+{
+    return text.size() == lowerCase.size() &&
+           std::equal(text.begin(), text.end(), lowerCase.begin(),
+                      [](char a, char b) { return asciiLower(a) == b; });
+}
+
+bool isUnknownTag(const std::string& name)
+{
+    return gumbo_tagn_enum(name.data(), unsigned(name.size())) == GUMBO_TAG_UNKNOWN;
+}
+
+// The names an end tag may close, as far as the parser tells them apart: headings close
+// one another, table parts end one another, and names the parser does not know all look
+// alike to it.
+std::string endTagClass(const std::string& name)
+{
+    if (isOneOf(name, kHeadings)) {
+        return "h1";
+    }
+    if (isOneOf(name, kTableTags)) {
+        return "table";
+    }
+    return isUnknownTag(name) ? std::string() : name;
+}
+
+bool isMathTextIntegrationPoint(std::string_view name)
+{
+    return name == "mi"sv || name == "mo"sv || name == "mn"sv || name == "ms"sv ||
+           name == "mtext"sv;
 }
 
 } // namespace
 
-HtmlNestingLimiter::HtmlNestingLimiter(const QByteArray& html, int maxOpenElements)
+HtmlNestingLimiter::HtmlNestingLimiter(const QByteArray& html, int maxOpenElements, Input input)
     : m_data(html.constData())
     , m_size(html.size())
     , m_maxOpen(maxOpenElements)
+    , m_input(input)
 {}
 
-QByteArray HtmlNestingLimiter::apply(const QByteArray& html, int maxOpenElements)
+QByteArray HtmlNestingLimiter::apply(const QByteArray& html, int maxOpenElements, Input input)
 {
-    HtmlNestingLimiter limiter(html, maxOpenElements);
+    HtmlNestingLimiter limiter(html, maxOpenElements, input);
     limiter.run();
-    return limiter.m_insertions.empty() ? html : limiter.rewritten();
+    return limiter.m_insertions.empty() && limiter.m_cut < 0 ? html : limiter.rewritten();
 }
 
 void HtmlNestingLimiter::run()
 {
-    while (m_pos < m_size) {
+    while (m_pos < m_size && m_cut < 0) {
         const void* found = std::memchr(m_data + m_pos, '<', std::size_t(m_size - m_pos));
         if (found == nullptr) {
             return;
         }
-        const qsizetype pos = static_cast<const char*>(found) - m_data + 1;
+        const qsizetype lessThan = static_cast<const char*>(found) - m_data;
+        if (lessThan > m_pos && textReopensFormatting()) {
+            cut(m_pos);
+            return;
+        }
+        const qsizetype pos = lessThan + 1;
         m_pos = pos;
         if (pos >= m_size) {
             return;
@@ -87,142 +163,711 @@ void HtmlNestingLimiter::run()
                    m_data[nameEnd] != '>') {
                 ++nameEnd;
             }
+            Tag tag = readTag(nameStart, nameEnd);
+            if (tag.end < 0) {
+                // The parser drops a tag that the input ends in.
+                return;
+            }
+            m_pos = tag.end;
+            if (lessThan != m_afterEmptyEndTag) {
+                tag.sourceEnd =
+                    isEnd ? tag.end - 1
+                          : std::find(m_data + nameStart, m_data + nameEnd, '\v') - m_data;
+            }
             if (isEnd) {
-                endTag(nameStart, nameEnd);
+                endTag(tag, lessThan);
             } else {
-                startTag(nameStart, nameEnd);
+                startTag(tag, lessThan);
             }
-        } else if (c == '!' &&
-                   std::string_view(m_data + pos, std::size_t(m_size - pos)).starts_with("!--"sv)) {
-            m_pos = skipPast(pos + 1, "-->");
-        } else if (c == '!' || c == '?' || c == '/') {
-            m_pos = skipPast(pos, ">");
+        } else if (c == '!' && rest(pos).starts_with("!--"sv)) {
+            const qsizetype end =
+                HtmlChars::commentEnd(std::string_view(m_data, std::size_t(m_size)), pos + 3);
+            m_pos = end < 0 ? m_size : end;
+        } else if (c == '!' && !m_open.empty() && m_open.back().space != Space::html &&
+                   rest(pos).starts_with("![CDATA["sv)) {
+            m_pos = skipPast(pos, "]]>"sv);
+        } else if (c == '!' || c == '?') {
+            m_pos = skipPast(pos, ">"sv);
+        } else if (c == '/') {
+            if (pos + 1 < m_size && m_data[pos + 1] == '>') {
+                m_pos = pos + 2;
+                m_afterEmptyEndTag = m_pos;
+            } else {
+                m_pos = skipPast(pos, ">"sv);
+            }
+        } else if (textReopensFormatting()) {
+            // The '<' is text.
+            cut(lessThan);
         }
     }
 }
 
-void HtmlNestingLimiter::startTag(qsizetype nameStart, qsizetype nameEnd)
+// Text where the parser follows the HTML rules inside foreign content (an integration
+// point): they first reopen the formatting elements that markup closed implicitly, which
+// may leave an HTML element above the foreign ones.
+bool HtmlNestingLimiter::textReopensFormatting() const
 {
-    std::string name(m_data + nameStart, std::size_t(nameEnd - nameStart));
-    std::transform(name.begin(), name.end(), name.begin(), asciiLower);
-    bool selfClosing = false;
-    m_pos = skipTagRest(nameEnd, &selfClosing);
-    if (m_pos < 0) {
-        m_pos = m_size;
-        return;
-    }
-
-    if (m_foreignDepth == 0 && isOneOf(name, kRawTextTags)) {
-        m_pos = name == "plaintext"sv ? m_size : skipRawText(m_pos, name);
-        return;
-    }
-    if ((selfClosing && (m_foreignDepth > 0 || isForeignRoot(name))) || isOneOf(name, kVoidTags) ||
-        isOneOf(name, kNonNestingTags)) {
-        return;
-    }
-    if (int(m_open.size()) >= m_maxOpen) {
-        m_insertions.push_back({m_pos, std::move(name)});
-        return;
-    }
-    if (isForeignRoot(name)) {
-        ++m_foreignDepth;
-    }
-    m_open.push_back(std::move(name));
+    const Element* current = top();
+    return closedFormatting() > 0 && current != nullptr && current->space != Space::html &&
+           (current->htmlIntegrationPoint ||
+            (current->space == Space::math && isMathTextIntegrationPoint(current->name)));
 }
 
-void HtmlNestingLimiter::endTag(qsizetype nameStart, qsizetype nameEnd)
+// Reads the attributes of a tag as the HTML tokenizer does. A quote opens a value only right
+// after '='. Only the attributes that change how the parser goes on are looked at.
+HtmlNestingLimiter::Tag HtmlNestingLimiter::readTag(qsizetype nameStart, qsizetype nameEnd) const
 {
-    std::string name(m_data + nameStart, std::size_t(nameEnd - nameStart));
-    std::transform(name.begin(), name.end(), name.begin(), asciiLower);
-    bool selfClosing = false;
-    m_pos = skipTagRest(nameEnd, &selfClosing);
-    if (m_pos < 0) {
-        m_pos = m_size;
-        return;
-    }
-
-    const auto open = std::find(m_open.rbegin(), m_open.rend(), name);
-    if (open == m_open.rend()) {
-        return;
-    }
-    for (auto it = m_open.rbegin(); it != std::next(open); ++it) {
-        if (isForeignRoot(*it)) {
-            --m_foreignDepth;
+    enum class State { beforeName, name, afterName, beforeValue, unquoted, afterQuoted, slash };
+    Tag tag;
+    tag.name = lowered(std::string_view(m_data + nameStart, std::size_t(nameEnd - nameStart)));
+    tag.nameStart = nameStart;
+    tag.nameEnd = nameEnd;
+    bool seenEncoding = false;
+    std::string_view attribute;
+    const auto named = [&](qsizetype start, qsizetype end) {
+        attribute = std::string_view(m_data + start, std::size_t(end - start));
+        if (equalsIgnoringCase(attribute, "color"sv) || equalsIgnoringCase(attribute, "face"sv) ||
+            equalsIgnoringCase(attribute, "size"sv)) {
+            tag.fontAttribute = true;
         }
-    }
-    m_open.erase(std::next(open).base(), m_open.end());
-}
+    };
+    const auto valued = [&](qsizetype start, qsizetype end) {
+        if (seenEncoding || !equalsIgnoringCase(attribute, "encoding"sv)) {
+            return;
+        }
+        seenEncoding = true;
+        const std::string_view value(m_data + start, std::size_t(end - start));
+        tag.unsureEncoding = value.find('&') != std::string_view::npos;
+        tag.htmlEncoding = equalsIgnoringCase(value, "text/html"sv) ||
+                           equalsIgnoringCase(value, "application/xhtml+xml"sv);
+    };
 
-// Skips attributes (quoted values may hold '>') and returns the offset after
-// '>', or -1 if the input ends inside the tag.
-qsizetype HtmlNestingLimiter::skipTagRest(qsizetype pos, bool* selfClosing) const
-{
-    while (pos < m_size) {
+    State state = State::beforeName;
+    qsizetype start = 0;
+    for (qsizetype pos = nameEnd; pos < m_size; ++pos) {
         const char c = m_data[pos];
-        if (c == '>') {
-            *selfClosing = m_data[pos - 1] == '/';
-            return pos + 1;
-        }
-        ++pos;
-        if (c != '=') {
-            continue;
-        }
-        while (pos < m_size && isSpace(m_data[pos])) {
-            ++pos;
-        }
-        if (pos < m_size && (m_data[pos] == '"' || m_data[pos] == '\'')) {
-            const void* quote =
-                std::memchr(m_data + pos + 1, m_data[pos], std::size_t(m_size - pos - 1));
-            if (quote == nullptr) {
-                return -1;
+        switch (state) {
+        case State::beforeName:
+        case State::afterQuoted:
+            if (c == '>') {
+                tag.end = pos + 1;
+                return tag;
             }
-            pos = static_cast<const char*>(quote) - m_data + 1;
+            if (c == '/') {
+                state = State::slash;
+            } else if (isSpace(c)) {
+                state = State::beforeName;
+            } else {
+                // Anything else, '=' included, starts a name.
+                start = pos;
+                state = State::name;
+            }
+            break;
+        case State::name:
+            if (c == '>' || c == '/' || c == '=' || isSpace(c)) {
+                named(start, pos);
+                if (c == '>') {
+                    tag.end = pos + 1;
+                    return tag;
+                }
+                state = c == '/' ? State::slash : c == '=' ? State::beforeValue : State::afterName;
+            }
+            break;
+        case State::afterName:
+            if (c == '>') {
+                tag.end = pos + 1;
+                return tag;
+            }
+            if (c == '/') {
+                state = State::slash;
+            } else if (c == '=') {
+                state = State::beforeValue;
+            } else if (!isSpace(c)) {
+                start = pos;
+                state = State::name;
+            }
+            break;
+        case State::beforeValue:
+            if (c == '>') {
+                valued(pos, pos);
+                tag.end = pos + 1;
+                return tag;
+            }
+            if (c == '"' || c == '\'') {
+                const void* quote = std::memchr(m_data + pos + 1, c, std::size_t(m_size - pos - 1));
+                if (quote == nullptr) {
+                    return tag;
+                }
+                const qsizetype close = static_cast<const char*>(quote) - m_data;
+                valued(pos + 1, close);
+                pos = close;
+                state = State::afterQuoted;
+            } else if (!isSpace(c)) {
+                start = pos;
+                state = State::unquoted;
+            }
+            break;
+        case State::unquoted:
+            if (c == '>' || isSpace(c)) {
+                valued(start, pos);
+                if (c == '>') {
+                    tag.end = pos + 1;
+                    return tag;
+                }
+                state = State::beforeName;
+            }
+            break;
+        case State::slash:
+            if (c == '>') {
+                tag.selfClosing = true;
+                tag.end = pos + 1;
+                return tag;
+            }
+            // Any other character is read again as the start of an attribute.
+            state = State::beforeName;
+            --pos;
+            break;
         }
     }
-    return -1;
+    return tag;
+}
+
+std::string HtmlNestingLimiter::sourceName(const Tag& tag) const
+{
+    return tag.sourceEnd < 0
+               ? std::string()
+               : lowered(std::string_view(m_data + tag.nameStart,
+                                          std::size_t(tag.sourceEnd - tag.nameStart)));
+}
+
+void HtmlNestingLimiter::startTag(Tag& tag, qsizetype tagStart)
+{
+    const Element* current = top();
+    const bool foreignRules =
+        current != nullptr && current->space != Space::html && !current->htmlIntegrationPoint &&
+        !(current->space == Space::math && isMathTextIntegrationPoint(current->name) &&
+          tag.name != "mglyph"sv && tag.name != "malignmark"sv) &&
+        !(current->space == Space::math && current->name == "annotation-xml"sv &&
+          tag.name == "svg"sv);
+    if (foreignRules && m_input == Input::document &&
+        (isOneOf(tag.name, kLeavesForeignContent) || (tag.name == "font"sv && tag.fontAttribute))) {
+        // In a document these end the foreign content; in a fragment they stay foreign
+        // elements.
+        while (inForeignContent()) {
+            pop();
+        }
+    } else if (foreignRules) {
+        if (current->space == Space::math && tag.name == "annotation-xml"sv && tag.unsureEncoding) {
+            cut(tagStart);
+        } else if (!tag.selfClosing) {
+            push(tag, current->space, tagStart);
+        }
+        return;
+    }
+    if (m_foreign > 0) {
+        // HTML inside SVG or MathML. The parser's open elements must be known exactly there,
+        // as they decide whether the next tags are foreign, and HTML markup is where they
+        // stop being known: it is left to hostile pages.
+        cut(tagStart);
+        return;
+    }
+    htmlStartTag(tag, tagStart);
+}
+
+void HtmlNestingLimiter::htmlStartTag(Tag& tag, qsizetype tagStart)
+{
+    const std::string& name = tag.name;
+    if (!m_open.empty()) {
+        Element& current = m_open.back();
+        if (current.name == "frameset"sv &&
+            !(name == "frameset"sv || name == "frame"sv || name == "noframes"sv)) {
+            // In a frameset the parser drops every other start tag, raw-text ones included,
+            // but a frameset that comes late is dropped itself: which one holds is not
+            // followed here.
+            cut(tagStart);
+            return;
+        }
+        if (current.name == "template"sv) {
+            // The first start tag in a template decides how the parser reads it. After a
+            // col it drops every start tag but col and template.
+            if (current.holdsColumns && name != "col"sv && name != "template"sv) {
+                return;
+            }
+            if (current.startsFresh && name == "col"sv) {
+                current.holdsColumns = true;
+            }
+            if (!isOneOf(name, kHeadTags)) {
+                current.startsFresh = false;
+            }
+        }
+    }
+    if (name == "html"sv || name == "head"sv || name == "body"sv) {
+        return;
+    }
+    if (inSelect()) {
+        if (name == "select"sv) {
+            closeSelect();
+            return;
+        }
+        if (name == "input"sv || name == "keygen"sv || name == "textarea"sv) {
+            closeSelect();
+        } else if (isOneOf(name, kTableTags)) {
+            // A select in a table ends at these, elsewhere they are dropped: which one the
+            // parser does is not followed here.
+            cut(tagStart);
+            return;
+        } else if (name != "option"sv && name != "optgroup"sv && name != "script"sv &&
+                   name != "template"sv) {
+            // The parser drops the others, raw-text ones included.
+            return;
+        }
+    }
+    if (mayCloseBelowCurrent(name)) {
+        formattingMayBeClosed();
+    }
+    if (isOneOf(name, kClosesParagraph) && topIs("p"sv)) {
+        pop();
+    }
+    if (isOneOf(name, kRawTextTags)) {
+        if (name == "plaintext"sv) {
+            m_pos = m_size;
+        } else {
+            m_pos = name == "script"sv ? scriptEnd(m_pos) : rawTextEnd(m_pos, name);
+        }
+        return;
+    }
+    if (name == "svg"sv || name == "math"sv) {
+        if (!tag.selfClosing) {
+            push(tag, name == "svg"sv ? Space::svg : Space::math, tagStart);
+        }
+        return;
+    }
+    if (isOneOf(name, kVoidTags)) {
+        return;
+    }
+    // The current node that this start tag surely closes.
+    if (isOneOf(name, kHeadings)) {
+        if (const Element* current = top(); current != nullptr && current->space == Space::html &&
+                                            isOneOf(current->name, kHeadings)) {
+            pop();
+        }
+    } else if (name == "li"sv) {
+        if (topIs("li"sv)) {
+            pop();
+        }
+    } else if (name == "dd"sv || name == "dt"sv) {
+        if (topIs("dd"sv) || topIs("dt"sv)) {
+            pop();
+        }
+    } else if (name == "option"sv || name == "optgroup"sv) {
+        if (topIs("option"sv)) {
+            pop();
+        }
+        if (name == "optgroup"sv && inSelect() && topIs("optgroup"sv)) {
+            pop();
+        }
+    } else if (name == "button"sv) {
+        if (topIs("button"sv)) {
+            pop();
+        }
+    } else if (name == "td"sv || name == "th"sv) {
+        if (topIs("td"sv) || topIs("th"sv)) {
+            pop();
+        }
+    } else if (name == "tr"sv || name == "tbody"sv || name == "thead"sv || name == "tfoot"sv ||
+               name == "caption"sv || name == "colgroup"sv) {
+        if (topIs("td"sv) || topIs("th"sv)) {
+            pop();
+        }
+        if (topIs("tr"sv)) {
+            pop();
+        }
+        if (name != "tr"sv && (topIs("tbody"sv) || topIs("thead"sv) || topIs("tfoot"sv))) {
+            pop();
+        }
+    } else if (name == "table"sv) {
+        // In a cell a table nests; directly in a table, a row or a section it ends the table.
+        if (topIs("tr"sv)) {
+            pop();
+        }
+        if (topIs("tbody"sv) || topIs("thead"sv) || topIs("tfoot"sv)) {
+            pop();
+        }
+        if (topIs("table"sv)) {
+            pop();
+        }
+    }
+    push(tag, Space::html, tagStart);
+}
+
+void HtmlNestingLimiter::endTag(const Tag& tag, qsizetype tagStart)
+{
+    if (m_open.empty() || m_open.back().space == Space::html) {
+        htmlEndTag(tag, tagStart);
+        return;
+    }
+    // Foreign content: the nearest open foreign element of that source name closes. HTML
+    // elements are all below the foreign ones.
+    if (const std::string source = sourceName(tag); !source.empty()) {
+        if (const auto named = m_foreignNames.find(source);
+            named != m_foreignNames.end() && named->second > 0) {
+            std::size_t index = m_open.size();
+            while (m_open[index - 1].sourceName != source) {
+                --index;
+            }
+            popTo(index - 1);
+            return;
+        }
+    }
+    // The parser goes on with the HTML rules. They may close an element below the foreign
+    // content, and the foreign elements with it, or reopen formatting elements above it:
+    // that is not followed here.
+    const std::string& name = tag.name;
+    if (name == "br"sv) {
+        // Read as a br start tag.
+        if (closedFormatting() > 0) {
+            cut(tagStart);
+        }
+        return;
+    }
+    if (name == "html"sv || name == "head"sv || name == "body"sv) {
+        return;
+    }
+    if (const auto named = m_htmlNames.find(endTagClass(name));
+        named != m_htmlNames.end() && named->second > 0) {
+        cut(tagStart);
+    }
+}
+
+void HtmlNestingLimiter::htmlEndTag(const Tag& tag, qsizetype tagStart)
+{
+    const std::string& name = tag.name;
+    if (name == "html"sv || name == "head"sv || name == "body"sv || name == "br"sv) {
+        return;
+    }
+    if (!topIs(name)) {
+        formattingMayBeClosed();
+    }
+    if (inSelect()) {
+        if (name == "select"sv) {
+            closeSelect();
+            return;
+        }
+        if (isOneOf(name, kTableTags) || name == "template"sv) {
+            cut(tagStart);
+            return;
+        }
+    }
+    if (name == "template"sv) {
+        // Closes the nearest template with whatever is open inside it. The parser may later
+        // reopen a formatting element closed so, when a marker element closed with it.
+        if (!isOpen("template")) {
+            return;
+        }
+        for (std::size_t index = m_open.size(); index > 0; --index) {
+            const Element& element = m_open[index - 1];
+            if (element.name == "template"sv) {
+                popTo(index - 1);
+                return;
+            }
+            if (isOneOf(element.name, kFormattingTags) || isOneOf(element.name, kMarkerTags)) {
+                cut(tagStart);
+                return;
+            }
+        }
+        return;
+    }
+    if (name == "table"sv || name == "tbody"sv || name == "thead"sv || name == "tfoot"sv ||
+        name == "tr"sv) {
+        // The table part closes with the parts open inside it.
+        const auto inside = [&name](std::string_view open) {
+            if (open == "td"sv || open == "th"sv) {
+                return true;
+            }
+            if (name == "tr"sv) {
+                return false;
+            }
+            if (open == "tr"sv) {
+                return true;
+            }
+            return name == "table"sv &&
+                   (open == "tbody"sv || open == "thead"sv || open == "tfoot"sv ||
+                    open == "caption"sv || open == "colgroup"sv);
+        };
+        std::size_t index = m_open.size();
+        while (index > 0 && m_open[index - 1].space == Space::html &&
+               inside(m_open[index - 1].name)) {
+            --index;
+        }
+        if (index > 0 && m_open[index - 1].space == Space::html && m_open[index - 1].name == name) {
+            popTo(index - 1);
+        }
+        return;
+    }
+    const Element* current = top();
+    if (current == nullptr || current->space != Space::html) {
+        return;
+    }
+    const bool heading = isOneOf(name, kHeadings);
+    const auto closes = [&](const Element& element) {
+        return element.space == Space::html &&
+               (element.name == name || (heading && isOneOf(element.name, kHeadings)));
+    };
+    if (closes(*current)) {
+        pop();
+        return;
+    }
+    // An element that ends implicitly goes with the element below it.
+    const bool endsImplicitly = current->name == "p"sv || current->name == "li"sv ||
+                                current->name == "dd"sv || current->name == "dt"sv ||
+                                current->name == "option"sv;
+    if (endsImplicitly && isOneOf(name, kScopedEndTags) && m_open.size() >= 2 &&
+        closes(m_open[m_open.size() - 2])) {
+        pop();
+        pop();
+    }
+}
+
+void HtmlNestingLimiter::push(const Tag& tag, Space space, qsizetype tagStart)
+{
+    if (int(m_open.size()) >= m_maxOpen) {
+        if (space == Space::html) {
+            m_insertions.push_back({tag.end, tag.nameStart, tag.nameEnd - tag.nameStart});
+        } else if (tag.sourceEnd > tag.nameStart) {
+            m_insertions.push_back({tag.end, tag.nameStart, tag.sourceEnd - tag.nameStart});
+        } else {
+            // No end tag would close it.
+            cut(tagStart);
+        }
+        return;
+    }
+    Element element;
+    element.name = tag.name;
+    element.space = space;
+    if (space != Space::html) {
+        element.sourceName = sourceName(tag);
+    }
+    if (space == Space::svg) {
+        element.htmlIntegrationPoint = element.name == "foreignobject"sv ||
+                                       element.name == "desc"sv || element.name == "title"sv;
+    } else if (space == Space::math) {
+        element.htmlIntegrationPoint = element.name == "annotation-xml"sv && tag.htmlEncoding;
+    } else if (element.name == "template"sv) {
+        element.startsFresh = true;
+    }
+    element.inSelect = element.name == "select"sv ||
+                       (element.name != "template"sv && !m_open.empty() && m_open.back().inSelect);
+    element.formattingThrough = m_open.empty() ? 0 : m_open.back().formattingThrough;
+    if (space != Space::html) {
+        ++m_foreign;
+        ++m_foreignNames[element.sourceName];
+    } else {
+        ++m_htmlNames[endTagClass(element.name)];
+        if (isOneOf(element.name, kFormattingTags)) {
+            ++element.formattingThrough;
+        }
+    }
+    m_open.push_back(std::move(element));
+}
+
+void HtmlNestingLimiter::pop()
+{
+    const Element& element = m_open.back();
+    if (element.space != Space::html) {
+        --m_foreign;
+        --m_foreignNames[element.sourceName];
+    } else {
+        --m_htmlNames[endTagClass(element.name)];
+    }
+    m_open.pop_back();
+    m_closableBelow = std::min(m_closableBelow, m_open.size());
+}
+
+void HtmlNestingLimiter::popTo(std::size_t size)
+{
+    while (m_open.size() > size) {
+        pop();
+    }
+}
+
+bool HtmlNestingLimiter::topIs(std::string_view name) const
+{
+    return !m_open.empty() && m_open.back().space == Space::html && m_open.back().name == name;
+}
+
+bool HtmlNestingLimiter::inForeignContent() const
+{
+    const Element* current = top();
+    return current != nullptr && current->space != Space::html && !current->htmlIntegrationPoint &&
+           !(current->space == Space::math && isMathTextIntegrationPoint(current->name));
+}
+
+// A select is open and no template opened inside it.
+bool HtmlNestingLimiter::isOpen(const std::string& name) const
+{
+    const auto named = m_htmlNames.find(endTagClass(name));
+    return named != m_htmlNames.end() && named->second > 0;
+}
+
+// Whether the parser may close elements below the current node for this start tag.
+bool HtmlNestingLimiter::mayCloseBelowCurrent(const std::string& name) const
+{
+    if ((isOneOf(name, kClosesParagraph) || name == "form"sv) && isOpen("p")) {
+        return true;
+    }
+    if (name == "li"sv || name == "dd"sv || name == "dt"sv || name == "button"sv || name == "a"sv ||
+        name == "nobr"sv) {
+        return isOpen(name) || (name == "dd"sv && isOpen("dt")) || (name == "dt"sv && isOpen("dd"));
+    }
+    if (isOneOf(name, kTableTags) || name == "col"sv || name == "colgroup"sv) {
+        return isOpen("table");
+    }
+    return name == "frameset"sv;
+}
+
+// The parser may have closed the open formatting elements without an end tag of theirs; it
+// then reopens them above the current node when text comes.
+void HtmlNestingLimiter::formattingMayBeClosed()
+{
+    m_closableBelow = m_open.size();
+}
+
+int HtmlNestingLimiter::closedFormatting() const
+{
+    return m_closableBelow == 0 ? 0 : m_open[m_closableBelow - 1].formattingThrough;
+}
+
+bool HtmlNestingLimiter::inSelect() const
+{
+    return !m_open.empty() && m_open.back().inSelect;
+}
+
+void HtmlNestingLimiter::closeSelect()
+{
+    for (std::size_t index = m_open.size(); index > 0; --index) {
+        const Element& element = m_open[index - 1];
+        if (element.space == Space::html && element.name == "select"sv) {
+            popTo(index - 1);
+            return;
+        }
+    }
+}
+
+void HtmlNestingLimiter::cut(qsizetype at)
+{
+    m_cut = at;
+    m_pos = m_size;
 }
 
 // Returns the offset of the end tag closing a raw text element.
-qsizetype HtmlNestingLimiter::skipRawText(qsizetype pos, const std::string& name) const
+qsizetype HtmlNestingLimiter::rawTextEnd(qsizetype pos, std::string_view name) const
 {
     const auto length = qsizetype(name.size());
     while (pos < m_size) {
-        pos = skipPast(pos, "</");
+        pos = skipPast(pos, "</"sv);
         if (pos + length > m_size) {
             return m_size;
         }
-        bool same = true;
-        for (qsizetype i = 0; i < length && same; ++i) {
-            same = asciiLower(m_data[pos + i]) == name[std::size_t(i)];
-        }
         const qsizetype after = pos + length;
-        if (same && (after == m_size || isSpace(m_data[after]) || m_data[after] == '/' ||
-                     m_data[after] == '>')) {
+        if (equalsIgnoringCase(std::string_view(m_data + pos, std::size_t(length)), name) &&
+            (after == m_size || isSpace(m_data[after]) || m_data[after] == '/' ||
+             m_data[after] == '>')) {
             return pos - 2;
         }
     }
     return m_size;
 }
 
-qsizetype HtmlNestingLimiter::skipPast(qsizetype pos, const char* marker) const
+// Returns the offset of the end tag closing a script, following the tokenizer's escaped
+// states: after "<!--" a "<script>" hides the next "</script>".
+qsizetype HtmlNestingLimiter::scriptEnd(qsizetype pos) const
+{
+    enum class State { data, escaped, dash, dashDash, doubleEscaped, doubleDash, doubleDashDash };
+    // "<script" or "</script" at i, followed by a space, '/' or '>'.
+    const auto scriptTagAt = [this](qsizetype i, bool end) {
+        const qsizetype nameStart = i + (end ? 2 : 1);
+        const qsizetype after = nameStart + 6;
+        return after < m_size && (!end || m_data[i + 1] == '/') &&
+               equalsIgnoringCase(std::string_view(m_data + nameStart, 6), "script"sv) &&
+               (isSpace(m_data[after]) || m_data[after] == '/' || m_data[after] == '>');
+    };
+    State state = State::data;
+    for (qsizetype i = pos; i < m_size; ++i) {
+        const char c = m_data[i];
+        switch (state) {
+        case State::data:
+            if (c == '<') {
+                if (scriptTagAt(i, true)) {
+                    return i;
+                }
+                if (rest(i).starts_with("<!--"sv)) {
+                    state = State::dashDash;
+                    i += 3;
+                }
+            }
+            break;
+        case State::escaped:
+        case State::dash:
+        case State::dashDash:
+            if (c == '<') {
+                if (scriptTagAt(i, true)) {
+                    return i;
+                }
+                if (scriptTagAt(i, false)) {
+                    state = State::doubleEscaped;
+                    i += 7;
+                } else {
+                    state = State::escaped;
+                }
+            } else if (c == '-') {
+                state = state == State::escaped ? State::dash : State::dashDash;
+            } else if (c == '>' && state == State::dashDash) {
+                state = State::data;
+            } else {
+                state = State::escaped;
+            }
+            break;
+        case State::doubleEscaped:
+        case State::doubleDash:
+        case State::doubleDashDash:
+            if (c == '<') {
+                if (scriptTagAt(i, true)) {
+                    state = State::escaped;
+                    i += 8;
+                } else {
+                    state = State::doubleEscaped;
+                }
+            } else if (c == '-') {
+                state = state == State::doubleEscaped ? State::doubleDash : State::doubleDashDash;
+            } else if (c == '>' && state == State::doubleDashDash) {
+                state = State::data;
+            } else {
+                state = State::doubleEscaped;
+            }
+            break;
+        }
+    }
+    return m_size;
+}
+
+qsizetype HtmlNestingLimiter::skipPast(qsizetype pos, std::string_view marker) const
 {
     const std::string_view text(m_data, std::size_t(m_size));
     const std::size_t found = text.find(marker, std::size_t(pos));
-    return found == std::string_view::npos ? m_size : qsizetype(found + std::strlen(marker));
+    return found == std::string_view::npos ? m_size : qsizetype(found + marker.size());
 }
 
 QByteArray HtmlNestingLimiter::rewritten() const
 {
+    const qsizetype end = m_cut < 0 ? m_size : m_cut;
     QByteArray out;
-    out.reserve(m_size + qsizetype(m_insertions.size()) * 8);
+    out.reserve(end + qsizetype(m_insertions.size()) * 8);
     qsizetype copied = 0;
     for (const Insertion& insertion : m_insertions) {
         out.append(m_data + copied, insertion.offset - copied);
-        out.append("</", 2)
-            .append(insertion.tag.data(), qsizetype(insertion.tag.size()))
-            .append('>');
+        out.append("</", 2).append(m_data + insertion.nameStart, insertion.nameLength).append('>');
         copied = insertion.offset;
     }
-    out.append(m_data + copied, m_size - copied);
+    out.append(m_data + copied, end - copied);
     return out;
 }

@@ -3,38 +3,129 @@
 #include <QByteArray>
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // Bounds element nesting in UTF-8 HTML before it reaches gumbo, whose tree
-// building is quadratic in the nesting depth. A light tokenizer estimates the
-// open elements; a start tag that would go deeper than the limit gets its end
-// tag inserted right after it, so the element stays but holds nothing.
-// Content that never gets that deep is returned unchanged.
+// building is quadratic in the nesting depth. It follows gumbo's tokenizer
+// exactly and its tree builder far enough to know which text is markup: raw
+// text and script states, comments, attribute values, foreign (SVG, MathML)
+// content with its integration points, select and template elements.
+//
+// In HTML content its count of open elements never falls below the parser's:
+// an element is taken as closed only when the parser surely closes it (an end
+// tag or a start tag that closes the current node), so markup that the parser
+// would keep open only makes the count higher. In SVG and MathML it follows
+// the parser's open elements exactly, since they decide whether the next tag
+// is foreign; HTML markup inside them, and text that may make the parser
+// reopen formatting elements there, cannot be followed. A start tag that
+// would go deeper than the limit gets its end tag inserted right after it, so
+// the element stays but holds nothing. Where the parser's state cannot be
+// followed (rare markup that only hostile pages use), the rest of the
+// document is dropped. Content that never gets that deep is returned
+// unchanged.
 class HtmlNestingLimiter final {
 public:
-    static QByteArray apply(const QByteArray& html, int maxOpenElements);
+    // A fragment is parsed as the content of a body element.
+    enum class Input : unsigned char { document, fragment };
+
+    static QByteArray apply(const QByteArray& html, int maxOpenElements, Input input);
 
 private:
-    HtmlNestingLimiter(const QByteArray& html, int maxOpenElements);
+    enum class Space : unsigned char { html, svg, math };
+    struct Element {
+        std::string name; // ASCII lower case
+        Space space = Space::html;
+        // SVG foreignObject, desc and title, and MathML annotation-xml for HTML: their
+        // content is HTML again.
+        bool htmlIntegrationPoint = false;
+        // Foreign elements: the name that end tags are compared with (see Tag).
+        std::string sourceName;
+        // Open formatting elements up to this one.
+        int formattingThrough = 0;
+        // A select is open and no template inside it.
+        bool inSelect = false;
+        // A template that no start tag has yet decided how to read.
+        bool startsFresh = false;
+        // A template that a col decided: the parser drops every other start tag in it.
+        bool holdsColumns = false;
+    };
+    struct Tag {
+        std::string name;   // ASCII lower case
+        qsizetype end = -1; // after its '>', or -1 when the input ends inside the tag
+        bool selfClosing = false;
+        bool fontAttribute = false; // color, face or size
+        bool htmlEncoding = false;  // encoding "text/html" or "application/xhtml+xml"
+        bool unsureEncoding = false;
+        qsizetype nameStart = 0;
+        qsizetype nameEnd = 0;
+        // In foreign content the parser matches end tags by their source text, ASCII case
+        // folded: a start tag's name up to a vertical tab against an end tag's whole text
+        // ("g a=b" for "</g a=b>"). That text runs from nameStart to sourceEnd. -1 for a tag
+        // right after an empty end tag "</>", whose source text the parser takes to start
+        // at the "</>": it matches nothing.
+        qsizetype sourceEnd = -1;
+    };
+
+    HtmlNestingLimiter(const QByteArray& html, int maxOpenElements, Input input);
 
     void run();
-    void startTag(qsizetype nameStart, qsizetype nameEnd);
-    void endTag(qsizetype nameStart, qsizetype nameEnd);
-    qsizetype skipTagRest(qsizetype pos, bool* selfClosing) const;
-    qsizetype skipRawText(qsizetype pos, const std::string& name) const;
-    qsizetype skipPast(qsizetype pos, const char* marker) const;
+    void startTag(Tag& tag, qsizetype tagStart);
+    void htmlStartTag(Tag& tag, qsizetype tagStart);
+    void endTag(const Tag& tag, qsizetype tagStart);
+    void htmlEndTag(const Tag& tag, qsizetype tagStart);
+
+    void push(const Tag& tag, Space space, qsizetype tagStart);
+    void pop();
+    void popTo(std::size_t size);
+    const Element* top() const { return m_open.empty() ? nullptr : &m_open.back(); }
+    bool topIs(std::string_view name) const;
+    bool inForeignContent() const;
+    bool inSelect() const;
+    bool textReopensFormatting() const;
+    bool isOpen(const std::string& name) const;
+    bool mayCloseBelowCurrent(const std::string& name) const;
+    void formattingMayBeClosed();
+    int closedFormatting() const;
+    void closeSelect();
+    void cut(qsizetype at);
+
+    Tag readTag(qsizetype nameStart, qsizetype nameEnd) const;
+    std::string sourceName(const Tag& tag) const;
+    qsizetype rawTextEnd(qsizetype pos, std::string_view name) const;
+    qsizetype scriptEnd(qsizetype pos) const;
+    qsizetype skipPast(qsizetype pos, std::string_view marker) const;
+    std::string_view rest(qsizetype pos) const
+    {
+        return std::string_view(m_data + pos, std::size_t(m_size - pos));
+    }
     QByteArray rewritten() const;
 
+    // An end tag inserted at offset, with the name found at nameStart in the input.
     struct Insertion {
         qsizetype offset;
-        std::string tag;
+        qsizetype nameStart;
+        qsizetype nameLength;
     };
 
     const char* m_data;
     qsizetype m_size;
     int m_maxOpen;
+    Input m_input;
     qsizetype m_pos = 0;
-    int m_foreignDepth = 0;
-    std::vector<std::string> m_open;
+    // Where the input is cut off, or -1.
+    qsizetype m_cut = -1;
+    std::vector<Element> m_open;
+    // Open HTML elements by the end tags that may close them, and open foreign elements
+    // by source name.
+    std::unordered_map<std::string, int> m_htmlNames;
+    std::unordered_map<std::string, int> m_foreignNames;
+    int m_foreign = 0; // open SVG and MathML elements
+    // The open formatting elements (b, i, a, ...) below this many elements may have been
+    // closed by the parser.
+    std::size_t m_closableBelow = 0;
+    // Where a tag starts that directly follows an empty end tag "</>".
+    qsizetype m_afterEmptyEndTag = -1;
     std::vector<Insertion> m_insertions;
 };

@@ -8,6 +8,8 @@
 
 // Nodes are never nested deeper than this below the returned root; deeper
 // content is flattened into the deepest allowed element, keeping all text.
+// Only a raw-text element (script, style, textarea, title, ...) at the cap
+// keeps its text inside, one level deeper.
 inline constexpr int kHtmlMaxDepth = 256;
 
 // Parses a complete document: the root holds an optional doctype and <html>

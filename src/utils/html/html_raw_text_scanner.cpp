@@ -136,25 +136,11 @@ bool Scanner::skipPast(QChar c)
 
 bool Scanner::comment()
 {
-    const qsizetype body = m_pos + 4; // after "<!--"
-    if (at(body) == QLatin1Char('>')) {
-        m_pos = body + 1;
-        return true;
-    }
-    if (startsWithAt(body, QLatin1String("->"))) {
-        m_pos = body + 2;
-        return true;
-    }
-    const qsizetype plain = m_in.indexOf(QLatin1String("-->"), body);
-    const qsizetype bang = m_in.indexOf(QLatin1String("--!>"), body);
-    if (plain < 0 && bang < 0) {
+    const qsizetype end = HtmlChars::commentEnd(m_in, m_pos + 4); // after "<!--"
+    if (end < 0) {
         return false;
     }
-    if (bang >= 0 && (plain < 0 || bang < plain)) {
-        m_pos = bang + 4;
-    } else {
-        m_pos = plain + 3;
-    }
+    m_pos = end;
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "support/fake_answer_gate.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_gift_routes.h"
+#include "support/hostile_json.h"
 #include "support/scripted_answer.h"
 #include "support/task_runner.h"
 #include "utils/detach.h"
@@ -464,6 +465,14 @@ private Q_SLOTS:
         QTest::newRow("gifts: garbage")
             << "gifts"
             << "garbage" << QByteArray() << 200 << Service::giftsFailureText;
+        QTest::newRow("gifts: deep value before data")
+            << "gifts"
+            << "json" << objectWithDeepMember("\"success\":true,\"data\":[]") << 200
+            << Service::giftsFailureText;
+        QTest::newRow("balance: deep value before data")
+            << "balance"
+            << "json" << objectWithDeepMember("\"success\":true,\"data\":12") << 200
+            << Service::hcoinFailureText;
         QTest::newRow("balance: time-out")
             << "balance"
             << "stall" << QByteArray() << 200 << Service::hcoinFailureText;
@@ -484,6 +493,10 @@ private Q_SLOTS:
             << "receivable"
             << "json" << QByteArray("{\"success\":false,\"msg\":\" 请先登录 \"}") << 200
             << QStringLiteral("请先登录");
+        QTest::newRow("receivable: deep value before data")
+            << "receivable"
+            << "json" << objectWithDeepMember("\"success\":true,\"data\":[]") << 200
+            << Service::receivableFailureText;
         QTest::newRow("receivable: http 404")
             << "receivable"
             << "json" << QByteArray("{\"success\":true}") << 404 << Service::receivableFailureText;

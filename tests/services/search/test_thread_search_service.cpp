@@ -3,6 +3,7 @@
 #include "services/search/thread_search_service.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_thread_list_routes.h"
+#include "support/hostile_json.h"
 #include "support/scripted_answer.h"
 #include "support/task_runner.h"
 #include "utils/html/html_node.h"
@@ -222,6 +223,11 @@ private Q_SLOTS:
             << "text"
             << QByteArray("<script>window.$$data = {\"query\": {\"q\": \"x\", \"topicId\": "
                           "\"788\", \"sortby\": \"general\", \"page\": \"1\"}};</script>")
+            << 200 << parse << true;
+        QTest::newRow("deep value before the records")
+            << "text"
+            << QByteArray("<script>window.$$data = ") +
+                   objectWithDeepMember("\"query\": {}, \"searchRes\": {}") + ";</script>"
             << 200 << parse << true;
     }
     void failures()

@@ -2,6 +2,7 @@
 #include "services/thread/reply_light_action_service.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_thread_action_routes.h"
+#include "support/hostile_json.h"
 #include "support/scripted_answer.h"
 #include "support/task_runner.h"
 
@@ -182,6 +183,10 @@ private Q_SLOTS:
         QTest::newRow("light: not json")
             << "light"
             << "text" << QByteArray("<html>") << 200 << Status::failure << lightFail;
+        QTest::newRow("light: deep value before status")
+            << "light"
+            << "json" << objectWithDeepMember("\"status\":200") << 200 << Status::failure
+            << lightFail;
         QTest::newRow("light: garbage")
             << "light"
             << "garbage" << QByteArray() << 200 << Status::failure << lightFail;
@@ -227,6 +232,10 @@ private Q_SLOTS:
             << "cancel"
             << "json" << QByteArray("{\"code\":0,\"error\":{\"text\":\"操作太频繁\"}}") << 200
             << Status::failure << QStringLiteral("操作太频繁");
+        QTest::newRow("cancel: deep value before msg")
+            << "cancel"
+            << "json" << objectWithDeepMember("\"code\":1,\"msg\":\"SUCCESS\"") << 200
+            << Status::failure << cancelFail;
         QTest::newRow("cancel: connection closed")
             << "cancel"
             << "close" << QByteArray() << 200 << Status::failure << cancelFail;

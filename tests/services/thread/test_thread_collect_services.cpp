@@ -2,6 +2,7 @@
 #include "services/thread/thread_collect_status_service.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_thread_action_routes.h"
+#include "support/hostile_json.h"
 #include "support/scripted_answer.h"
 #include "support/task_runner.h"
 
@@ -85,6 +86,9 @@ private Q_SLOTS:
             << failure;
         QTest::newRow("is_collect missing")
             << "json" << QByteArray("{\"status\":200,\"data\":{}}") << 200 << failure;
+        QTest::newRow("deep value before data")
+            << "json" << objectWithDeepMember("\"status\":200,\"data\":{\"is_collect\":1}") << 200
+            << failure;
         QTest::newRow("data a list")
             << "json" << QByteArray("{\"status\":200,\"data\":[]}") << 200 << failure;
         QTest::newRow("error object msg")
@@ -196,6 +200,10 @@ private Q_SLOTS:
         QTest::newRow("collect: blank forum message")
             << true << "json"
             << QByteArray("{\"status\":200,\"result\":{\"status\":500,\"msg\":\"  \"}}") << 200
+            << collectFail;
+        QTest::newRow("collect: deep value before result")
+            << true << "json"
+            << objectWithDeepMember("\"status\":200,\"result\":{\"status\":200,\"data\":1}") << 200
             << collectFail;
         QTest::newRow("collect: no result")
             << true << "json" << QByteArray("{\"status\":200}") << 200 << collectFail;

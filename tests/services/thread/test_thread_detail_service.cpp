@@ -1,5 +1,6 @@
 #include "services/thread/thread_detail_service.h"
 #include "support/fake_forum_fixture.h"
+#include "support/hostile_json.h"
 #include "support/task_runner.h"
 #include "support/thread_page_builder.h"
 
@@ -17,6 +18,23 @@ ThreadPageBuilder builder(int replies = 45, bool numbersAsText = false)
     ThreadPageBuilder page(generateFakeThread(tid, replies));
     page.setNumbersAsText(numbersAsText);
     return page;
+}
+
+// The page with text put in front of the first occurrence of anchor, or after it.
+QString withInserted(QString html, const QString& anchor, const QString& text, bool after = false)
+{
+    const qsizetype at = html.indexOf(anchor);
+    Q_ASSERT(at >= 0);
+    return html.insert(after ? at + anchor.size() : at, text);
+}
+
+const QString dataScript = QStringLiteral("<script id=\"__NEXT_DATA__\"");
+
+// A quote of a quote of a quote ..., depth levels deep.
+QString deepQuoteChain(int depth = 20'000)
+{
+    return QStringLiteral("{\"pid\":\"1\",\"author\":{},\"quote\":").repeated(depth) +
+           QStringLiteral("null") + QStringLiteral("}").repeated(depth);
 }
 
 } // namespace
@@ -110,6 +128,28 @@ private Q_SLOTS:
         }
         QTest::newRow("script not JSON") << page.brokenPageHtml(ThreadPageBreak::scriptNotJson)
                                          << QStringLiteral("加载帖子失败: ");
+        const QString html = page.pageHtml(1);
+        QTest::newRow("empty script")
+            << QStringLiteral("<html><body><script id=\"__NEXT_DATA__\"> \n</script></body></html>")
+            << unknown;
+        QTest::newRow("deep quote chain before the reply's keys")
+            << withInserted(html, QStringLiteral("\"list\":[{"),
+                            QStringLiteral("\"quote\":") + deepQuoteChain() + QLatin1Char(','),
+                            true)
+            << QStringLiteral("加载帖子失败: ");
+        QTest::newRow("deep value before the page data")
+            << withInserted(html, QStringLiteral("\"props\":"),
+                            QStringLiteral("\"deep\":") + QString::fromLatin1(deeplyNestedJson()) +
+                                QLatin1Char(','))
+            << QStringLiteral("加载帖子失败: ");
+        QTest::newRow("unclosed elements before the data")
+            << withInserted(html, dataScript, QStringLiteral("<div><b>").repeated(150)) << "";
+        QTest::newRow("many comments before the data")
+            << withInserted(html, dataScript, QStringLiteral("<!-- c -->").repeated(100'000)) << "";
+        QTest::newRow("comment closed by --!> holding a data script")
+            << withInserted(html, dataScript,
+                            QStringLiteral("<!-- <script id=\"__NEXT_DATA__\">{}</script> --!>"))
+            << "";
     }
     void readerFixtures()
     {
@@ -378,6 +418,21 @@ private Q_SLOTS:
         QVERIFY(result.isFailure());
         QVERIFY(result.message().startsWith(QStringLiteral("加载帖子失败: ")));
         QVERIFY(result.failureValue().exception);
+    }
+
+    void redirectOffTheForumIsALoadFailure()
+    {
+        const QString elsewhere = QStringLiteral("elsewhere.test");
+        m_forum.server().queueResponses(
+            "GET", m_host, QStringLiteral("/4567.html"),
+            FakeHttpResponse::redirect("http://elsewhere.test/4567.html"));
+        m_forum.server().setResponse("GET", elsewhere, QStringLiteral("/4567.html"),
+                                     FakeHttpResponse::html(builder().pageHtml(1)));
+        const auto result = get(tid, 1);
+        QVERIFY(result.isFailure());
+        QVERIFY2(result.message().startsWith(QStringLiteral("加载帖子失败: ")),
+                 qPrintable(result.message()));
+        QVERIFY(m_forum.server().findRequests(elsewhere).isEmpty());
     }
 
     void overlappingLoadsBothFetch()

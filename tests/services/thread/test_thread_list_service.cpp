@@ -2,6 +2,7 @@
 #include "services/thread/thread_list_service.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_thread_list_routes.h"
+#include "support/hostile_json.h"
 #include "support/scripted_answer.h"
 #include "support/task_runner.h"
 
@@ -154,6 +155,9 @@ private Q_SLOTS:
         QTest::newRow("data a list") << "json" << listBody("[]") << 200 << "format";
         QTest::newRow("body a list") << "json" << QByteArray("[]") << 200 << "format";
         QTest::newRow("not json") << "text" << QByteArray("<html>") << 200 << "format";
+        QTest::newRow("deep value before data")
+            << "json" << objectWithDeepMember(QByteArray("\"data\": {\"list\": []}")) << 200
+            << "format";
         QTest::newRow("http 500") << "json" << QByteArray("{}") << 500 << "http";
         QTest::newRow("connection closed") << "close" << QByteArray() << 200 << "transport";
     }
@@ -200,6 +204,10 @@ private Q_SLOTS:
             << QByteArray("{\"data\": {\"topicTopList\": {}}}") << 200 << "format";
         QTest::newRow("row with tid as text")
             << QByteArray("{\"data\": {\"topicTopList\": [{\"tid\": \"7\"}]}}") << 200 << "format";
+        QTest::newRow("row with a deep value before its keys")
+            << QByteArray("{\"data\": {\"topicTopList\": [") +
+                   objectWithDeepMember(QByteArray(kRow).mid(1).chopped(1)) + "]}}"
+            << 200 << "format";
         QTest::newRow("http 404") << QByteArray("{}") << 404 << "http";
     }
     void pinnedAnswers()

@@ -1,6 +1,7 @@
 #include "services/thread/thread_recommend_action_service.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_thread_action_routes.h"
+#include "support/hostile_json.h"
 #include "support/scripted_answer.h"
 #include "support/task_runner.h"
 
@@ -138,6 +139,11 @@ private Q_SLOTS:
         QTest::newRow("not json") << "recommend"
                                   << "text" << QByteArray("busy") << 200 << Status::failure
                                   << Service::recommendFailureText;
+        QTest::newRow("deep value before code")
+            << "recommend"
+            << "json"
+            << objectWithDeepMember("\"returnCode\":\"00000000\",\"code\":200,\"msg\":\"success\"")
+            << 200 << Status::failure << Service::recommendFailureText;
         QTest::newRow("garbage") << "recommend"
                                  << "garbage" << QByteArray() << 200 << Status::failure
                                  << Service::recommendFailureText;

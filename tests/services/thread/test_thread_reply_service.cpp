@@ -1,5 +1,6 @@
 #include "services/thread/thread_reply_service.h"
 #include "support/fake_forum_fixture.h"
+#include "support/hostile_json.h"
 #include "support/task_runner.h"
 #include "support/thread_page_builder.h"
 
@@ -129,10 +130,19 @@ private Q_SLOTS:
         QCOMPARE(failureOf(FakeHttpResponse::json(body, status)), expected);
     }
 
+    void undecodableBodyGoesThrough_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("not json") << QByteArray("not json");
+        QTest::newRow("deep value before code")
+            << objectWithDeepMember("\"code\": 200, \"data\": {\"list\": []}");
+    }
     void undecodableBodyGoesThrough()
     {
-        QVERIFY(
-            failureOf(FakeHttpResponse::text("not json")).startsWith(QStringLiteral("other: ")));
+        QFETCH(QByteArray, body);
+        const QString failure = failureOf(FakeHttpResponse::text(body));
+        QVERIFY2(failure.startsWith(QStringLiteral("other: [json.exception.parse_error")),
+                 qPrintable(failure));
     }
 };
 

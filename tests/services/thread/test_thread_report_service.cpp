@@ -1,6 +1,7 @@
 #include "services/thread/thread_report_service.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_thread_action_routes.h"
+#include "support/hostile_json.h"
 #include "support/scripted_answer.h"
 #include "support/task_runner.h"
 
@@ -160,6 +161,8 @@ private Q_SLOTS:
                                   << Service::failureText;
         QTest::newRow("body a list")
             << "json" << QByteArray("[1]") << 200 << false << Service::failureText;
+        QTest::newRow("deep value before code") << "json" << objectWithDeepMember("\"code\":200")
+                                                << 200 << false << Service::failureText;
         QTest::newRow("garbage") << "garbage" << QByteArray() << 200 << false
                                  << Service::failureText;
         QTest::newRow("time-out") << "stall" << QByteArray() << 200 << false
