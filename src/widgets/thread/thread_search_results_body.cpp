@@ -416,7 +416,6 @@ void ThreadSearchResultsBody::setState(const State& state)
     case Section::hits:
         if (state.results->searchRes.data != m_shownHits) {
             rebuildCards(state.results->searchRes.data);
-            m_scroll->verticalScrollBar()->setValue(0);
         }
         m_progress->setVisible(state.isLoading);
         updatePagination();
@@ -427,6 +426,9 @@ void ThreadSearchResultsBody::setState(const State& state)
 
 void ThreadSearchResultsBody::rebuildCards(const QList<SingleResult>& hits)
 {
+    // Back to the top first, so only the new cards at the top are made.
+    m_cards->reset(0);
+    m_scroll->verticalScrollBar()->setValue(0);
     m_shownHits = hits;
     m_cards->reset(hits.size());
 }
