@@ -5,8 +5,7 @@
 #include "app/launch_app.h"
 #include "app/pelorand_app.h"
 #include "demo_data.h"
-#include "support/fake_forum_server.h"
-#include "support/test_endpoints.h"
+#include "support/fake_forum_fixture.h"
 #include "theme/system_color_scheme.h"
 #include "userdata/settings_preferences_store.h"
 #include "viewModels/app_settings_view_model.h"
@@ -52,7 +51,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     LaunchOptions options;
-    options.endpoints = testEndpoints(server);
+    options.endpoints = FakeForumFixture::endpointsFor(server);
     registerDemoData(server, options.endpoints.forumDomain);
     auto preferences =
         std::make_shared<SettingsPreferencesStore>(dir.filePath(QStringLiteral("prefs.ini")));

@@ -1,6 +1,5 @@
 #include "app/launch_app.h"
 #include "app/ui_binding.h"
-#include "network/api_config.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -24,7 +23,6 @@ int main(int argc, char* argv[])
     }
     LaunchOptions options;
     options.endpoints = endpoints.data();
-    ApiConfig::setEndpoints(options.endpoints);
 
     std::unique_ptr<LaunchedApp> launched;
     QCoro::Task<> launch = runLaunch(

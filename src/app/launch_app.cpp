@@ -51,7 +51,8 @@ QCoro::Task<std::unique_ptr<LaunchedApp>> launchApp(LaunchOptions options)
     app->replyLocateCache = std::make_unique<ReplyPageLocatorCacheService>(*preferences);
     co_await app->replyLocateCache->ensureInitialized();
 
-    app->settings = co_await AppSettingsViewModel::create(*app->replyLocateCache, *preferences);
+    app->settings = co_await AppSettingsViewModel::create(
+        *app->replyLocateCache, app->session->httpClient->apiConfig(), *preferences);
 
     AppServicesOptions servicesOptions;
     servicesOptions.databasePath = options.databasePath;

@@ -2,54 +2,39 @@
 
 #include "utils/text_rules.h"
 
-namespace {
+ApiConfig::ApiConfig(ForumEndpoints endpoints)
+    : m_endpoints(std::move(endpoints))
+{}
 
-struct ApiState {
-    ForumEndpoints endpoints = ForumEndpoints::production();
-    std::optional<QString> versionOverride;
-};
-
-ApiState& state()
+QString ApiConfig::apiPath(const QString& path, const QString& gatewayVersion) const
 {
-    static ApiState instance;
-    return instance;
+    return build(m_endpoints.apiGatewayHost, gatewayVersion, path);
 }
 
-} // namespace
-
-void ApiConfig::setEndpoints(const ForumEndpoints& endpoints)
+QString ApiConfig::liteApiPath(const QString& path) const
 {
-    state().endpoints = endpoints;
+    return build(m_endpoints.liteApiHost, QStringLiteral("3"), path);
 }
 
-QString ApiConfig::apiPath(const QString& path, const QString& gatewayVersion)
+QString ApiConfig::gamesApiPath(const QString& path) const
 {
-    return build(state().endpoints.apiGatewayHost, gatewayVersion, path);
+    return build(m_endpoints.gamesApiHost, QStringLiteral("1"), path);
 }
 
-QString ApiConfig::liteApiPath(const QString& path)
+QString ApiConfig::apiVersion() const
 {
-    return build(state().endpoints.liteApiHost, QStringLiteral("3"), path);
-}
-
-QString ApiConfig::gamesApiPath(const QString& path)
-{
-    return build(state().endpoints.gamesApiHost, QStringLiteral("1"), path);
-}
-
-QString ApiConfig::apiVersion()
-{
-    return state().versionOverride.value_or(defaultApiVersion);
+    return m_versionOverride.value_or(defaultApiVersion);
 }
 
 void ApiConfig::setApiVersionOverride(const std::optional<QString>& value)
 {
-    state().versionOverride = text::trimOrAbsent(value);
+    m_versionOverride = text::trimOrAbsent(value);
 }
 
-QString ApiConfig::build(const QString& host, const QString& firstSegment, const QString& path)
+QString ApiConfig::build(const QString& host, const QString& firstSegment,
+                         const QString& path) const
 {
     const QString relative = path.startsWith(QLatin1Char('/')) ? path.mid(1) : path;
-    return state().endpoints.origin(host) + QLatin1Char('/') + firstSegment + QLatin1Char('/') +
+    return m_endpoints.origin(host) + QLatin1Char('/') + firstSegment + QLatin1Char('/') +
            apiVersion() + QLatin1Char('/') + relative;
 }

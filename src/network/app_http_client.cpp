@@ -69,6 +69,7 @@ AppHttpClient::AppHttpClient(ForumEndpoints endpoints,
                              QObject* parent)
     : QObject(parent)
     , m_endpoints(std::move(endpoints))
+    , m_apiConfig(m_endpoints)
     , m_interceptors(std::move(interceptors))
     , m_manager(NetworkFactory::create(m_endpoints))
 {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "network/api_config.h"
 #include "network/forum_endpoints.h"
 #include "network/http_client.h"
 #include "network/http_request.h"
@@ -18,7 +19,8 @@ class CookieHeaderSource;
 
 // The one HTTP client of the program. Every request passes the interceptors in order, then
 // goes out with a transfer time-out; redirects of GET and HEAD are followed here, hop by hop,
-// running the interceptors again for each hop.
+// running the interceptors again for each hop. It carries the endpoints it sends to and the
+// API address builder over them, so services build every address from the client they hold.
 class AppHttpClient final : public QObject, public HttpClient {
     Q_OBJECT
 
@@ -40,6 +42,9 @@ public:
                                                    const CookieHeaderSource* source);
 
     const ForumEndpoints& endpoints() const { return m_endpoints; }
+    // The forum API addresses over these endpoints, with the user's version override.
+    const ApiConfig& apiConfig() const { return m_apiConfig; }
+    ApiConfig& apiConfig() { return m_apiConfig; }
     const std::vector<std::shared_ptr<RequestInterceptor>>& interceptors() const
     {
         return m_interceptors;
@@ -70,6 +75,7 @@ private:
                                        const ProgressCallback& progress);
 
     ForumEndpoints m_endpoints;
+    ApiConfig m_apiConfig;
     std::vector<std::shared_ptr<RequestInterceptor>> m_interceptors;
     std::unique_ptr<QNetworkAccessManager> m_manager;
     int m_transferTimeoutMs = defaultTransferTimeoutMs;

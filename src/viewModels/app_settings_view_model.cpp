@@ -17,24 +17,27 @@ std::optional<std::optional<QString>> clearableText(std::optional<QString> value
 } // namespace
 
 QCoro::Task<std::unique_ptr<AppSettingsViewModel>>
-AppSettingsViewModel::create(ReplyPageLocatorCacheService& replyLocateCache,
+AppSettingsViewModel::create(ReplyPageLocatorCacheService& replyLocateCache, ApiConfig& apiConfig,
                              PreferencesStore& preferences)
 {
-    auto viewModel = std::make_unique<AppSettingsViewModel>(replyLocateCache, preferences);
+    auto viewModel =
+        std::make_unique<AppSettingsViewModel>(replyLocateCache, apiConfig, preferences);
     QCoro::Task<> loading = viewModel->initialize();
     co_await std::move(loading);
     co_return viewModel;
 }
 
 AppSettingsViewModel::AppSettingsViewModel(ReplyPageLocatorCacheService& replyLocateCache,
-                                           PreferencesStore& preferences, QObject* parent)
+                                           ApiConfig& apiConfig, PreferencesStore& preferences,
+                                           QObject* parent)
     : ChangeNotifier(parent)
     , m_replyLocateCache(replyLocateCache)
+    , m_apiConfig(apiConfig)
     , m_store(preferences)
 {
     detach(m_replyLocateCache.configureMaxEntries(m_settings.replyLocateCacheMaxEntries()), this,
            QStringLiteral("size the reply locate cache"));
-    ApiConfig::setApiVersionOverride(std::nullopt);
+    m_apiConfig.setApiVersionOverride(std::nullopt);
 }
 
 QCoro::Task<> AppSettingsViewModel::initialize()
@@ -63,7 +66,7 @@ QCoro::Task<bool> AppSettingsViewModel::announceCurrent()
         co_return false;
     }
     // The current record: a change made meanwhile builds on the one being announced and wins.
-    ApiConfig::setApiVersionOverride(m_settings.apiVersionOverride());
+    m_apiConfig.setApiVersionOverride(m_settings.apiVersionOverride());
     notifyListeners();
     co_return true;
 }

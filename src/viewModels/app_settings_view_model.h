@@ -11,21 +11,23 @@
 #include <memory>
 #include <optional>
 
+class ApiConfig;
 class PreferencesStore;
 class ReplyPageLocatorCacheService;
 
 // The one owner of the current AppSettings: every change goes through it, is applied to the
-// reply locate cache and the API version, announced, then saved.
+// reply locate cache and to the API version of the client's addresses, announced, then saved.
 class AppSettingsViewModel final : public ChangeNotifier {
     Q_OBJECT
 
 public:
     // Constructs and loads.
     static QCoro::Task<std::unique_ptr<AppSettingsViewModel>>
-    create(ReplyPageLocatorCacheService& replyLocateCache, PreferencesStore& preferences);
+    create(ReplyPageLocatorCacheService& replyLocateCache, ApiConfig& apiConfig,
+           PreferencesStore& preferences);
 
     // Starts with the defaults, a cache limit of 1024 and no API version override.
-    AppSettingsViewModel(ReplyPageLocatorCacheService& replyLocateCache,
+    AppSettingsViewModel(ReplyPageLocatorCacheService& replyLocateCache, ApiConfig& apiConfig,
                          PreferencesStore& preferences, QObject* parent = nullptr);
 
     const AppSettings& settings() const { return m_settings; }
@@ -77,6 +79,7 @@ private:
     QCoro::Task<bool> announceCurrent();
 
     ReplyPageLocatorCacheService& m_replyLocateCache;
+    ApiConfig& m_apiConfig;
     AppSettingsStore m_store;
     AppSettings m_settings;
     SharedTask<void> m_loading;

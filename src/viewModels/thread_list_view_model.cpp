@@ -158,9 +158,8 @@ QCoro::Task<> ThreadListViewModel::refresh()
 
 QUrl ThreadListViewModel::generateURL() const
 {
-    return ThreadListService::threadListUrl(currentBoardPaginationCurrentPage(),
-                                            sortTypeTabType(currentSortType()),
-                                            requestZoneOf(m_board));
+    return m_service.threadListUrl(currentBoardPaginationCurrentPage(),
+                                   sortTypeTabType(currentSortType()), requestZoneOf(m_board));
 }
 
 QCoro::Task<QList<SingleThreadTitle>> ThreadListViewModel::getPinnedThreads()

@@ -9,11 +9,12 @@
 #include "pages/thread/thread_list_page.h"
 #include "platform/in_memory_secure_store.h"
 #include "services/statistics/first_launch_statistics_report_service.h"
-#include "support/fake_forum_server.h"
+#include "support/fake_forum_fixture.h"
 #include "support/task_runner.h"
-#include "support/test_endpoints.h"
+#include "userdata/app_settings_store.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "utils/app_context.h"
+#include "viewModels/app_settings_view_model.h"
 #include "viewModels/current_user_identity_controller.h"
 #include "viewModels/thread_list_view_model.h"
 #include "widgets/auth/web_login_profile.h"
@@ -104,13 +105,13 @@ class TestLaunchApp final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumServer m_server;
+    FakeForumFixture m_forum;
     QTemporaryDir m_dir;
 
     LaunchOptions options(std::optional<bool> consent, int* asked)
     {
         LaunchOptions o;
-        o.endpoints = testEndpoints(m_server);
+        o.endpoints = m_forum.endpoints();
         o.preferences = std::make_shared<InMemoryPreferencesStore>();
         o.secureStore = std::make_shared<InMemorySecureStore>();
         o.databasePath = m_dir.filePath(QStringLiteral("pelorand_local.sqlite"));
@@ -122,8 +123,8 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(m_server.listen()); }
-    void init() { m_server.clearRequests(); }
+    void initTestCase() { QVERIFY(m_forum.start()); }
+    void init() { m_forum.reset(); }
 
     void startsWithEmptyStoresAndNoNetwork()
     {
@@ -140,7 +141,7 @@ private Q_SLOTS:
                  static_cast<HttpClient*>(&context.read<AppHttpClient>()));
         // The home screen asks for the board's list; nothing else goes out.
         const auto onlyTheList = [this] {
-            for (const FakeHttpRequest& request : m_server.requests()) {
+            for (const FakeHttpRequest& request : m_forum.server().requests()) {
                 if (!request.path.contains(u"/topics/")) {
                     return false;
                 }
@@ -161,11 +162,31 @@ private Q_SLOTS:
     {
         int asked = 0;
         auto app = launch(options(true, &asked));
-        QTRY_COMPARE(m_server
+        QTRY_COMPARE(m_forum.server()
                          .findRequests(QStringLiteral("api.pelorand.test"),
                                        FirstLaunchStatisticsReportService::reportPath)
                          .size(),
                      1);
+    }
+
+    void storedApiVersionShapesTheForumAddresses()
+    {
+        int asked = 0;
+        LaunchOptions o = options(false, &asked);
+        o.preferences->setString(AppSettingsStore::apiVersionOverrideKey,
+                                 QStringLiteral(" 9.9.9 "));
+        auto app = launch(std::move(o));
+        const ApiConfig& api = app->session->httpClient->apiConfig();
+        QCOMPARE(api.apiVersion(), QStringLiteral("9.9.9"));
+        // The home screen's list goes out under the stored version, on the client's hosts.
+        const QString gateway = m_forum.endpoints().apiGatewayHost;
+        QTRY_VERIFY(!m_forum.server().findRequests(gateway).isEmpty());
+        for (const FakeHttpRequest& request : m_forum.server().findRequests(gateway)) {
+            QVERIFY2(request.path.startsWith(u"/1/9.9.9/"), qPrintable(request.path));
+        }
+
+        runTask(app->settings->updateApiVersionOverride(QStringLiteral("  ")));
+        QCOMPARE(api.apiVersion(), QStringLiteral("8.0.68"));
     }
 
     void failingStepIsReported()
@@ -223,7 +244,7 @@ private Q_SLOTS:
         const QUrl forumPage = app->session->httpClient->endpoints().url(
             app->session->httpClient->endpoints().forumWebHost, QStringLiteral("/"));
         runTask(app->session->httpClient->get(forumPage));
-        const auto request = m_server.lastRequest(forumPage.host());
+        const auto request = m_forum.server().lastRequest(forumPage.host());
         QVERIFY(request);
         QCOMPARE(request->header("cookie"), QByteArray("u=10086|a"));
     }

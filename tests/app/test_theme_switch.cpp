@@ -6,9 +6,8 @@
 #include "viewModels/app_settings_view_model.h"
 #include "widgets/common/theme_fade_overlay.h"
 
-#include "support/fake_forum_server.h"
+#include "support/fake_forum_fixture.h"
 #include "support/task_runner.h"
-#include "support/test_endpoints.h"
 
 #include <QPointer>
 #include <QTemporaryDir>
@@ -20,11 +19,11 @@ class TestThemeSwitch final : public QObject {
 private Q_SLOTS:
     void lightToDarkFadesOnceAndSeedChangesApplyAtOnce()
     {
-        FakeForumServer server;
-        QVERIFY(server.listen());
+        FakeForumFixture forum;
+        QVERIFY(forum.start());
         QTemporaryDir dir;
         LaunchOptions options;
-        options.endpoints = testEndpoints(server);
+        options.endpoints = forum.endpoints();
         options.preferences = std::make_shared<InMemoryPreferencesStore>();
         options.databasePath = dir.filePath(QStringLiteral("db.sqlite"));
         options.consentOverride = []() -> QCoro::Task<std::optional<bool>> { co_return false; };
@@ -47,12 +46,12 @@ private Q_SLOTS:
 
     void systemModeFollowsTheDesktopAndOtherSettingsKeepTheTheme()
     {
-        FakeForumServer server;
-        QVERIFY(server.listen());
+        FakeForumFixture forum;
+        QVERIFY(forum.start());
         QTemporaryDir dir;
         auto desktop = std::make_shared<ManualColorScheme>(Brightness::dark);
         LaunchOptions options;
-        options.endpoints = testEndpoints(server);
+        options.endpoints = forum.endpoints();
         options.preferences = std::make_shared<InMemoryPreferencesStore>();
         options.databasePath = dir.filePath(QStringLiteral("db.sqlite"));
         options.consentOverride = []() -> QCoro::Task<std::optional<bool>> { co_return false; };

@@ -6,10 +6,9 @@
 #include "auth/web_login_cookie_store.h"
 #include "auth/web_login_session_validator.h"
 #include "platform/in_memory_secure_store.h"
-#include "support/fake_forum_server.h"
+#include "support/fake_forum_fixture.h"
 #include "support/manual_clock.h"
 #include "support/task_runner.h"
-#include "support/test_endpoints.h"
 #include "utils/json.h"
 
 #include <QNetworkCookie>
@@ -111,8 +110,7 @@ class TestWebLoginController final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumServer m_server;
-    ForumEndpoints m_endpoints;
+    FakeForumFixture m_forum;
     bool m_forumAccepts = true;
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<ManualScheduler> m_scheduler;
@@ -127,12 +125,12 @@ private:
 
     QUrl landing(const QString& host) const
     {
-        return m_endpoints.url(host, QStringLiteral("/?ticket=ST-1"));
+        return m_forum.endpoints().url(host, QStringLiteral("/?ticket=ST-1"));
     }
 
     void addCookies(CookieSet set)
     {
-        const QString domain = QLatin1Char('.') + m_endpoints.forumDomain;
+        const QString domain = QLatin1Char('.') + m_forum.endpoints().forumDomain;
         if (set == CookieSet::visitorOnly) {
             m_mirror->addCookie(
                 forumCookie(QStringLiteral("vizu_visitor"), QStringLiteral("v1"), domain));
@@ -146,8 +144,8 @@ private:
 
     QList<FakeHttpRequest> validations() const
     {
-        return m_server.findRequests(m_endpoints.userSpaceHost,
-                                     WebLoginSessionValidator::validationPath);
+        return m_forum.server().findRequests(m_forum.endpoints().userSpaceHost,
+                                             WebLoginSessionValidator::validationPath);
     }
 
     QStringList snackMessages() const
@@ -162,45 +160,43 @@ private:
     bool syncIdle() const { return !m_controller->isSyncing(); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_server.listen());
-        m_endpoints = testEndpoints(m_server);
-    }
+    void initTestCase() { QVERIFY(m_forum.start()); }
 
     void init()
     {
-        m_server.clearRoutes();
-        m_server.clearRequests();
+        m_forum.reset();
         m_forumAccepts = true;
-        m_server.route("POST", m_endpoints.userSpaceHost, WebLoginSessionValidator::validationPath,
-                       [this](const FakeHttpRequest&) {
-                           return m_forumAccepts
-                                      ? FakeHttpResponse::json(
-                                            "{\"code\":0,\"data\":{\"list\":[]}}")
-                                      : FakeHttpResponse::json("{\"code\":401,\"data\":null}");
-                       });
-        m_server.route("GET", m_endpoints.forumWebHost, QStringLiteral("/"),
-                       [this](const FakeHttpRequest&) {
-                           return FakeHttpResponse::html("<html></html>")
-                               .addCookie("bbs_token=t1; Domain=." +
-                                          m_endpoints.forumDomain.toUtf8() + "; Path=/");
-                       });
+        m_forum.server().route(
+            "POST", m_forum.endpoints().userSpaceHost, WebLoginSessionValidator::validationPath,
+            [this](const FakeHttpRequest&) {
+                return m_forumAccepts
+                           ? FakeHttpResponse::json("{\"code\":0,\"data\":{\"list\":[]}}")
+                           : FakeHttpResponse::json("{\"code\":401,\"data\":null}");
+            });
+        m_forum.server().route("GET", m_forum.endpoints().forumWebHost, QStringLiteral("/"),
+                               [this](const FakeHttpRequest&) {
+                                   return FakeHttpResponse::html("<html></html>")
+                                       .addCookie("bbs_token=t1; Domain=." +
+                                                  m_forum.endpoints().forumDomain.toUtf8() +
+                                                  "; Path=/");
+                               });
 
         m_clock = std::make_unique<ManualClock>();
         m_scheduler = std::make_unique<ManualScheduler>(*m_clock);
         m_store = std::make_shared<InMemorySecureStore>();
-        m_session = std::make_unique<AuthSessionManager>(m_endpoints, m_store, *m_clock);
-        m_mirror = std::make_unique<BrowserCookieMirror>(m_endpoints, *m_clock);
+        m_session = std::make_unique<AuthSessionManager>(m_forum.endpoints(), m_store, *m_clock);
+        m_mirror = std::make_unique<BrowserCookieMirror>(m_forum.endpoints(), *m_clock);
         m_browser = std::make_unique<FakeBrowser>();
-        m_cookieStore = std::make_shared<WebLoginCookieStore>(*m_mirror, m_endpoints, *m_clock);
+        m_cookieStore =
+            std::make_shared<WebLoginCookieStore>(*m_mirror, m_forum.endpoints(), *m_clock);
 
         WebLoginController::Dependencies dependencies;
-        dependencies.endpoints = m_endpoints;
+        dependencies.endpoints = m_forum.endpoints();
         dependencies.cookieStore = m_cookieStore;
-        dependencies.validator = std::make_shared<WebLoginSessionValidator>(m_endpoints, *m_clock);
+        dependencies.validator =
+            std::make_shared<WebLoginSessionValidator>(m_forum.endpoints(), *m_clock);
         dependencies.bootstrap =
-            std::make_shared<BbsCommunityCookieBootstrapService>(m_endpoints, *m_clock);
+            std::make_shared<BbsCommunityCookieBootstrapService>(m_forum.endpoints(), *m_clock);
         dependencies.sessionManager = m_session.get();
         dependencies.clock = m_clock.get();
         dependencies.scheduler = m_scheduler->scheduler();
@@ -226,7 +222,7 @@ private Q_SLOTS:
     void startsWithItsStatus()
     {
         QCOMPARE(m_controller->statusText(), WebLoginController::kStartStatus);
-        QCOMPARE(WebLoginController::loginUri(m_endpoints),
+        QCOMPARE(WebLoginController::loginUri(m_forum.endpoints()),
                  QUrl(QStringLiteral("http://passport.vizu.test/v2/login?pcPhone=1")));
         QVERIFY(m_controller->isLoading());
         QVERIFY(!m_controller->isSyncing());
@@ -339,7 +335,7 @@ private Q_SLOTS:
     void landingWithSessionCookiesSignsIn()
     {
         addCookies(CookieSet::session);
-        QVERIFY(!m_controller->onNavigationRequested(landing(m_endpoints.homeHost), true));
+        QVERIFY(!m_controller->onNavigationRequested(landing(m_forum.endpoints().homeHost), true));
         QTRY_COMPARE(snackMessages(), QStringList{QStringLiteral(
                                           "已拦截登录成功后的页面跳转，正在自动同步登录状态。")});
         QCOMPARE(m_controller->statusText(),
@@ -365,7 +361,7 @@ private Q_SLOTS:
     void landingWithoutSessionCookieRetriesUntilTheWindowEnds()
     {
         addCookies(CookieSet::visitorOnly);
-        QVERIFY(!m_controller->onNavigationRequested(landing(m_endpoints.homeHost), true));
+        QVERIFY(!m_controller->onNavigationRequested(landing(m_forum.endpoints().homeHost), true));
         // The address may hold a ticket: only the host is shown.
         QTRY_COMPARE(snackMessages(),
                      QStringList{QStringLiteral("已阻止跳出登录页：www.vizu.test")});
@@ -392,21 +388,23 @@ private Q_SLOTS:
     void landingsWithinTwoSecondsScheduleOnce()
     {
         addCookies(CookieSet::visitorOnly);
-        QVERIFY(!m_controller->onNavigationRequested(landing(m_endpoints.homeHost), true));
+        QVERIFY(!m_controller->onNavigationRequested(landing(m_forum.endpoints().homeHost), true));
         QTRY_COMPARE(snackMessages(),
                      QStringList{QStringLiteral("已阻止跳出登录页：www.vizu.test")});
         QCOMPARE(m_scheduler->pendingCount(), 1);
 
         m_clock->advanceMs(WebLoginController::kLandingDebounceMs - 1);
         addCookies(CookieSet::session);
-        QVERIFY(!m_controller->onNavigationRequested(landing(m_endpoints.forumWebHost), true));
+        QVERIFY(
+            !m_controller->onNavigationRequested(landing(m_forum.endpoints().forumWebHost), true));
         QTRY_COMPARE(m_controller->statusText(),
                      QStringLiteral("检测到登录成功跳转，正在自动同步登录状态..."));
         QCOMPARE(m_snacks->count(), 1);
         QCOMPARE(m_scheduler->pendingCount(), 1);
 
         m_clock->advanceMs(1);
-        QVERIFY(!m_controller->onNavigationRequested(landing(m_endpoints.forumWebHost), true));
+        QVERIFY(
+            !m_controller->onNavigationRequested(landing(m_forum.endpoints().forumWebHost), true));
         QTRY_COMPARE(m_snacks->count(), 2);
         QCOMPARE(snackMessages().last(),
                  QStringLiteral("已拦截登录成功后的页面跳转，正在自动同步登录状态。"));
@@ -463,10 +461,10 @@ private Q_SLOTS:
     void restartWhileSignedInSignsOut()
     {
         addCookies(CookieSet::session);
-        runTask(m_session->saveLoginCookieEntries(
-            {AuthCookieEntry{QStringLiteral("u"), QStringLiteral("u0"), m_endpoints.forumDomain}}));
+        runTask(m_session->saveLoginCookieEntries({AuthCookieEntry{
+            QStringLiteral("u"), QStringLiteral("u0"), m_forum.endpoints().forumDomain}}));
         QVERIFY(m_session->isLoggedIn());
-        QVERIFY(!m_controller->onNavigationRequested(landing(m_endpoints.homeHost), true));
+        QVERIFY(!m_controller->onNavigationRequested(landing(m_forum.endpoints().homeHost), true));
         QTRY_VERIFY(m_controller->isAutoSyncPending());
 
         runTask(m_controller->restartLoginFlow());
@@ -476,7 +474,7 @@ private Q_SLOTS:
         QVERIFY(m_mirror->cookies().isEmpty());
         QVERIFY(!m_cookieStore->isFrozen());
         QCOMPARE(m_browser->cacheClears, 1);
-        QCOMPARE(m_browser->loads, QList<QUrl>{WebLoginController::loginUri(m_endpoints)});
+        QCOMPARE(m_browser->loads, QList<QUrl>{WebLoginController::loginUri(m_forum.endpoints())});
         QVERIFY(!m_controller->isSyncing());
 
         // The automatic run that was waiting is cancelled.
@@ -488,8 +486,8 @@ private Q_SLOTS:
 
     void restartFailureIsReported()
     {
-        runTask(m_session->saveLoginCookieEntries(
-            {AuthCookieEntry{QStringLiteral("u"), QStringLiteral("u0"), m_endpoints.forumDomain}}));
+        runTask(m_session->saveLoginCookieEntries({AuthCookieEntry{
+            QStringLiteral("u"), QStringLiteral("u0"), m_forum.endpoints().forumDomain}}));
         m_store->setFailDeletes(true);
         runTask(m_controller->restartLoginFlow());
         const QString failed = QStringLiteral("清空网页登录状态失败，请稍后重试。");
@@ -501,7 +499,7 @@ private Q_SLOTS:
     void leavingWhileAnAutomaticRunWaitsStoresNothing()
     {
         addCookies(CookieSet::session);
-        QVERIFY(!m_controller->onNavigationRequested(landing(m_endpoints.homeHost), true));
+        QVERIFY(!m_controller->onNavigationRequested(landing(m_forum.endpoints().homeHost), true));
         QTRY_VERIFY(m_controller->isAutoSyncPending());
         m_controller->dispose();
         QVERIFY(!m_controller->isAutoSyncPending());

@@ -2,11 +2,10 @@
 #include "auth/forum_cookie_rules.h"
 #include "auth/web_login_session_validator.h"
 #include "network/auth_interceptor.h"
-#include "support/fake_forum_server.h"
+#include "support/fake_forum_fixture.h"
 #include "support/fake_session_routes.h"
 #include "support/manual_clock.h"
 #include "support/task_runner.h"
-#include "support/test_endpoints.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -40,8 +39,7 @@ class TestWebLoginSessionServices final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumServer m_server;
-    ForumEndpoints m_endpoints;
+    FakeForumFixture m_forum;
     ManualClock m_clock;
 
     AuthCookieJar loginJar() const
@@ -52,25 +50,20 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_server.listen());
-        m_endpoints = testEndpoints(m_server);
-    }
+    void initTestCase() { QVERIFY(m_forum.start()); }
 
     void init()
     {
-        m_server.clearRoutes();
-        m_server.clearRequests();
-        FakeSessionRoutes::install(m_server, m_endpoints);
+        m_forum.reset();
+        FakeSessionRoutes::install(m_forum.server(), m_forum.endpoints());
     }
 
     void validatorSendsTheLoginCheck()
     {
-        WebLoginSessionValidator validator(m_endpoints, m_clock);
+        WebLoginSessionValidator validator(m_forum.endpoints(), m_clock);
         QVERIFY(runTask(validator.validate(loginJar())));
-        const auto request =
-            m_server.lastRequest(m_endpoints.userSpaceHost, FakeSessionRoutes::validationPath);
+        const auto request = m_forum.server().lastRequest(m_forum.endpoints().userSpaceHost,
+                                                          FakeSessionRoutes::validationPath);
         QVERIFY(request);
         QCOMPARE(request->method, QByteArray("POST"));
         QCOMPARE(request->header("content-type"), QByteArray("application/json;charset=UTF-8"));
@@ -95,15 +88,15 @@ private Q_SLOTS:
     void validatorAnswersFalse()
     {
         QFETCH(FakeHttpResponse, response);
-        m_server.setResponse("POST", m_endpoints.userSpaceHost, FakeSessionRoutes::validationPath,
-                             response);
-        WebLoginSessionValidator validator(m_endpoints, m_clock);
+        m_forum.server().setResponse("POST", m_forum.endpoints().userSpaceHost,
+                                     FakeSessionRoutes::validationPath, response);
+        WebLoginSessionValidator validator(m_forum.endpoints(), m_clock);
         QVERIFY(!runTask(validator.validate(loginJar())));
     }
 
     void validatorRejectsAVisitor()
     {
-        WebLoginSessionValidator validator(m_endpoints, m_clock);
+        WebLoginSessionValidator validator(m_forum.endpoints(), m_clock);
         const AuthCookieJar visitor = AuthCookieJar::fromCookies({entry(
             QStringLiteral("vizu_visitor"), QStringLiteral("1"), QStringLiteral("vizu.test"))});
         QVERIFY(!runTask(validator.validate(visitor)));
@@ -114,7 +107,7 @@ private Q_SLOTS:
                    QStringLiteral("/"), true)});
         // A Secure cookie never goes over plain http.
         QVERIFY(!runTask(validator.validate(secureOnly)));
-        QCOMPARE(m_server.findRequests(m_endpoints.userSpaceHost).size(), 1);
+        QCOMPARE(m_forum.server().findRequests(m_forum.endpoints().userSpaceHost).size(), 1);
         validator.close();
         QVERIFY(!runTask(validator.validate(loginJar())));
     }
@@ -128,22 +121,22 @@ private Q_SLOTS:
         const QDateTime now = m_clock.now();
         using forum_cookie_rules::cookieHeaderWithFallback;
         QCOMPARE(cookieHeaderWithFallback(jar, QUrl(QStringLiteral("http://bbs.vizu.test/")),
-                                          m_endpoints, now),
+                                          m_forum.endpoints(), now),
                  QStringLiteral("scoped=1"));
         QCOMPARE(cookieHeaderWithFallback(jar, QUrl(QStringLiteral("http://my.vizu.test/pcmapi/x")),
-                                          m_endpoints, now),
+                                          m_forum.endpoints(), now),
                  QStringLiteral("scoped=1; deep=2"));
         QCOMPARE(cookieHeaderWithFallback(jar, QUrl(QStringLiteral("https://my.vizu.test/")),
-                                          m_endpoints, now),
+                                          m_forum.endpoints(), now),
                  QString());
         QCOMPARE(cookieHeaderWithFallback(jar, QUrl(QStringLiteral("http://cdn.example/")),
-                                          m_endpoints, now),
+                                          m_forum.endpoints(), now),
                  QString());
     }
 
     void bootstrapAddsTheForumWebSiteCookies()
     {
-        BbsCommunityCookieBootstrapService service(m_endpoints, m_clock);
+        BbsCommunityCookieBootstrapService service(m_forum.endpoints(), m_clock);
         const AuthCookieJar enriched = runTask(service.enrich(loginJar()));
         QCOMPARE(
             pairs(enriched),
@@ -157,7 +150,8 @@ private Q_SLOTS:
         QVERIFY(token.isHttpOnly);
         QCOMPARE(token.expiresDateMs, m_clock.nowMs() + 86'400'000);
 
-        const auto request = m_server.lastRequest(m_endpoints.forumWebHost, QStringLiteral("/"));
+        const auto request =
+            m_forum.server().lastRequest(m_forum.endpoints().forumWebHost, QStringLiteral("/"));
         QVERIFY(request);
         QCOMPARE(request->header("cookie"), QByteArray("u=10086; us=token"));
         QCOMPARE(request->header("user-agent"), AuthInterceptor::userAgent);
@@ -174,8 +168,9 @@ private Q_SLOTS:
             .addCookie("us=new; Domain=vizu.test")
             .addCookie("ad=4; Domain=.ads.example")
             .addCookie("broken");
-        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/"), response);
-        BbsCommunityCookieBootstrapService service(m_endpoints, m_clock);
+        m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost, QStringLiteral("/"),
+                                     response);
+        BbsCommunityCookieBootstrapService service(m_forum.endpoints(), m_clock);
         const AuthCookieJar enriched = runTask(service.enrich(loginJar()));
         QCOMPARE(pairs(enriched),
                  (QStringList{QStringLiteral("gone=2"), QStringLiteral("dated=3"),
@@ -204,8 +199,9 @@ private Q_SLOTS:
     void bootstrapLeavesTheJarOnFailure()
     {
         QFETCH(FakeHttpResponse, response);
-        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/"), response);
-        BbsCommunityCookieBootstrapService service(m_endpoints, m_clock);
+        m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost, QStringLiteral("/"),
+                                     response);
+        BbsCommunityCookieBootstrapService service(m_forum.endpoints(), m_clock);
         QCOMPARE(runTask(service.enrich(loginJar())), loginJar());
     }
 
@@ -213,7 +209,8 @@ private Q_SLOTS:
     {
         int fetched = 0;
         BbsCommunityCookieBootstrapService service(
-            m_endpoints, m_clock, [&fetched](QUrl, HttpHeaders) -> QCoro::Task<QList<SetCookie>> {
+            m_forum.endpoints(), m_clock,
+            [&fetched](QUrl, HttpHeaders) -> QCoro::Task<QList<SetCookie>> {
                 ++fetched;
                 co_return QList<SetCookie>{};
             });

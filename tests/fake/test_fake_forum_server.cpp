@@ -1,3 +1,4 @@
+#include "support/fake_answer_gate.h"
 #include "support/fake_forum_server.h"
 
 #include <QElapsedTimer>
@@ -65,7 +66,8 @@ private Q_SLOTS:
     void patternRoutes_data();
     void patternRoutes();
     void sendsSeparateSetCookieLines();
-    void delayDoesNotBlockOtherRequests();
+    void delayHoldsTheAnswerBack();
+    void heldAnswerWaitsForItsRelease();
     void stallRunsIntoTransferTimeout();
     void brokenAnswersFailTheClient_data();
     void brokenAnswersFailTheClient();
@@ -291,32 +293,47 @@ void TestFakeForumServer::sendsSeparateSetCookieLines()
     QCOMPARE(cookies[1].name(), QByteArray("saltkey"));
 }
 
-void TestFakeForumServer::delayDoesNotBlockOtherRequests()
+// Only the lower bound is certain; that other requests go on meanwhile is shown with a held
+// answer below, where the test decides the order.
+void TestFakeForumServer::delayHoldsTheAnswerBack()
 {
     m_server->setResponse("GET", Bbs, QStringLiteral("/slow"),
                           FakeHttpResponse::text("slow").setDelay(300));
-    m_server->setResponse("GET", Bbs, QStringLiteral("/fast"), FakeHttpResponse::text("fast"));
 
     QElapsedTimer clock;
     clock.start();
-    QStringList order;
-    qint64 slowElapsed = 0;
     QNetworkReply* slow = get(bbsUrl(QStringLiteral("/slow")));
-    connect(slow, &QNetworkReply::finished, this, [&] {
-        slowElapsed = clock.elapsed();
-        order << QStringLiteral("slow");
-    });
-    QSignalSpy slowArrived(m_server.get(), &FakeForumServer::requestReceived);
-    QVERIFY(slowArrived.wait());
-    QNetworkReply* fast = get(bbsUrl(QStringLiteral("/fast")));
-    connect(fast, &QNetworkReply::finished, this, [&] { order << QStringLiteral("fast"); });
-
     QVERIFY(waitFinished(slow));
-    QVERIFY(waitFinished(fast));
-    QCOMPARE(order, (QStringList{QStringLiteral("fast"), QStringLiteral("slow")}));
+    const qint64 elapsed = clock.elapsed();
     QCOMPARE(slow->readAll(), QByteArray("slow"));
+    QVERIFY2(elapsed >= 290, QByteArray::number(elapsed).constData());
+}
+
+void TestFakeForumServer::heldAnswerWaitsForItsRelease()
+{
+    const auto gate = std::make_shared<FakeAnswerGate>();
+    m_server->setResponse("GET", Bbs, QStringLiteral("/held"),
+                          FakeHttpResponse::text("held").holdUntil(gate));
+    m_server->setResponse("GET", Bbs, QStringLiteral("/fast"), FakeHttpResponse::text("fast"));
+
+    QSignalSpy received(m_server.get(), &FakeForumServer::requestReceived);
+    QNetworkReply* held = get(bbsUrl(QStringLiteral("/held")));
+    QVERIFY(received.wait());
+    QNetworkReply* fast = get(bbsUrl(QStringLiteral("/fast")));
+    QVERIFY(waitFinished(fast));
     QCOMPARE(fast->readAll(), QByteArray("fast"));
-    QVERIFY2(slowElapsed >= 290, QByteArray::number(slowElapsed).constData());
+    QVERIFY(!held->isFinished());
+
+    gate->release();
+    QVERIFY(waitFinished(held));
+    QCOMPARE(statusOf(held), 200);
+    QCOMPARE(held->readAll(), QByteArray("held"));
+
+    // Once released, the gate holds nothing back, and the connection reads on.
+    QNetworkReply* again = get(bbsUrl(QStringLiteral("/held")));
+    QVERIFY(waitFinished(again));
+    QCOMPARE(again->readAll(), QByteArray("held"));
+    QCOMPARE(m_server->requests().size(), 3);
 }
 
 void TestFakeForumServer::stallRunsIntoTransferTimeout()
@@ -521,6 +538,9 @@ void TestFakeForumServer::survivesClientsLeavingEarly()
     m_server->setResponse("GET", Bbs, QStringLiteral("/slow"),
                           FakeHttpResponse::text("slow").setDelay(200));
     m_server->setResponse("GET", Bbs, QStringLiteral("/stall"), FakeHttpResponse::stall());
+    const auto gate = std::make_shared<FakeAnswerGate>();
+    m_server->setResponse("GET", Bbs, QStringLiteral("/held"),
+                          FakeHttpResponse::text("held").holdUntil(gate));
     m_server->setResponse("GET", Bbs, QStringLiteral("/"), FakeHttpResponse::text("home"));
 
     {
@@ -535,18 +555,22 @@ void TestFakeForumServer::survivesClientsLeavingEarly()
     QSignalSpy received(m_server.get(), &FakeForumServer::requestReceived);
     QNetworkReply* slow = get(bbsUrl(QStringLiteral("/slow")));
     QNetworkReply* stalled = get(bbsUrl(QStringLiteral("/stall")));
-    QTRY_COMPARE(received.size(), 2);
+    QNetworkReply* held = get(bbsUrl(QStringLiteral("/held")));
+    QTRY_COMPARE(received.size(), 3);
     slow->abort();
     stalled->abort();
+    held->abort();
     m_network.reset();
     QTRY_COMPARE(m_server->openConnectionCount(), 0);
+    // The connection the held answer waited for is gone.
+    gate->release();
 
     const auto answer = rawExchange(m_server->port(), "GET / HTTP/1.1\r\n"
                                                       "Host: bbs.vizu.test\r\n"
                                                       "Connection: close\r\n\r\n");
     QVERIFY(answer);
     QVERIFY(answer->endsWith("\r\n\r\nhome"));
-    QCOMPARE(m_server->requests().size(), 3);
+    QCOMPARE(m_server->requests().size(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestFakeForumServer)

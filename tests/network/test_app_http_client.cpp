@@ -1,8 +1,7 @@
 #include "network/app_http_client.h"
 #include "network/auth_interceptor.h"
-#include "support/fake_forum_server.h"
+#include "support/fake_forum_fixture.h"
 #include "support/task_runner.h"
-#include "support/test_endpoints.h"
 
 #include <QTest>
 
@@ -46,30 +45,22 @@ class TestAppHttpClient final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumServer m_server;
-    ForumEndpoints m_endpoints;
     FixedCookieSource m_cookies;
-    std::unique_ptr<AppHttpClient> m_client;
+    FakeForumFixture m_forum;
 
     QUrl forumUrl(const QString& path) const
     {
-        return m_endpoints.url(m_endpoints.forumWebHost, path);
+        return m_forum.endpoints().url(m_forum.endpoints().forumWebHost, path);
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_server.listen());
-        m_endpoints = testEndpoints(m_server);
-    }
+    void initTestCase() { QVERIFY(m_forum.start()); }
 
     void init()
     {
-        m_server.clearRoutes();
-        m_server.clearRequests();
         m_cookies.header.clear();
         m_cookies.askedFor.clear();
-        m_client = AppHttpClient::withAuth(m_endpoints, &m_cookies);
+        m_forum.reset({.cookies = &m_cookies});
     }
 
     void cookieHeaderRules_data()
@@ -90,18 +81,18 @@ private Q_SLOTS:
         QFETCH(QByteArray, callerCookie);
         QFETCH(QString, sessionCookie);
         QFETCH(QByteArray, expected);
-        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/x"),
-                             FakeHttpResponse::text("ok"));
+        m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost, QStringLiteral("/x"),
+                                     FakeHttpResponse::text("ok"));
         m_cookies.header = sessionCookie;
         HttpHeaders headers{{QByteArrayLiteral("User-Agent"), QByteArrayLiteral("mine/1.0")}};
         if (!callerCookie.isEmpty()) {
             headers.append(QByteArrayLiteral("Cookie"), callerCookie);
         }
         const HttpResponse response =
-            runTask(m_client->get(forumUrl(QStringLiteral("/x")), headers));
+            runTask(m_forum.client().get(forumUrl(QStringLiteral("/x")), headers));
         QCOMPARE(response.statusCode, 200);
         QCOMPARE(response.body, QByteArray("ok"));
-        const auto request = m_server.lastRequest(m_endpoints.forumWebHost);
+        const auto request = m_forum.server().lastRequest(m_forum.endpoints().forumWebHost);
         QVERIFY(request);
         QCOMPARE(request->headerValues("user-agent"),
                  QList<QByteArray>{AuthInterceptor::userAgent});
@@ -112,18 +103,19 @@ private Q_SLOTS:
     void sessionNeverLeavesTheForum()
     {
         m_cookies.header = QStringLiteral("session=secret");
-        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/go"),
-                             FakeHttpResponse::redirect("http://cdn.elsewhere.test/img.png"));
-        m_server.setResponse("GET", QStringLiteral("cdn.elsewhere.test"),
-                             QStringLiteral("/img.png"),
-                             FakeHttpResponse::bytes("PNG", "image/png"));
+        m_forum.server().setResponse(
+            "GET", m_forum.endpoints().forumWebHost, QStringLiteral("/go"),
+            FakeHttpResponse::redirect("http://cdn.elsewhere.test/img.png"));
+        m_forum.server().setResponse("GET", QStringLiteral("cdn.elsewhere.test"),
+                                     QStringLiteral("/img.png"),
+                                     FakeHttpResponse::bytes("PNG", "image/png"));
         HttpHeaders headers{{QByteArrayLiteral("Cookie"), QByteArrayLiteral("own=1")}};
         const HttpResponse response =
-            runTask(m_client->get(forumUrl(QStringLiteral("/go")), headers));
+            runTask(m_forum.client().get(forumUrl(QStringLiteral("/go")), headers));
         QCOMPARE(response.statusCode, 200);
         QCOMPARE(response.url, QUrl(QStringLiteral("http://cdn.elsewhere.test/img.png")));
-        const auto first = m_server.lastRequest(m_endpoints.forumWebHost);
-        const auto second = m_server.lastRequest(QStringLiteral("cdn.elsewhere.test"));
+        const auto first = m_forum.server().lastRequest(m_forum.endpoints().forumWebHost);
+        const auto second = m_forum.server().lastRequest(QStringLiteral("cdn.elsewhere.test"));
         QVERIFY(first && second);
         QCOMPARE(first->header("cookie"), QByteArray("session=secret"));
         QVERIFY(!second->hasHeader("cookie"));
@@ -134,74 +126,78 @@ private Q_SLOTS:
     {
         // A forum host over another scheme than the configured one gets no session.
         m_cookies.header = QStringLiteral("session=secret");
-        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/s"),
-                             FakeHttpResponse::text("ok"));
-        ForumEndpoints secure = m_endpoints;
+        m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost, QStringLiteral("/s"),
+                                     FakeHttpResponse::text("ok"));
+        ForumEndpoints secure = m_forum.endpoints();
         secure.scheme = QStringLiteral("https");
         auto client = AppHttpClient::withAuth(secure, &m_cookies);
         runTask(client->get(forumUrl(QStringLiteral("/s"))));
-        QVERIFY(!m_server.lastRequest(m_endpoints.forumWebHost)->hasHeader("cookie"));
+        QVERIFY(
+            !m_forum.server().lastRequest(m_forum.endpoints().forumWebHost)->hasHeader("cookie"));
     }
 
     void redirectsRerunInterceptorsPerHop()
     {
-        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/a"),
-                             FakeHttpResponse::redirect("/b", 301));
-        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/b"),
-                             FakeHttpResponse::redirect("http://my.vizu.test/c", 302));
-        m_server.setResponse("GET", m_endpoints.userSpaceHost, QStringLiteral("/c"),
-                             FakeHttpResponse::text("done"));
+        m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost, QStringLiteral("/a"),
+                                     FakeHttpResponse::redirect("/b", 301));
+        m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost, QStringLiteral("/b"),
+                                     FakeHttpResponse::redirect("http://my.vizu.test/c", 302));
+        m_forum.server().setResponse("GET", m_forum.endpoints().userSpaceHost, QStringLiteral("/c"),
+                                     FakeHttpResponse::text("done"));
         m_cookies.header = QStringLiteral("s=1");
-        const HttpResponse response = runTask(m_client->get(forumUrl(QStringLiteral("/a"))));
+        const HttpResponse response = runTask(m_forum.client().get(forumUrl(QStringLiteral("/a"))));
         QCOMPARE(response.body, QByteArray("done"));
         QCOMPARE(m_cookies.askedFor.size(), 3);
-        QCOMPARE(m_cookies.askedFor.last().host(), m_endpoints.userSpaceHost);
-        QCOMPARE(m_server.lastRequest(m_endpoints.userSpaceHost)->header("cookie"),
+        QCOMPARE(m_cookies.askedFor.last().host(), m_forum.endpoints().userSpaceHost);
+        QCOMPARE(m_forum.server().lastRequest(m_forum.endpoints().userSpaceHost)->header("cookie"),
                  QByteArray("s=1"));
     }
 
     void postRedirectIsReturned()
     {
-        m_server.setResponse("POST", m_endpoints.forumWebHost, QStringLiteral("/p"),
-                             FakeHttpResponse::redirect("/elsewhere"));
-        const HttpResponse response = runTask(m_client->post(forumUrl(QStringLiteral("/p")), "a=1",
-                                                             "application/x-www-form-urlencoded"));
+        m_forum.server().setResponse("POST", m_forum.endpoints().forumWebHost, QStringLiteral("/p"),
+                                     FakeHttpResponse::redirect("/elsewhere"));
+        const HttpResponse response = runTask(m_forum.client().post(
+            forumUrl(QStringLiteral("/p")), "a=1", "application/x-www-form-urlencoded"));
         QCOMPARE(response.statusCode, 302);
-        QCOMPARE(m_server.requests().size(), 1);
-        QCOMPARE(m_server.requests().first().body, QByteArray("a=1"));
+        QCOMPARE(m_forum.server().requests().size(), 1);
+        QCOMPARE(m_forum.server().requests().first().body, QByteArray("a=1"));
     }
 
     void tooManyRedirectsFail()
     {
-        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/loop"),
-                             FakeHttpResponse::redirect("/loop"));
+        m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost,
+                                     QStringLiteral("/loop"), FakeHttpResponse::redirect("/loop"));
         QVERIFY_THROWS_EXCEPTION(HttpTransportException,
-                                 runTask(m_client->get(forumUrl(QStringLiteral("/loop")))));
+                                 runTask(m_forum.client().get(forumUrl(QStringLiteral("/loop")))));
         // Qt may resend a request on a reused connection, so count at least the hops.
-        QVERIFY(m_server.requests().size() >= AppHttpClient::maxRedirects + 1);
+        QVERIFY(m_forum.server().requests().size() >= AppHttpClient::maxRedirects + 1);
     }
 
     void setCookieAnswersAreNotKept()
     {
-        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/login"),
-                             FakeHttpResponse::text("hi")
-                                 .addCookie("a=1; Path=/; Domain=.vizu.test")
-                                 .addCookie("b=2; Path=/"));
-        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/next"),
-                             FakeHttpResponse::text("ok"));
-        const HttpResponse first = runTask(m_client->get(forumUrl(QStringLiteral("/login"))));
+        m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost,
+                                     QStringLiteral("/login"),
+                                     FakeHttpResponse::text("hi")
+                                         .addCookie("a=1; Path=/; Domain=.vizu.test")
+                                         .addCookie("b=2; Path=/"));
+        m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost,
+                                     QStringLiteral("/next"), FakeHttpResponse::text("ok"));
+        const HttpResponse first =
+            runTask(m_forum.client().get(forumUrl(QStringLiteral("/login"))));
         QCOMPARE(first.headers.values("set-cookie"),
                  (QList<QByteArray>{"a=1; Path=/; Domain=.vizu.test", "b=2; Path=/"}));
-        runTask(m_client->get(forumUrl(QStringLiteral("/next"))));
-        QVERIFY(!m_server.lastRequest(m_endpoints.forumWebHost, QStringLiteral("/next"))
+        runTask(m_forum.client().get(forumUrl(QStringLiteral("/next"))));
+        QVERIFY(!m_forum.server()
+                     .lastRequest(m_forum.endpoints().forumWebHost, QStringLiteral("/next"))
                      ->hasHeader("cookie"));
     }
 
     void errorStatusesAreAnswers()
     {
-        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/e"),
-                             FakeHttpResponse::json("{\"msg\":\"坏了\"}", 500));
-        const HttpResponse response = runTask(m_client->get(forumUrl(QStringLiteral("/e"))));
+        m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost, QStringLiteral("/e"),
+                                     FakeHttpResponse::json("{\"msg\":\"坏了\"}", 500));
+        const HttpResponse response = runTask(m_forum.client().get(forumUrl(QStringLiteral("/e"))));
         QCOMPARE(response.statusCode, 500);
         QCOMPARE(response.text(), QStringLiteral("{\"msg\":\"坏了\"}"));
     }
@@ -231,33 +227,46 @@ private Q_SLOTS:
         default:
             response = FakeHttpResponse::closeWithoutAnswer();
         }
-        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/f"), response);
-        m_client->setTransferTimeoutMs(300);
+        m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost, QStringLiteral("/f"),
+                                     response);
+        m_forum.client().setTransferTimeoutMs(300);
         QVERIFY_THROWS_EXCEPTION(HttpTransportException,
-                                 runTask(m_client->get(forumUrl(QStringLiteral("/f")))));
+                                 runTask(m_forum.client().get(forumUrl(QStringLiteral("/f")))));
+    }
+
+    void apiAddressesUseTheClientsEndpoints()
+    {
+        QCOMPARE(m_forum.client().apiConfig().apiPath(QStringLiteral("topics/788")),
+                 QStringLiteral("http://api.vizu.test/1/8.0.68/topics/788"));
+        ForumEndpoints other = m_forum.endpoints();
+        other.liteApiHost = QStringLiteral("lite.example.test");
+        const auto client = AppHttpClient::withAuth(other, nullptr);
+        QCOMPARE(client->apiConfig().liteApiPath(QStringLiteral("a")),
+                 QStringLiteral("http://lite.example.test/3/8.0.68/a"));
     }
 
     void interceptorsRunInOrder()
     {
         QList<QByteArray> order;
-        AppHttpClient client(m_endpoints,
+        AppHttpClient client(m_forum.endpoints(),
                              {std::make_shared<RecordingInterceptor>("first", &order),
                               std::make_shared<RecordingInterceptor>("second", &order)});
-        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/o"),
-                             FakeHttpResponse::text("ok"));
+        m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost, QStringLiteral("/o"),
+                                     FakeHttpResponse::text("ok"));
         runTask(client.get(forumUrl(QStringLiteral("/o"))));
         QCOMPARE(order, (QList<QByteArray>{"first", "second"}));
-        QCOMPARE(m_server.lastRequest()->header("x-order"), QByteArray("first, second"));
+        QCOMPARE(m_forum.server().lastRequest()->header("x-order"), QByteArray("first, second"));
     }
 
     void streamedDownload()
     {
         const QByteArray payload(300'000, 'v');
-        m_server.setResponse("GET", m_endpoints.forumWebHost, QStringLiteral("/video.mp4"),
-                             FakeHttpResponse::bytes(payload, "video/mp4"));
+        m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost,
+                                     QStringLiteral("/video.mp4"),
+                                     FakeHttpResponse::bytes(payload, "video/mp4"));
         QByteArray received;
         qint64 lastProgress = 0;
-        const HttpResponse response = runTask(m_client->sendStreamed(
+        const HttpResponse response = runTask(m_forum.client().sendStreamed(
             HttpRequest::get(forumUrl(QStringLiteral("/video.mp4"))),
             [&received](QByteArrayView chunk) {
                 received.append(chunk);
@@ -272,8 +281,8 @@ private Q_SLOTS:
         const auto stopAtOnce = [](QByteArrayView) { return false; };
         QVERIFY_THROWS_EXCEPTION(
             HttpTransportException,
-            runTask(m_client->sendStreamed(HttpRequest::get(forumUrl(QStringLiteral("/video.mp4"))),
-                                           stopAtOnce)));
+            runTask(m_forum.client().sendStreamed(
+                HttpRequest::get(forumUrl(QStringLiteral("/video.mp4"))), stopAtOnce)));
     }
 };
 

@@ -1,5 +1,7 @@
 #include "fake_http_connection.h"
 
+#include "fake_answer_gate.h"
+
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -69,26 +71,48 @@ void FakeHttpConnection::processBuffer()
         if (!self || m_mode == Mode::Closing) {
             return;
         }
-        switch (response.behavior()) {
-        case FakeHttpResponse::Behavior::Stall:
-            m_mode = Mode::Stalled;
-            return;
-        case FakeHttpResponse::Behavior::CloseWithoutAnswer:
-            closeConnection();
-            return;
-        default:
-            break;
-        }
-        if (response.delay() > 0) {
-            m_mode = Mode::Answering;
-            QTimer::singleShot(response.delay(), this, [this, response, keepAlive, withBody] {
-                send(response, keepAlive, withBody);
-                processBuffer();
-            });
-            return;
-        }
-        send(response, keepAlive, withBody);
+        respond(response, keepAlive, withBody);
     }
+}
+
+// Answers now, or later for a held or delayed answer; the next request is read only once the
+// answer is out.
+void FakeHttpConnection::respond(const FakeHttpResponse& response, bool keepAlive, bool withBody)
+{
+    if (const std::shared_ptr<FakeAnswerGate>& gate = response.gate();
+        gate && !gate->isReleased()) {
+        m_mode = Mode::Answering;
+        // Queued: the answer goes out from the event loop, not from inside the test's release().
+        connect(
+            gate.get(), &FakeAnswerGate::released, this,
+            [this, response, keepAlive, withBody] {
+                if (m_mode == Mode::Answering) {
+                    respond(response, keepAlive, withBody);
+                    processBuffer();
+                }
+            },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        return;
+    }
+    switch (response.behavior()) {
+    case FakeHttpResponse::Behavior::Stall:
+        m_mode = Mode::Stalled;
+        return;
+    case FakeHttpResponse::Behavior::CloseWithoutAnswer:
+        closeConnection();
+        return;
+    default:
+        break;
+    }
+    if (response.delay() > 0) {
+        m_mode = Mode::Answering;
+        QTimer::singleShot(response.delay(), this, [this, response, keepAlive, withBody] {
+            send(response, keepAlive, withBody);
+            processBuffer();
+        });
+        return;
+    }
+    send(response, keepAlive, withBody);
 }
 
 void FakeHttpConnection::send(const FakeHttpResponse& response, bool keepAlive, bool withBody)

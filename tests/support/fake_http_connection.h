@@ -29,6 +29,7 @@ private:
 
     void onReadyRead();
     void processBuffer();
+    void respond(const FakeHttpResponse& response, bool keepAlive, bool withBody);
     void send(const FakeHttpResponse& response, bool keepAlive, bool withBody);
     void sendError(int status, const QByteArray& message);
     void closeConnection();

@@ -206,6 +206,12 @@ FakeHttpResponse& FakeHttpResponse::setDelay(int milliseconds)
     return *this;
 }
 
+FakeHttpResponse& FakeHttpResponse::holdUntil(std::shared_ptr<FakeAnswerGate> gate)
+{
+    m_gate = std::move(gate);
+    return *this;
+}
+
 FakeHttpResponse& FakeHttpResponse::cutBodyShort(qsizetype sentBytes)
 {
     m_behavior = Behavior::CutBodyShort;

@@ -8,6 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
+
+class FakeAnswerGate;
+
 // A scripted answer of the fake forum, including ways to misbehave.
 class FakeHttpResponse {
 public:
@@ -47,7 +51,11 @@ public:
     FakeHttpResponse& addCookie(const QByteArray& setCookieLine);
     FakeHttpResponse& setContentType(const QByteArray& contentType);
     FakeHttpResponse& setBody(const QByteArray& body);
+    // Waits this long before answering; for slowness only: to order answers, hold them.
     FakeHttpResponse& setDelay(int milliseconds);
+    // Keeps the answer back until the gate is released (then any delay runs). The connection
+    // stays open and reads no further request meanwhile.
+    FakeHttpResponse& holdUntil(std::shared_ptr<FakeAnswerGate> gate);
     // Sends only the first bytes of the body; -1 sends half of it.
     FakeHttpResponse& cutBodyShort(qsizetype sentBytes = -1);
 
@@ -57,6 +65,7 @@ public:
     QByteArray header(QByteArrayView name) const;
     const QByteArray& body() const { return m_body; }
     int delay() const { return m_delayMs; }
+    const std::shared_ptr<FakeAnswerGate>& gate() const { return m_gate; }
     Behavior behavior() const { return m_behavior; }
     const QByteArray& garbageBytes() const { return m_garbage; }
     bool closesConnection() const;
@@ -70,6 +79,7 @@ private:
     QList<FakeHttpHeader> m_headers;
     QByteArray m_body;
     int m_delayMs = 0;
+    std::shared_ptr<FakeAnswerGate> m_gate;
     Behavior m_behavior = Behavior::Normal;
     qsizetype m_cutAt = -1;
     QByteArray m_garbage;

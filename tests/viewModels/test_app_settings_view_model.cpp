@@ -39,10 +39,11 @@ private:
     InMemoryPreferencesStore m_preferences;
     ManualClock m_clock;
     std::unique_ptr<ReplyPageLocatorCacheService> m_cache;
+    ApiConfig m_apiConfig{ForumEndpoints::production()};
 
     std::unique_ptr<AppSettingsViewModel> createViewModel()
     {
-        return runTask(AppSettingsViewModel::create(*m_cache, m_preferences));
+        return runTask(AppSettingsViewModel::create(*m_cache, m_apiConfig, m_preferences));
     }
 
     void fillCache(int count)
@@ -61,14 +62,10 @@ private Q_SLOTS:
         m_cache = std::make_unique<ReplyPageLocatorCacheService>(
             std::make_unique<ReplyPageLocatorCacheStore>(m_preferences), m_clock,
             ReplyPageLocatorCacheService::defaultSaveDelay);
-        ApiConfig::setApiVersionOverride(std::nullopt);
+        m_apiConfig = ApiConfig(ForumEndpoints::production());
     }
 
-    void cleanup()
-    {
-        m_cache.reset();
-        ApiConfig::setApiVersionOverride(std::nullopt);
-    }
+    void cleanup() { m_cache.reset(); }
 
     void loadAppliesStoredSettingsOnce()
     {
@@ -76,11 +73,11 @@ private Q_SLOTS:
         m_preferences.setString(Keys::apiVersionOverrideKey, QStringLiteral(" 9.2.0 "));
         m_preferences.setDouble(Keys::contentFontScaleKey, 1.2);
         fillCache(100);
-        ApiConfig::setApiVersionOverride(QStringLiteral("1.0.0"));
+        m_apiConfig.setApiVersionOverride(QStringLiteral("1.0.0"));
 
-        AppSettingsViewModel viewModel(*m_cache, m_preferences);
+        AppSettingsViewModel viewModel(*m_cache, m_apiConfig, m_preferences);
         QCOMPARE(viewModel.settings(), AppSettings::defaults());
-        QCOMPARE(ApiConfig::apiVersion(), ApiConfig::defaultApiVersion);
+        QCOMPARE(m_apiConfig.apiVersion(), QStringLiteral("8.0.68"));
 
         QSignalSpy changed(&viewModel, &ChangeNotifier::changed);
         runTask(viewModel.initialize());
@@ -88,7 +85,7 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(viewModel.settings().contentFontScale(), 1.2);
         QCOMPARE(viewModel.settings().apiVersionOverride(), textOf("9.2.0"));
-        QCOMPARE(ApiConfig::apiVersion(), QStringLiteral("9.2.0"));
+        QCOMPARE(m_apiConfig.apiVersion(), QStringLiteral("9.2.0"));
         QCOMPARE(m_cache->maxEntries(), 64);
         QCOMPARE(m_cache->size(), 64);
     }
@@ -253,12 +250,12 @@ private Q_SLOTS:
     {
         const auto viewModel = createViewModel();
         runTask(viewModel->updateApiVersionOverride(textOf(" 9.0.1 ")));
-        QCOMPARE(ApiConfig::apiVersion(), QStringLiteral("9.0.1"));
-        QVERIFY(ApiConfig::apiPath(QStringLiteral("topics")).contains(QLatin1String("/9.0.1/")));
+        QCOMPARE(m_apiConfig.apiVersion(), QStringLiteral("9.0.1"));
+        QVERIFY(m_apiConfig.apiPath(QStringLiteral("topics")).contains(QLatin1String("/9.0.1/")));
 
         runTask(viewModel->updateApiVersionOverride(textOf("   ")));
         QCOMPARE(viewModel->settings().apiVersionOverride(), std::optional<QString>());
-        QCOMPARE(ApiConfig::apiVersion(), QStringLiteral("8.0.68"));
+        QCOMPARE(m_apiConfig.apiVersion(), QStringLiteral("8.0.68"));
         QVERIFY(!m_preferences.containsKey(Keys::apiVersionOverrideKey));
     }
 
@@ -277,7 +274,7 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 4);
         QCOMPARE(viewModel->settings(), AppSettings::defaults());
         QCOMPARE(m_cache->maxEntries(), 1024);
-        QCOMPARE(ApiConfig::apiVersion(), ApiConfig::defaultApiVersion);
+        QCOMPARE(m_apiConfig.apiVersion(), QStringLiteral("8.0.68"));
         QVERIFY(!hasSettingsKey(m_preferences));
     }
 

@@ -1,4 +1,5 @@
 #include "models/composer/composer_emotion_catalog.h"
+#include "network/api_config.h"
 #include "services/thread/reply_page_locator_cache_service.h"
 #include "support/manual_clock.h"
 #include "support/task_runner.h"
@@ -135,7 +136,8 @@ private Q_SLOTS:
         ReplyPageLocatorCacheService cache(
             std::make_unique<ReplyPageLocatorCacheStore>(preferences), clock,
             ReplyPageLocatorCacheService::defaultSaveDelay);
-        AppSettingsViewModel settings(cache, preferences);
+        ApiConfig api(ForumEndpoints::production());
+        AppSettingsViewModel settings(cache, api, preferences);
         auto controller = makeController();
 
         // A missing file: the built-in catalogue, a notice, and the path kept.

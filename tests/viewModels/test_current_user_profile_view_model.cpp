@@ -1,11 +1,9 @@
 #include "auth/auth_session_manager.h"
-#include "network/app_http_client.h"
 #include "platform/in_memory_secure_store.h"
 #include "services/user_home/current_user_profile_http_service.h"
-#include "support/fake_forum_server.h"
+#include "support/fake_forum_fixture.h"
 #include "support/fake_user_routes.h"
 #include "support/task_runner.h"
-#include "support/test_endpoints.h"
 #include "userdata/current_user_profile_store.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "viewModels/current_user_profile_view_model.h"
@@ -33,12 +31,10 @@ class TestCurrentUserProfileViewModel final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumServer m_server;
-    ForumEndpoints m_endpoints;
+    FakeForumFixture m_forum;
     std::shared_ptr<FakeUserState> m_user;
     InMemoryPreferencesStore m_preferences;
     std::unique_ptr<AuthSessionManager> m_session;
-    std::unique_ptr<AppHttpClient> m_client;
     std::unique_ptr<CurrentUserProfileHttpService> m_service;
     std::unique_ptr<CurrentUserProfileViewModel> m_model;
 
@@ -47,13 +43,14 @@ private:
         AuthCookieEntry cookie;
         cookie.name = QStringLiteral("u");
         cookie.value = QStringLiteral("24681357|x");
-        cookie.domain = m_endpoints.forumDomain;
+        cookie.domain = m_forum.endpoints().forumDomain;
         runTask(m_session->saveLoginCookieEntries({cookie}));
     }
 
     int reddotRequests() const
     {
-        return int(m_server.findRequests(m_endpoints.userSpaceHost, kReddotPath).size());
+        return int(
+            m_forum.server().findRequests(m_forum.endpoints().userSpaceHost, kReddotPath).size());
     }
 
     std::unique_ptr<CurrentUserProfileViewModel> makeModel()
@@ -62,22 +59,16 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_server.listen());
-        m_endpoints = testEndpoints(m_server);
-    }
+    void initTestCase() { QVERIFY(m_forum.start()); }
 
     void init()
     {
-        m_server.clearRoutes();
-        m_server.clearRequests();
-        m_user = registerFakeUserRoutes(m_server, m_endpoints);
-        m_preferences = InMemoryPreferencesStore();
-        m_session = std::make_unique<AuthSessionManager>(m_endpoints,
+        m_session = std::make_unique<AuthSessionManager>(m_forum.endpoints(),
                                                          std::make_shared<InMemorySecureStore>());
-        m_client = AppHttpClient::withAuth(m_endpoints, m_session.get());
-        m_service = std::make_unique<CurrentUserProfileHttpService>(*m_client);
+        m_forum.reset({.cookies = m_session.get()});
+        m_user = registerFakeUserRoutes(m_forum.server(), m_forum.endpoints());
+        m_preferences = InMemoryPreferencesStore();
+        m_service = std::make_unique<CurrentUserProfileHttpService>(m_forum.client());
     }
 
     void cleanup()
@@ -88,7 +79,8 @@ private Q_SLOTS:
         }
         m_model.reset();
         m_service.reset();
-        m_client.reset();
+        // A client without the session's cookies, before the session goes.
+        m_forum.reset();
         m_session.reset();
     }
 
@@ -136,8 +128,8 @@ private Q_SLOTS:
     {
         signIn();
         CurrentUserProfileStore(m_preferences).save(storedProfile());
-        m_server.setResponse("GET", m_endpoints.userSpaceHost, kReddotPath,
-                             FakeHttpResponse::json("{}", 500));
+        m_forum.server().setResponse("GET", m_forum.endpoints().userSpaceHost, kReddotPath,
+                                     FakeHttpResponse::json("{}", 500));
         m_model = makeModel();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
                                                "^Failed to refresh current user profile: ")));

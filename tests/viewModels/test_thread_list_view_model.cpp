@@ -1,12 +1,10 @@
 #include "models/strict_json_reading.h"
-#include "network/api_config.h"
 #include "network/app_http_client.h"
 #include "network/http_response.h"
 #include "services/thread/thread_list_service.h"
-#include "support/fake_forum_server.h"
+#include "support/fake_forum_fixture.h"
 #include "support/fake_thread_list_routes.h"
 #include "support/task_runner.h"
-#include "support/test_endpoints.h"
 #include "viewModels/thread_list_view_model.h"
 
 #include <QSignalSpy>
@@ -174,21 +172,17 @@ class TestThreadListViewModel final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumServer m_server;
-    ForumEndpoints m_endpoints;
-    std::unique_ptr<AppHttpClient> m_client;
+    FakeForumFixture m_forum;
     std::unique_ptr<ScriptedThreadListService> m_service;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_server.listen());
-        m_endpoints = testEndpoints(m_server);
-        ApiConfig::setEndpoints(m_endpoints);
-        m_client = AppHttpClient::withAuth(m_endpoints, nullptr);
-    }
+    void initTestCase() { QVERIFY(m_forum.start()); }
 
-    void init() { m_service = std::make_unique<ScriptedThreadListService>(*m_client); }
+    void init()
+    {
+        m_forum.reset();
+        m_service = std::make_unique<ScriptedThreadListService>(m_forum.client());
+    }
 
     void startingState()
     {
@@ -553,13 +547,12 @@ private Q_SLOTS:
 
     void loadsFromTheForum()
     {
-        m_server.clearRoutes();
-        m_server.clearRequests();
-        auto state = registerFakeThreadListRoutes(m_server, m_endpoints.forumDomain);
+        auto state =
+            registerFakeThreadListRoutes(m_forum.server(), m_forum.endpoints().forumDomain);
         state->threads.append({fakeThreadListRow(11, u"主版帖"_s), 1, 1, true});
         state->threads.append({fakeThreadListRow(12, u"剧场帖"_s, u"乙"_s, 253), 2, 2, false});
         state->pinned = {fakeThreadListRow(10, u"版规"_s)};
-        ThreadListService service(*m_client);
+        ThreadListService service(m_forum.client());
 
         auto model = ThreadListViewModel::defaultList(service);
         QVERIFY(model->isLoading());
@@ -567,12 +560,12 @@ private Q_SLOTS:
         QCOMPARE(tids(model->threads()), (QList<qint64>{10, 11}));
         QVERIFY(model->threads().at(0).pinned());
 
-        m_server.clearRequests();
+        m_forum.server().clearRequests();
         model->setBoard(ThreadListBoard::essence);
         QTRY_VERIFY(!model->isLoading());
         QCOMPARE(tids(model->threads()), (QList<qint64>{11}));
-        QCOMPARE(m_server.requests().size(), 1);
-        QCOMPARE(m_server.requests().at(0).rawQuery, QByteArray("topic_id=788&tab_type=3"));
+        QCOMPARE(m_forum.server().requests().size(), 1);
+        QCOMPARE(m_forum.server().requests().at(0).rawQuery, QByteArray("topic_id=788&tab_type=3"));
     }
 };
 

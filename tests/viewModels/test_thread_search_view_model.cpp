@@ -1,8 +1,6 @@
-#include "network/app_http_client.h"
-#include "support/fake_forum_server.h"
+#include "support/fake_forum_fixture.h"
 #include "support/held_search_service.h"
 #include "support/task_runner.h"
-#include "support/test_endpoints.h"
 #include "viewModels/thread_search_view_model.h"
 
 #include <QSignalSpy>
@@ -30,8 +28,7 @@ Result<SearchResults> failed()
 class TestThreadSearchViewModel final : public QObject {
     Q_OBJECT
 
-    FakeForumServer m_server;
-    std::unique_ptr<AppHttpClient> m_client;
+    FakeForumFixture m_forum;
     std::unique_ptr<HeldSearchService> m_service;
     std::unique_ptr<ThreadSearchViewModel> m_model;
 
@@ -47,15 +44,11 @@ class TestThreadSearchViewModel final : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_server.listen());
-        m_client = AppHttpClient::withAuth(testEndpoints(m_server), nullptr);
-    }
+    void initTestCase() { QVERIFY(m_forum.start()); }
 
     void init()
     {
-        m_service = std::make_unique<HeldSearchService>(*m_client);
+        m_service = std::make_unique<HeldSearchService>(m_forum.client());
         m_model = std::make_unique<ThreadSearchViewModel>(*m_service);
     }
 

@@ -1,16 +1,13 @@
 #include "auth/auth_session_manager.h"
 #include "auth/current_user_identity_resolver.h"
-#include "network/api_config.h"
-#include "network/app_http_client.h"
 #include "platform/in_memory_secure_store.h"
 #include "services/message/unread_message_schema_service.h"
 #include "services/thread/reply_page_locator_cache_service.h"
 #include "services/user_home/current_user_profile_http_service.h"
-#include "support/fake_forum_server.h"
+#include "support/fake_forum_fixture.h"
 #include "support/fake_user_routes.h"
 #include "support/manual_clock.h"
 #include "support/task_runner.h"
-#include "support/test_endpoints.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "userdata/reply_page_locator_cache_store.h"
 #include "viewModels/app_settings_view_model.h"
@@ -26,15 +23,13 @@ class TestUnreadMessageBadgeViewModel final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumServer m_server;
-    ForumEndpoints m_endpoints;
+    FakeForumFixture m_forum;
     std::shared_ptr<FakeUserState> m_user;
     ManualClock m_clock;
     InMemoryPreferencesStore m_preferences;
     std::unique_ptr<ReplyPageLocatorCacheService> m_cache;
     std::unique_ptr<AppSettingsViewModel> m_settings;
     std::unique_ptr<AuthSessionManager> m_session;
-    std::unique_ptr<AppHttpClient> m_client;
     std::unique_ptr<CurrentUserProfileHttpService> m_profileService;
     std::unique_ptr<CurrentUserProfileViewModel> m_profile;
     CurrentUserIdentityResolver m_resolver;
@@ -44,7 +39,7 @@ private:
 
     int schemaRequests() const
     {
-        return int(m_server.findRequests(m_endpoints.gamesApiHost).size());
+        return int(m_forum.server().findRequests(m_forum.endpoints().gamesApiHost).size());
     }
 
     void signIn(const QString& puid = QStringLiteral("24681357"))
@@ -52,23 +47,19 @@ private:
         AuthCookieEntry cookie;
         cookie.name = QStringLiteral("u");
         cookie.value = puid + QStringLiteral("|x");
-        cookie.domain = m_endpoints.forumDomain;
+        cookie.domain = m_forum.endpoints().forumDomain;
         runTask(m_session->saveLoginCookieEntries({cookie}));
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_server.listen());
-        m_endpoints = testEndpoints(m_server);
-        ApiConfig::setEndpoints(m_endpoints);
-    }
+    void initTestCase() { QVERIFY(m_forum.start()); }
 
     void init()
     {
-        m_server.clearRoutes();
-        m_server.clearRequests();
-        m_user = registerFakeUserRoutes(m_server, m_endpoints);
+        m_session = std::make_unique<AuthSessionManager>(m_forum.endpoints(),
+                                                         std::make_shared<InMemorySecureStore>());
+        m_forum.reset({.cookies = m_session.get()});
+        m_user = registerFakeUserRoutes(m_forum.server(), m_forum.endpoints());
         m_user->lightCount = 150;
         m_user->followCount = 1;
         m_user->privateMessageCount = 2;
@@ -76,16 +67,14 @@ private Q_SLOTS:
         m_cache = std::make_unique<ReplyPageLocatorCacheService>(
             std::make_unique<ReplyPageLocatorCacheStore>(m_preferences), m_clock,
             ReplyPageLocatorCacheService::defaultSaveDelay);
-        m_settings = std::make_unique<AppSettingsViewModel>(*m_cache, m_preferences);
-        m_session = std::make_unique<AuthSessionManager>(m_endpoints,
-                                                         std::make_shared<InMemorySecureStore>());
-        m_client = AppHttpClient::withAuth(m_endpoints, m_session.get());
-        m_profileService = std::make_unique<CurrentUserProfileHttpService>(*m_client);
+        m_settings = std::make_unique<AppSettingsViewModel>(*m_cache, m_forum.client().apiConfig(),
+                                                            m_preferences);
+        m_profileService = std::make_unique<CurrentUserProfileHttpService>(m_forum.client());
         m_profile = std::make_unique<CurrentUserProfileViewModel>(*m_session, *m_profileService,
                                                                   m_preferences);
         m_identity = std::make_unique<CurrentUserIdentityController>();
         m_identity->update(*m_session, *m_profile, m_resolver);
-        m_schema = std::make_unique<UnreadMessageSchemaService>(*m_client);
+        m_schema = std::make_unique<UnreadMessageSchemaService>(m_forum.client());
         m_badges = std::make_unique<UnreadMessageBadgeViewModel>();
         m_badges->update(*m_identity, *m_schema, *m_settings);
     }
@@ -99,9 +88,10 @@ private Q_SLOTS:
         m_identity.reset();
         m_profile.reset();
         m_profileService.reset();
-        m_client.reset();
-        m_session.reset();
         m_settings.reset();
+        // A client without the session's cookies, before the session goes.
+        m_forum.reset();
+        m_session.reset();
         m_cache.reset();
     }
 
@@ -122,7 +112,9 @@ private Q_SLOTS:
                                                  {UnreadMessageBadgeKind::light, 150},
                                                  {UnreadMessageBadgeKind::follow, 1}}));
         QCOMPARE(m_badges->refreshTimerIntervalSeconds(), 60);
-        QCOMPARE(m_server.lastRequest(m_endpoints.gamesApiHost)->queryValue(QStringLiteral("puid")),
+        QCOMPARE(m_forum.server()
+                     .lastRequest(m_forum.endpoints().gamesApiHost)
+                     ->queryValue(QStringLiteral("puid")),
                  QStringLiteral("24681357"));
 
         // A shorter interval restarts the timer, and its ticks fetch again.
@@ -176,9 +168,9 @@ private Q_SLOTS:
         signIn();
         QTRY_COMPARE(m_badges->counts().lightCount, 150);
         QTRY_VERIFY(!m_badges->isRefreshing());
-        m_server.setResponse("GET", m_endpoints.userSpaceHost,
-                             QStringLiteral("/pcmapi/pc/space/v1/getReddot"),
-                             FakeHttpResponse::json("{}", 500));
+        m_forum.server().setResponse("GET", m_forum.endpoints().userSpaceHost,
+                                     QStringLiteral("/pcmapi/pc/space/v1/getReddot"),
+                                     FakeHttpResponse::json("{}", 500));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
                                                "^Failed to refresh unread message badges: ")));
         runTask(m_badges->refresh());

@@ -1,7 +1,6 @@
 #include "services/message/unread_message_schema_service.h"
 
 #include "models/strict_json_reading.h"
-#include "network/api_config.h"
 #include "network/app_http_client.h"
 #include "network/http_status_exception.h"
 #include "services/thread/forum_json_request.h"
@@ -51,8 +50,8 @@ UnreadMessageSchemaService::fetchUnreadMessageBadgeCounts(QString puid)
     if (trimmedPuid.isEmpty()) {
         throw std::invalid_argument("puid must not be empty.");
     }
-    const QUrl schemaUrl = forum_json_request::withQuery(ApiConfig::gamesApiPath(schemaPath),
-                                                         {{QStringLiteral("puid"), trimmedPuid}});
+    const QUrl schemaUrl = forum_json_request::withQuery(
+        m_client.apiConfig().gamesApiPath(schemaPath), {{QStringLiteral("puid"), trimmedPuid}});
     const QUrl reddotUrl =
         CurrentUserProfileHttpService::currentUserReddotUri(m_client.endpoints());
     // Both requests are on their way before either answer is read.

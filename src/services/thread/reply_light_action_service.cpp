@@ -1,6 +1,5 @@
 #include "services/thread/reply_light_action_service.h"
 
-#include "network/api_config.h"
 #include "network/app_http_client.h"
 #include "services/thread/forum_json_request.h"
 #include "utils/text_rules.h"
@@ -108,8 +107,9 @@ QCoro::Task<ReplyLightActionResult> ReplyLightActionService::submit(Action actio
         body["pid"] = json::toStd(pid);
         body["puid"] = json::toStd(puid);
         body["tid"] = json::toStd(tid);
-        request = HttpRequest::post(QUrl(ApiConfig::apiPath(cancelLightPath)), json::dump(body),
-                                    QByteArrayLiteral("application/json;charset=UTF-8"));
+        request =
+            HttpRequest::post(QUrl(m_client.apiConfig().apiPath(cancelLightPath)), json::dump(body),
+                              QByteArrayLiteral("application/json;charset=UTF-8"));
     } else {
         const QString& path = action == Action::light ? lightPath : unlightPath;
         const QByteArray body = forum_json_request::formBody({{QStringLiteral("tid"), tid},
@@ -117,7 +117,7 @@ QCoro::Task<ReplyLightActionResult> ReplyLightActionService::submit(Action actio
                                                               {QStringLiteral("pid"), pid},
                                                               {QStringLiteral("puid"), puid}});
         request = HttpRequest::post(
-            QUrl(ApiConfig::apiPath(path)), body,
+            QUrl(m_client.apiConfig().apiPath(path)), body,
             QByteArrayLiteral("application/x-www-form-urlencoded; charset=UTF-8"));
     }
 

@@ -1,7 +1,6 @@
 #include "services/thread/thread_collect_action_service.h"
 
 #include "models/model_parsing.h"
-#include "network/api_config.h"
 #include "network/app_http_client.h"
 #include "services/thread/forum_json_request.h"
 #include "utils/text_rules.h"
@@ -47,7 +46,7 @@ QCoro::Task<ThreadCollectActionResult> ThreadCollectActionService::submit(QStrin
         forum_json_request::formBody({{QStringLiteral("tid"), QString::number(*number)}});
     auto sending = forum_json_request::send(
         m_client,
-        HttpRequest::post(QUrl(ApiConfig::apiPath(path)), body,
+        HttpRequest::post(QUrl(m_client.apiConfig().apiPath(path)), body,
                           QByteArrayLiteral("application/x-www-form-urlencoded; charset=UTF-8")));
     const forum_json_request::Answer answer = co_await std::move(sending);
     if (!answer.object) {

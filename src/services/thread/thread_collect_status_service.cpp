@@ -1,6 +1,5 @@
 #include "services/thread/thread_collect_status_service.h"
 
-#include "network/api_config.h"
 #include "network/app_http_client.h"
 #include "services/thread/forum_json_request.h"
 #include "services/thread/thread_collect_action_service.h"
@@ -14,7 +13,7 @@ QCoro::Task<Result<bool>> ThreadCollectStatusService::getThreadCollectStatus(QSt
     if (tid.isEmpty()) {
         co_return Result<bool>::failure(failureText);
     }
-    const QUrl url = forum_json_request::withQuery(ApiConfig::apiPath(statusPath),
+    const QUrl url = forum_json_request::withQuery(m_client.apiConfig().apiPath(statusPath),
                                                    {{QStringLiteral("tid"), tid}});
     auto sending = forum_json_request::send(m_client, HttpRequest::get(url));
     const forum_json_request::Answer answer = co_await std::move(sending);

@@ -1,7 +1,6 @@
 #include "services/thread/thread_gift_service.h"
 
 #include "models/model_parsing.h"
-#include "network/api_config.h"
 #include "network/app_http_client.h"
 #include "services/thread/forum_json_request.h"
 #include "utils/shared_task.h"
@@ -105,8 +104,8 @@ ThreadGiftService::fetchThreadGifts(std::shared_ptr<Memory> memory, AppHttpClien
             memory->pendingCatalogueId = 0;
         }
     });
-    auto sending =
-        forum_json_request::send(client, HttpRequest::get(QUrl(ApiConfig::apiPath(giftsPath))));
+    auto sending = forum_json_request::send(
+        client, HttpRequest::get(QUrl(client.apiConfig().apiPath(giftsPath))));
     const Answer answer = co_await std::move(sending);
     if (const auto failure = failureOf(answer, giftsFailureText)) {
         co_return failed<QList<ThreadGift>>(*failure, answer);
@@ -160,8 +159,8 @@ QCoro::Task<Result<qint64>> ThreadGiftService::fetchHcoin(std::shared_ptr<Memory
             memory->pendingBalanceGeneration = 0;
         }
     });
-    auto sending =
-        forum_json_request::send(client, HttpRequest::get(QUrl(ApiConfig::apiPath(hcoinPath))));
+    auto sending = forum_json_request::send(
+        client, HttpRequest::get(QUrl(client.apiConfig().apiPath(hcoinPath))));
     const Answer answer = co_await std::move(sending);
     if (const auto failure = failureOf(answer, hcoinFailureText)) {
         co_return failed<qint64>(*failure, answer);
@@ -199,8 +198,9 @@ QCoro::Task<Result<QString>> ThreadGiftService::giveGift(QString giftId, QString
     body["receivePuid"] = json::toStd(receivePuid);
     body["tid"] = json::toStd(tid);
     auto sending = forum_json_request::send(
-        m_client, HttpRequest::post(QUrl(ApiConfig::apiPath(giveGiftPath)), json::dump(body),
-                                    QByteArrayLiteral("application/json;charset=UTF-8")));
+        m_client,
+        HttpRequest::post(QUrl(m_client.apiConfig().apiPath(giveGiftPath)), json::dump(body),
+                          QByteArrayLiteral("application/json;charset=UTF-8")));
     const Answer answer = co_await std::move(sending);
     if (const auto failure = failureOf(answer, giveGiftFailureText)) {
         co_return failed<QString>(*failure, answer);
@@ -219,7 +219,7 @@ ThreadGiftService::getThreadGiftDetailList(int page, QString pid, QString tid)
         co_return Result<ThreadGiftDetailPage>::failure(giftDetailInvalidText);
     }
     const QUrl url =
-        forum_json_request::withQuery(ApiConfig::apiPath(giftDetailPath),
+        forum_json_request::withQuery(m_client.apiConfig().apiPath(giftDetailPath),
                                       {{QStringLiteral("tid"), tid},
                                        {QStringLiteral("pid"), pid},
                                        {QStringLiteral("page"), QString::number(qMax(1, page))},
@@ -241,7 +241,7 @@ ThreadGiftService::getThreadGiftDetailList(int page, QString pid, QString tid)
 QCoro::Task<Result<QList<HcoinReceivableItem>>> ThreadGiftService::getReceivableHcoinList()
 {
     const QUrl url =
-        forum_json_request::withQuery(ApiConfig::liteApiPath(receivablePath),
+        forum_json_request::withQuery(m_client.apiConfig().liteApiPath(receivablePath),
                                       {{QStringLiteral("offline"), QStringLiteral("json")},
                                        {QStringLiteral("h5Nosign"), QStringLiteral("0")}});
     HttpHeaders headers;
@@ -285,7 +285,7 @@ QCoro::Task<Result<QString>> ThreadGiftService::receiveHcoin(QStringList ids, QS
     Json body = Json::object();
     body["ids"] = std::move(idList);
     const QUrl url = forum_json_request::withQuery(
-        ApiConfig::liteApiPath(receivePath),
+        m_client.apiConfig().liteApiPath(receivePath),
         {{QStringLiteral("puid"), puid}, {QStringLiteral("h5Nosign"), QStringLiteral("1")}});
     auto sending = forum_json_request::send(
         m_client, HttpRequest::post(url, json::dump(body), QByteArrayLiteral("application/json")));

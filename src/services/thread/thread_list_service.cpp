@@ -1,7 +1,6 @@
 #include "services/thread/thread_list_service.h"
 
 #include "models/strict_json_reading.h"
-#include "network/api_config.h"
 #include "network/app_http_client.h"
 #include "services/thread/forum_json_request.h"
 
@@ -46,7 +45,7 @@ ThreadListService::ThreadListService(AppHttpClient& client)
 
 ThreadListService::~ThreadListService() = default;
 
-QUrl ThreadListService::threadListUrl(int page, int tabType, std::optional<qint64> zoneId)
+QUrl ThreadListService::threadListUrl(int page, int tabType, std::optional<qint64> zoneId) const
 {
     forum_json_request::Fields query{
         {QStringLiteral("topic_id"), QString::number(topicId)},
@@ -59,12 +58,12 @@ QUrl ThreadListService::threadListUrl(int page, int tabType, std::optional<qint6
         query.append({QStringLiteral("page"), QString::number(page)});
     }
     return forum_json_request::withQuery(
-        ApiConfig::apiPath(QStringLiteral("topics/getTopicThreads")), query);
+        m_client.apiConfig().apiPath(QStringLiteral("topics/getTopicThreads")), query);
 }
 
-QUrl ThreadListService::pinnedThreadsUrl()
+QUrl ThreadListService::pinnedThreadsUrl() const
 {
-    return QUrl(ApiConfig::apiPath(QStringLiteral("topics/") + QString::number(topicId)));
+    return QUrl(m_client.apiConfig().apiPath(QStringLiteral("topics/") + QString::number(topicId)));
 }
 
 QCoro::Task<NormalThreadList> ThreadListService::getNormalThreads(QUrl url)

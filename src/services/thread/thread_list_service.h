@@ -43,9 +43,9 @@ public:
 
     // "topics/getTopicThreads" with topic_id, tab_type, zoneId (when given) and page (when
     // above 1), in this order; a page below 1 counts as 1.
-    static QUrl threadListUrl(int page, int tabType, std::optional<qint64> zoneId = std::nullopt);
+    QUrl threadListUrl(int page, int tabType, std::optional<qint64> zoneId = std::nullopt) const;
     // "topics/788", without a query.
-    static QUrl pinnedThreadsUrl();
+    QUrl pinnedThreadsUrl() const;
 
     virtual QCoro::Task<NormalThreadList> getNormalThreads(QUrl url);
     // Every row reads as pinned.

@@ -1,6 +1,5 @@
 #include "services/thread/thread_recommend_action_service.h"
 
-#include "network/api_config.h"
 #include "network/app_http_client.h"
 #include "services/thread/forum_json_request.h"
 #include "utils/text_rules.h"
@@ -54,8 +53,9 @@ ThreadRecommendActionService::submit(QString recommendStatus, QString failureTex
     body["recommendStatus"] = json::toStd(recommendStatus);
     body["tid"] = json::toStd(tid);
     auto sending = forum_json_request::send(
-        m_client, HttpRequest::post(QUrl(ApiConfig::apiPath(recommendPath)), json::dump(body),
-                                    QByteArrayLiteral("application/json;charset=UTF-8")));
+        m_client,
+        HttpRequest::post(QUrl(m_client.apiConfig().apiPath(recommendPath)), json::dump(body),
+                          QByteArrayLiteral("application/json;charset=UTF-8")));
     const forum_json_request::Answer answer = co_await std::move(sending);
     if (!answer.object) {
         co_return ThreadRecommendActionResult{ThreadRecommendActionStatus::failure, failureText};

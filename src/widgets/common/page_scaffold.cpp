@@ -44,7 +44,7 @@ PageScaffold::PageScaffold(Frame frame, const QString& title, QWidget* parent)
         m_title->setObjectName(QStringLiteral("page-app-bar-title"));
         m_title->setDisplayText(title);
         m_barLayout->addWidget(m_backButton);
-        m_barLayout->addWidget(m_title, 1);
+        m_barLayout->addWidget(m_title, 1, Qt::AlignVCenter);
         m_layout->addWidget(m_appBar);
     } else {
         m_layout->setContentsMargins(kFeedbackPadding, 0, kFeedbackPadding, 0);

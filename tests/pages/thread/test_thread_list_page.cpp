@@ -1,12 +1,9 @@
-#include "network/api_config.h"
-#include "network/app_http_client.h"
 #include "pages/thread/thread_list_page.h"
 #include "services/thread/thread_list_service.h"
-#include "support/fake_forum_server.h"
+#include "support/fake_forum_fixture.h"
 #include "support/fake_thread_list_routes.h"
 #include "support/held_search_service.h"
 #include "support/task_runner.h"
-#include "support/test_endpoints.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "userdata/pinned_thread_shortcut_store.h"
 #include "utils/app_context.h"
@@ -30,10 +27,8 @@ using namespace Qt::StringLiterals;
 class TestThreadListPage final : public QObject {
     Q_OBJECT
 
-    FakeForumServer m_server;
-    ForumEndpoints m_endpoints;
+    FakeForumFixture m_forum;
     std::shared_ptr<FakeThreadListState> m_state;
-    std::unique_ptr<AppHttpClient> m_client;
     std::unique_ptr<ThreadListService> m_listService;
     std::unique_ptr<HeldSearchService> m_search;
     std::unique_ptr<InMemoryPreferencesStore> m_preferences;
@@ -72,24 +67,18 @@ class TestThreadListPage final : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_server.listen());
-        m_endpoints = testEndpoints(m_server);
-        ApiConfig::setEndpoints(m_endpoints);
-    }
+    void initTestCase() { QVERIFY(m_forum.start()); }
 
     void init()
     {
-        m_server.clearRoutes();
-        m_state = registerFakeThreadListRoutes(m_server, m_endpoints.forumDomain);
+        m_forum.reset();
+        m_state = registerFakeThreadListRoutes(m_forum.server(), m_forum.endpoints().forumDomain);
         for (int tid = 1; tid <= 3; ++tid) {
             m_state->threads.append(
                 {fakeThreadListRow(tid, u"帖子 "_s + QString::number(tid)), 100 - tid, 100 - tid});
         }
-        m_client = AppHttpClient::withAuth(m_endpoints, nullptr);
-        m_listService = std::make_unique<ThreadListService>(*m_client);
-        m_search = std::make_unique<HeldSearchService>(*m_client);
+        m_listService = std::make_unique<ThreadListService>(m_forum.client());
+        m_search = std::make_unique<HeldSearchService>(m_forum.client());
         m_preferences = std::make_unique<InMemoryPreferencesStore>();
         m_pinned = std::make_unique<PinnedThreadShortcutStore>(*m_preferences);
         m_identity = std::make_unique<CurrentUserIdentityController>();
@@ -243,7 +232,7 @@ private Q_SLOTS:
     void dimmedTabsCloseTheSearchInsteadOfSwitching()
     {
         openField();
-        const int requests = int(m_server.requests().size());
+        const int requests = int(m_forum.server().requests().size());
         // Dimmed tabs let clicks through to the strip under them.
         QWidget* theater = find(u"thread-list-tab-theater"_s);
         QVERIFY(theater->testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -251,10 +240,10 @@ private Q_SLOTS:
                           theater->geometry().center());
         QVERIFY(!search().isSearchEngaged());
         QCOMPARE(m_page->viewModel().board(), ThreadListBoard::main);
-        QCOMPARE(int(m_server.requests().size()), requests);
+        QCOMPARE(int(m_forum.server().requests().size()), requests);
         // Tapping the selected tab sends nothing either.
         QTest::mouseClick(find(u"thread-list-tab-main"_s), Qt::LeftButton);
-        QCOMPARE(int(m_server.requests().size()), requests);
+        QCOMPARE(int(m_forum.server().requests().size()), requests);
         QTest::mouseClick(find(u"thread-list-tab-theater"_s), Qt::LeftButton);
         QCOMPARE(m_page->viewModel().board(), ThreadListBoard::theater);
     }

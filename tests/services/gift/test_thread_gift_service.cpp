@@ -1,11 +1,9 @@
-#include "network/api_config.h"
-#include "network/app_http_client.h"
 #include "services/thread/thread_gift_service.h"
-#include "support/fake_forum_server.h"
+#include "support/fake_answer_gate.h"
+#include "support/fake_forum_fixture.h"
 #include "support/fake_gift_routes.h"
 #include "support/scripted_answer.h"
 #include "support/task_runner.h"
-#include "support/test_endpoints.h"
 #include "utils/detach.h"
 
 #include <QTest>
@@ -39,15 +37,13 @@ class TestThreadGiftService final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumServer m_server;
-    ForumEndpoints m_endpoints;
+    FakeForumFixture m_forum;
     std::shared_ptr<FakeGiftState> m_state;
-    std::unique_ptr<AppHttpClient> m_client;
     std::unique_ptr<Service> m_service;
 
     int count(const QString& host, const QString& path) const
     {
-        return int(m_server.findRequests(host, path).size());
+        return int(m_forum.server().findRequests(host, path).size());
     }
 
     // Success flag and the success text or the failure message of one operation.
@@ -99,21 +95,13 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_server.listen());
-        m_endpoints = testEndpoints(m_server);
-        ApiConfig::setEndpoints(m_endpoints);
-    }
+    void initTestCase() { QVERIFY(m_forum.start()); }
 
     void init()
     {
-        m_server.clearRoutes();
-        m_server.clearRequests();
-        m_state = registerFakeGiftRoutes(m_server, m_endpoints.forumDomain);
-        m_client = AppHttpClient::withAuth(m_endpoints, nullptr);
-        m_client->setTransferTimeoutMs(300);
-        m_service = std::make_unique<Service>(*m_client);
+        m_forum.reset({.transferTimeoutMs = FakeForumFixture::shortTransferTimeoutMs});
+        m_state = registerFakeGiftRoutes(m_forum.server(), m_forum.endpoints().forumDomain);
+        m_service = std::make_unique<Service>(m_forum.client());
     }
 
     void catalogueIsLoadedOnceAndShared()
@@ -137,7 +125,7 @@ private Q_SLOTS:
 
     void failedCatalogueLoadIsAskedAgain()
     {
-        queueScriptedAnswer(m_server, "GET", kApiHost, kGiftsPath, QStringLiteral("json"),
+        queueScriptedAnswer(m_forum.server(), "GET", kApiHost, kGiftsPath, QStringLiteral("json"),
                             "{\"success\":false,\"msg\":\"服务繁忙\"}");
         auto first = m_service->getThreadGifts();
         auto second = m_service->getThreadGifts();
@@ -161,7 +149,8 @@ private Q_SLOTS:
     void catalogueWithoutUsableGiftsIsEmpty()
     {
         QFETCH(QByteArray, body);
-        queueScriptedAnswer(m_server, "GET", kApiHost, kGiftsPath, QStringLiteral("json"), body);
+        queueScriptedAnswer(m_forum.server(), "GET", kApiHost, kGiftsPath, QStringLiteral("json"),
+                            body);
         QCOMPARE(runTask(m_service->getThreadGifts()).message(), Service::giftsEmptyText);
     }
 
@@ -179,11 +168,12 @@ private Q_SLOTS:
 
     void forcedLoadReplacesTheOneInFlight()
     {
-        m_client->setTransferTimeoutMs(10'000);
+        m_forum.client().setTransferTimeoutMs(10'000);
+        const auto gate = std::make_shared<FakeAnswerGate>();
         int calls = 0;
-        m_server.route("GET", kApiHost, kHcoinPath, [&calls](const FakeHttpRequest&) {
+        m_forum.server().route("GET", kApiHost, kHcoinPath, [&calls, gate](const FakeHttpRequest&) {
             ++calls;
-            return calls == 1 ? FakeHttpResponse::json(balanceBody(100)).setDelay(600)
+            return calls == 1 ? FakeHttpResponse::json(balanceBody(100)).holdUntil(gate)
                               : FakeHttpResponse::json(balanceBody(200));
         });
         std::optional<Result<qint64>> older;
@@ -199,6 +189,7 @@ private Q_SLOTS:
         QVERIFY(!older);
 
         // The older answer reaches its caller but is not kept.
+        gate->release();
         QTRY_VERIFY(older);
         QCOMPARE(*older, Result<qint64>::success(100));
         QCOMPARE(runTask(m_service->getHcoin()), Result<qint64>::success(200));
@@ -214,11 +205,12 @@ private Q_SLOTS:
     void overtakenBalanceIsNotKept()
     {
         QFETCH(QString, overtaker);
-        m_client->setTransferTimeoutMs(10'000);
+        m_forum.client().setTransferTimeoutMs(10'000);
+        const auto gate = std::make_shared<FakeAnswerGate>();
         int calls = 0;
-        m_server.route("GET", kApiHost, kHcoinPath, [&calls](const FakeHttpRequest&) {
+        m_forum.server().route("GET", kApiHost, kHcoinPath, [&calls, gate](const FakeHttpRequest&) {
             ++calls;
-            return calls == 1 ? FakeHttpResponse::json(balanceBody(100)).setDelay(600)
+            return calls == 1 ? FakeHttpResponse::json(balanceBody(100)).holdUntil(gate)
                               : FakeHttpResponse::json(balanceBody(90));
         });
         std::optional<Result<qint64>> older;
@@ -233,6 +225,7 @@ private Q_SLOTS:
                 : runTask(m_service->receiveHcoin({QStringLiteral("r-1001")}, kMe)).isSuccess();
         QVERIFY(changed);
         QVERIFY(!older);
+        gate->release();
         QTRY_VERIFY(older);
         QCOMPARE(*older, Result<qint64>::success(100));
 
@@ -263,7 +256,8 @@ private Q_SLOTS:
         QFETCH(bool, success);
         QFETCH(qint64, balance);
         QFETCH(QString, message);
-        queueScriptedAnswer(m_server, "GET", kApiHost, kHcoinPath, QStringLiteral("json"), body);
+        queueScriptedAnswer(m_forum.server(), "GET", kApiHost, kHcoinPath, QStringLiteral("json"),
+                            body);
         const Result<qint64> result = runTask(m_service->getHcoin());
         QCOMPARE(result.isSuccess(), success);
         if (success) {
@@ -276,7 +270,8 @@ private Q_SLOTS:
     void failedBalanceLoadKeepsTheEarlierOne()
     {
         QCOMPARE(runTask(m_service->getHcoin()), Result<qint64>::success(120));
-        queueScriptedAnswer(m_server, "GET", kApiHost, kHcoinPath, QStringLiteral("json"), {}, 500);
+        queueScriptedAnswer(m_forum.server(), "GET", kApiHost, kHcoinPath, QStringLiteral("json"),
+                            {}, 500);
         QCOMPARE(runTask(m_service->getHcoin(true)).message(), Service::hcoinFailureText);
         QCOMPARE(runTask(m_service->getHcoin()), Result<qint64>::success(120));
     }
@@ -287,7 +282,7 @@ private Q_SLOTS:
             runTask(m_service->giveGift(QStringLiteral(" 2 "), QStringLiteral(" ") + kMe, kPid,
                                         kAuthor, kTid + QLatin1Char(' ')));
         QCOMPARE(result, Result<QString>::success(Service::giveGiftSuccessText));
-        const FakeHttpRequest request = m_server.requests().first();
+        const FakeHttpRequest request = m_forum.server().requests().first();
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.path, kGivePath);
         QCOMPARE(request.header("content-type"), QByteArray("application/json;charset=UTF-8"));
@@ -312,7 +307,7 @@ private Q_SLOTS:
         QFETCH(QString, receivePuid);
         QCOMPARE(runTask(m_service->giveGift(giftId, kMe, kPid, receivePuid, kTid)).message(),
                  Service::giveGiftInvalidText);
-        QVERIFY(m_server.requests().isEmpty());
+        QVERIFY(m_forum.server().requests().isEmpty());
     }
 
     void giveGiftForumRefusal()
@@ -351,7 +346,7 @@ private Q_SLOTS:
                                                                        QStringLiteral(" 600001")));
 
         QVERIFY2(result.isSuccess(), qPrintable(result.message()));
-        QCOMPARE(m_server.requests().first().rawQuery, query);
+        QCOMPARE(m_forum.server().requests().first().rawQuery, query);
         const ThreadGiftDetailPage& detail = result.data();
         QCOMPARE(detail.total, qint64(21));
         QCOMPARE(detail.totalPage, qint64(2));
@@ -377,18 +372,19 @@ private Q_SLOTS:
             Service::giftDetailInvalidText);
         QCOMPARE(runTask(m_service->getThreadGiftDetailList(1, kPid, QString())).message(),
                  Service::giftDetailInvalidText);
-        QVERIFY(m_server.requests().isEmpty());
+        QVERIFY(m_forum.server().requests().isEmpty());
     }
 
     void receivableRequestAndItems()
     {
-        queueScriptedAnswer(m_server, "GET", kLiteHost, kReceivablePath, QStringLiteral("json"),
+        queueScriptedAnswer(m_forum.server(), "GET", kLiteHost, kReceivablePath,
+                            QStringLiteral("json"),
                             "{\"success\":true,\"data\":[{\"id\":\" 5 \",\"num\":\"3\",\"desc\":"
                             "\" 签到 \",\"expireTime\":0},{\"id\":\" \",\"num\":9},{\"id\":6,"
                             "\"expireTime\":\"1900000000\"},7]}");
         const auto result = runTask(m_service->getReceivableHcoinList());
 
-        const FakeHttpRequest request = m_server.requests().first();
+        const FakeHttpRequest request = m_forum.server().requests().first();
         QCOMPARE(request.method, QByteArray("GET"));
         QCOMPARE(request.rawQuery, QByteArray("offline=json&h5Nosign=0"));
         QCOMPARE(request.header("content-type"), QByteArray("application/json;charset=UTF-8"));
@@ -400,8 +396,8 @@ private Q_SLOTS:
 
     void receivableOtherDataIsEmpty()
     {
-        queueScriptedAnswer(m_server, "GET", kLiteHost, kReceivablePath, QStringLiteral("json"),
-                            "{\"success\":true,\"data\":{}}");
+        queueScriptedAnswer(m_forum.server(), "GET", kLiteHost, kReceivablePath,
+                            QStringLiteral("json"), "{\"success\":true,\"data\":{}}");
         const auto result = runTask(m_service->getReceivableHcoinList());
         QVERIFY(result.isSuccess());
         QVERIFY(result.data().isEmpty());
@@ -415,7 +411,7 @@ private Q_SLOTS:
                                     QStringLiteral(" 12345678")));
 
         QCOMPARE(result, Result<QString>::success(Service::receiveSuccessText));
-        const auto request = m_server.lastRequest(kLiteHost, kReceivePath);
+        const auto request = m_forum.server().lastRequest(kLiteHost, kReceivePath);
         QVERIFY(request);
         QCOMPARE(request->method, QByteArray("POST"));
         QCOMPARE(request->rawQuery, QByteArray("puid=12345678&h5Nosign=1"));
@@ -437,8 +433,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, msg);
         QFETCH(QString, text);
-        queueScriptedAnswer(m_server, "POST", kLiteHost, kReceivePath, QStringLiteral("json"),
-                            "{\"success\":true,\"msg\":\"" + msg + "\"}");
+        queueScriptedAnswer(m_forum.server(), "POST", kLiteHost, kReceivePath,
+                            QStringLiteral("json"), "{\"success\":true,\"msg\":\"" + msg + "\"}");
         QCOMPARE(runTask(m_service->receiveHcoin({QStringLiteral("5")}, kMe)),
                  Result<QString>::success(text));
     }
@@ -450,7 +446,7 @@ private Q_SLOTS:
         QCOMPARE(
             runTask(m_service->receiveHcoin({QStringLiteral("5")}, QStringLiteral(" "))).message(),
             Service::receiveInvalidText);
-        QVERIFY(m_server.requests().isEmpty());
+        QVERIFY(m_forum.server().requests().isEmpty());
     }
 
     void failures_data()
@@ -507,7 +503,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         const auto [method, path] = target(operation);
         const QString host = path.startsWith(QLatin1String("/3/")) ? kLiteHost : kApiHost;
-        queueScriptedAnswer(m_server, method, host, path, kind, body, httpStatus);
+        queueScriptedAnswer(m_forum.server(), method, host, path, kind, body, httpStatus);
 
         QCOMPARE(runOperation(operation), qMakePair(false, message));
     }

@@ -1,14 +1,11 @@
 #include "auth/auth_session_manager.h"
 #include "models/strict_json_reading.h"
-#include "network/api_config.h"
-#include "network/app_http_client.h"
 #include "network/http_status_exception.h"
 #include "platform/in_memory_secure_store.h"
 #include "services/message/unread_message_schema_service.h"
-#include "support/fake_forum_server.h"
+#include "support/fake_forum_fixture.h"
 #include "support/fake_user_routes.h"
 #include "support/task_runner.h"
-#include "support/test_endpoints.h"
 
 #include <QTest>
 
@@ -18,15 +15,17 @@ class TestUnreadMessageSchemaService final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumServer m_server;
-    ForumEndpoints m_endpoints;
+    FakeForumFixture m_forum;
+    std::unique_ptr<AuthSessionManager> m_session;
 
 private Q_SLOTS:
-    void initTestCase()
+    void initTestCase() { QVERIFY(m_forum.start()); }
+
+    void cleanup()
     {
-        QVERIFY(m_server.listen());
-        m_endpoints = testEndpoints(m_server);
-        ApiConfig::setEndpoints(m_endpoints);
+        // A client without the session's cookies, before the session goes.
+        m_forum.reset();
+        m_session.reset();
     }
 
     void schema_data()
@@ -70,24 +69,24 @@ private Q_SLOTS:
 
     void fetchesBothCounts()
     {
-        m_server.clearRoutes();
-        const auto user = registerFakeUserRoutes(m_server, m_endpoints);
+        m_session = std::make_unique<AuthSessionManager>(m_forum.endpoints(),
+                                                         std::make_shared<InMemorySecureStore>());
+        m_forum.reset({.cookies = m_session.get()});
+        const auto user = registerFakeUserRoutes(m_forum.server(), m_forum.endpoints());
         user->lightCount = 4;
         user->followCount = 1;
         user->replyCount = 2;
         user->privateMessageCount = 3;
-        AuthSessionManager session(m_endpoints, std::make_shared<InMemorySecureStore>());
         AuthCookieEntry cookie;
         cookie.name = QStringLiteral("u");
         cookie.value = QStringLiteral("24681357|x");
-        cookie.domain = m_endpoints.forumDomain;
-        runTask(session.saveLoginCookieEntries({cookie}));
-        auto client = AppHttpClient::withAuth(m_endpoints, &session);
-        UnreadMessageSchemaService service(*client);
+        cookie.domain = m_forum.endpoints().forumDomain;
+        runTask(m_session->saveLoginCookieEntries({cookie}));
+        UnreadMessageSchemaService service(m_forum.client());
 
         QCOMPARE(runTask(service.fetchUnreadMessageBadgeCounts(QStringLiteral(" 24681357 "))),
                  (UnreadMessageBadgeCounts{4, 1, 2, 3}));
-        const auto schema = m_server.lastRequest(m_endpoints.gamesApiHost);
+        const auto schema = m_forum.server().lastRequest(m_forum.endpoints().gamesApiHost);
         QVERIFY(schema->path.endsWith(QLatin1String("/bplapi/inmail/msg/v2/getSchema")));
         QCOMPARE(schema->queryValue(QStringLiteral("puid")), QStringLiteral("24681357"));
 
@@ -96,10 +95,10 @@ private Q_SLOTS:
             runTask(service.fetchUnreadMessageBadgeCounts(QStringLiteral(" "))));
 
         // A red-dot failure alone fails the whole fetch; both requests still went out.
-        m_server.clearRequests();
-        m_server.setResponse("GET", m_endpoints.userSpaceHost,
-                             QStringLiteral("/pcmapi/pc/space/v1/getReddot"),
-                             FakeHttpResponse::json("{}", 502));
+        m_forum.server().clearRequests();
+        m_forum.server().setResponse("GET", m_forum.endpoints().userSpaceHost,
+                                     QStringLiteral("/pcmapi/pc/space/v1/getReddot"),
+                                     FakeHttpResponse::json("{}", 502));
         try {
             runTask(service.fetchUnreadMessageBadgeCounts(QStringLiteral("24681357")));
             QFAIL("no failure");
@@ -107,7 +106,7 @@ private Q_SLOTS:
             QCOMPARE(QString::fromUtf8(failure.what()),
                      QStringLiteral("Failed to fetch private message unread payload."));
         }
-        QCOMPARE(m_server.findRequests(m_endpoints.gamesApiHost).size(), 1);
+        QCOMPARE(m_forum.server().findRequests(m_forum.endpoints().gamesApiHost).size(), 1);
     }
 };
 

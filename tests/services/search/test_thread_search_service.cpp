@@ -1,12 +1,10 @@
 #include "models/strict_json_reading.h"
-#include "network/api_config.h"
 #include "network/app_http_client.h"
 #include "services/search/thread_search_service.h"
-#include "support/fake_forum_server.h"
+#include "support/fake_forum_fixture.h"
 #include "support/fake_thread_list_routes.h"
 #include "support/scripted_answer.h"
 #include "support/task_runner.h"
-#include "support/test_endpoints.h"
 #include "utils/html/html_node.h"
 #include "utils/html/html_parser.h"
 
@@ -53,28 +51,18 @@ class TestThreadSearchService final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumServer m_server;
-    ForumEndpoints m_endpoints;
+    FakeForumFixture m_forum;
     std::shared_ptr<FakeThreadListState> m_state;
-    std::unique_ptr<AppHttpClient> m_client;
     std::unique_ptr<ThreadSearchService> m_service;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_server.listen());
-        m_endpoints = testEndpoints(m_server);
-        ApiConfig::setEndpoints(m_endpoints);
-    }
+    void initTestCase() { QVERIFY(m_forum.start()); }
 
     void init()
     {
-        m_server.clearRoutes();
-        m_server.clearRequests();
-        m_state = registerFakeThreadListRoutes(m_server, m_endpoints.forumDomain);
-        m_client = AppHttpClient::withAuth(m_endpoints, nullptr);
-        m_client->setTransferTimeoutMs(300);
-        m_service = std::make_unique<ThreadSearchService>(*m_client);
+        m_forum.reset({.transferTimeoutMs = FakeForumFixture::shortTransferTimeoutMs});
+        m_state = registerFakeThreadListRoutes(m_forum.server(), m_forum.endpoints().forumDomain);
+        m_service = std::make_unique<ThreadSearchService>(m_forum.client());
     }
 
     void payload_data()
@@ -184,7 +172,7 @@ private Q_SLOTS:
         const Result<SearchResults> first =
             runTask(m_service->searchThreads(u"雨夜"_s, 1, ThreadSearchSort::newestPublishTime));
         QVERIFY2(first.isSuccess(), qPrintable(first.message()));
-        const FakeHttpRequest request = m_server.requests().last();
+        const FakeHttpRequest request = m_forum.server().requests().last();
         QCOMPARE(request.method, QByteArray("GET"));
         QCOMPARE(request.host, kWebHost);
         QCOMPARE(request.path, kSearchPath);
@@ -243,7 +231,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, message);
         QFETCH(bool, withError);
-        queueScriptedAnswer(m_server, "GET", kWebHost, kSearchPath, kind, body, status);
+        queueScriptedAnswer(m_forum.server(), "GET", kWebHost, kSearchPath, kind, body, status);
         const Result<SearchResults> result =
             runTask(m_service->searchThreads(u"x"_s, 1, ThreadSearchSort::general));
         QVERIFY(result.isFailure());
@@ -253,12 +241,10 @@ private Q_SLOTS:
 
     void refusedConnection()
     {
-        FakeForumServer closed;
-        QVERIFY(closed.listen());
-        const ForumEndpoints endpoints = testEndpoints(closed);
-        closed.close();
-        auto client = AppHttpClient::withAuth(endpoints, nullptr);
-        ThreadSearchService service(*client);
+        FakeForumFixture closed;
+        QVERIFY(closed.start());
+        closed.server().close();
+        ThreadSearchService service(closed.client());
         const Result<SearchResults> result =
             runTask(service.searchThreads(u"x"_s, 1, ThreadSearchSort::general));
         QCOMPARE(result.message(), ThreadSearchService::searchFailedMessage);

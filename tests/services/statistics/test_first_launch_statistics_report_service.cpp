@@ -1,8 +1,7 @@
 #include "network/auth_interceptor.h"
 #include "services/statistics/first_launch_statistics_report_service.h"
-#include "support/fake_forum_server.h"
+#include "support/fake_forum_fixture.h"
 #include "support/task_runner.h"
-#include "support/test_endpoints.h"
 #include "userdata/in_memory_preferences_store.h"
 
 #include <QTest>
@@ -26,7 +25,7 @@ class TestFirstLaunchStatisticsReportService final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumServer m_server;
+    FakeForumFixture m_forum;
     InMemoryPreferencesStore m_preferences;
     PackageInfo m_package;
     const QString m_host = QStringLiteral("api.pelorand.test");
@@ -34,8 +33,7 @@ private:
     FirstLaunchStatisticsReportService service()
     {
         return FirstLaunchStatisticsReportService(
-            testEndpoints(m_server), [this] { return &m_preferences; },
-            [this] { return m_package; });
+            m_forum.endpoints(), [this] { return &m_preferences; }, [this] { return m_package; });
     }
 
     int run(std::optional<bool> answer)
@@ -48,17 +46,17 @@ private:
 
     QList<FakeHttpRequest> reports() const
     {
-        return m_server.findRequests(m_host, Key::reportPath);
+        return m_forum.server().findRequests(m_host, Key::reportPath);
     }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(m_server.listen()); }
+    void initTestCase() { QVERIFY(m_forum.start()); }
 
     void init()
     {
         m_preferences = InMemoryPreferencesStore();
-        m_server.clearRequests();
-        m_server.setResponse("POST", m_host, Key::reportPath, FakeHttpResponse::text("ok"));
+        m_forum.reset();
+        m_forum.server().setResponse("POST", m_host, Key::reportPath, FakeHttpResponse::text("ok"));
         m_package = PackageInfo{QStringLiteral("Pelorand"), QStringLiteral("pelorand"),
                                 QStringLiteral(" 1.2.0 "), QStringLiteral("7")};
     }
@@ -140,8 +138,8 @@ private Q_SLOTS:
 
     void failedReportIsNotRetried()
     {
-        m_server.setResponse("POST", m_host, Key::reportPath,
-                             FakeHttpResponse::closeWithoutAnswer());
+        m_forum.server().setResponse("POST", m_host, Key::reportPath,
+                                     FakeHttpResponse::closeWithoutAnswer());
         run(true);
         QCOMPARE(m_preferences.getBool(Key::reportSentKey), std::optional<bool>(true));
         // The network layer may retry a dropped connection; the service never reports again.

@@ -1,11 +1,9 @@
 #include "network/api_config.h"
-#include "network/app_http_client.h"
 #include "services/thread/reply_light_action_service.h"
-#include "support/fake_forum_server.h"
+#include "support/fake_forum_fixture.h"
 #include "support/fake_thread_action_routes.h"
 #include "support/scripted_answer.h"
 #include "support/task_runner.h"
-#include "support/test_endpoints.h"
 
 #include <QTest>
 
@@ -18,7 +16,7 @@ const QString kApiHost = QStringLiteral("api.vizu.test");
 
 QString pathOf(const QString& apiPath)
 {
-    return QUrl(ApiConfig::apiPath(apiPath)).path();
+    return QUrl(ApiConfig(ForumEndpoints::production()).apiPath(apiPath)).path();
 }
 
 } // namespace
@@ -29,10 +27,8 @@ class TestReplyLightActionService final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumServer m_server;
-    ForumEndpoints m_endpoints;
+    FakeForumFixture m_forum;
     std::shared_ptr<FakeThreadActionState> m_state;
-    std::unique_ptr<AppHttpClient> m_client;
     std::unique_ptr<Service> m_service;
 
     ReplyLightActionResult run(const QString& action, const QString& pid, const QString& puid,
@@ -59,21 +55,13 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_server.listen());
-        m_endpoints = testEndpoints(m_server);
-        ApiConfig::setEndpoints(m_endpoints);
-    }
+    void initTestCase() { QVERIFY(m_forum.start()); }
 
     void init()
     {
-        m_server.clearRoutes();
-        m_server.clearRequests();
-        m_state = registerFakeThreadActionRoutes(m_server, m_endpoints.forumDomain);
-        m_client = AppHttpClient::withAuth(m_endpoints, nullptr);
-        m_client->setTransferTimeoutMs(300);
-        m_service = std::make_unique<Service>(*m_client);
+        m_forum.reset({.transferTimeoutMs = FakeForumFixture::shortTransferTimeoutMs});
+        m_state = registerFakeThreadActionRoutes(m_forum.server(), m_forum.endpoints().forumDomain);
+        m_service = std::make_unique<Service>(m_forum.client());
     }
 
     void requestShape_data()
@@ -110,8 +98,8 @@ private Q_SLOTS:
             action, QStringLiteral(" 11 "), QStringLiteral("12345678 "), QStringLiteral(" 600001"));
 
         QCOMPARE(result, (ReplyLightActionResult{Status::success, std::nullopt}));
-        QCOMPARE(m_server.requests().size(), 1);
-        const FakeHttpRequest request = m_server.requests().first();
+        QCOMPARE(m_forum.server().requests().size(), 1);
+        const FakeHttpRequest request = m_forum.server().requests().first();
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.host, kApiHost);
         QCOMPARE(request.path, path);
@@ -147,7 +135,7 @@ private Q_SLOTS:
         QFETCH(QString, tid);
         QFETCH(QString, message);
         QCOMPARE(run(action, pid, puid, tid), (ReplyLightActionResult{Status::failure, message}));
-        QVERIFY(m_server.requests().isEmpty());
+        QVERIFY(m_forum.server().requests().isEmpty());
     }
 
     void classification_data()
@@ -251,7 +239,8 @@ private Q_SLOTS:
         QFETCH(int, httpStatus);
         QFETCH(Status, status);
         QFETCH(QString, message);
-        queueScriptedAnswer(m_server, "POST", kApiHost, pathFor(action), kind, body, httpStatus);
+        queueScriptedAnswer(m_forum.server(), "POST", kApiHost, pathFor(action), kind, body,
+                            httpStatus);
 
         const ReplyLightActionResult result =
             run(action, QStringLiteral("11"), QStringLiteral("12345678"), QStringLiteral("600001"));

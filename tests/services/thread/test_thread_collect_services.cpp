@@ -1,12 +1,9 @@
-#include "network/api_config.h"
-#include "network/app_http_client.h"
 #include "services/thread/thread_collect_action_service.h"
 #include "services/thread/thread_collect_status_service.h"
-#include "support/fake_forum_server.h"
+#include "support/fake_forum_fixture.h"
 #include "support/fake_thread_action_routes.h"
 #include "support/scripted_answer.h"
 #include "support/task_runner.h"
-#include "support/test_endpoints.h"
 
 #include <QTest>
 
@@ -23,37 +20,27 @@ class TestThreadCollectServices final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumServer m_server;
-    ForumEndpoints m_endpoints;
+    FakeForumFixture m_forum;
     std::shared_ptr<FakeThreadActionState> m_state;
-    std::unique_ptr<AppHttpClient> m_client;
     std::unique_ptr<ThreadCollectStatusService> m_status;
     std::unique_ptr<ThreadCollectActionService> m_actions;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_server.listen());
-        m_endpoints = testEndpoints(m_server);
-        ApiConfig::setEndpoints(m_endpoints);
-    }
+    void initTestCase() { QVERIFY(m_forum.start()); }
 
     void init()
     {
-        m_server.clearRoutes();
-        m_server.clearRequests();
-        m_state = registerFakeThreadActionRoutes(m_server, m_endpoints.forumDomain);
-        m_client = AppHttpClient::withAuth(m_endpoints, nullptr);
-        m_client->setTransferTimeoutMs(300);
-        m_status = std::make_unique<ThreadCollectStatusService>(*m_client);
-        m_actions = std::make_unique<ThreadCollectActionService>(*m_client);
+        m_forum.reset({.transferTimeoutMs = FakeForumFixture::shortTransferTimeoutMs});
+        m_state = registerFakeThreadActionRoutes(m_forum.server(), m_forum.endpoints().forumDomain);
+        m_status = std::make_unique<ThreadCollectStatusService>(m_forum.client());
+        m_actions = std::make_unique<ThreadCollectActionService>(m_forum.client());
     }
 
     void statusRequestAndForumState()
     {
         const auto before = runTask(m_status->getThreadCollectStatus(QStringLiteral(" 600001 ")));
         QCOMPARE(before, Result<bool>::success(false));
-        const FakeHttpRequest request = m_server.requests().first();
+        const FakeHttpRequest request = m_forum.server().requests().first();
         QCOMPARE(request.method, QByteArray("GET"));
         QCOMPARE(request.path, kStatusPath);
         QCOMPARE(request.rawQuery, QByteArray("tid=600001"));
@@ -72,7 +59,7 @@ private Q_SLOTS:
     {
         const auto result = runTask(m_status->getThreadCollectStatus(QStringLiteral("  ")));
         QCOMPARE(result.message(), ThreadCollectStatusService::failureText);
-        QVERIFY(m_server.requests().isEmpty());
+        QVERIFY(m_forum.server().requests().isEmpty());
     }
 
     void statusAnswers_data()
@@ -123,7 +110,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(int, httpStatus);
         QFETCH(QString, expected);
-        queueScriptedAnswer(m_server, "GET", kApiHost, kStatusPath, kind, body, httpStatus);
+        queueScriptedAnswer(m_forum.server(), "GET", kApiHost, kStatusPath, kind, body, httpStatus);
 
         const Result<bool> result =
             runTask(m_status->getThreadCollectStatus(QStringLiteral("600001")));
@@ -153,7 +140,7 @@ private Q_SLOTS:
             runTask(collect ? m_actions->collectThread(tid) : m_actions->uncollectThread(tid));
 
         QCOMPARE(result, (ThreadCollectActionResult{ThreadCollectActionStatus::success, {}}));
-        const FakeHttpRequest request = m_server.requests().first();
+        const FakeHttpRequest request = m_forum.server().requests().first();
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.path, path);
         QCOMPARE(request.header("content-type"),
@@ -178,7 +165,7 @@ private Q_SLOTS:
                                             ThreadCollectActionService::collectFailureText}));
         QCOMPARE(runTask(m_actions->uncollectThread(tid)).message,
                  std::optional(ThreadCollectActionService::uncollectFailureText));
-        QVERIFY(m_server.requests().isEmpty());
+        QVERIFY(m_forum.server().requests().isEmpty());
     }
 
     void collectAnswers_data()
@@ -230,8 +217,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(int, httpStatus);
         QFETCH(QString, expected);
-        queueScriptedAnswer(m_server, "POST", kApiHost, collect ? kCollectPath : kUncollectPath,
-                            kind, body, httpStatus);
+        queueScriptedAnswer(m_forum.server(), "POST", kApiHost,
+                            collect ? kCollectPath : kUncollectPath, kind, body, httpStatus);
 
         const ThreadCollectActionResult result =
             runTask(collect ? m_actions->collectThread(QStringLiteral("600001"))

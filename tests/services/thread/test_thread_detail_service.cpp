@@ -1,8 +1,6 @@
-#include "network/app_http_client.h"
 #include "services/thread/thread_detail_service.h"
-#include "support/fake_forum_server.h"
+#include "support/fake_forum_fixture.h"
 #include "support/task_runner.h"
-#include "support/test_endpoints.h"
 #include "support/thread_page_builder.h"
 
 #include <QTest>
@@ -27,14 +25,13 @@ class TestThreadDetailService final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumServer m_server;
-    std::unique_ptr<AppHttpClient> m_client;
+    FakeForumFixture m_forum;
     std::unique_ptr<ThreadDetailService> m_service;
     QString m_host;
 
     void serve(const QList<ThreadPageBuilder>& threads)
     {
-        registerThreadRoutes(m_server, m_host, threads);
+        registerThreadRoutes(m_forum.server(), m_host, threads);
     }
 
     Result<ThreadDetail> get(const QString& id, int page,
@@ -47,7 +44,7 @@ private:
     int pageRequests() const
     {
         int count = 0;
-        for (const FakeHttpRequest& request : m_server.findRequests(m_host)) {
+        for (const FakeHttpRequest& request : m_forum.server().findRequests(m_host)) {
             count += request.path.endsWith(QLatin1String(".html")) ? 1 : 0;
         }
         return count;
@@ -63,17 +60,14 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_server.listen());
-        m_host = testEndpoints(m_server).forumWebHost;
+        QVERIFY(m_forum.start());
+        m_host = m_forum.endpoints().forumWebHost;
     }
 
     void init()
     {
-        m_server.clearRoutes();
-        m_server.clearRequests();
-        m_client = std::make_unique<AppHttpClient>(
-            testEndpoints(m_server), std::vector<std::shared_ptr<RequestInterceptor>>{});
-        m_service = std::make_unique<ThreadDetailService>(*m_client);
+        m_forum.reset();
+        m_service = std::make_unique<ThreadDetailService>(m_forum.client());
         serve({builder()});
     }
 
@@ -203,7 +197,7 @@ private Q_SLOTS:
         QFETCH(std::optional<AuthorIdentity>, identity);
         QFETCH(QString, path);
         const auto url =
-            ThreadDetailService::buildThreadUri(testEndpoints(m_server), id, page, identity);
+            ThreadDetailService::buildThreadUri(m_forum.endpoints(), id, page, identity);
         QCOMPARE(url ? url->path() : QString(), path);
         if (url) {
             QCOMPARE(url->host(), m_host);
@@ -212,7 +206,7 @@ private Q_SLOTS:
         const auto result = get(id, page, identity);
         QVERIFY(result.isFailure());
         QVERIFY(result.message().startsWith(QStringLiteral("加载帖子失败: ")));
-        QCOMPARE(m_server.requests().size(), 0);
+        QCOMPARE(m_forum.server().requests().size(), 0);
     }
 
     void cacheKeys()
@@ -281,7 +275,7 @@ private Q_SLOTS:
     {
         readPages({1, 2});
         readPages({1}, op);
-        QCOMPARE(m_server.lastRequest(m_host)->path, QStringLiteral("/4567_12345678.html"));
+        QCOMPARE(m_forum.server().lastRequest(m_host)->path, QStringLiteral("/4567_12345678.html"));
         QCOMPARE(m_service->cachedPages(QStringLiteral("4567|")), (QList<int>{1, 2}));
         QCOMPARE(m_service->cachedPages(QStringLiteral("4567|puid:12345678")), QList<int>{1});
         const auto filtered = get(tid, 1, op);
@@ -364,8 +358,8 @@ private Q_SLOTS:
         QFETCH(QString, prefix);
         QFETCH(QString, contains);
         readPages({2});
-        m_server.queueResponses("GET", m_host, QStringLiteral("/4567.html"),
-                                FakeHttpResponse::html(body, status));
+        m_forum.server().queueResponses("GET", m_host, QStringLiteral("/4567.html"),
+                                        FakeHttpResponse::html(body, status));
         const auto result = get(tid, 1);
         QVERIFY(result.isFailure());
         QVERIFY2(result.message().startsWith(prefix), qPrintable(result.message()));
@@ -378,8 +372,8 @@ private Q_SLOTS:
     void transportFailure()
     {
         // Qt resends a dropped request on a fresh connection, so every attempt drops.
-        m_server.setResponse("GET", m_host, QStringLiteral("/4567.html"),
-                             FakeHttpResponse::closeWithoutAnswer());
+        m_forum.server().setResponse("GET", m_host, QStringLiteral("/4567.html"),
+                                     FakeHttpResponse::closeWithoutAnswer());
         const auto result = get(tid, 1);
         QVERIFY(result.isFailure());
         QVERIFY(result.message().startsWith(QStringLiteral("加载帖子失败: ")));

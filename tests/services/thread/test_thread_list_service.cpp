@@ -1,12 +1,9 @@
 #include "models/strict_json_reading.h"
-#include "network/api_config.h"
-#include "network/app_http_client.h"
 #include "services/thread/thread_list_service.h"
-#include "support/fake_forum_server.h"
+#include "support/fake_forum_fixture.h"
 #include "support/fake_thread_list_routes.h"
 #include "support/scripted_answer.h"
 #include "support/task_runner.h"
-#include "support/test_endpoints.h"
 
 #include <QStringEncoder>
 #include <QTest>
@@ -37,28 +34,18 @@ class TestThreadListService final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumServer m_server;
-    ForumEndpoints m_endpoints;
+    FakeForumFixture m_forum;
     std::shared_ptr<FakeThreadListState> m_state;
-    std::unique_ptr<AppHttpClient> m_client;
     std::unique_ptr<ThreadListService> m_service;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_server.listen());
-        m_endpoints = testEndpoints(m_server);
-        ApiConfig::setEndpoints(m_endpoints);
-    }
+    void initTestCase() { QVERIFY(m_forum.start()); }
 
     void init()
     {
-        m_server.clearRoutes();
-        m_server.clearRequests();
-        m_state = registerFakeThreadListRoutes(m_server, m_endpoints.forumDomain);
-        m_client = AppHttpClient::withAuth(m_endpoints, nullptr);
-        m_client->setTransferTimeoutMs(300);
-        m_service = std::make_unique<ThreadListService>(*m_client);
+        m_forum.reset({.transferTimeoutMs = FakeForumFixture::shortTransferTimeoutMs});
+        m_state = registerFakeThreadListRoutes(m_forum.server(), m_forum.endpoints().forumDomain);
+        m_service = std::make_unique<ThreadListService>(m_forum.client());
     }
 
     void listUrl_data()
@@ -83,12 +70,18 @@ private Q_SLOTS:
         QFETCH(int, tabType);
         QFETCH(int, zone);
         QFETCH(QString, query);
-        const QUrl url = ThreadListService::threadListUrl(
+        const QUrl url = m_service->threadListUrl(
             page, tabType, zone < 0 ? std::nullopt : std::optional<qint64>(zone));
         QCOMPARE(url.toString(QUrl::RemoveQuery), u"http://api.vizu.test"_s + kListPath);
         QCOMPARE(url.query(QUrl::FullyEncoded), query);
-        QCOMPARE(ThreadListService::pinnedThreadsUrl().toString(),
-                 u"http://api.vizu.test"_s + kPinnedPath);
+        QCOMPARE(m_service->pinnedThreadsUrl().toString(), u"http://api.vizu.test"_s + kPinnedPath);
+    }
+
+    void addressesFollowTheClientsApiVersion()
+    {
+        m_forum.client().apiConfig().setApiVersionOverride(u" 9.0.1 "_s);
+        QCOMPARE(m_service->pinnedThreadsUrl().path(), u"/1/9.0.1/topics/788"_s);
+        QCOMPARE(m_service->threadListUrl(1, 2).path(), u"/1/9.0.1/topics/getTopicThreads"_s);
     }
 
     void listRequestAgainstForum()
@@ -100,13 +93,13 @@ private Q_SLOTS:
         }
         m_state->threads.append({fakeThreadListRow(9, u"主版帖"_s), 9, 9, false});
 
-        const QUrl url = ThreadListService::threadListUrl(1, 2, 253);
+        const QUrl url = m_service->threadListUrl(1, 2, 253);
         const NormalThreadList page = runTask(m_service->getNormalThreads(url));
         QCOMPARE(page.threads.size(), 2);
         QCOMPARE(page.threads.at(0).tid, 3);
         QCOMPARE(page.threads.at(1).tid, 2);
         QVERIFY(page.hasNextPage);
-        const FakeHttpRequest request = m_server.requests().last();
+        const FakeHttpRequest request = m_forum.server().requests().last();
         QCOMPARE(request.method, QByteArray("GET"));
         QCOMPARE(request.host, kApiHost);
         QCOMPARE(request.path, kListPath);
@@ -114,7 +107,7 @@ private Q_SLOTS:
         QVERIFY(!request.header("user-agent").isEmpty());
 
         const NormalThreadList second =
-            runTask(m_service->getNormalThreads(ThreadListService::threadListUrl(2, 2, 253)));
+            runTask(m_service->getNormalThreads(m_service->threadListUrl(2, 2, 253)));
         QCOMPARE(second.threads.size(), 1);
         QCOMPARE(second.threads.at(0).tid, 1);
         QVERIFY(!second.hasNextPage);
@@ -129,7 +122,7 @@ private Q_SLOTS:
         QCOMPARE(pinned.size(), 1);
         QCOMPARE(pinned.at(0).tid, 5);
         QCOMPARE(pinned.at(0).isPinned, std::optional<bool>(true));
-        const FakeHttpRequest request = m_server.requests().last();
+        const FakeHttpRequest request = m_forum.server().requests().last();
         QCOMPARE(request.path, kPinnedPath);
         QVERIFY(request.rawQuery.isEmpty());
     }
@@ -170,8 +163,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(int, status);
         QFETCH(QString, expected);
-        queueScriptedAnswer(m_server, "GET", kApiHost, kListPath, kind, body, status);
-        const QUrl url = ThreadListService::threadListUrl(1, 2);
+        queueScriptedAnswer(m_forum.server(), "GET", kApiHost, kListPath, kind, body, status);
+        const QUrl url = m_service->threadListUrl(1, 2);
         if (expected.startsWith(u"ok:"_s)) {
             const NormalThreadList page = runTask(m_service->getNormalThreads(url));
             QCOMPARE(page.threads.size(), expected.section(u':', 1, 1).toInt());
@@ -214,7 +207,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(int, status);
         QFETCH(QString, expected);
-        queueScriptedAnswer(m_server, "GET", kApiHost, kPinnedPath, u"json"_s, body, status);
+        queueScriptedAnswer(m_forum.server(), "GET", kApiHost, kPinnedPath, u"json"_s, body,
+                            status);
         if (expected.startsWith(u"ok:"_s)) {
             const QList<SingleThreadTitle> rows = runTask(m_service->getPinnedThreads());
             QCOMPARE(rows.size(), expected.section(u':', 1, 1).toInt());
@@ -246,10 +240,10 @@ private Q_SLOTS:
         const QString body = QString::fromUtf8(listBody(QByteArray("{\"list\": [") + kRow + "]}"));
         QStringEncoder encoder(encoding.constData());
         const QByteArray bytes = encoder.encode(body);
-        m_server.queueResponses("GET", kApiHost, kListPath,
-                                FakeHttpResponse::bytes(bytes, contentType));
+        m_forum.server().queueResponses("GET", kApiHost, kListPath,
+                                        FakeHttpResponse::bytes(bytes, contentType));
         const NormalThreadList page =
-            runTask(m_service->getNormalThreads(ThreadListService::threadListUrl(1, 2)));
+            runTask(m_service->getNormalThreads(m_service->threadListUrl(1, 2)));
         QCOMPARE(page.threads.at(0).title, u"标题"_s);
         QCOMPARE(page.threads.at(0).userName, u"甲"_s);
     }

@@ -1,11 +1,8 @@
-#include "network/api_config.h"
-#include "network/app_http_client.h"
 #include "services/thread/thread_recommend_action_service.h"
-#include "support/fake_forum_server.h"
+#include "support/fake_forum_fixture.h"
 #include "support/fake_thread_action_routes.h"
 #include "support/scripted_answer.h"
 #include "support/task_runner.h"
-#include "support/test_endpoints.h"
 
 #include <QTest>
 
@@ -25,10 +22,8 @@ class TestThreadRecommendActionService final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumServer m_server;
-    ForumEndpoints m_endpoints;
+    FakeForumFixture m_forum;
     std::shared_ptr<FakeThreadActionState> m_state;
-    std::unique_ptr<AppHttpClient> m_client;
     std::unique_ptr<Service> m_service;
 
     ThreadRecommendActionResult run(const QString& action, const QString& tid)
@@ -43,21 +38,13 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_server.listen());
-        m_endpoints = testEndpoints(m_server);
-        ApiConfig::setEndpoints(m_endpoints);
-    }
+    void initTestCase() { QVERIFY(m_forum.start()); }
 
     void init()
     {
-        m_server.clearRoutes();
-        m_server.clearRequests();
-        m_state = registerFakeThreadActionRoutes(m_server, m_endpoints.forumDomain);
-        m_client = AppHttpClient::withAuth(m_endpoints, nullptr);
-        m_client->setTransferTimeoutMs(300);
-        m_service = std::make_unique<Service>(*m_client);
+        m_forum.reset({.transferTimeoutMs = FakeForumFixture::shortTransferTimeoutMs});
+        m_state = registerFakeThreadActionRoutes(m_forum.server(), m_forum.endpoints().forumDomain);
+        m_service = std::make_unique<Service>(m_forum.client());
     }
 
     void requestShape_data()
@@ -84,7 +71,7 @@ private Q_SLOTS:
 
         QCOMPARE(run(action, QStringLiteral(" 600001 ")),
                  (ThreadRecommendActionResult{Status::success, QStringLiteral("success")}));
-        const FakeHttpRequest request = m_server.requests().first();
+        const FakeHttpRequest request = m_forum.server().requests().first();
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.host, kApiHost);
         QCOMPARE(request.path, kPath);
@@ -106,7 +93,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QCOMPARE(run(action, QStringLiteral("  ")),
                  (ThreadRecommendActionResult{Status::failure, message}));
-        QVERIFY(m_server.requests().isEmpty());
+        QVERIFY(m_forum.server().requests().isEmpty());
     }
 
     void answers_data()
@@ -166,7 +153,7 @@ private Q_SLOTS:
         QFETCH(int, httpStatus);
         QFETCH(Status, status);
         QFETCH(QString, message);
-        queueScriptedAnswer(m_server, "POST", kApiHost, kPath, kind, body, httpStatus);
+        queueScriptedAnswer(m_forum.server(), "POST", kApiHost, kPath, kind, body, httpStatus);
 
         const ThreadRecommendActionResult result = run(action, QStringLiteral("600001"));
 

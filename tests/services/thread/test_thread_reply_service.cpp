@@ -1,8 +1,6 @@
-#include "network/app_http_client.h"
 #include "services/thread/thread_reply_service.h"
-#include "support/fake_forum_server.h"
+#include "support/fake_forum_fixture.h"
 #include "support/task_runner.h"
-#include "support/test_endpoints.h"
 #include "support/thread_page_builder.h"
 
 #include <QTest>
@@ -28,8 +26,7 @@ class TestThreadReplyService final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumServer m_server;
-    std::unique_ptr<AppHttpClient> m_client;
+    FakeForumFixture m_forum;
     std::unique_ptr<ThreadReplyService> m_service;
     QString m_host;
     FakeThread m_thread;
@@ -39,7 +36,7 @@ private:
     // The message of the error getReplyPage fails with.
     QString failureOf(const FakeHttpResponse& response)
     {
-        m_server.queueResponses("GET", m_host, path, response);
+        m_forum.server().queueResponses("GET", m_host, path, response);
         try {
             runTask(m_service->getReplyPage(firstPid(), tid));
         } catch (const ThreadReplyLoadException& error) {
@@ -53,19 +50,16 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_server.listen());
-        m_host = testEndpoints(m_server).forumWebHost;
+        QVERIFY(m_forum.start());
+        m_host = m_forum.endpoints().forumWebHost;
         m_thread = threadWithAnswers();
     }
 
     void init()
     {
-        m_server.clearRoutes();
-        m_server.clearRequests();
-        registerThreadRoutes(m_server, m_host, {ThreadPageBuilder(m_thread)});
-        m_client = std::make_unique<AppHttpClient>(
-            testEndpoints(m_server), std::vector<std::shared_ptr<RequestInterceptor>>{});
-        m_service = std::make_unique<ThreadReplyService>(*m_client);
+        m_forum.reset();
+        registerThreadRoutes(m_forum.server(), m_host, {ThreadPageBuilder(m_thread)});
+        m_service = std::make_unique<ThreadReplyService>(m_forum.client());
     }
 
     void pagesOfSubReplies()
@@ -75,20 +69,20 @@ private Q_SLOTS:
         QCOMPARE(first.nextPage, 2);
         QCOMPARE(first.replies.first().pid, m_thread.replies.at(1).pid);
         QCOMPARE(first.replies.first().quote->pid, firstPid());
-        auto request = m_server.lastRequest(m_host, path);
+        auto request = m_forum.server().lastRequest(m_host, path);
         QVERIFY(request);
         QCOMPARE(request->rawQuery, QByteArray("tid=4567&pid=") + firstPid().toLatin1());
 
         const ThreadReplyPage second = runTask(m_service->getReplyPage(firstPid(), tid, 2));
         QCOMPARE(second.replies.size(), 5);
         QCOMPARE(second.nextPage, 0);
-        request = m_server.lastRequest(m_host, path);
+        request = m_forum.server().lastRequest(m_host, path);
         QCOMPARE(request->queryValue(QStringLiteral("page")), QStringLiteral("2"));
     }
 
     void numbersAsText()
     {
-        registerThreadRoutes(m_server, m_host,
+        registerThreadRoutes(m_forum.server(), m_host,
                              {ThreadPageBuilder(m_thread).setNumbersAsText(true)});
         const ThreadReplyPage page = runTask(m_service->getReplyPage(firstPid(), tid));
         QCOMPARE(page.replies.size(), 20);
@@ -98,7 +92,7 @@ private Q_SLOTS:
     void idsAreQueryComponents()
     {
         const QUrl url = ThreadReplyService::buildReplyPageUri(
-            testEndpoints(m_server), QStringLiteral("1&page=9"), QStringLiteral("4567#x"), 1);
+            m_forum.endpoints(), QStringLiteral("1&page=9"), QStringLiteral("4567#x"), 1);
         QCOMPARE(url.path(), path);
         QCOMPARE(url.query(QUrl::FullyEncoded), QStringLiteral("tid=4567%23x&pid=1%26page%3D9"));
     }

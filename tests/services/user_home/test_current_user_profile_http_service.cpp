@@ -1,13 +1,11 @@
 #include "auth/auth_session_manager.h"
 #include "models/strict_json_reading.h"
-#include "network/app_http_client.h"
 #include "network/http_status_exception.h"
 #include "platform/in_memory_secure_store.h"
 #include "services/user_home/current_user_profile_http_service.h"
-#include "support/fake_forum_server.h"
+#include "support/fake_forum_fixture.h"
 #include "support/fake_user_routes.h"
 #include "support/task_runner.h"
-#include "support/test_endpoints.h"
 
 #include <QTest>
 
@@ -15,14 +13,17 @@ class TestCurrentUserProfileHttpService final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumServer m_server;
-    ForumEndpoints m_endpoints;
+    FakeForumFixture m_forum;
+    std::unique_ptr<AuthSessionManager> m_session;
 
 private Q_SLOTS:
-    void initTestCase()
+    void initTestCase() { QVERIFY(m_forum.start()); }
+
+    void cleanup()
     {
-        QVERIFY(m_server.listen());
-        m_endpoints = testEndpoints(m_server);
+        // A client without the session's cookies, before the session goes.
+        m_forum.reset();
+        m_session.reset();
     }
 
     void profile_data()
@@ -97,11 +98,11 @@ private Q_SLOTS:
 
     void fetchesTheSignedInUser()
     {
-        m_server.clearRoutes();
-        const auto user = registerFakeUserRoutes(m_server, m_endpoints);
-        AuthSessionManager session(m_endpoints, std::make_shared<InMemorySecureStore>());
-        auto client = AppHttpClient::withAuth(m_endpoints, &session);
-        CurrentUserProfileHttpService service(*client);
+        m_session = std::make_unique<AuthSessionManager>(m_forum.endpoints(),
+                                                         std::make_shared<InMemorySecureStore>());
+        m_forum.reset({.cookies = m_session.get()});
+        const auto user = registerFakeUserRoutes(m_forum.server(), m_forum.endpoints());
+        CurrentUserProfileHttpService service(m_forum.client());
 
         // Signed out, the forum refuses.
         QVERIFY_THROWS_EXCEPTION(JsonFormatException, runTask(service.fetchCurrentUserProfile()));
@@ -109,18 +110,18 @@ private Q_SLOTS:
         AuthCookieEntry cookie;
         cookie.name = QStringLiteral("u");
         cookie.value = QStringLiteral("24681357|x");
-        cookie.domain = m_endpoints.forumDomain;
-        runTask(session.saveLoginCookieEntries({cookie}));
+        cookie.domain = m_forum.endpoints().forumDomain;
+        runTask(m_session->saveLoginCookieEntries({cookie}));
         const CurrentUserProfile profile = runTask(service.fetchCurrentUserProfile());
         QCOMPARE(profile.username, user->username);
         QCOMPARE(profile.euid, user->euid);
         QVERIFY(profile.updatedAtMs > 0);
-        const auto request = m_server.lastRequest(m_endpoints.userSpaceHost);
+        const auto request = m_forum.server().lastRequest(m_forum.endpoints().userSpaceHost);
         QCOMPARE(request->path, QStringLiteral("/pcmapi/pc/space/v1/getReddot"));
 
-        m_server.setResponse("GET", m_endpoints.userSpaceHost,
-                             QStringLiteral("/pcmapi/pc/space/v1/getReddot"),
-                             FakeHttpResponse::json("{}", 500));
+        m_forum.server().setResponse("GET", m_forum.endpoints().userSpaceHost,
+                                     QStringLiteral("/pcmapi/pc/space/v1/getReddot"),
+                                     FakeHttpResponse::json("{}", 500));
         try {
             runTask(service.fetchCurrentUserProfile());
             QFAIL("no failure");

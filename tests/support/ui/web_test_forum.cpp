@@ -1,7 +1,6 @@
 #include "support/ui/web_test_forum.h"
 
-#include "support/fake_forum_server.h"
-#include "support/test_endpoints.h"
+#include "support/fake_forum_fixture.h"
 
 #include <QCoreApplication>
 
@@ -32,5 +31,5 @@ FakeForumServer& webTestForum()
 
 ForumEndpoints webTestEndpoints()
 {
-    return testEndpoints(webTestForum());
+    return FakeForumFixture::endpointsFor(webTestForum());
 }

@@ -1,10 +1,7 @@
-#include "network/api_config.h"
-#include "network/app_http_client.h"
 #include "services/thread/thread_list_service.h"
-#include "support/fake_forum_server.h"
+#include "support/fake_forum_fixture.h"
 #include "support/fake_http_response.h"
 #include "support/fake_thread_list_routes.h"
-#include "support/test_endpoints.h"
 #include "support/ui/app_router_harness.h"
 #include "viewModels/current_user_identity_controller.h"
 #include "viewModels/thread_list_view_model.h"
@@ -85,9 +82,7 @@ class TestTitleListPageBody final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumServer m_server;
-    ForumEndpoints m_endpoints;
-    std::unique_ptr<AppHttpClient> m_client;
+    FakeForumFixture m_forum;
     std::shared_ptr<FakeThreadListState> m_state;
     std::unique_ptr<ThreadListService> m_service;
     CurrentUserIdentityController m_identity;
@@ -123,20 +118,13 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_server.listen());
-        m_endpoints = testEndpoints(m_server);
-        ApiConfig::setEndpoints(m_endpoints);
-        m_client = AppHttpClient::withAuth(m_endpoints, nullptr);
-    }
+    void initTestCase() { QVERIFY(m_forum.start()); }
 
     void init()
     {
-        m_server.clearRoutes();
-        m_server.clearRequests();
-        m_state = registerFakeThreadListRoutes(m_server, m_endpoints.forumDomain);
-        m_service = std::make_unique<ThreadListService>(*m_client);
+        m_forum.reset();
+        m_state = registerFakeThreadListRoutes(m_forum.server(), m_forum.endpoints().forumDomain);
+        m_service = std::make_unique<ThreadListService>(m_forum.client());
     }
 
     void firstStartShowsLoadingThenCards()
@@ -191,12 +179,12 @@ private Q_SLOTS:
         QCOMPARE(labelText(*body, u"thread-list-empty-message"_s), message);
         QVERIFY(body->cards().isEmpty());
 
-        m_server.clearRequests();
+        m_forum.server().clearRequests();
         QTest::mouseClick(body->findChild<QPushButton*>(u"thread-list-retry-button"_s),
                           Qt::LeftButton);
         QVERIFY(model->isLoading());
         QTRY_VERIFY(!model->isLoading());
-        QVERIFY(!m_server.requests().isEmpty());
+        QVERIFY(!m_forum.server().requests().isEmpty());
     }
 
     void pagingDisablesBarsAndScrollsToTop()
@@ -249,9 +237,9 @@ private Q_SLOTS:
         const auto snackBars = [&window] {
             return window.findChildren<QWidget*>(u"floating-snack-bar"_s);
         };
-        m_server.queueResponses("GET", u"api."_s + m_endpoints.forumDomain,
-                                u"/1/8.0.68/topics/getTopicThreads"_s,
-                                FakeHttpResponse::json("{}", 503));
+        m_forum.server().queueResponses("GET", u"api."_s + m_forum.endpoints().forumDomain,
+                                        u"/1/8.0.68/topics/getTopicThreads"_s,
+                                        FakeHttpResponse::json("{}", 503));
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(u"^Failed to change the thread list page: .*"_s));
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "network/app_http_client.h"
+#include "network/forum_endpoints.h"
+#include "support/fake_forum_server.h"
+
+#include <memory>
+
+class CookieHeaderSource;
+
+// How FakeForumFixture builds its client.
+struct FakeForumClientOptions {
+    // The login cookies the client sends; none sends the user agent alone.
+    const CookieHeaderSource* cookies = nullptr;
+    int transferTimeoutMs = AppHttpClient::defaultTransferTimeoutMs;
+};
+
+// The set-up shared by tests that talk to the forum: the fake forum, the endpoints that lead
+// to it (the forum's hosts under the test domain vizu.test, over http, with the fake forum as
+// their proxy) and a client over them, built the way start-up builds it. Start it once per
+// test case; reset it before each test so that no route, request or client state carries over.
+class FakeForumFixture {
+public:
+    // Long enough for loopback answers under the sanitizers, short enough that a stalled
+    // answer fails a test quickly.
+    static constexpr int shortTransferTimeoutMs = 300;
+
+    using ClientOptions = FakeForumClientOptions;
+
+    // The forum's hosts under vizu.test, over http, reached through that server as a proxy.
+    static ForumEndpoints endpointsFor(const FakeForumServer& server);
+
+    // Listens on a free loopback port and builds the client; false when it cannot listen.
+    [[nodiscard]] bool start(ClientOptions options = {});
+    // Forgets every route, queued answer and logged request and builds a new client.
+    void reset(ClientOptions options = {});
+
+    FakeForumServer& server() { return m_server; }
+    const FakeForumServer& server() const { return m_server; }
+    const ForumEndpoints& endpoints() const { return m_endpoints; }
+    AppHttpClient& client() { return *m_client; }
+
+private:
+    void buildClient(const ClientOptions& options);
+
+    FakeForumServer m_server;
+    ForumEndpoints m_endpoints;
+    // After the server, so that the client and its connections go first.
+    std::unique_ptr<AppHttpClient> m_client;
+};
