@@ -1,14 +1,12 @@
+#include "bench_application.h"
 #include "network/app_http_client.h"
 #include "network/forum_endpoints.h"
 #include "network/request_interceptor.h"
 #include "services/thread/thread_list_service.h"
-#include "theme/app_theme.h"
-#include "theme/theme_applier.h"
 #include "viewModels/current_user_identity_controller.h"
 #include "viewModels/thread_list_view_model.h"
 #include "widgets/thread/title_list_page_body.h"
 
-#include <QApplication>
 #include <QEvent>
 
 #include <benchmark/benchmark.h>
@@ -16,23 +14,6 @@
 #include <memory>
 
 namespace {
-
-// The widgets need an application; it lives until the process ends.
-void ensureApplication()
-{
-    if (QApplication::instance()) {
-        return;
-    }
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    static int argc = 1;
-    static char name[] = "pelorand_bench";
-    static char* argv[] = {name, nullptr};
-    auto* app = new QApplication(argc, argv);
-    applyAppTheme(
-        *app, std::make_shared<const AppTheme>(buildAppTheme(AppThemeInput(), Brightness::light)));
-}
 
 // Answers one page of 30 rows at once: pinned, video, vote, GIF and spoiler rows among them.
 class StaticThreadListService final : public ThreadListService {
@@ -88,7 +69,7 @@ private:
 
 void BM_BuildThreadListBody(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     AppHttpClient client(ForumEndpoints::production(),
                          std::vector<std::shared_ptr<RequestInterceptor>>());
     StaticThreadListService service(client);

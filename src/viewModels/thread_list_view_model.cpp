@@ -1,7 +1,10 @@
 #include "viewModels/thread_list_view_model.h"
 
+#include "models/strict_json_reading.h"
+#include "network/http_response.h"
 #include "services/thread/thread_list_service.h"
 #include "utils/detach.h"
+#include "utils/user_facing_exception.h"
 
 #include <QPointer>
 
@@ -140,7 +143,17 @@ QCoro::Task<> ThreadListViewModel::toPrevPage()
 
 QCoro::Task<> ThreadListViewModel::refresh()
 {
-    return load(std::nullopt);
+    if (m_isLoading && m_running.isValid() && !m_running.isDone()) {
+        const SharedTask<void> running = m_running;
+        try {
+            co_await running;
+        } catch (...) {
+            // The caller that started the load hears of its failure.
+        }
+        co_return;
+    }
+    auto loading = load(std::nullopt);
+    co_await std::move(loading);
 }
 
 QUrl ThreadListViewModel::generateURL() const
@@ -185,6 +198,13 @@ QList<SingleThreadTitle> ThreadListViewModel::filterByZone(ThreadListBoard board
 
 QCoro::Task<> ThreadListViewModel::load(std::optional<int> pageBefore)
 {
+    const SharedTask<void> running(loadRows(pageBefore));
+    m_running = running;
+    co_await running;
+}
+
+QCoro::Task<> ThreadListViewModel::loadRows(std::optional<int> pageBefore)
+{
     const quint64 generation = ++m_generation;
     const ThreadListBoard board = m_board;
     const QUrl url = generateURL();
@@ -225,6 +245,26 @@ QCoro::Task<> ThreadListViewModel::load(std::optional<int> pageBefore)
     }
 }
 
+QString ThreadListViewModel::loadFailureText(const std::exception_ptr& error)
+{
+    QString reason = QStringLiteral("未知错误。");
+    try {
+        if (error) {
+            std::rethrow_exception(error);
+        }
+    } catch (const ThreadListHttpException& e) {
+        reason = QStringLiteral("服务器返回了错误（HTTP %1），请稍后重试。").arg(e.statusCode());
+    } catch (const HttpTransportException&) {
+        reason = QStringLiteral("网络连接失败，请检查网络后重试。");
+    } catch (const JsonFormatException&) {
+        reason = QStringLiteral("服务器返回的数据无法识别。");
+    } catch (const UserFacingException& e) {
+        reason = e.message();
+    } catch (...) {
+    }
+    return QStringLiteral("帖子列表加载失败：") + reason;
+}
+
 bool ThreadListViewModel::isCurrentLoad(quint64 generation) const
 {
     return !isDisposed() && generation == m_generation;
@@ -232,5 +272,6 @@ bool ThreadListViewModel::isCurrentLoad(quint64 generation) const
 
 void ThreadListViewModel::startRefresh()
 {
-    detach(refresh(), this, QStringLiteral("load the thread list"));
+    // A new board or sort loads at once, even over a load that runs.
+    detach(load(std::nullopt), this, QStringLiteral("load the thread list"));
 }

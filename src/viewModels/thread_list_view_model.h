@@ -4,11 +4,13 @@
 #include "models/thread_list/sort_type.h"
 #include "models/thread_list/thread_list_board.h"
 #include "utils/change_notifier.h"
+#include "utils/shared_task.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QUrl>
 
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,7 +23,9 @@ class ThreadListService;
 // Listeners hear of a refresh when it starts and when the newest running one ends; board, sort
 // and page changes are announced through the refresh they start. A refresh overtaken by a newer
 // one applies nothing and ends quietly. A failed load keeps the rows shown, passes its error on
-// and, after a page change, puts the page back to the one whose rows are shown.
+// and, after a page change, puts the page back to the one whose rows are shown. A refresh asked
+// for while a load runs sends nothing: it waits for that load, which is always of the current
+// board, sort and page.
 class ThreadListViewModel final : public ChangeNotifier {
     Q_OBJECT
 
@@ -57,6 +61,7 @@ public:
     QCoro::Task<> toPage(int page);
     QCoro::Task<> toNextPage();
     QCoro::Task<> toPrevPage();
+    // While a load runs, completes when it ends (its error goes to its own caller only).
     QCoro::Task<> refresh();
 
     // The list URL of the current board, page and sort.
@@ -69,9 +74,13 @@ public:
     static QList<SingleThreadTitle> filterByZone(ThreadListBoard board,
                                                  const QList<SingleThreadTitle>& rows);
 
+    // The sentence for the user when a load failed: what failed and why, in Chinese.
+    static QString loadFailureText(const std::exception_ptr& error);
+
 private:
     // pageBefore: the page to go back to when this load fails.
     QCoro::Task<> load(std::optional<int> pageBefore);
+    QCoro::Task<> loadRows(std::optional<int> pageBefore);
     bool isCurrentLoad(quint64 generation) const;
     void startRefresh();
 
@@ -84,4 +93,6 @@ private:
     bool m_hasNextPage = false;
     bool m_isLoading = false;
     quint64 m_generation = 0;
+    // The newest load.
+    SharedTask<void> m_running;
 };

@@ -80,8 +80,15 @@ QCoro::Task<> ThreadSearchViewModel::runSearch(QString query, std::optional<int>
     if (trimmed.isEmpty()) {
         co_return;
     }
-    const ThreadSearchSort chosenSort = sort.value_or(m_searchSort);
-    const int chosenPage = page.value_or(m_searchPage);
+    const SharedTask<void> running(
+        request(trimmed, page.value_or(m_searchPage), sort.value_or(m_searchSort)));
+    m_running = running;
+    co_await running;
+}
+
+QCoro::Task<> ThreadSearchViewModel::request(QString trimmed, int chosenPage,
+                                             ThreadSearchSort chosenSort)
+{
     const quint64 generation = ++m_searchGeneration;
     m_isSearchExpanded = true;
     m_isSearchActive = true;
@@ -150,6 +157,11 @@ QCoro::Task<> ThreadSearchViewModel::refreshSearchResults()
 {
     const QString query = currentQuery();
     if (query.isEmpty()) {
+        co_return;
+    }
+    if (m_isSearchLoading && m_running.isValid() && !m_running.isDone()) {
+        const SharedTask<void> running = m_running;
+        co_await running;
         co_return;
     }
     auto searching = runSearch(query, std::nullopt, m_searchSort);

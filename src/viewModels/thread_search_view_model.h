@@ -3,6 +3,7 @@
 #include "models/search/search_results.h"
 #include "models/search/thread_search_sort.h"
 #include "utils/change_notifier.h"
+#include "utils/shared_task.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -21,9 +22,10 @@ class ThreadSearchService;
 //
 // Every request is numbered. Only the answer of the newest one is applied: an answer overtaken
 // by a newer request, by closing the search or by disposal changes nothing. Requests are never
-// cancelled. A page request is refused while a request runs; sort changes, submits and
-// refreshes are not. A failure drops the results and keeps the asked page, so a refresh asks
-// for it again.
+// cancelled. A page request is refused while a request runs; sort changes and submits are not.
+// A refresh while a request runs sends nothing and waits for that request, which asks for the
+// same query, page and sort. A failure drops the results and keeps the asked page, so a refresh
+// asks for it again.
 class ThreadSearchViewModel final : public ChangeNotifier {
     Q_OBJECT
 
@@ -69,7 +71,7 @@ public:
     // A new sort searches again from page 1; without a query it is only kept.
     void onSearchSortChanged(ThreadSearchSort sort);
     // Repeats the current query, page and sort; completes once that answer is handled, at once
-    // without a query.
+    // without a query. While a request runs, waits for it instead.
     QCoro::Task<> refreshSearchResults();
 
 private:
@@ -77,6 +79,7 @@ private:
     QString currentQuery() const;
     void startSearch(const QString& query, std::optional<int> page,
                      std::optional<ThreadSearchSort> sort);
+    QCoro::Task<> request(QString query, int page, ThreadSearchSort sort);
 
     ThreadSearchService& m_service;
     bool m_isSearchExpanded = false;
@@ -89,4 +92,6 @@ private:
     std::optional<SearchResults> m_searchResults;
     ThreadSearchSort m_searchSort = ThreadSearchSort::general;
     QString m_searchText;
+    // The newest request.
+    SharedTask<void> m_running;
 };

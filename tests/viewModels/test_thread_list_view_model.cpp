@@ -1,4 +1,6 @@
+#include "models/strict_json_reading.h"
 #include "network/app_http_client.h"
+#include "network/http_response.h"
 #include "services/thread/thread_list_service.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_thread_list_routes.h"
@@ -12,6 +14,7 @@
 #include <coroutine>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -344,8 +347,6 @@ private Q_SLOTS:
             << "board" << false << QList<qint64>{1, 1022};
         QTest::newRow("board switch, older fails last")
             << "board" << true << QList<qint64>{1, 1022};
-        QTest::newRow("refresh, older answers last")
-            << "refresh" << false << QList<qint64>{1, 1021};
     }
     void newestOverlappingLoadWins()
     {
@@ -358,12 +359,7 @@ private Q_SLOTS:
         m_service->answer(0); // the first load's pinned rows; its list request is sent
         QCOMPARE(m_service->calls.size(), 2);
 
-        QCoro::Task<> refreshing{};
-        if (second == u"board"_s) {
-            model->setBoard(ThreadListBoard::theater);
-        } else {
-            refreshing = model->refresh();
-        }
+        model->setBoard(ThreadListBoard::theater);
         QCOMPARE(changes.size(), 1);
         m_service->answer(2); // the newer load's pinned rows
         m_service->answer(3); // the newer load's list
@@ -376,6 +372,78 @@ private Q_SLOTS:
         QVERIFY(!model->isLoading());
         QCOMPARE(tids(model->threads()), rows);
         QCOMPARE(changes.size(), 2);
+    }
+
+    // Wheeling past the top, F5 and the retry button may all ask while a load runs: they send
+    // nothing, wait for that load and do not hear of its failure, which goes to its own caller.
+    void refreshWhileALoadRunsWaitsForIt_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("load succeeds") << false;
+        QTest::newRow("load fails") << true;
+    }
+    void refreshWhileALoadRunsWaitsForIt()
+    {
+        QFETCH(bool, fails);
+        auto model = ThreadListViewModel::defaultList(*m_service);
+        m_service->automatic = false;
+        const qsizetype before = m_service->calls.size();
+        QSignalSpy changes(model.get(), &ChangeNotifier::changed);
+        QCoro::Task<> first = model->toNextPage();
+        std::vector<QCoro::Task<>> repeats;
+        for (int i = 0; i < 15; ++i) {
+            repeats.push_back(model->refresh());
+        }
+        QCOMPARE(m_service->calls.size(), before + 1); // the next page's pinned rows only
+        QCOMPARE(changes.size(), 1);
+
+        m_service->answer(before);
+        m_service->answer(before + 1, fails ? failure() : nullptr);
+        QCOMPARE(m_service->calls.size(), before + 2);
+        QVERIFY(first.isReady());
+        for (QCoro::Task<>& repeat : repeats) {
+            QVERIFY(repeat.isReady());
+            runTask(std::move(repeat)); // never throws
+        }
+        if (fails) {
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(std::move(first)));
+        }
+        QCOMPARE(changes.size(), 2);
+
+        // Once it has ended, a refresh loads again.
+        QCoro::Task<> again = model->refresh();
+        QCOMPARE(m_service->calls.size(), before + 3);
+        m_service->answer(before + 2);
+        m_service->answer(before + 3);
+        runTask(std::move(again));
+    }
+
+    void loadFailureText_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("status")
+            << u"status"_s << u"帖子列表加载失败：服务器返回了错误（HTTP 503），请稍后重试。"_s;
+        QTest::newRow("network") << u"network"_s
+                                 << u"帖子列表加载失败：网络连接失败，请检查网络后重试。"_s;
+        QTest::newRow("format") << u"format"_s << u"帖子列表加载失败：服务器返回的数据无法识别。"_s;
+        QTest::newRow("other") << u"other"_s << u"帖子列表加载失败：未知错误。"_s;
+    }
+    void loadFailureText()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        std::exception_ptr error;
+        if (kind == u"status"_s) {
+            error = std::make_exception_ptr(ThreadListHttpException(503, "failed"));
+        } else if (kind == u"network"_s) {
+            error = std::make_exception_ptr(HttpTransportException(u"Connection refused"_s));
+        } else if (kind == u"format"_s) {
+            error = std::make_exception_ptr(JsonFormatException("\"threads\" is not a list"));
+        } else {
+            error = failure();
+        }
+        QCOMPARE(ThreadListViewModel::loadFailureText(error), expected);
     }
 
     void olderLoadEndingFirstLeavesBusy()

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -133,7 +134,6 @@ private Q_SLOTS:
 
         QTest::newRow("sort change, older succeeds") << u"sort"_s << false;
         QTest::newRow("sort change, older fails") << u"sort"_s << true;
-        QTest::newRow("refresh") << u"refresh"_s << false;
         QTest::newRow("new query") << u"submit"_s << false;
         QTest::newRow("close") << u"close"_s << false;
         QTest::newRow("close, older fails") << u"close"_s << true;
@@ -143,11 +143,8 @@ private Q_SLOTS:
         QFETCH(QString, overtaker);
         QFETCH(bool, olderFails);
         QVERIFY(model().submitSearch(u"雨"_s));
-        QCoro::Task<> refreshing{};
         if (overtaker == u"sort"_s) {
             model().onSearchSortChanged(ThreadSearchSort::replyTime);
-        } else if (overtaker == u"refresh"_s) {
-            refreshing = model().refreshSearchResults();
         } else if (overtaker == u"submit"_s) {
             QVERIFY(model().submitSearch(u"雪"_s));
         } else {
@@ -172,9 +169,36 @@ private Q_SLOTS:
         } else {
             QCOMPARE(model().searchResults()->searchRes.totalPage, 5);
         }
-        if (overtaker == u"refresh"_s) {
-            QVERIFY(refreshing.isReady());
+    }
+
+    // Wheeling past the top, F5 and the retry button may all ask again while the request for
+    // the same query, page and sort runs: they wait for it and send nothing.
+    void refreshWhileARequestRunsWaitsForIt()
+    {
+        searchShowing(2, 4);
+        QCoro::Task<> first = model().refreshSearchResults();
+        QCOMPARE(m_service->calls.size(), 2);
+        QSignalSpy changes(&model(), &ChangeNotifier::changed);
+        std::vector<QCoro::Task<>> repeats;
+        for (int i = 0; i < 15; ++i) {
+            repeats.push_back(model().refreshSearchResults());
         }
+        QCOMPARE(m_service->calls.size(), 2);
+        QCOMPARE(changes.size(), 0);
+        QVERIFY(!repeats.front().isReady());
+
+        m_service->answer(1, page(2, 4));
+        QVERIFY(first.isReady());
+        for (const QCoro::Task<>& repeat : repeats) {
+            QVERIFY(repeat.isReady());
+        }
+        QCOMPARE(changes.size(), 1);
+
+        // Once it has ended, a refresh asks again.
+        QCoro::Task<> again = model().refreshSearchResults();
+        QCOMPARE(m_service->calls.size(), 3);
+        m_service->answer(2, page(2, 4));
+        runTask(std::move(again));
     }
 
     void queryKeepsTheSortUntilClosed()

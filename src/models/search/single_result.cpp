@@ -184,13 +184,28 @@ qint64 SingleResult::recommends() const
     return decimalValue(recNum).value_or(0);
 }
 
+namespace {
+
+// Far enough for any real post time, and no overflow in milliseconds.
+constexpr qint64 maxPostSeconds = qint64(1) << 40;
+
+} // namespace
+
 QDateTime SingleResult::postTime() const
 {
-    // Far enough for any real post time, and no overflow in milliseconds.
-    constexpr qint64 maxSeconds = qint64(1) << 40;
     const std::optional<qint64> seconds = decimalValue(addtime);
-    const qint64 value = seconds && *seconds > -maxSeconds && *seconds < maxSeconds ? *seconds : 0;
+    const qint64 value =
+        seconds && *seconds > -maxPostSeconds && *seconds < maxPostSeconds ? *seconds : 0;
     return QDateTime::fromMSecsSinceEpoch(value * 1000);
+}
+
+std::optional<QDateTime> SingleResult::validPostTime() const
+{
+    const std::optional<qint64> seconds = decimalValue(addtime);
+    if (!seconds || *seconds <= 0 || *seconds >= maxPostSeconds) {
+        return std::nullopt;
+    }
+    return QDateTime::fromMSecsSinceEpoch(*seconds * 1000);
 }
 
 bool SingleResult::fidCorrect() const

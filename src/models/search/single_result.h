@@ -96,6 +96,9 @@ struct SingleResult {
     qint64 recommends() const;
     // Local time of "addtime"; the Unix epoch when it is not a decimal integer in range.
     QDateTime postTime() const;
+    // The post time only when "addtime" is a decimal integer of seconds after the epoch and in
+    // range; none otherwise.
+    std::optional<QDateTime> validPostTime() const;
     // The hit belongs to this program's board.
     bool fidCorrect() const;
     // The id as the thread route takes it, trimmed; none when it is not a digit text.

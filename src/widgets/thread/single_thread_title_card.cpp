@@ -3,6 +3,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "utils/single_line_text.h"
 #include "utils/text_rules.h"
 #include "widgets/common/theme_hook.h"
 #include "widgets/navigation/glyph_icon.h"
@@ -428,13 +429,15 @@ QList<ThreadBadgeKind> SingleThreadTitleCard::statusBadges(const SingleThreadTit
 
 void SingleThreadTitleCard::applyThread()
 {
-    m_titleRow->setContent(m_thread.pinned(), leadingTitleBadges(m_thread, m_essence),
-                           m_thread.title);
-    m_mask->setTitle(m_thread.title);
+    const QString title = text::singleLine(m_thread.title);
+    m_shownUserName = text::singleLine(m_thread.userName);
+    m_shownTime = text::singleLine(m_thread.time);
+    m_titleRow->setContent(m_thread.pinned(), leadingTitleBadges(m_thread, m_essence), title);
+    m_mask->setTitle(title);
     m_mask->setEnabledMask(!isOwnThread(m_thread, m_currentUserPuid));
     m_mask->invalidateCover();
     updateStatusBadges();
-    setAccessibleName(m_thread.title);
+    setAccessibleName(title);
     contentChanged();
 }
 
@@ -529,8 +532,8 @@ const SingleThreadTitleCard::Layout& SingleThreadTitleCard::layoutFor(int width)
         return kInfoIconSize + kInfoIconGap + metrics.horizontalAdvance(text);
     };
 
-    const double timeWidth = std::min(itemWidth(m_thread.time), kTimeMaxWidth);
-    const QString time = metrics.elidedText(m_thread.time, Qt::ElideRight,
+    const double timeWidth = std::min(itemWidth(m_shownTime), kTimeMaxWidth);
+    const QString time = metrics.elidedText(m_shownTime, Qt::ElideRight,
                                             timeWidth - kInfoIconSize - kInfoIconGap + 0.5);
     const double right = kPaddingX + inner;
     layout.items.append(item(appIcons::clockOutline, right - timeWidth, y, time));
@@ -559,7 +562,7 @@ const SingleThreadTitleCard::Layout& SingleThreadTitleCard::layoutFor(int width)
     // The author takes the whole width and wraps.
     y += kAuthorGap;
     const double authorX = kPaddingX + kInfoIconSize + kInfoIconGap;
-    const QStringList authorLines = wrapLines(m_thread.userName, m_infoFont, right - authorX);
+    const QStringList authorLines = wrapLines(m_shownUserName, m_infoFont, right - authorX);
     layout.items.append(item(appIcons::accountOutline, kPaddingX, y, authorLines.value(0)));
     for (qsizetype i = 1; i < authorLines.size(); ++i) {
         InfoItem line;

@@ -26,6 +26,8 @@ struct ThreadBadgeKind {
 // One row of the thread list as a tappable card: the title (masked when it is a spoiler and not
 // the reader's own) with its pin and badges, the status badges, the recommend and reply counts,
 // the time and the author. The whole card is one tap target.
+// The forum's texts are shown through text::singleLine: no control character, no bidi override,
+// and never longer than its cut, so a hostile row costs no more layout than a long one.
 class SingleThreadTitleCard final : public TappableCard {
     Q_OBJECT
 
@@ -88,6 +90,9 @@ private:
     void refreshFonts() const;
 
     SingleThreadTitle m_thread;
+    // The row's texts as shown: safe for one line and cut at their longest.
+    QString m_shownUserName;
+    QString m_shownTime;
     bool m_essence = false;
     std::optional<QString> m_currentUserPuid;
 

@@ -3,7 +3,8 @@
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
-#include "utils/html/html_parser.h"
+#include "utils/html/html_snippet_text.h"
+#include "utils/single_line_text.h"
 #include "utils/text_rules.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/flow_layout.h"
@@ -21,16 +22,7 @@ namespace searchResultText {
 
 QString plainTextFromHtml(const QString& html)
 {
-    static const QRegularExpression breaks(
-        QStringLiteral("<br\\s*/?>|</p\\s*>|</div\\s*>|</li\\s*>"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression spaces(QStringLiteral("\\s+"),
-                                           QRegularExpression::UseUnicodePropertiesOption);
-    QString source = html;
-    source.replace(breaks, QStringLiteral("\n"));
-    QString text = parseHtmlFragment(source)->textContent();
-    text.replace(spaces, QStringLiteral(" "));
-    return text::trimmed(text);
+    return text::singleLine(htmlSnippetText(html, text::kSingleLineMaxLength));
 }
 
 QString displayTitle(const SingleResult& result)
@@ -41,8 +33,13 @@ QString displayTitle(const SingleResult& result)
 
 QString buildDisplayTimeText(const SingleResult& result)
 {
-    const QString time = result.postTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const QString display = text::trimmed(result.addTimeDisplay);
+    const QString display = text::singleLine(text::trimmed(result.addTimeDisplay));
+    const std::optional<QDateTime> postTime = result.validPostTime();
+    if (!postTime) {
+        // Without a time of its own the forum's wording is all there is.
+        return display;
+    }
+    const QString time = postTime->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!display.isEmpty() && looksLikeReadableRelativeText(display)) {
         return time + QStringLiteral(" (") + display + QStringLiteral(")");
     }
@@ -120,11 +117,11 @@ SearchResultMetaItem::SearchResultMetaItem(appIcons::Glyph glyph, const QString&
                                            QWidget* parent)
     : QWidget(parent)
     , m_glyph(glyph)
-    , m_text(text)
+    , m_text(text::singleLine(text))
     , m_expand(expand)
 {
     setSizePolicy(expand ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(text);
+    setAccessibleName(m_text);
 }
 
 QSize SearchResultMetaItem::sizeHint() const
@@ -162,12 +159,12 @@ void SearchResultMetaItem::paintEvent(QPaintEvent*)
 SearchResultForumPill::SearchResultForumPill(const QString& name, bool isOtherBoard,
                                              QWidget* parent)
     : QWidget(parent)
-    , m_name(name)
+    , m_name(text::singleLine(name))
     , m_isOtherBoard(isOtherBoard)
 {
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    setToolTip(name);
-    setAccessibleName(name);
+    setToolTip(m_name);
+    setAccessibleName(m_name);
 }
 
 QSize SearchResultForumPill::sizeHint() const
@@ -201,9 +198,10 @@ void SearchResultForumPill::paintEvent(QPaintEvent*)
 SearchResultBadgePill::SearchResultBadgePill(const ResultBadge& badge, QWidget* parent)
     : QWidget(parent)
     , m_badge(badge)
+    , m_name(text::singleLine(badge.name))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(badge.name);
+    setAccessibleName(m_name);
 }
 
 QColor SearchResultBadgePill::color() const
@@ -213,7 +211,7 @@ QColor SearchResultBadgePill::color() const
 
 QSize SearchResultBadgePill::sizeHint() const
 {
-    const int text = QFontMetrics(badgeFont(this)).horizontalAdvance(m_badge.name) + 1;
+    const int text = QFontMetrics(badgeFont(this)).horizontalAdvance(m_name) + 1;
     return {std::min(text + 2 * kBadgePadding, kBadgeMaxWidth), kBadgeHeight};
 }
 
@@ -230,7 +228,7 @@ void SearchResultBadgePill::paintEvent(QPaintEvent*)
     painter.setPen(ink);
     const QRect textBox = rect().adjusted(kBadgePadding, 0, -kBadgePadding, 0);
     painter.drawText(textBox, Qt::AlignCenter,
-                     QFontMetrics(font).elidedText(m_badge.name, Qt::ElideRight, textBox.width()));
+                     QFontMetrics(font).elidedText(m_name, Qt::ElideRight, textBox.width()));
 }
 
 ThreadSearchResultCard::ThreadSearchResultCard(SingleResult result, QWidget* parent)
@@ -302,11 +300,13 @@ ThreadSearchResultCard::ThreadSearchResultCard(SingleResult result, QWidget* par
     auto* author =
         new SearchResultMetaItem(appIcons::accountOutline, m_result.username, true, this);
     author->setObjectName(QStringLiteral("search-result-author"));
-    auto* time = new SearchResultMetaItem(
-        appIcons::clockOutline, searchResultText::buildDisplayTimeText(m_result), true, this);
-    time->setObjectName(QStringLiteral("search-result-time"));
     meta->addWidget(author);
-    meta->addWidget(time);
+    const QString timeText = searchResultText::buildDisplayTimeText(m_result);
+    if (!timeText.isEmpty()) {
+        auto* time = new SearchResultMetaItem(appIcons::clockOutline, timeText, true, this);
+        time->setObjectName(QStringLiteral("search-result-time"));
+        meta->addWidget(time);
+    }
     footer->addLayout(meta, 1);
     if (!text::trimmed(m_result.forumName).isEmpty()) {
         auto* pill = new SearchResultForumPill(m_result.forumName, !m_result.fidCorrect(), this);

@@ -14,12 +14,15 @@
 namespace searchResultText {
 
 // Flowing text of an HTML snippet: line and block ends become spaces, tags go, character
-// references are decoded, runs of white space become one space, both ends are trimmed.
+// references are decoded, runs of white space become one space, both ends are trimmed; then
+// made safe for one line and cut at its longest (text::singleLine), so a huge or deeply nested
+// snippet costs one linear pass.
 QString plainTextFromHtml(const QString& html);
 // The title as shown: plain text of the snippet, or "无标题" when that is empty.
 QString displayTitle(const SingleResult& result);
 // The post time as "yyyy-MM-dd HH:mm:ss", followed by the forum's own wording in parentheses
-// when that reads like a relative time.
+// when that reads like a relative time. Without a valid post time, the forum's wording alone
+// (possibly empty).
 QString buildDisplayTimeText(const SingleResult& result);
 // True for a CJK ideograph, "ago" or "just now" anywhere in the text, in any case.
 bool looksLikeReadableRelativeText(const QString& text);
@@ -82,6 +85,8 @@ public:
     explicit SearchResultBadgePill(const ResultBadge& badge, QWidget* parent = nullptr);
 
     const ResultBadge& badge() const { return m_badge; }
+    // The name as shown.
+    const QString& name() const { return m_name; }
     // The text colour under the current theme.
     QColor color() const;
 
@@ -92,6 +97,7 @@ protected:
 
 private:
     ResultBadge m_badge;
+    QString m_name;
 };
 
 // One hit as a flat card: badges, title, excerpt, counts, author, time and board. The whole

@@ -4,8 +4,10 @@
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
 #include "utils/detach.h"
+#include "utils/single_line_text.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/hover_button.h"
+#include "widgets/common/lazy_card_column.h"
 #include "widgets/common/linear_progress_indicator.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/state_panel.h"
@@ -35,6 +37,8 @@ constexpr int kChipGap = 8;
 constexpr int kCardGap = 12;
 constexpr int kContentMaxWidth = 960;
 constexpr int kSideMargin = 16;
+// A card with a two-line title, a two-line excerpt, the counts and the author and time.
+constexpr int kEstimatedCardHeight = 200;
 
 QFont chipFont(const QWidget* widget, bool selected)
 {
@@ -307,9 +311,14 @@ ThreadSearchResultsBody::ThreadSearchResultsBody(Callbacks callbacks, QWidget* p
     m_progress = new LinearProgressIndicator(m_hitsSection);
     m_progress->setObjectName(QStringLiteral("search-results-progress"));
     hitsLayout->addWidget(m_progress);
-    m_cardsLayout = new QVBoxLayout;
-    m_cardsLayout->setSpacing(kCardGap);
-    hitsLayout->addLayout(m_cardsLayout);
+    m_cards = new LazyCardColumn(
+        m_scroll,
+        {[this](qsizetype index, QWidget* column) { return makeCard(index, column); }, {}},
+        m_hitsSection);
+    m_cards->setObjectName(QStringLiteral("search-result-cards"));
+    m_cards->setSpacing(kCardGap);
+    m_cards->setEstimatedHeight(kEstimatedCardHeight);
+    hitsLayout->addWidget(m_cards);
     m_pagination = new ThreadPaginationBar(m_hitsSection);
     m_pagination->setObjectName(QStringLiteral("search-pagination-bar"));
     hitsLayout->addSpacing(4);
@@ -344,7 +353,7 @@ QString ThreadSearchResultsBody::summaryText(const std::optional<QString>& query
 {
     QStringList parts;
     if (query && !query->isEmpty()) {
-        parts.append(QStringLiteral("\"") + *query + QStringLiteral("\""));
+        parts.append(QStringLiteral("\"") + text::singleLine(*query) + QStringLiteral("\""));
     }
     if (results) {
         parts.append(QStringLiteral("共 %1 条").arg(results->searchRes.count));
@@ -407,7 +416,6 @@ void ThreadSearchResultsBody::setState(const State& state)
     case Section::hits:
         if (state.results->searchRes.data != m_shownHits) {
             rebuildCards(state.results->searchRes.data);
-            m_scroll->verticalScrollBar()->setValue(0);
         }
         m_progress->setVisible(state.isLoading);
         updatePagination();
@@ -418,28 +426,34 @@ void ThreadSearchResultsBody::setState(const State& state)
 
 void ThreadSearchResultsBody::rebuildCards(const QList<SingleResult>& hits)
 {
-    for (ThreadSearchResultCard* card : std::as_const(m_cards)) {
-        m_cardsLayout->removeWidget(card);
-        card->hide();
-        // A card may be rebuilt from inside its own tap.
-        card->deleteLater();
-    }
-    m_cards.clear();
+    // Back to the top first, so only the new cards at the top are made.
+    m_cards->reset(0);
+    m_scroll->verticalScrollBar()->setValue(0);
     m_shownHits = hits;
-    m_cards.reserve(hits.size());
-    for (qsizetype i = 0; i < hits.size(); ++i) {
-        auto* card = new ThreadSearchResultCard(hits.at(i), m_hitsSection);
-        card->setObjectName(QStringLiteral("search-result-card-%1").arg(i));
-        connect(card, &ThreadSearchResultCard::tapped, this, [this, card] {
-            if (m_callbacks.onOpenResult) {
-                const auto open = m_callbacks.onOpenResult;
-                const SingleResult hit = card->result();
-                open(hit);
-            }
-        });
-        m_cardsLayout->addWidget(card);
-        m_cards.append(card);
+    m_cards->reset(hits.size());
+}
+
+ThreadSearchResultCard* ThreadSearchResultsBody::makeCard(qsizetype index, QWidget* column)
+{
+    auto* card = new ThreadSearchResultCard(m_shownHits.at(index), column);
+    card->setObjectName(QStringLiteral("search-result-card-%1").arg(index));
+    connect(card, &ThreadSearchResultCard::tapped, this, [this, card] {
+        if (m_callbacks.onOpenResult) {
+            const auto open = m_callbacks.onOpenResult;
+            const SingleResult hit = card->result();
+            open(hit);
+        }
+    });
+    return card;
+}
+
+QList<ThreadSearchResultCard*> ThreadSearchResultsBody::cards() const
+{
+    QList<ThreadSearchResultCard*> cards;
+    for (QWidget* card : m_cards->cards()) {
+        cards.append(static_cast<ThreadSearchResultCard*>(card));
     }
+    return cards;
 }
 
 void ThreadSearchResultsBody::updatePagination()

@@ -12,6 +12,7 @@
 #include <optional>
 
 class ClampedLabel;
+class LazyCardColumn;
 class LinearProgressIndicator;
 class PullToRefresh;
 class QScrollArea;
@@ -25,7 +26,8 @@ class ThreadSearchResultCard;
 // loading, error or empty state, or the hit cards with a pagination bar, in one vertical scroll
 // area that can be pulled to refresh. It draws the state the page hands it through setState and
 // reports every user action through the callbacks given to the constructor (or setCallbacks);
-// an empty callback does nothing.
+// an empty callback does nothing. Only the hit cards near the visible part exist
+// (LazyCardColumn), so a page of thousands of hits shows at once.
 class ThreadSearchResultsBody final : public QWidget {
     Q_OBJECT
 
@@ -58,6 +60,8 @@ public:
 
     QScrollArea* scrollArea() const { return m_scroll; }
     PullToRefresh* pullToRefresh() const { return m_pull; }
+    // The hit cards that exist now, in hit order: only those near the visible part.
+    QList<ThreadSearchResultCard*> cards() const;
 
     // The summary line: quoted query, count and page parts joined by " · ".
     static QString summaryText(const std::optional<QString>& query,
@@ -72,6 +76,7 @@ private:
     Section sectionFor(const State& state) const;
     void showSection(Section section);
     void rebuildCards(const QList<SingleResult>& hits);
+    ThreadSearchResultCard* makeCard(qsizetype index, QWidget* column);
     void updatePagination();
     void updateSideMargins();
     void requestRefresh();
@@ -92,7 +97,6 @@ private:
     StatePanel* m_empty = nullptr;
     QWidget* m_hitsSection = nullptr;
     LinearProgressIndicator* m_progress = nullptr;
-    QVBoxLayout* m_cardsLayout = nullptr;
-    QList<ThreadSearchResultCard*> m_cards;
+    LazyCardColumn* m_cards = nullptr;
     ThreadPaginationBar* m_pagination = nullptr;
 };

@@ -5,16 +5,20 @@
 #include "viewModels/current_user_identity_controller.h"
 #include "viewModels/thread_list_view_model.h"
 #include "widgets/common/clamped_label.h"
+#include "widgets/common/lazy_card_column.h"
 #include "widgets/common/linear_progress_indicator.h"
 #include "widgets/common/pull_to_refresh.h"
+#include "widgets/common/snack_bar_host.h"
 #include "widgets/common/state_panel.h"
 #include "widgets/thread/single_thread_title_card.h"
 #include "widgets/thread/thread_pagination_bar.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QEasingCurve>
 #include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
@@ -25,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace {
 
@@ -36,6 +41,8 @@ constexpr int kTopPadding = 12;
 constexpr int kBottomPadding = 24;
 constexpr int kCardGap = 10;
 constexpr int kScrollToTopMs = 260;
+// A card of one title line, the counts and the author.
+constexpr int kEstimatedCardHeight = 118;
 
 } // namespace
 
@@ -51,8 +58,16 @@ TitleListPageBody::TitleListPageBody(ThreadListViewModel& model,
     , m_emptyState(new StatePanel(m_content))
     , m_progress(new LinearProgressIndicator(m_content))
     , m_topBar(new ThreadPaginationBar(m_content))
-    , m_cardBox(new QWidget(m_content))
-    , m_cardColumn(new QVBoxLayout(m_cardBox))
+    , m_cardColumn(new LazyCardColumn(
+          m_scroll,
+          {[this](qsizetype index, QWidget* column) { return makeCard(index, column); },
+           [this](QWidget* card, qsizetype index) {
+               auto* titleCard = static_cast<SingleThreadTitleCard*>(card);
+               titleCard->setThread(m_shownRows.at(index));
+               titleCard->setEssence(m_essence);
+               titleCard->setCurrentUserPuid(m_puid);
+           }},
+          m_content))
     , m_bottomBar(new ThreadPaginationBar(m_content))
     , m_pullToRefresh(new PullToRefresh(m_scroll, [this] { return m_model.refresh(); }))
     , m_scrollAnimation(new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this))
@@ -60,7 +75,7 @@ TitleListPageBody::TitleListPageBody(ThreadListViewModel& model,
     setObjectName(QStringLiteral("thread-list-default-body"));
     m_scroll->setObjectName(QStringLiteral("thread-list-scroll"));
     m_content->setObjectName(QStringLiteral("thread-list-content"));
-    m_cardBox->setObjectName(QStringLiteral("thread-list-cards"));
+    m_cardColumn->setObjectName(QStringLiteral("thread-list-cards"));
     m_progress->setObjectName(QStringLiteral("thread-list-progress"));
     m_topBar->setObjectName(QStringLiteral("thread-list-pagination-top"));
     m_bottomBar->setObjectName(QStringLiteral("thread-list-pagination-bottom"));
@@ -94,11 +109,11 @@ TitleListPageBody::TitleListPageBody(ThreadListViewModel& model,
     m_column->addWidget(m_emptyState);
     m_column->addWidget(m_progress);
     m_column->addWidget(m_topBar);
-    m_column->addWidget(m_cardBox);
+    m_column->addWidget(m_cardColumn);
     m_column->addWidget(m_bottomBar);
     m_column->addStretch(1);
-    m_cardColumn->setContentsMargins(0, 0, 0, 0);
     m_cardColumn->setSpacing(kCardGap);
+    m_cardColumn->setEstimatedHeight(kEstimatedCardHeight);
 
     m_scrollAnimation->setDuration(kScrollToTopMs);
     m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
@@ -153,7 +168,7 @@ void TitleListPageBody::rebuild()
     m_progress->setSizePolicy(progressPolicy);
     m_progress->setVisible(hasRows && loading);
     m_topBar->setVisible(hasRows);
-    m_cardBox->setVisible(hasRows);
+    m_cardColumn->setVisible(hasRows);
     m_bottomBar->setVisible(hasRows);
     updatePagination(page, !loading && page > 1, !loading && m_model.hasNextPage());
     syncContentMargins();
@@ -195,11 +210,22 @@ void TitleListPageBody::updatePagination(int page, bool backEnabled, bool nextEn
     m_bottomBar->setOptions(std::move(options));
 }
 
+QList<SingleThreadTitleCard*> TitleListPageBody::cards() const
+{
+    QList<SingleThreadTitleCard*> cards;
+    for (QWidget* card : m_cardColumn->cards()) {
+        cards.append(static_cast<SingleThreadTitleCard*>(card));
+    }
+    return cards;
+}
+
 void TitleListPageBody::syncCards(bool essence, const std::optional<QString>& puid)
 {
+    m_essence = essence;
+    m_puid = puid;
     const QList<SingleThreadTitle>& rows = m_model.threads();
     if (rows == m_shownRows) {
-        for (SingleThreadTitleCard* card : std::as_const(m_cards)) {
+        for (SingleThreadTitleCard* card : cards()) {
             card->setEssence(essence);
             card->setCurrentUserPuid(puid);
         }
@@ -215,15 +241,9 @@ void TitleListPageBody::syncCards(bool essence, const std::optional<QString>& pu
             ordinary.insert(row.tid);
         }
     }
-    QHash<QString, SingleThreadTitleCard*> previous;
-    for (SingleThreadTitleCard* card : std::as_const(m_cards)) {
-        previous.insert(card->objectName(), card);
-        m_cardColumn->removeWidget(card);
-    }
-    m_cards.clear();
-    const QMargins margins = m_column->contentsMargins();
-    const int width = std::max(1, m_scroll->viewport()->width() - margins.left() - margins.right());
     QSet<QString> used;
+    m_keys.clear();
+    m_keys.reserve(rows.size());
     for (const SingleThreadTitle& row : rows) {
         QString key = QStringLiteral("thread-title-card-%1").arg(row.tid);
         if (row.pinned() && ordinary.contains(row.tid)) {
@@ -233,28 +253,19 @@ void TitleListPageBody::syncCards(bool essence, const std::optional<QString>& pu
             key = QStringLiteral("thread-title-card-%1-%2").arg(row.tid).arg(n);
         }
         used.insert(key);
-        SingleThreadTitleCard* card = previous.take(key);
-        if (card) {
-            card->setThread(row);
-            card->setEssence(essence);
-            card->setCurrentUserPuid(puid);
-        } else {
-            card = new SingleThreadTitleCard(row, essence, puid, m_cardBox);
-            card->setObjectName(key);
-            connect(card, &SingleThreadTitleCard::tapped, this,
-                    [this, card] { openThread(card->thread()); });
-            // Measured once at the column's width, which the layout then keeps.
-            card->resize(width, card->heightForWidth(width));
-            card->show();
-        }
-        m_cardColumn->addWidget(card);
-        m_cards.append(card);
+        m_keys.append(key);
     }
-    for (SingleThreadTitleCard* card : std::as_const(previous)) {
-        card->hide();
-        card->setParent(nullptr);
-        card->deleteLater();
-    }
+    // Cards whose key stays are kept and get their row.
+    m_cardColumn->setItems(m_keys);
+}
+
+SingleThreadTitleCard* TitleListPageBody::makeCard(qsizetype index, QWidget* column)
+{
+    auto* card = new SingleThreadTitleCard(m_shownRows.at(index), m_essence, m_puid, column);
+    card->setObjectName(m_keys.at(index));
+    connect(card, &SingleThreadTitleCard::tapped, this,
+            [this, card] { openThread(card->thread()); });
+    return card;
 }
 
 void TitleListPageBody::syncContentMargins()
@@ -336,9 +347,22 @@ void TitleListPageBody::changePage(PageOperation operation)
 
 QCoro::Task<> TitleListPageBody::changePageAndScrollToTop(PageOperation operation)
 {
+    QPointer<TitleListPageBody> self(this);
     scrollToTop();
-    auto paging = operation();
-    co_await std::move(paging);
+    std::exception_ptr failure;
+    try {
+        auto paging = operation();
+        co_await std::move(paging);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        co_return;
+    }
+    qWarning().noquote() << "Failed to change the thread list page:" << describeException(failure);
+    if (self) {
+        showFloatingSnackBar(this, ThreadListViewModel::loadFailureText(failure));
+    }
 }
 
 void TitleListPageBody::scrollToTop()

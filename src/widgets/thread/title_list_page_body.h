@@ -6,12 +6,14 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
 class CurrentUserIdentityController;
+class LazyCardColumn;
 class LinearProgressIndicator;
 class PullToRefresh;
 class QPropertyAnimation;
@@ -24,7 +26,8 @@ class ThreadPaginationBar;
 
 // The home screen's scrolling thread list: a loading or an empty state, or the cards of the
 // current board between two pagination bars. Offers pull-to-refresh, scrolls to the top when the
-// page changes, and keeps each board's scroll offset in the view model.
+// page changes, and keeps each board's scroll offset in the view model. Only the cards near the
+// visible part exist (LazyCardColumn). A failed page change shows one snack bar.
 class TitleListPageBody final : public QWidget {
     Q_OBJECT
 
@@ -34,8 +37,10 @@ public:
     ~TitleListPageBody() override;
 
     QScrollArea* scrollArea() const { return m_scroll; }
-    // In row order.
-    const QList<SingleThreadTitleCard*>& cards() const { return m_cards; }
+    // The cards that exist now, in row order.
+    QList<SingleThreadTitleCard*> cards() const;
+    // The rows shown, with or without a card.
+    qsizetype rowCount() const { return m_shownRows.size(); }
 
 Q_SIGNALS:
     void openThreadRequested(const QString& tid);
@@ -51,6 +56,7 @@ private:
     void onBoardChanged();
     void updatePagination(int page, bool backEnabled, bool nextEnabled);
     void syncCards(bool essence, const std::optional<QString>& puid);
+    SingleThreadTitleCard* makeCard(qsizetype index, QWidget* column);
     void syncContentMargins();
     void syncContentSize();
     void restoreOffsetIfNeeded(bool rowsReady);
@@ -70,14 +76,16 @@ private:
     StatePanel* m_emptyState;
     LinearProgressIndicator* m_progress;
     ThreadPaginationBar* m_topBar;
-    QWidget* m_cardBox;
-    QVBoxLayout* m_cardColumn;
+    LazyCardColumn* m_cardColumn;
     ThreadPaginationBar* m_bottomBar;
     PullToRefresh* m_pullToRefresh;
     QPropertyAnimation* m_scrollAnimation;
 
-    QList<SingleThreadTitleCard*> m_cards;
     QList<SingleThreadTitle> m_shownRows;
+    // The card key of each shown row.
+    QStringList m_keys;
+    bool m_essence = false;
+    std::optional<QString> m_puid;
     std::optional<ThreadListBoard> m_lastBoard;
     bool m_restorePending = false;
     struct PaginationState {

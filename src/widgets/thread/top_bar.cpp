@@ -4,6 +4,7 @@
 #include "theme/pelorand_theme_context.h"
 #include "userdata/pinned_thread_shortcut_store.h"
 #include "utils/detach.h"
+#include "utils/single_line_text.h"
 #include "viewModels/thread_list_view_model.h"
 #include "widgets/common/confirm_dialog.h"
 #include "widgets/common/cross_fade_switcher.h"
@@ -232,12 +233,13 @@ QCoro::Task<> TopBar::handlePinnedShortcutRemoveRequest()
     if (!shortcut) {
         co_return;
     }
-    auto asking = ConfirmDialog::ask(
-        this,
-        {QStringLiteral("取消固定贴"),
-         QStringLiteral("是否取消固定当前主贴“") + shortcut->title + QStringLiteral("”？"),
-         QStringLiteral("取消"), QStringLiteral("确认")},
-        QStringLiteral("pinned-shortcut-remove"));
+    auto asking =
+        ConfirmDialog::ask(this,
+                           {QStringLiteral("取消固定贴"),
+                            QStringLiteral("是否取消固定当前主贴“") +
+                                text::isolatedSingleLine(shortcut->title) + QStringLiteral("”？"),
+                            QStringLiteral("取消"), QStringLiteral("确认")},
+                           QStringLiteral("pinned-shortcut-remove"));
     const bool confirmed = co_await std::move(asking);
     if (!self || !confirmed) {
         co_return;

@@ -255,14 +255,16 @@ private Q_SLOTS:
         QTest::mouseClick(pinned, Qt::RightButton);
         QTRY_COMPARE(snackText(), u"当前无固定贴"_s);
 
-        runTask(m_pinned->add({u"42"_s, u"置顶的长篇连载"_s}));
+        // The title goes into the question cleaned and isolated, so it cannot reorder the words
+        // around it.
+        runTask(m_pinned->add({u"42"_s, u"置顶的\u202e长篇\n连载"_s}));
         QCOMPARE(pinned->text(), u"氵楼"_s);
         QTest::mouseClick(pinned, Qt::RightButton);
         ConfirmDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = m_window->findChild<ConfirmDialog*>(
                          u"pinned-shortcut-remove-dialog"_s)) != nullptr);
         QCOMPARE(dialog->findChild<QLabel*>(u"pinned-shortcut-remove-message"_s)->text(),
-                 u"是否取消固定当前主贴“置顶的长篇连载”？"_s);
+                 u"是否取消固定当前主贴“\u2068置顶的长篇 连载\u2069”？"_s);
         dialog->cancelButton()->click();
         QTRY_VERIFY(!m_window->findChild<ConfirmDialog*>(u"pinned-shortcut-remove-dialog"_s));
         QVERIFY(m_pinned->currentShortcut());

@@ -1,3 +1,4 @@
+#include "utils/single_line_text.h"
 #include "widgets/thread/single_thread_title_card.h"
 #include "widgets/thread/thread_title_blur_mask.h"
 
@@ -171,6 +172,24 @@ private Q_SLOTS:
         QVERIFY(card->titleMask()->isRevealed());
         QTest::mouseClick(card->findChild<QWidget*>(u"thread-title-text"_s), Qt::LeftButton);
         QCOMPARE(taps.size(), 1);
+    }
+
+    // An override mark can neither reverse the title nor slip a spoiler past the mask; control
+    // characters do not show as boxes; a huge title is cut before layout.
+    void forumTextsAreMadeSafe()
+    {
+        SingleThreadTitle row = sampleRow(u"\u202e[剧透]结局\u0007\n完"_s);
+        row.userName = u"观众\u0000甲"_s;
+        auto card = shownCard(row);
+        QCOMPARE(card->findChild<QWidget*>(u"thread-title-text"_s)->accessibleName(),
+                 u"[剧透]结局 完"_s);
+        QCOMPARE(card->accessibleName(), u"[剧透]结局 完"_s);
+        QVERIFY(card->titleMask()->isCovered());
+
+        const SingleThreadTitleCard huge(sampleRow(u"雨"_s.repeated(1 << 20)), false, {});
+        QCOMPARE(huge.accessibleName().size(), text::kSingleLineMaxLength + 1);
+        const SingleThreadTitleCard threeLines(sampleRow(u"雨"_s.repeated(400)), false, {});
+        QCOMPARE(huge.heightForWidth(360), threeLines.heightForWidth(360));
     }
 
     void longAuthorWrapsLongTimeDoesNot()

@@ -1,4 +1,5 @@
 #include "theme/pelorand_theme_context.h"
+#include "utils/single_line_text.h"
 #include "widgets/thread/thread_search_result_card.h"
 
 #include <QLabel>
@@ -46,6 +47,16 @@ private Q_SLOTS:
         QTest::newRow("white space runs") << u"  a \n\t b  "_s << u"a b"_s;
         QTest::newRow("no-break space") << u"a&nbsp;&nbsp;b"_s << u"a b"_s;
         QTest::newRow("only tags") << u"<br><p></p>"_s << QString();
+        QTest::newRow("deep nesting")
+            << u"<b>"_s.repeated(100000) + u"标题"_s + u"</b>"_s.repeated(100000) << u"标题"_s;
+        QTest::newRow("comment and doctype") << u"<!DOCTYPE x>a<!-- <b>b</b> -->c"_s << u"ac"_s;
+        QTest::newRow("quoted > in an attribute") << u"<a title=\"x>y\">雨</a>"_s << u"雨"_s;
+        QTest::newRow("lone < is text") << u"1 < 2 <3"_s << u"1 < 2 <3"_s;
+        QTest::newRow("escaped tag stays text") << u"&lt;b&gt;雨"_s << u"<b>雨"_s;
+        QTest::newRow("rare named reference") << u"&hearts;&eacute"_s << u"\u2665\u00e9"_s;
+        QTest::newRow("cut-off tag goes") << u"雨<em class=\"a"_s << u"雨"_s;
+        QTest::newRow("controls and overrides go")
+            << u"[剧透]\u202e\u0007反转\u2028下一行"_s << u"[剧透]反转 下一行"_s;
     }
 
     void plainTextFromHtml()
@@ -53,6 +64,38 @@ private Q_SLOTS:
         QFETCH(QString, html);
         QFETCH(QString, expected);
         QCOMPARE(searchResultText::plainTextFromHtml(html), expected);
+    }
+
+    // A huge snippet is cut before layout: at most the single-line cut and an ellipsis.
+    void hugeSnippetsAreCut()
+    {
+        const QString excerpt = searchResultText::plainTextFromHtml(u"雨夜 "_s.repeated(350000));
+        QCOMPARE(excerpt.size(), text::kSingleLineMaxLength + 1);
+        QVERIFY(excerpt.endsWith(u'…'));
+
+        SingleResult result =
+            hit(u"<b>"_s.repeated(100000) + u"标题"_s + u"</b>"_s.repeated(100000));
+        result.content = u"雨夜 "_s.repeated(350000);
+        ThreadSearchResultCard card(result);
+        QCOMPARE(card.findChild<QLabel*>(u"search-result-title"_s)->text(), u"标题"_s);
+        QCOMPARE(card.findChild<QLabel*>(u"search-result-excerpt"_s)->text(), excerpt);
+    }
+
+    void singleLineTextsAreMadeSafe()
+    {
+        SingleResult result = hit(u"t"_s, u"步行\u202e街\n"_s);
+        result.username = u"\u202e雨夜\u0000行人"_s;
+        result.addTimeDisplay = u"3小时\u202e前"_s;
+        result.badge = QList<ResultBadge>{{u"精\u0085华"_s, u"#ff6600"_s}};
+        ThreadSearchResultCard card(result);
+        QCOMPARE(card.findChild<SearchResultMetaItem*>(u"search-result-author"_s)->text(),
+                 u"雨夜行人"_s);
+        QCOMPARE(card.findChild<SearchResultMetaItem*>(u"search-result-time"_s)->text(),
+                 u"2023-11-15 06:13:20 (3小时前)"_s);
+        QCOMPARE(card.findChild<SearchResultForumPill*>(u"search-result-forum-pill"_s)->name(),
+                 u"步行街 "_s);
+        QCOMPARE(card.findChild<SearchResultBadgePill*>(u"search-result-badge-0"_s)->name(),
+                 u"精华"_s);
     }
 
     void displayTitleFallsBackWhenEmpty()
@@ -84,20 +127,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("display");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("addtime");
         // 1700000000 is 2023-11-15 06:13:20 in Asia/Shanghai.
-        QTest::newRow("chinese relative") << u" 3小时前 "_s << u"2023-11-15 06:13:20 (3小时前)"_s;
-        QTest::newRow("english relative") << u"just now"_s << u"2023-11-15 06:13:20 (just now)"_s;
-        QTest::newRow("digits only") << u"11-15"_s << u"2023-11-15 06:13:20"_s;
-        QTest::newRow("empty") << u"  "_s << u"2023-11-15 06:13:20"_s;
+        QTest::newRow("chinese relative")
+            << u" 3小时前 "_s << u"2023-11-15 06:13:20 (3小时前)"_s << u"1700000000"_s;
+        QTest::newRow("english relative")
+            << u"just now"_s << u"2023-11-15 06:13:20 (just now)"_s << u"1700000000"_s;
+        QTest::newRow("digits only") << u"11-15"_s << u"2023-11-15 06:13:20"_s << u"1700000000"_s;
+        QTest::newRow("empty") << u"  "_s << u"2023-11-15 06:13:20"_s << u"1700000000"_s;
+        // Without a valid time only the forum's wording shows, whatever it says.
+        QTest::newRow("zero time") << u" 3小时前 "_s << u"3小时前"_s << u"0"_s;
+        QTest::newRow("negative time") << u"2023-11-15"_s << u"2023-11-15"_s << u"-5"_s;
+        QTest::newRow("not a number") << u"just now"_s << u"just now"_s << u"12abc"_s;
+        QTest::newRow("missing time, no wording") << QString() << QString() << QString();
+        QTest::newRow("far beyond range") << QString() << QString() << u"99999999999999"_s;
     }
 
     void buildDisplayTimeText()
     {
         QFETCH(QString, display);
         QFETCH(QString, expected);
+        QFETCH(QString, addtime);
         SingleResult result = hit(u"t"_s);
         result.addTimeDisplay = display;
+        result.addtime = addtime;
         QCOMPARE(searchResultText::buildDisplayTimeText(result), expected);
+        ThreadSearchResultCard card(result);
+        auto* time = card.findChild<SearchResultMetaItem*>(u"search-result-time"_s);
+        QCOMPARE(time != nullptr, !expected.isEmpty());
     }
 
     void parseHexColor_data()

@@ -261,6 +261,72 @@ private Q_SLOTS:
         QCOMPARE(opened, QList<QString>{found.searchRes.data.at(1).id});
     }
 
+    // Thousands of hits make only the cards near the view; scrolling makes the others as they
+    // come into view and drops those far behind.
+    void manyHitsMakeOnlyTheCardsNearTheView()
+    {
+        auto body = makeBody({});
+        body->setState(searching(results(2000, 1, 1, 2000)));
+        QVERIFY(QTest::qWaitForWindowExposed(body.get()));
+        QVERIFY(shown(*body, u"search-result-card-0"_s));
+        const qsizetype made = body->cards().size();
+        QVERIFY2(made > 1 && made < 30, qPrintable(QString::number(made)));
+        QVERIFY(!body->findChild<QWidget*>(u"search-result-card-1999"_s));
+
+        QScrollBar* bar = body->scrollArea()->verticalScrollBar();
+        QVERIFY(QTest::qWaitFor([&] {
+            bar->setValue(bar->maximum());
+            return shown(*body, u"search-result-card-1999"_s) && bar->value() == bar->maximum();
+        }));
+        QVERIFY(body->cards().size() < 30);
+        QVERIFY(!body->findChild<QWidget*>(u"search-result-card-0"_s));
+        const QWidget* viewport = body->scrollArea()->viewport();
+        const QWidget* last = body->findChild<QWidget*>(u"search-result-card-1999"_s);
+        const QRect lastInView(last->mapTo(viewport, QPoint(0, 0)), last->size());
+        QVERIFY(viewport->rect().contains(lastInView));
+    }
+
+    // Cards made above the view that are taller or shorter than counted move the scroll
+    // position with them: the card in view does not jump.
+    void cardInViewStaysPutWhileCardsAboveAreMade()
+    {
+        SearchResults found = results(600, 1, 1, 600);
+        for (qsizetype i = 0; i < found.searchRes.data.size(); ++i) {
+            SingleResult& hit = found.searchRes.data[i];
+            if (i % 3 == 1) {
+                hit.content = u"雨夜的灯光、舞台和观众。"_s.repeated(12);
+            } else if (i % 3 == 2) {
+                hit.title = u"很长的标题"_s.repeated(30);
+                hit.badge = QList<ResultBadge>{{u"精华"_s, u"#ff6600"_s}};
+            }
+        }
+        auto body = makeBody({});
+        body->setState(searching(found));
+        QVERIFY(QTest::qWaitForWindowExposed(body.get()));
+        QScrollBar* bar = body->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 10000);
+        bar->setValue(bar->maximum() / 2);
+        QCoreApplication::processEvents();
+
+        const QWidget* viewport = body->scrollArea()->viewport();
+        QWidget* anchor = nullptr;
+        for (QWidget* card : body->cards()) {
+            if (card->mapTo(viewport, QPoint(0, 0)).y() >= 0) {
+                anchor = card;
+                break;
+            }
+        }
+        QVERIFY(anchor);
+        const QString name = anchor->objectName();
+        const int y = anchor->mapTo(viewport, QPoint(0, 0)).y();
+        for (int step = 1; step <= 12; ++step) {
+            bar->setValue(bar->value() - 40);
+            QCoreApplication::processEvents();
+            QCOMPARE(body->findChild<QWidget*>(name), anchor);
+            QCOMPARE(anchor->mapTo(viewport, QPoint(0, 0)).y(), y + 40 * step);
+        }
+    }
+
     void loadingFlagKeepsCardsAndScroll()
     {
         auto body = makeBody({});

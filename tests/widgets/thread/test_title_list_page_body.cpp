@@ -1,9 +1,11 @@
 #include "services/thread/thread_list_service.h"
 #include "support/fake_forum_fixture.h"
+#include "support/fake_http_response.h"
 #include "support/fake_thread_list_routes.h"
 #include "support/ui/app_router_harness.h"
 #include "viewModels/current_user_identity_controller.h"
 #include "viewModels/thread_list_view_model.h"
+#include "widgets/common/snack_bar_host.h"
 #include "widgets/thread/single_thread_title_card.h"
 #include "widgets/thread/thread_title_blur_mask.h"
 #include "widgets/thread/title_list_page_body.h"
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -189,7 +192,7 @@ private Q_SLOTS:
         addThreads(45, 1000);
         auto model = loadedModel();
         auto body = shownBody(*model);
-        QCOMPARE(body->cards().size(), 20);
+        QCOMPARE(body->rowCount(), 20);
         QCOMPARE(bottomButtonsEnabled(*body), (QList<bool>{false, false, true}));
 
         QScrollBar* bar = scrollBar(*body);
@@ -211,13 +214,72 @@ private Q_SLOTS:
         QTest::mouseClick(paginationButtons(*body).at(5), Qt::LeftButton);
         QTRY_COMPARE(model->currentBoardPaginationCurrentPage(), 3);
         QTRY_VERIFY(!model->isLoading());
-        QCOMPARE(body->cards().size(), 5);
+        QCOMPARE(body->rowCount(), 5);
         QCOMPARE(bottomButtonsEnabled(*body), (QList<bool>{true, true, false}));
 
         QTest::mouseClick(paginationButtons(*body).at(0), Qt::LeftButton); // 回到首页
         QTRY_COMPARE(model->currentBoardPaginationCurrentPage(), 1);
         QTRY_VERIFY(!model->isLoading());
         QCOMPARE(bottomButtonsEnabled(*body), (QList<bool>{false, false, true}));
+    }
+
+    // One failed page change, one message; the page and rows stay those shown.
+    void failedPageChangeShowsOneMessage()
+    {
+        addThreads(45, 1000);
+        auto model = loadedModel();
+        QWidget window;
+        window.resize(640, 480);
+        new SnackBarHost(&window);
+        auto body = shownBody(*model, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto snackBars = [&window] {
+            return window.findChildren<QWidget*>(u"floating-snack-bar"_s);
+        };
+        m_forum.server().queueResponses("GET", u"api."_s + m_forum.endpoints().forumDomain,
+                                        u"/1/8.0.68/topics/getTopicThreads"_s,
+                                        FakeHttpResponse::json("{}", 503));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"^Failed to change the thread list page: .*"_s));
+
+        QTest::mouseClick(paginationButtons(*body).at(2), Qt::LeftButton);
+        QTRY_COMPARE(snackBars().size(), 1);
+        QCOMPARE(snackBars().first()->accessibleName(),
+                 u"帖子列表加载失败：服务器返回了错误（HTTP 503），请稍后重试。"_s);
+        QVERIFY(!model->isLoading());
+        QCOMPARE(model->currentBoardPaginationCurrentPage(), 1);
+        QCOMPARE(body->cards().first()->objectName(), u"thread-title-card-1000"_s);
+
+        // The next change goes through and adds no message.
+        QTest::mouseClick(paginationButtons(*body).at(2), Qt::LeftButton);
+        QTRY_COMPARE(model->currentBoardPaginationCurrentPage(), 2);
+        QTRY_VERIFY(!model->isLoading());
+        QCOMPARE(snackBars().size(), 1);
+        body.reset();
+    }
+
+    // Only the cards near the view exist; the others are made as they come into view.
+    void longPageMakesOnlyTheCardsNearTheView()
+    {
+        m_state->pageSize = 400;
+        addThreads(400, 5000);
+        auto model = loadedModel();
+        auto body = shownBody(*model);
+        QCOMPARE(body->rowCount(), 400);
+        QTRY_VERIFY(!body->cards().isEmpty());
+        QVERIFY2(body->cards().size() < 30, qPrintable(QString::number(body->cards().size())));
+        QCOMPARE(body->cards().first()->objectName(), u"thread-title-card-5000"_s);
+
+        QScrollBar* bar = scrollBar(*body);
+        QVERIFY(QTest::qWaitFor([&] {
+            bar->setValue(bar->maximum());
+            return body->cards().last()->objectName() == u"thread-title-card-5399"_s &&
+                   bar->value() == bar->maximum();
+        }));
+        QVERIFY(body->cards().size() < 30);
+        QVERIFY(body->cards().last()->isVisible());
+        QVERIFY(body->findChild<QWidget*>(u"thread-list-pagination-bottom"_s)->isVisible());
     }
 
     void scrollOffsetRestoredPerBoard()

@@ -1,0 +1,420 @@
+#include "widgets/common/lazy_card_column.h"
+
+#include <QEvent>
+#include <QHash>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// Room made around the visible part before and after it, at least this much.
+constexpr int kMinOverscan = 200;
+constexpr int kMaxPasses = 8;
+
+int measure(const QWidget* card, int width)
+{
+    const int height =
+        card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height();
+    return std::max(0, height);
+}
+
+} // namespace
+
+LazyCardColumn::LazyCardColumn(QScrollArea* area, Delegate delegate, QWidget* parent)
+    : QWidget(parent)
+    , m_viewport(area->viewport())
+    , m_bar(area->verticalScrollBar())
+    , m_delegate(std::move(delegate))
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    connect(m_bar, &QScrollBar::valueChanged, this, &LazyCardColumn::sync);
+    connect(m_bar, &QScrollBar::rangeChanged, this, [this] {
+        // What still does not fit once the range has grown never will.
+        flushScrollCorrection();
+        m_pendingScroll = 0;
+        sync();
+    });
+    m_viewport->installEventFilter(this);
+}
+
+LazyCardColumn::~LazyCardColumn() = default;
+
+void LazyCardColumn::setSpacing(int spacing)
+{
+    m_spacing = std::max(0, spacing);
+    updateGeometry();
+    sync();
+}
+
+void LazyCardColumn::setEstimatedHeight(int height)
+{
+    m_estimatedHeight = std::max(1, height);
+    updateGeometry();
+}
+
+void LazyCardColumn::setItems(const QStringList& keys)
+{
+    QHash<QString, qsizetype> previous;
+    for (qsizetype i = 0; i < qsizetype(m_items.size()); ++i) {
+        previous.insert(m_items[size_t(i)].key, i);
+    }
+    std::vector<Item> items;
+    items.reserve(size_t(keys.size()));
+    for (const QString& key : keys) {
+        Item item;
+        item.key = key;
+        if (const auto it = previous.find(key); it != previous.end()) {
+            Item& old = m_items[size_t(it.value())];
+            item = old;
+            old.card = nullptr;
+            previous.erase(it);
+            // The item behind the key may have changed: measure its card again.
+            item.fresh = false;
+        }
+        items.push_back(item);
+    }
+    for (Item& old : m_items) {
+        dropCard(old);
+    }
+    m_items = std::move(items);
+    m_pendingScroll = 0;
+    m_newItems = true;
+    if (m_delegate.update) {
+        for (qsizetype i = 0; i < qsizetype(m_items.size()); ++i) {
+            if (QWidget* card = m_items[size_t(i)].card) {
+                m_delegate.update(card, i);
+            }
+        }
+    }
+    updateGeometry();
+    sync();
+}
+
+void LazyCardColumn::reset(qsizetype count)
+{
+    for (Item& item : m_items) {
+        dropCard(item);
+    }
+    m_items.assign(size_t(std::max<qsizetype>(0, count)), Item());
+    for (qsizetype i = 0; i < qsizetype(m_items.size()); ++i) {
+        m_items[size_t(i)].key = QString::number(i);
+    }
+    m_pendingScroll = 0;
+    m_newItems = true;
+    updateGeometry();
+    sync();
+}
+
+QList<QWidget*> LazyCardColumn::cards() const
+{
+    QList<QWidget*> cards;
+    for (const Item& item : m_items) {
+        if (item.card) {
+            cards.append(item.card);
+        }
+    }
+    return cards;
+}
+
+QWidget* LazyCardColumn::cardAt(qsizetype index) const
+{
+    return index >= 0 && index < count() ? m_items[size_t(index)].card : nullptr;
+}
+
+int LazyCardColumn::itemTop(qsizetype index) const
+{
+    const int average = averageHeight();
+    int y = 0;
+    for (qsizetype i = 0; i < std::min(index, count()); ++i) {
+        y += countedHeight(m_items[size_t(i)], average) + m_spacing;
+    }
+    return y;
+}
+
+int LazyCardColumn::countedHeight(const Item& item, int average) const
+{
+    return item.height >= 0 ? item.height : average;
+}
+
+int LazyCardColumn::averageHeight() const
+{
+    qint64 sum = 0;
+    qint64 measured = 0;
+    for (const Item& item : m_items) {
+        if (item.measured) {
+            sum += item.height;
+            ++measured;
+        }
+    }
+    return measured > 0 ? int(sum / measured) : m_estimatedHeight;
+}
+
+int LazyCardColumn::totalHeight() const
+{
+    if (m_items.empty()) {
+        return 0;
+    }
+    const int average = averageHeight();
+    qint64 total = 0;
+    for (const Item& item : m_items) {
+        total += countedHeight(item, average) + m_spacing;
+    }
+    return int(std::min<qint64>(total - m_spacing, QWIDGETSIZE_MAX));
+}
+
+int LazyCardColumn::heightForWidth(int) const
+{
+    return totalHeight();
+}
+
+QSize LazyCardColumn::sizeHint() const
+{
+    return {320, totalHeight()};
+}
+
+QSize LazyCardColumn::minimumSizeHint() const
+{
+    return {0, 0};
+}
+
+void LazyCardColumn::dropCard(Item& item)
+{
+    if (!item.card) {
+        return;
+    }
+    // A card may go from inside its own tap.
+    item.card->hide();
+    item.card->setParent(nullptr);
+    item.card->deleteLater();
+    item.card = nullptr;
+}
+
+bool LazyCardColumn::visibleWindow(int& top, int& bottom) const
+{
+    // The area's widget: the ancestor right under the viewport.
+    const QWidget* content = this;
+    while (content && content->parentWidget() != m_viewport) {
+        content = content->parentWidget();
+    }
+    if (!content) {
+        return false;
+    }
+    top = m_bar->value() - mapTo(content, QPoint(0, 0)).y();
+    bottom = top + m_viewport->height();
+    return true;
+}
+
+void LazyCardColumn::markStale()
+{
+    for (Item& item : m_items) {
+        item.fresh = false;
+    }
+}
+
+void LazyCardColumn::sync()
+{
+    if (m_syncing) {
+        m_syncAgain = true;
+        return;
+    }
+    if (!isVisible() || !m_bar || !m_viewport) {
+        return;
+    }
+    m_syncing = true;
+    m_synced = false;
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+        m_syncAgain = false;
+        bool madeCards = false;
+        int moved = 0;
+        syncOnce(madeCards, moved);
+        if (!madeCards && moved == 0 && !m_syncAgain) {
+            break;
+        }
+    }
+    m_syncing = false;
+    if (m_synced) {
+        m_newItems = false;
+    }
+    if (m_syncAgain) {
+        scheduleSync();
+    }
+}
+
+void LazyCardColumn::syncOnce(bool& madeCards, int& moved)
+{
+    int top = 0;
+    int bottom = 0;
+    if (!visibleWindow(top, bottom)) {
+        return;
+    }
+    const int width = this->width();
+    const int overscan = std::max(kMinOverscan, (bottom - top) / 2);
+    const int buildTop = top - overscan;
+    const int buildBottom = bottom + overscan;
+    const int keepTop = buildTop - (bottom - top);
+    const int keepBottom = buildBottom + (bottom - top);
+    const int average = averageHeight();
+
+    // The first item in sight, and where it is now.
+    qsizetype anchor = -1;
+    int anchorTop = 0;
+    int y = 0;
+    for (qsizetype i = 0; i < count(); ++i) {
+        Item& item = m_items[size_t(i)];
+        const int height = countedHeight(item, average);
+        if (y + height > std::max(0, top)) {
+            anchor = i;
+            anchorTop = y;
+            break;
+        }
+        // Items scrolled past keep the height they were counted with until measured, so a
+        // later average moves nothing in sight.
+        if (item.height < 0) {
+            item.height = height;
+        }
+        y += height + m_spacing;
+    }
+
+    int made = 0;
+    bool wanting = false;
+    y = 0;
+    for (qsizetype i = 0; i < count(); ++i) {
+        Item& item = m_items[size_t(i)];
+        int height = countedHeight(item, average);
+        if (!item.card && y + height > buildTop && y < buildBottom) {
+            if (made < kMaxCardsPerPass && m_delegate.create) {
+                item.card = m_delegate.create(i, this);
+                ++made;
+            } else {
+                wanting = true;
+            }
+        }
+        if (item.card && !item.fresh) {
+            item.height = measure(item.card, width);
+            item.measured = true;
+            item.fresh = true;
+            height = item.height;
+        }
+        y += height + m_spacing;
+    }
+
+    // Place what stays, drop what is far away.
+    QWidget* previous = nullptr;
+    int anchorNow = anchorTop;
+    y = 0;
+    for (qsizetype i = 0; i < count(); ++i) {
+        Item& item = m_items[size_t(i)];
+        const int height = countedHeight(item, average);
+        if (i == anchor) {
+            anchorNow = y;
+        }
+        if (item.card) {
+            if (y + height > keepTop && y < keepBottom) {
+                const QRect box(0, y, width, height);
+                if (item.card->geometry() != box) {
+                    item.card->setGeometry(box);
+                }
+                if (made > 0) {
+                    if (item.card->isHidden()) {
+                        item.card->show();
+                    }
+                    if (previous) {
+                        QWidget::setTabOrder(previous, item.card);
+                    }
+                    previous = item.card;
+                }
+            } else {
+                dropCard(item);
+            }
+        }
+        y += height + m_spacing;
+    }
+
+    const int total = totalHeight();
+    if (total != m_lastTotal) {
+        m_lastTotal = total;
+        updateGeometry();
+    }
+    // New items are new content: nothing in sight to keep in place.
+    moved = anchor >= 0 && !m_newItems ? anchorNow - anchorTop : 0;
+    if (moved != 0) {
+        scrollBy(moved);
+    }
+    m_synced = true;
+    madeCards = made > 0;
+    if (wanting) {
+        scheduleSync();
+    }
+}
+
+void LazyCardColumn::scrollBy(int delta)
+{
+    // While the reader drags the bar, it stays under the hand.
+    if (!m_bar || m_bar->isSliderDown()) {
+        return;
+    }
+    m_pendingScroll += delta;
+    flushScrollCorrection();
+}
+
+void LazyCardColumn::flushScrollCorrection()
+{
+    if (m_pendingScroll == 0 || !m_bar) {
+        return;
+    }
+    const int target = m_bar->value() + m_pendingScroll;
+    const int reachable = std::clamp(target, m_bar->minimum(), m_bar->maximum());
+    m_pendingScroll = target - reachable;
+    m_bar->setValue(reachable);
+}
+
+void LazyCardColumn::scheduleSync()
+{
+    if (m_syncScheduled) {
+        return;
+    }
+    m_syncScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_syncScheduled = false;
+        sync();
+    });
+}
+
+bool LazyCardColumn::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest) {
+        // A card asks to be measured again.
+        markStale();
+        sync();
+    }
+    return QWidget::event(event);
+}
+
+bool LazyCardColumn::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == m_viewport) {
+        sync();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LazyCardColumn::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (event->oldSize().width() != width()) {
+        markStale();
+    }
+    sync();
+}
+
+void LazyCardColumn::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    sync();
+}

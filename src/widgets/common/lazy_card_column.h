@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QScrollBar>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QScrollArea;
+
+// A column of cards inside a scroll area of which only the cards near the visible part exist,
+// so a list of thousands of items costs no more per event-loop turn than a screenful.
+//
+// Each item has a key. A card is made when its item comes within half a viewport of the visible
+// part and goes when it is more than a viewport and a half away. Items without a card count
+// with the height their card had last, or else the average of the heights measured so far (the
+// first guess before any). When cards above the visible part turn out taller or shorter than
+// counted, the scroll position moves with them, so what the reader looks at stays in place;
+// new items leave the scroll position as it is.
+// One pass makes at most kMaxCardsPerPass cards; more wait for the next turn of the event loop.
+class LazyCardColumn final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxCardsPerPass = 24;
+
+    struct Delegate {
+        // Makes the card of the item at the index, as a child of the column.
+        std::function<QWidget*(qsizetype index, QWidget* column)> create;
+        // Brings a kept card up to date with the item now at the index; may be empty.
+        std::function<void(QWidget* card, qsizetype index)> update;
+    };
+
+    // The column must sit inside the area's widget.
+    LazyCardColumn(QScrollArea* area, Delegate delegate, QWidget* parent = nullptr);
+    ~LazyCardColumn() override;
+
+    void setSpacing(int spacing);
+    // The height counted for an item before any card has been measured.
+    void setEstimatedHeight(int height);
+
+    // The items, one key each, in order. Cards whose key is still there are kept and updated;
+    // the others go.
+    void setItems(const QStringList& keys);
+    // Count items whose cards are all new.
+    void reset(qsizetype count);
+    qsizetype count() const { return qsizetype(m_items.size()); }
+
+    // The cards that exist, in item order.
+    QList<QWidget*> cards() const;
+    // None while the item has no card.
+    QWidget* cardAt(qsizetype index) const;
+    // The top of the item in the column, counted as described above.
+    int itemTop(qsizetype index) const;
+
+    // Makes, drops and places the cards for what is visible now.
+    void sync();
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct Item {
+        QString key;
+        QWidget* card = nullptr;
+        // The height counted for the item; -1 until it is first measured or scrolled past.
+        int height = -1;
+        // The height is its card's.
+        bool measured = false;
+        // ... at the column's present width.
+        bool fresh = false;
+    };
+
+    int countedHeight(const Item& item, int average) const;
+    int averageHeight() const;
+    int totalHeight() const;
+    void dropCard(Item& item);
+    // False when the column is not inside its area's widget.
+    bool visibleWindow(int& top, int& bottom) const;
+    void syncOnce(bool& madeCards, int& moved);
+    void markStale();
+    void scrollBy(int delta);
+    void flushScrollCorrection();
+    void scheduleSync();
+
+    // Of the area; both live as long as the column, which sits inside the area's widget.
+    QPointer<QWidget> m_viewport;
+    QPointer<QScrollBar> m_bar;
+    Delegate m_delegate;
+    std::vector<Item> m_items;
+    int m_spacing = 0;
+    int m_estimatedHeight = 120;
+    int m_lastTotal = -1;
+    int m_pendingScroll = 0;
+    bool m_syncing = false;
+    bool m_syncAgain = false;
+    bool m_syncScheduled = false;
+    // The items changed since the last sync that could place cards.
+    bool m_newItems = false;
+    bool m_synced = false;
+};
