@@ -8,6 +8,7 @@
 #include "platform/in_memory_secure_store.h"
 #include "support/fake_forum_fixture.h"
 #include "support/manual_clock.h"
+#include "support/stored_cookie_names.h"
 #include "support/task_runner.h"
 #include "utils/json.h"
 
@@ -83,21 +84,6 @@ QNetworkCookie forumCookie(const QString& name, const QString& value, const QStr
     cookie.setDomain(domain);
     cookie.setPath(QStringLiteral("/"));
     return cookie;
-}
-
-QStringList storedCookieNames(const InMemorySecureStore& store)
-{
-    const std::optional<QString> stored = store.value(kAuthCookiesKey);
-    if (!stored) {
-        return {};
-    }
-    QStringList names;
-    const Json json = json::tryParse(stored->toUtf8());
-    for (const Json& cookie : json::member(json, "cookies")) {
-        names.append(json::toQString(cookie.at("name").get<std::string>()));
-    }
-    names.sort();
-    return names;
 }
 
 enum class CookieSet { none, visitorOnly, session };

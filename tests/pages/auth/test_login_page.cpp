@@ -6,6 +6,7 @@
 #include "support/fake_forum_server.h"
 #include "support/fake_passport_site.h"
 #include "support/fake_session_routes.h"
+#include "support/stored_cookie_names.h"
 #include "support/task_runner.h"
 #include "support/ui/app_router_harness.h"
 #include "support/ui/web_test_forum.h"
@@ -36,21 +37,6 @@ QCoro::Task<> keep(QCoro::Task<bool> task, std::shared_ptr<Outcome> outcome)
 {
     outcome->value = co_await std::move(task);
     outcome->done = true;
-}
-
-QStringList storedCookieNames(const InMemorySecureStore& store)
-{
-    const std::optional<QString> stored = store.value(kAuthCookiesKey);
-    if (!stored) {
-        return {};
-    }
-    QStringList names;
-    const Json json = json::tryParse(stored->toUtf8());
-    for (const Json& cookie : json::member(json, "cookies")) {
-        names.append(json::toQString(cookie.at("name").get<std::string>()));
-    }
-    names.sort();
-    return names;
 }
 
 void fillAndSubmitTheForm(QWebEnginePage* page)
