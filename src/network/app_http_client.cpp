@@ -162,8 +162,7 @@ void AppHttpClient::close()
     m_manager->clearConnectionCache();
 }
 
-QCoro::Task<HttpResponse> AppHttpClient::sendWithRedirects(HttpRequest request,
-                                                           HeadHandler onHead,
+QCoro::Task<HttpResponse> AppHttpClient::sendWithRedirects(HttpRequest request, HeadHandler onHead,
                                                            ProgressCallback progress)
 {
     if (m_closed) {
