@@ -20,6 +20,9 @@
 
 namespace {
 
+// Past this many, expired failures are swept out before another is remembered.
+constexpr qsizetype kMaxRememberedFailures = 512;
+
 bool isNetworkScheme(const QString& scheme)
 {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
@@ -372,7 +375,12 @@ void ImageLoader::finish(const QString& key, ImageLoadResult result)
     if (!result.isBroken()) {
         m_memory.insert(key, new CachedImage{result.image}, result.image->byteCost());
     } else if (result.failure != ImageLoadFailure::Cancelled) {
-        m_failures.insert(key, {nowMs() + m_options.failureRetryMs, result.failure});
+        const qint64 now = nowMs();
+        if (m_failures.size() >= kMaxRememberedFailures) {
+            m_failures.removeIf(
+                [now](const auto& failure) { return failure.value().retryAtMs <= now; });
+        }
+        m_failures.insert(key, {now + m_options.failureRetryMs, result.failure});
     }
     entry->result = std::move(result);
     scheduleDelivery();
