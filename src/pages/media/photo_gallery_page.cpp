@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kBarMargin = 12;
 constexpr int kBarGap = 12;
+constexpr int kCounterHeight = 28;
 
 } // namespace
 
@@ -61,7 +62,7 @@ PhotoGalleryPage::PhotoGalleryPage(AppContext& context, PhotoGalleryRouteData da
     m_counter->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_counter->setStyleSheet(
         QStringLiteral("QLabel { background: rgba(0, 0, 0, 122); color: white; font-weight: bold;"
-                       " border-radius: 14px; padding: 4px 12px; }"));
+                       " border-radius: 14px; padding: 0 12px; }"));
 
     m_favoriteButton = new GalleryActionButton(favoriteLabel, appIcons::emoticonOutline, this);
     m_favoriteButton->setObjectName(QStringLiteral("photo-gallery-add-favorite-button"));
@@ -204,8 +205,8 @@ void PhotoGalleryPage::placeBar()
     const int right = m_favoriteButton->x() - kBarGap;
     const QSize hint = m_counter->sizeHint();
     const int width = std::min(hint.width(), std::max(0, right - left));
-    m_counter->setGeometry(left + (right - left - width) / 2, top + (side - hint.height()) / 2,
-                           width, hint.height());
+    m_counter->setGeometry(left + (right - left - width) / 2, top + (side - kCounterHeight) / 2,
+                           width, kCounterHeight);
 }
 
 void PhotoGalleryPage::paintEvent(QPaintEvent*)
