@@ -3,7 +3,6 @@
 #include "pages/media/photo_gallery_page.h"
 #include "router/models/photo_gallery_route_data.h"
 #include "routes/invalid_photo_gallery_page.h"
-#include "routes/route_pages.h"
 #include "utils/app_context.h"
 
 namespace mediaRoutes {
@@ -18,9 +17,7 @@ std::vector<RouteDefinition> mediaRoutes()
         if (!data) {
             return new InvalidPhotoGalleryPage;
         }
-        auto* page = new PhotoGalleryPage(context, *data);
-        routePages::wireBack(page, true);
-        return page;
+        return new PhotoGalleryPage(context, *data);
     };
     gallery.page.transition = PageTransitionKind::fade;
     gallery.page.forwardMs = 300;

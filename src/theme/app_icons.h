@@ -30,8 +30,10 @@ inline constexpr Glyph commentOutline = 0xF0182;
 inline constexpr Glyph cookie = 0xF0198;
 inline constexpr Glyph creation = 0xF0674;
 inline constexpr Glyph deleteIcon = 0xF01B4;
+inline constexpr Glyph download = 0xF01DA;
 inline constexpr Glyph email = 0xF01EE;
 inline constexpr Glyph emailOutline = 0xF01F0;
+inline constexpr Glyph emoticonOutline = 0xF01F2;
 inline constexpr Glyph eyeOff = 0xF0209;
 inline constexpr Glyph fileGifBox = 0xF0D78;
 inline constexpr Glyph flash = 0xF0241;
@@ -48,6 +50,7 @@ inline constexpr Glyph pageLast = 0xF0601;
 inline constexpr Glyph pencil = 0xF03EB;
 inline constexpr Glyph pin = 0xF0403;
 inline constexpr Glyph play = 0xF040A;
+inline constexpr Glyph progressDownload = 0xF0997;
 inline constexpr Glyph refresh = 0xF0450;
 inline constexpr Glyph restart = 0xF0709;
 inline constexpr Glyph textSearch = 0xF13B8;
@@ -72,8 +75,10 @@ inline constexpr Glyph all[] = {account,
                                 cookie,
                                 creation,
                                 deleteIcon,
+                                download,
                                 email,
                                 emailOutline,
+                                emoticonOutline,
                                 eyeOff,
                                 fileGifBox,
                                 flash,
@@ -90,6 +95,7 @@ inline constexpr Glyph all[] = {account,
                                 pencil,
                                 pin,
                                 play,
+                                progressDownload,
                                 refresh,
                                 restart,
                                 textSearch,

@@ -51,6 +51,22 @@ private Q_SLOTS:
         QTest::newRow("null hero tag")
             << QVariantMap{{u"imageUrls"_s, two}, {u"heroTags"_s, QVariantList{QVariant()}}}
             << false;
+        QTest::newRow("image not a text")
+            << QVariantMap{{u"imageUrls"_s, QVariantList{u"https://a.test/1.png"_s, 5}}} << false;
+        QTest::newRow("images not a list")
+            << QVariantMap{{u"imageUrls"_s, u"https://a.test/1.png"_s}} << false;
+        QTest::newRow("blank save item")
+            << QVariantMap{{u"imageUrls"_s, two},
+                           {u"saveImageUrls"_s, QVariantList{u"x"_s, u" "_s}}}
+            << false;
+        QTest::newRow("null save list")
+            << QVariantMap{{u"imageUrls"_s, two}, {u"saveImageUrls"_s, QVariant()}} << true;
+        QTest::newRow("negative index")
+            << QVariantMap{{u"imageUrls"_s, two}, {u"initialIndex"_s, -1}} << false;
+        QTest::newRow("hero tags not a list")
+            << QVariantMap{{u"imageUrls"_s, two}, {u"heroTags"_s, u"post:image:0"_s}} << false;
+        QTest::newRow("shorter hero tags")
+            << QVariantMap{{u"imageUrls"_s, two}, {u"heroTags"_s, QVariantList{7}}} << true;
     }
 
     void galleryData()
@@ -79,6 +95,19 @@ private Q_SLOTS:
         QCOMPARE(read->heroTagAt(0), QVariant(u"post:image:0"_s));
         QCOMPARE(read->heroTagAt(1), QVariant(u"https://a.test/2.png"_s));
         QCOMPARE(read->saveImageUrlAt(1), u"https://a.test/2-full.png"_s);
+
+        // Absent lists leave their keys out; each image is then its own tag and save address.
+        PhotoGalleryRouteData plain;
+        plain.imageUrls = {u"https://a.test/1.png"_s};
+        const QVariantMap extra = plain.toExtra();
+        QCOMPARE(extra.keys(), (QStringList{u"imageUrls"_s, u"initialIndex"_s}));
+        const auto readPlain = PhotoGalleryRouteData::tryParse(extra);
+        QVERIFY(readPlain);
+        QCOMPARE(readPlain->heroTagAt(0), QVariant(u"https://a.test/1.png"_s));
+        QCOMPARE(readPlain->saveImageUrlAt(0), u"https://a.test/1.png"_s);
+        // Nothing, or something other than a map, is no gallery.
+        QVERIFY(!PhotoGalleryRouteData::tryParse(QVariant()));
+        QVERIFY(!PhotoGalleryRouteData::tryParse(QVariant(u"https://a.test/1.png"_s)));
     }
 };
 

@@ -93,3 +93,48 @@ ImageLoadResult decodeImageBytes(const QByteArray& bytes, const ImageDecodeLimit
     }
     return {std::move(decoded), ImageLoadFailure::None};
 }
+
+std::optional<ImageLoadResult> decodeImagePreview(const QByteArray& bytes, int minSide,
+                                                  const ImageDecodeLimits& limits)
+{
+    if (bytes.isEmpty() || minSide <= 0) {
+        return std::nullopt;
+    }
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    if (!reader.canRead() || reader.format() != "jpeg") {
+        return std::nullopt;
+    }
+    const QSize declared = reader.size();
+    if (!declared.isValid() || declared.isEmpty() ||
+        qint64(declared.width()) * declared.height() > limits.maxDeclaredPixels) {
+        return std::nullopt;
+    }
+    const int longer = std::max(declared.width(), declared.height());
+    int divisor = 1;
+    while (divisor < 8 && longer / (divisor * 2) >= minSide) {
+        divisor *= 2;
+    }
+    if (divisor == 1) {
+        return std::nullopt;
+    }
+    // Rounded down, so that the reader picks this very step and scales nothing afterwards.
+    reader.setScaledSize(
+        QSize(std::max(1, declared.width() / divisor), std::max(1, declared.height() / divisor)));
+    QImage image = reader.read();
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    image.convertTo(QImage::Format_RGB32);
+    image.setDevicePixelRatio(1.0 / divisor);
+    auto decoded = std::make_shared<DecodedImage>();
+    // The whole picture's size, turned as the picture is shown.
+    decoded->logicalSize = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90)
+                               ? QSizeF(declared.transposed())
+                               : QSizeF(declared);
+    decoded->image = std::move(image);
+    return ImageLoadResult{std::move(decoded), ImageLoadFailure::None};
+}

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 // How large a picture may be. Pictures come from strangers, so a size is checked from the
 // header before any pixel is decoded.
 struct ImageDecodeLimits {
@@ -20,3 +22,10 @@ struct ImageDecodeLimits {
 // Decodes encoded picture bytes (any format Qt reads: PNG, JPEG, GIF, WebP, SVG, ...). Slow:
 // call it off the UI thread. Never throws; a failure is TooLarge or Undecodable.
 ImageLoadResult decodeImageBytes(const QByteArray& bytes, const ImageDecodeLimits& limits);
+
+// A quick, smaller decode of a large JPEG whose longer side still reaches `minSide`, at one of
+// the steps (1/2, 1/4, 1/8) that JPEG decodes directly, for a view to show while the whole
+// picture decodes. None for other formats, for pictures under twice `minSide`, and for
+// anything decodeImageBytes would refuse. Slow enough to belong off the UI thread too.
+std::optional<ImageLoadResult> decodeImagePreview(const QByteArray& bytes, int minSide,
+                                                  const ImageDecodeLimits& limits);

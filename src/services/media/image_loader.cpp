@@ -270,7 +270,7 @@ QCoro::Task<> ImageLoader::run(QString key, QUrl url)
     const std::shared_ptr<std::atomic_bool> alive = m_alive;
     ImageLoadResult result;
     if (isNetworkScheme(url.scheme().toLower())) {
-        result = co_await fetch(url);
+        result = co_await fetch(key, url);
     } else {
         const qint64 maxBytes = m_options.maxBodyBytes;
         const ImageDecodeLimits limits = m_options.decodeLimits;
@@ -289,36 +289,44 @@ QCoro::Task<> ImageLoader::run(QString key, QUrl url)
     }
 }
 
-QCoro::Task<ImageLoadResult> ImageLoader::fetch(QUrl url)
+void ImageLoader::preview(const QUrl& url, int minSide, const QObject* receiver, Callback onPreview)
+{
+    const auto entry = m_entries.find(cacheKey(url));
+    if (entry == m_entries.end() || entry->result || minSide <= 0) {
+        return;
+    }
+    entry->previewSide = std::max(entry->previewSide, minSide);
+    entry->previewWaiters.push_back(
+        {QPointer<const QObject>(receiver), receiver != nullptr, std::move(onPreview)});
+}
+
+QCoro::Task<ImageLoadResult> ImageLoader::fetch(QString key, QUrl url)
 {
     const std::shared_ptr<std::atomic_bool> alive = m_alive;
     const std::shared_ptr<ImageDiskCache> disk = m_disk;
     const qint64 maxBytes = m_options.maxBodyBytes;
-    const ImageDecodeLimits limits = m_options.decodeLimits;
     QThreadPool* const workers = m_workers.get();
 
     if (disk) {
-        QFuture<std::optional<ImageLoadResult>> reading =
-            QtConcurrent::run(workers, [alive, disk, url, maxBytes, limits] {
-                std::optional<ImageLoadResult> found;
-                if (!alive->load()) {
-                    found = ImageLoadResult::broken(ImageLoadFailure::Cancelled);
-                } else if (const std::optional<QByteArray> bytes = disk->read(url, maxBytes)) {
-                    found = decodeImageBytes(*bytes, limits);
-                    if (found->isBroken()) {
-                        // Not what was stored, or no longer readable: fetch it again.
-                        disk->remove(url);
-                        found.reset();
-                    }
-                }
-                return found;
+        QFuture<std::optional<QByteArray>> reading =
+            QtConcurrent::run(workers, [alive, disk, url, maxBytes] {
+                return alive->load() ? disk->read(url, maxBytes) : std::nullopt;
             });
-        const std::optional<ImageLoadResult> stored = co_await reading;
-        if (stored) {
-            co_return *stored;
-        }
+        const std::optional<QByteArray> stored = co_await reading;
         if (!alive->load()) {
             co_return ImageLoadResult::broken(ImageLoadFailure::Cancelled);
+        }
+        if (stored) {
+            const ImageLoadResult found = co_await decode(key, *stored, {});
+            if (!found.isBroken() || found.failure == ImageLoadFailure::Cancelled) {
+                co_return found;
+            }
+            // Not what was stored, or no longer readable: fetch it again.
+            QFuture<void> removing = QtConcurrent::run(workers, [disk, url] { disk->remove(url); });
+            co_await removing;
+            if (!alive->load()) {
+                co_return ImageLoadResult::broken(ImageLoadFailure::Cancelled);
+            }
         }
     }
 
@@ -349,20 +357,64 @@ QCoro::Task<ImageLoadResult> ImageLoader::fetch(QUrl url)
     if (response.statusCode != 200) {
         co_return ImageLoadResult::broken(ImageLoadFailure::HttpStatus);
     }
-    const QByteArray bytes = *body;
-    const QByteArray contentType = response.headers.value("content-type");
-    QFuture<ImageLoadResult> decoding =
-        QtConcurrent::run(workers, [alive, disk, url, bytes, contentType, limits] {
-            if (!alive->load()) {
-                return ImageLoadResult::broken(ImageLoadFailure::Cancelled);
-            }
-            ImageLoadResult decoded = decodeImageBytes(bytes, limits);
-            if (!decoded.isBroken() && disk) {
-                disk->write(url, bytes, contentType);
-            }
-            return decoded;
-        });
+    std::function<void(const QByteArray&)> keep;
+    if (disk) {
+        keep = [disk, url, contentType = response.headers.value("content-type")](
+                   const QByteArray& bytes) { disk->write(url, bytes, contentType); };
+    }
+    co_return co_await decode(key, *body, std::move(keep));
+}
+
+QCoro::Task<ImageLoadResult> ImageLoader::decode(QString key, QByteArray bytes,
+                                                 std::function<void(const QByteArray&)> keep)
+{
+    const std::shared_ptr<std::atomic_bool> alive = m_alive;
+    const ImageDecodeLimits limits = m_options.decodeLimits;
+    QThreadPool* const workers = m_workers.get();
+    QFuture<ImageLoadResult> decoding = QtConcurrent::run(workers, [alive, bytes, limits, keep] {
+        if (!alive->load()) {
+            return ImageLoadResult::broken(ImageLoadFailure::Cancelled);
+        }
+        ImageLoadResult decoded = decodeImageBytes(bytes, limits);
+        if (!decoded.isBroken() && keep) {
+            keep(bytes);
+        }
+        return decoded;
+    });
+    const auto entry = m_entries.constFind(key);
+    const int previewSide = entry != m_entries.cend() ? entry->previewSide : 0;
+    if (previewSide > 0) {
+        // Beside the whole decode, on another worker.
+        QFuture<std::optional<ImageLoadResult>> previewing =
+            QtConcurrent::run(workers, [alive, bytes, previewSide, limits] {
+                return alive->load() ? decodeImagePreview(bytes, previewSide, limits)
+                                     : std::nullopt;
+            });
+        const std::optional<ImageLoadResult> quick = co_await previewing;
+        if (!alive->load()) {
+            co_return ImageLoadResult::broken(ImageLoadFailure::Cancelled);
+        }
+        if (quick && !decoding.isFinished()) {
+            deliverPreview(key, *quick);
+        }
+    }
     co_return co_await decoding;
+}
+
+void ImageLoader::deliverPreview(const QString& key, const ImageLoadResult& preview)
+{
+    const auto entry = m_entries.find(key);
+    if (entry == m_entries.end() || entry->result) {
+        return;
+    }
+    // Called from the event loop, never from inside a caller; the callbacks touch nothing of
+    // the loader.
+    const std::vector<Waiter> waiters = std::exchange(entry->previewWaiters, {});
+    for (const Waiter& waiter : waiters) {
+        if (!waiter.guarded || waiter.receiver) {
+            waiter.onDone(preview);
+        }
+    }
 }
 
 void ImageLoader::finish(const QString& key, ImageLoadResult result)

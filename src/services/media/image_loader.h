@@ -84,6 +84,12 @@ public:
               ImageLoadOptions options = {});
     // The same as a task.
     QCoro::Task<ImageLoadResult> load(QUrl url, ImageLoadOptions options = {});
+    // Asks the load of this address that is under way (call it right after load()) for a
+    // quick picture first: when the download is a large JPEG, a decode scaled down to a longer
+    // side of at least minSide reaches onPreview before the whole picture is decoded. Nothing
+    // comes when there is no such load, the picture is small or of another format, or the
+    // whole picture comes first; onDone of load() is what always comes.
+    void preview(const QUrl& url, int minSide, const QObject* receiver, Callback onPreview);
 
     // The decoded picture when the memory cache holds it; marks it as recently used.
     std::shared_ptr<const DecodedImage> cachedImage(const QUrl& url);
@@ -107,6 +113,9 @@ private:
     struct Entry {
         std::vector<Waiter> waiters;
         std::optional<ImageLoadResult> result;
+        // The largest side asked of a preview, and who asked.
+        int previewSide = 0;
+        std::vector<Waiter> previewWaiters;
     };
     struct CachedImage {
         std::shared_ptr<const DecodedImage> image;
@@ -118,7 +127,12 @@ private:
 
     QCoro::Task<> run(QString key, QUrl url);
     // From the disk cache, else downloaded (and then kept on disk).
-    QCoro::Task<ImageLoadResult> fetch(QUrl url);
+    QCoro::Task<ImageLoadResult> fetch(QString key, QUrl url);
+    // Decodes on a worker, with a preview first when one is asked for; `keep` runs on the
+    // worker after a good decode.
+    QCoro::Task<ImageLoadResult> decode(QString key, QByteArray bytes,
+                                        std::function<void(const QByteArray&)> keep);
+    void deliverPreview(const QString& key, const ImageLoadResult& preview);
     void finish(const QString& key, ImageLoadResult result);
     void scheduleDelivery();
     void deliver();

@@ -216,6 +216,70 @@ private Q_SLOTS:
         QCOMPARE(result.image->logicalSize, QSizeF(400, 300));
     }
 
+    void previewsOfLargeJpegs_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<int>("minSide");
+        QTest::addColumn<QSize>("previewSize");
+        QTest::newRow("an eighth")
+            << QSize(2000, 1000) << QByteArray("JPG") << 250 << QSize(250, 125);
+        QTest::newRow("a half") << QSize(2000, 1000) << QByteArray("JPG") << 900
+                                << QSize(1000, 500);
+        QTest::newRow("odd sides round down")
+            << QSize(2001, 999) << QByteArray("JPG") << 500 << QSize(500, 249);
+        QTest::newRow("too small to gain")
+            << QSize(1000, 500) << QByteArray("JPG") << 600 << QSize();
+        QTest::newRow("png decodes whole anyway")
+            << QSize(2000, 1000) << QByteArray("PNG") << 250 << QSize();
+    }
+
+    void previewsOfLargeJpegs()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QByteArray, format);
+        QFETCH(int, minSide);
+        QFETCH(QSize, previewSize);
+        const auto preview =
+            decodeImagePreview(fakeGeneratedImage(size, format.constData()), minSide, {});
+        QCOMPARE(preview.has_value(), previewSize.isValid());
+        if (preview) {
+            QCOMPARE(preview->image->image.size(), previewSize);
+            QCOMPARE(preview->image->logicalSize, QSizeF(size));
+        }
+        QVERIFY(!decodeImagePreview("not a picture", 100, {}));
+    }
+
+    void previewOfALargeJpegComesBeforeTheWholePicture()
+    {
+        auto loader = makeLoader(options());
+        const QUrl url = m_images.generatedUrl(QSize(3200, 2400), QStringLiteral("jpg"));
+        QList<ImageLoadResult> heard;
+        QObject receiver;
+        const auto hear = [&heard](const ImageLoadResult& result) { heard.append(result); };
+        loader->load(url, &receiver, hear);
+        loader->preview(url, 400, &receiver, hear);
+        QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 2, 20'000);
+        QCOMPARE(heard.at(0).image->image.size(), QSize(400, 300));
+        QCOMPARE(heard.at(0).image->logicalSize, QSizeF(3200, 2400));
+        QCOMPARE(heard.at(1).image->image.size(), QSize(3200, 2400));
+        QCOMPARE(requestCount(url), 1);
+
+        // From the disk cache as well; once in memory there is nothing to preview.
+        auto again = makeLoader(options());
+        heard.clear();
+        again->load(url, &receiver, hear);
+        again->preview(url, 400, &receiver, hear);
+        QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 2, 20'000);
+        QCOMPARE(heard.at(0).image->image.size(), QSize(400, 300));
+        QCOMPARE(requestCount(url), 1);
+        heard.clear();
+        again->load(url, &receiver, hear);
+        again->preview(url, 400, &receiver, hear);
+        QTRY_COMPARE(heard.size(), 1);
+        QCOMPARE(heard.at(0).image->image.size(), QSize(3200, 2400));
+    }
+
     void dataUrisDecodeWithoutNetwork_data()
     {
         QTest::addColumn<QString>("uri");

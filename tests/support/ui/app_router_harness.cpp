@@ -31,6 +31,9 @@ AppRouterHarness::AppRouterHarness(QSize size)
                                                     QStringLiteral("PinnedThreadShortcutStore"));
     context.provideValue<CurrentUserIdentityController>(
         &identity, QStringLiteral("CurrentUserIdentityController"));
+    // Pictures without a disk cache, from the test forum.
+    imageLoader = std::make_unique<ImageLoader>(endpoints);
+    context.provideValue<ImageLoader>(imageLoader.get(), QStringLiteral("ImageLoader"));
 
     router = appRouter::buildAppRouter(NavigatorKey{QStringLiteral("rootNavigator")});
     router->setAnimationsEnabled(false);
@@ -50,6 +53,12 @@ AppRouterHarness::~AppRouterHarness()
     window.reset();
     router.reset();
     web.reset();
+    // Pictures a page asked for are answered by the test forum; their downloads end first.
+    if (!QTest::qWaitFor([this] { return imageLoader->unfinishedLoadCount() == 0; })) {
+        qWarning("Picture downloads were still under way");
+    }
+    imageLoader.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void AppRouterHarness::signIn()

@@ -6,6 +6,7 @@
 #include "router/page_stack.h"
 #include "router/router.h"
 #include "routes/app_router.h"
+#include "services/media/image_loader.h"
 #include "services/search/thread_search_service.h"
 #include "services/thread/thread_list_service.h"
 #include "support/fake_forum_server.h"
@@ -100,6 +101,7 @@ public:
     std::unique_ptr<EmptyThreadListService> listService;
     std::unique_ptr<ThreadSearchService> searchService;
     std::unique_ptr<PinnedThreadShortcutStore> pinned;
+    std::unique_ptr<ImageLoader> imageLoader;
     AppContext context;
     ScriptedUrlLauncher launcher;
     std::unique_ptr<Router> router;

@@ -1,0 +1,336 @@
+#include "widgets/media/zoomable_image_view.h"
+
+#include "services/media/image_loader.h"
+#include "theme/app_icons.h"
+#include "widgets/common/circular_spinner.h"
+
+#include <QFutureWatcher>
+#include <QGuiApplication>
+#include <QMovie>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kBrokenIconSize = 64;
+// Smaller copies stop at this longer side; below it drawing from the next larger one is cheap.
+constexpr int kSmallestCopySide = 512;
+
+bool isUsableSize(QSizeF size)
+{
+    return std::isfinite(size.width()) && std::isfinite(size.height()) && size.width() > 0 &&
+           size.height() > 0;
+}
+
+// The longer side of the screen in device pixels: a preview this large looks sharp fitted.
+int screenSide()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        return 1920;
+    }
+    const QSize size = screen->size() * screen->devicePixelRatio();
+    return std::max(size.width(), size.height());
+}
+
+std::vector<QImage> halvings(const QImage& whole)
+{
+    std::vector<QImage> copies;
+    QImage level = whole;
+    while (std::max(level.width(), level.height()) / 2 >= kSmallestCopySide) {
+        level = level.scaled(level.width() / 2, level.height() / 2, Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
+        copies.push_back(level);
+    }
+    return copies;
+}
+
+} // namespace
+
+ZoomableImageView::ZoomableImageView(ImageLoader& loader, const QUrl& source, QWidget* parent)
+    : QWidget(parent)
+    , m_source(source)
+    , m_spinner(new CircularSpinner(40, this))
+{
+    // The owner takes the input.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (ImageLoader::isAllowedSource(source)) {
+        if (auto cached = loader.cachedImage(source)) {
+            setPicture(std::move(cached), false);
+            return;
+        }
+    }
+    loader.load(source, this, [this](const ImageLoadResult& result) { apply(result); });
+    loader.preview(source, screenSide(), this,
+                   [this](const ImageLoadResult& result) { applyPreview(result); });
+}
+
+ZoomableImageView::~ZoomableImageView()
+{
+    // Before the buffer it reads from.
+    delete m_movie;
+}
+
+double ZoomableImageView::fitScale() const
+{
+    const QSizeF size = pictureSize();
+    if (!isUsableSize(size) || width() <= 0 || height() <= 0) {
+        return 1.0;
+    }
+    return std::min(width() / size.width(), height() / size.height());
+}
+
+double ZoomableImageView::maxScale() const
+{
+    const QSizeF size = pictureSize();
+    if (!isUsableSize(size)) {
+        return 1.0;
+    }
+    const double cover = std::max(width() / size.width(), height() / size.height());
+    return std::max(fitScale(), 2 * cover);
+}
+
+bool ZoomableImageView::isZoomed() const
+{
+    return m_image && m_scale > fitScale() * 1.0001;
+}
+
+void ZoomableImageView::zoomAt(double factor, QPointF anchor)
+{
+    if (!m_image || !std::isfinite(factor) || factor <= 0) {
+        return;
+    }
+    const double scale = std::clamp(m_scale * factor, fitScale(), maxScale());
+    const QPointF point = (anchor - m_offset) / m_scale;
+    m_scale = scale;
+    m_offset = anchor - point * scale;
+    m_fitted = !isZoomed();
+    clampOffset();
+    update();
+}
+
+QPointF ZoomableImageView::panBy(QPointF delta)
+{
+    if (!m_image) {
+        return delta;
+    }
+    const QPointF before = m_offset;
+    m_offset += delta;
+    clampOffset();
+    const QPointF moved = m_offset - before;
+    if (!moved.isNull()) {
+        update();
+    }
+    return delta - moved;
+}
+
+void ZoomableImageView::resetZoom()
+{
+    if (!m_image) {
+        return;
+    }
+    m_scale = fitScale();
+    m_fitted = true;
+    clampOffset();
+    update();
+}
+
+void ZoomableImageView::clampOffset()
+{
+    const QSizeF size = pictureSize() * m_scale;
+    const auto clampAxis = [](double offset, double picture, double view) {
+        if (picture <= view) {
+            return (view - picture) / 2;
+        }
+        return std::clamp(offset, view - picture, 0.0);
+    };
+    m_offset = QPointF(clampAxis(m_offset.x(), size.width(), width()),
+                       clampAxis(m_offset.y(), size.height(), height()));
+}
+
+QSizeF ZoomableImageView::pictureSize() const
+{
+    if (!m_image) {
+        return {};
+    }
+    return isUsableSize(m_image->logicalSize) ? m_image->logicalSize
+                                              : QSizeF(m_image->image.size());
+}
+
+void ZoomableImageView::applyPreview(const ImageLoadResult& result)
+{
+    if (!m_image && !result.isBroken()) {
+        setPicture(result.image, true);
+    }
+}
+
+void ZoomableImageView::apply(const ImageLoadResult& result)
+{
+    if (!result.isBroken()) {
+        setPicture(result.image, false);
+        return;
+    }
+    if (m_image) {
+        // The preview stays: better than nothing.
+        return;
+    }
+    m_broken = true;
+    m_spinner->hide();
+    update();
+    Q_EMIT loadFailed();
+}
+
+void ZoomableImageView::setPicture(std::shared_ptr<const DecodedImage> image, bool preview)
+{
+    const bool first = m_image == nullptr;
+    if (m_showingPreview && !preview) {
+        m_preview = m_image->image;
+    }
+    m_image = std::move(image);
+    m_showingPreview = preview;
+    m_spinner->hide();
+    if (first || m_fitted) {
+        m_scale = fitScale();
+        m_fitted = true;
+    }
+    clampOffset();
+    if (!preview) {
+        startMovie();
+        makeSmallerCopies();
+    }
+    update();
+}
+
+void ZoomableImageView::makeSmallerCopies()
+{
+    const QImage whole = m_image->image;
+    if (m_movie || std::max(whole.width(), whole.height()) / 2 < kSmallestCopySide) {
+        return;
+    }
+    const int generation = ++m_copiesGeneration;
+    auto* watcher = new QFutureWatcher<std::vector<QImage>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        if (generation == m_copiesGeneration) {
+            m_smaller = watcher->result();
+            update();
+        }
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run([whole] { return halvings(whole); }));
+}
+
+void ZoomableImageView::startMovie()
+{
+    if (m_movie || !m_image->isAnimated()) {
+        return;
+    }
+    m_movieData = m_image->animationData;
+    m_movieBuffer.setBuffer(&m_movieData);
+    m_movieBuffer.open(QIODevice::ReadOnly);
+    m_movie = new QMovie(&m_movieBuffer, m_image->animationFormat, this);
+    m_movie->setCacheMode(QMovie::CacheNone);
+    connect(m_movie, &QMovie::frameChanged, this, [this] { update(); });
+    if (isVisible()) {
+        m_movie->start();
+    }
+}
+
+const QImage& ZoomableImageView::sourceFor(double deviceWidth) const
+{
+    const QImage* best = &m_image->image;
+    const auto consider = [&best, deviceWidth](const QImage& copy) {
+        if (!copy.isNull() && copy.width() >= deviceWidth && copy.width() < best->width()) {
+            best = &copy;
+        }
+    };
+    for (const QImage& copy : m_smaller) {
+        consider(copy);
+    }
+    consider(m_preview);
+    return *best;
+}
+
+void ZoomableImageView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_broken) {
+        paintBroken(painter);
+        return;
+    }
+    if (!m_image) {
+        return;
+    }
+    const QRectF target(m_offset, pictureSize() * m_scale);
+    const QRectF visible = target & QRectF(rect());
+    if (visible.isEmpty()) {
+        return;
+    }
+    QImage frame;
+    if (m_movie && m_movie->state() == QMovie::Running) {
+        frame = m_movie->currentImage();
+    }
+    const QImage& source =
+        !frame.isNull() ? frame : sourceFor(target.width() * devicePixelRatioF());
+    const double sx = source.width() / target.width();
+    const double sy = source.height() / target.height();
+    const QRectF from((visible.left() - target.left()) * sx, (visible.top() - target.top()) * sy,
+                      visible.width() * sx, visible.height() * sy);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(visible, source, from);
+    if (!m_painted) {
+        m_painted = true;
+        Q_EMIT pictureShown();
+    }
+}
+
+void ZoomableImageView::paintBroken(QPainter& painter)
+{
+    const QRectF box(QPointF(width() - kBrokenIconSize, height() - kBrokenIconSize) / 2,
+                     QSizeF(kBrokenIconSize, kBrokenIconSize));
+    appIcons::paint(painter, box, appIcons::imageBrokenVariant, QColor(255, 255, 255, 138),
+                    kBrokenIconSize);
+}
+
+void ZoomableImageView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+    if (!m_image) {
+        return;
+    }
+    if (m_fitted) {
+        m_scale = fitScale();
+    } else {
+        // The picture point in the middle stays in the middle.
+        const QSizeF before =
+            event->oldSize().isValid() ? QSizeF(event->oldSize()) : QSizeF(size());
+        const QPointF middle = (QPointF(before.width(), before.height()) / 2 - m_offset) / m_scale;
+        m_scale = std::clamp(m_scale, fitScale(), maxScale());
+        m_offset = QPointF(width(), height()) / 2 - middle * m_scale;
+        m_fitted = !isZoomed();
+    }
+    clampOffset();
+}
+
+void ZoomableImageView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_movie && m_movie->state() == QMovie::Paused) {
+        m_movie->setPaused(false);
+    } else if (m_movie && m_movie->state() == QMovie::NotRunning) {
+        m_movie->start();
+    }
+}
+
+void ZoomableImageView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (m_movie) {
+        m_movie->setPaused(true);
+    }
+}
