@@ -1,0 +1,42 @@
+#include "widgets/post/post_text_theme.h"
+
+#include "theme/app_fonts.h"
+#include "theme/pelorand_theme_context.h"
+
+namespace postTextTheme {
+
+PostTextColors colors(const QWidget* widget)
+{
+    const ColorScheme scheme = PelorandThemeContext::colorScheme(widget);
+    PostTextColors colors;
+    colors.text = scheme.onSurface;
+    colors.mutedText = scheme.onSurfaceVariant;
+    colors.link = scheme.primary;
+    colors.codeBackground = scheme.surfaceContainerHighest;
+    colors.surface = scheme.surface;
+    colors.tableBorder = scheme.outlineVariant;
+    colors.tableHeaderBackground = scheme.surfaceContainerHigh;
+    return colors;
+}
+
+PostTextStyle style(const QWidget* widget, const TextStyle& textStyle)
+{
+    const TextStyle body = PelorandThemeContext::textStyle(widget, TextRole::bodyLarge);
+    PostTextStyle style;
+    style.fontFamily = textStyle.fontFamily.isEmpty() ? body.fontFamily : textStyle.fontFamily;
+    if (style.fontFamily.isEmpty()) {
+        style.fontFamily = appFonts::textFamily();
+    }
+    style.fontPixelSize = textStyle.fontSize > 0 ? textStyle.fontSize : body.fontSize;
+    style.lineHeight = textStyle.height > 1 ? textStyle.height : 1.6;
+    style.monospaceFamilies = {QStringLiteral("Noto Sans Mono CJK SC"),
+                               QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Consolas"),
+                               QStringLiteral("monospace")};
+    style.colors = colors(widget);
+    if (textStyle.color.isValid()) {
+        style.colors.text = textStyle.color;
+    }
+    return style;
+}
+
+} // namespace postTextTheme
