@@ -27,6 +27,8 @@ option(PELORAND_PCH "Use precompiled headers" ON)
 option(PELORAND_SHARED_LIBS "Build the program's libraries as shared libraries" OFF)
 if(PELORAND_SHARED_LIBS)
     set(PELORAND_LIBRARY_TYPE SHARED)
+    # A changed library is loaded at run time: its users need no new link.
+    set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
 else()
     set(PELORAND_LIBRARY_TYPE STATIC)
 endif()
