@@ -7,6 +7,7 @@
 #include "utils/html/html_node.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPoint>
 #include <QTextBlock>
@@ -270,6 +271,7 @@ constexpr double definitionIndent = 2.0;
 constexpr double quoteIndent = 1.1;
 constexpr double codePadding = 0.8;
 constexpr double tableCellPadding = 0.4;
+constexpr double cellLineHeight = 1.4; // a multiple of the font size, not em
 constexpr double hrHeight = 0.8;
 constexpr double inlineImage = 1.5;       // emoji without a declared size
 constexpr double tableImageMaxWidth = 16; // images inside table cells
@@ -705,6 +707,7 @@ private:
     }
 
     struct Indentation {
+        bool inCell = false;
         double indent = 0;
         QList<double> rules;
         std::optional<Qt::Alignment> alignment;
@@ -719,6 +722,7 @@ private:
         int levels = 0;
         for (std::size_t i = containerBase(); i < m_containers.size(); ++i) {
             Container& c = m_containers[i];
+            result.inCell = result.inCell || c.cellBase;
             if (c.indent > 0 && levels < m_limits.maxIndentLevels) {
                 if (c.quote) {
                     result.rules.append(result.indent + kQuoteRuleOffset);
@@ -755,11 +759,30 @@ private:
         return marker;
     }
 
+    // The line spacing of the text font at a size.
+    double naturalLineHeight(double pixels)
+    {
+        const int key = int(std::lround(pixels));
+        auto it = m_lineHeights.constFind(key);
+        if (it == m_lineHeights.constEnd()) {
+            QFont font(m_style.fontFamily);
+            font.setPixelSize(std::max(1, key));
+            it = m_lineHeights.insert(key, std::max(1.0, QFontMetricsF(font).lineSpacing()));
+        }
+        return *it;
+    }
+
     QTextBlockFormat blockFormat()
     {
         Indentation indent = indentation();
         QTextBlockFormat format;
-        format.setLineHeight(m_style.lineHeight * 100, QTextBlockFormat::ProportionalHeight);
+        // Line height as CSS has it, a multiple of the font size, whatever the font's own line
+        // spacing is; table cells are set tighter.
+        const double lineHeight =
+            indent.inCell ? std::min(m_style.lineHeight, em::cellLineHeight) : m_style.lineHeight;
+        const double pixels = m_pixelSizes.back();
+        const double factor = std::max(1.0, lineHeight * pixels / naturalLineHeight(pixels));
+        format.setLineHeight(std::round(factor * 100), QTextBlockFormat::ProportionalHeight);
         if (indent.pre) {
             const double padding = em::codePadding * m_base;
             format.setProperty(postText::codeBlock, true);
@@ -1618,6 +1641,7 @@ private:
     std::vector<TableState> m_tables;
     std::vector<DetailsState> m_details;
     QSize m_pendingGrid;
+    QHash<int, double> m_lineHeights;
     int m_gridCellDepth = 0;
     int m_blockCount = 0;
     qsizetype m_characters = 0;

@@ -106,22 +106,23 @@ bool hasThemedColors(const QTextCharFormat& format)
            format.hasProperty(authorForeground) || format.hasProperty(authorBackground);
 }
 
+QColor backgroundColor(const QTextCharFormat& format, const PostTextColors& colors)
+{
+    if (format.hasProperty(authorBackground)) {
+        return flattened(format.colorProperty(authorBackground), colors.surface);
+    }
+    if (format.hasProperty(backgroundRole)) {
+        return roleColor(colors, roleOf(format, backgroundRole), true);
+    }
+    return {};
+}
+
 void applyColors(QTextCharFormat& format, const PostTextColors& colors)
 {
     if (!hasThemedColors(format)) {
         return;
     }
-    QColor background;
-    if (format.hasProperty(authorBackground)) {
-        background = flattened(format.colorProperty(authorBackground), colors.surface);
-    } else if (format.hasProperty(backgroundRole)) {
-        background = roleColor(colors, roleOf(format, backgroundRole), true);
-    }
-    if (background.isValid()) {
-        format.setBackground(background);
-    } else {
-        format.clearBackground();
-    }
+    const QColor background = backgroundColor(format, colors);
     const QColor behind = background.isValid() ? background : colors.surface;
 
     QColor foreground;

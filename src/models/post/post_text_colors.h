@@ -6,10 +6,14 @@
 
 namespace postText {
 
-// Gives a character format the colours of its roles and keeps colours the post asked for
-// readable against the surface (or against the background the post asked for). Formats
-// without any of these properties are left alone.
+// Gives a character format the text colour of its role and keeps colours the post asked for
+// readable against the surface (or against the background the post asked for). Backgrounds
+// are not set: the view paints them around the glyphs (see backgroundColor). Formats without
+// any of these properties are left alone.
 void applyColors(QTextCharFormat& format, const PostTextColors& colors);
+
+// The background a range asks for (its role's or the post's own), invalid for none.
+QColor backgroundColor(const QTextCharFormat& format, const PostTextColors& colors);
 
 // Whether applyColors has anything to do for this format.
 bool hasThemedColors(const QTextCharFormat& format);

@@ -3,7 +3,15 @@
 #include "theme/app_fonts.h"
 #include "theme/pelorand_theme_context.h"
 
+#include <algorithm>
+
 namespace postTextTheme {
+
+namespace {
+
+constexpr double kReadingLineHeight = 1.7;
+
+} // namespace
 
 PostTextColors colors(const QWidget* widget)
 {
@@ -28,7 +36,8 @@ PostTextStyle style(const QWidget* widget, const TextStyle& textStyle)
         style.fontFamily = appFonts::textFamily();
     }
     style.fontPixelSize = textStyle.fontSize > 0 ? textStyle.fontSize : body.fontSize;
-    style.lineHeight = textStyle.height > 1 ? textStyle.height : 1.6;
+    // Chinese text reads better with more room between lines than the type scale gives.
+    style.lineHeight = std::max(textStyle.height, kReadingLineHeight);
     style.monospaceFamilies = {QStringLiteral("Noto Sans Mono CJK SC"),
                                QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Consolas"),
                                QStringLiteral("monospace")};

@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -65,8 +66,22 @@ RichTextBlock::RichTextBlock(std::unique_ptr<QTextDocument> document,
         if (isDecorated(block.blockFormat())) {
             m_decoratedBlocks.append(block.blockNumber());
         }
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.hasProperty(postText::backgroundRole) ||
+                format.hasProperty(postText::authorBackground)) {
+                m_backgroundBlocks.append(block.blockNumber());
+                break;
+            }
+        }
     }
     m_selection = QTextCursor(m_document.get());
+    const QTextBlockFormat first = m_document->firstBlock().blockFormat();
+    if (first.lineHeightType() == QTextBlockFormat::ProportionalHeight) {
+        const double extra =
+            (first.lineHeight() / 100 - 1) * QFontMetricsF(m_document->defaultFont()).lineSpacing();
+        m_inset = std::max(0.0, std::floor(extra / 2));
+    }
 }
 
 RichTextBlock::~RichTextBlock()
@@ -198,20 +213,21 @@ PostTextSelection* RichTextBlock::selectionGroup() const
 int RichTextBlock::positionAt(const QPointF& point) const
 {
     layOutAt(width());
-    const int position = m_document->documentLayout()->hitTest(point, Qt::FuzzyHit);
+    const int position =
+        m_document->documentLayout()->hitTest(point - QPointF(0, m_inset), Qt::FuzzyHit);
     return position < 0 ? 0 : position;
 }
 
 QString RichTextBlock::linkAt(const QPointF& point) const
 {
     layOutAt(width());
-    return m_document->documentLayout()->anchorAt(point);
+    return m_document->documentLayout()->anchorAt(point - QPointF(0, m_inset));
 }
 
 std::optional<int> RichTextBlock::imageIndexAt(const QPointF& point) const
 {
     layOutAt(width());
-    const QTextFormat format = m_document->documentLayout()->formatAt(point);
+    const QTextFormat format = m_document->documentLayout()->formatAt(point - QPointF(0, m_inset));
     if (format.objectType() != postText::inlineImageObject ||
         !format.hasProperty(postText::galleryIndex)) {
         return std::nullopt;
@@ -346,8 +362,9 @@ void RichTextBlock::paintDecorations(QPainter& painter, const QRect& clip)
         if (format.hasProperty(postText::codeBlock)) {
             const double pad = format.rightMargin();
             const double left = rect.left() + format.leftMargin() - pad;
-            const QRectF box(left, rect.top() - pad * 0.6, rect.right() - left,
-                             rect.height() + pad * 1.2);
+            const bool inTable = QTextCursor(block).currentTable() != nullptr;
+            const double right = inTable ? rect.right() : m_document->textWidth();
+            const QRectF box(left, rect.top() - pad * 0.6, right - left, rect.height() + pad * 1.2);
             painter.setPen(Qt::NoPen);
             painter.setBrush(m_appliedColors.codeBackground);
             painter.drawRoundedRect(box, kCodeRadius, kCodeRadius);
@@ -371,27 +388,97 @@ void RichTextBlock::paintDecorations(QPainter& painter, const QRect& clip)
                     QRectF(rect.left() + x, top, kQuoteRuleWidth, rect.bottom() - top), 1, 1);
             }
         }
-        const QString marker = format.stringProperty(postText::listMarker);
+        if (format.hasProperty(postText::listMarker)) {
+            paintMarker(painter, block, rect);
+        }
+    }
+    painter.restore();
+}
+
+void RichTextBlock::paintMarker(QPainter& painter, const QTextBlock& block, const QRectF& rect)
+{
+    const QTextLayout* textLayout = block.layout();
+    if (!textLayout || textLayout->lineCount() == 0) {
+        return;
+    }
+    const QString marker = block.blockFormat().stringProperty(postText::listMarker);
+    const QTextLine line = textLayout->lineAt(0);
+    QTextCharFormat charFormat = block.charFormat();
+    if (block.begin() != block.end()) {
+        charFormat = block.begin().fragment().charFormat();
+    }
+    QFont font = charFormat.font().resolve(m_document->defaultFont());
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    const QFontMetricsF metrics(font);
+    const QColor color = charFormat.hasProperty(QTextFormat::ForegroundBrush)
+                             ? charFormat.foreground().color()
+                             : m_appliedColors.text;
+    const double gap = metrics.height() * 0.35;
+    const double right = rect.left() + block.blockFormat().leftMargin() - gap;
+    const double baseline = rect.top() + line.y() + line.ascent();
+    // Bullets are drawn as shapes, centred on the lower-case letters.
+    const double radius = std::max(2.0, metrics.xHeight() * 0.3);
+    const QPointF centre(right - radius, baseline - metrics.xHeight() / 2);
+    if (marker == u"•" || marker == u"◦") {
+        painter.setPen(marker == u"•" ? QPen(Qt::NoPen) : QPen(color, 1.2));
+        painter.setBrush(marker == u"•" ? QBrush(color) : QBrush(Qt::NoBrush));
+        painter.drawEllipse(centre, radius, radius);
+        return;
+    }
+    if (marker == u"▪") {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawRect(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius));
+        return;
+    }
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QPointF(right - metrics.horizontalAdvance(marker), baseline), marker);
+}
+
+void RichTextBlock::paintBackgrounds(QPainter& painter, const QRect& clip)
+{
+    QAbstractTextDocumentLayout* layout = m_document->documentLayout();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (const int number : std::as_const(m_backgroundBlocks)) {
+        const QTextBlock block = m_document->findBlockByNumber(number);
         const QTextLayout* textLayout = block.layout();
-        if (!marker.isEmpty() && textLayout && textLayout->lineCount() > 0) {
-            const QTextLine line = textLayout->lineAt(0);
-            QTextCharFormat charFormat = block.charFormat();
-            if (block.begin() != block.end()) {
-                charFormat = block.begin().fragment().charFormat();
+        if (!textLayout) {
+            continue;
+        }
+        const QRectF rect = layout->blockBoundingRect(block);
+        if (rect.bottom() < clip.top() || rect.top() > clip.bottom()) {
+            continue;
+        }
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            const QColor color = postText::backgroundColor(format, m_appliedColors);
+            if (!color.isValid()) {
+                continue;
             }
-            QFont font = charFormat.font().resolve(m_document->defaultFont());
-            font.setUnderline(false);
-            font.setStrikeOut(false);
-            painter.setFont(font);
-            const QColor color = charFormat.hasProperty(QTextFormat::ForegroundBrush)
-                                     ? charFormat.foreground().color()
-                                     : m_appliedColors.text;
-            painter.setPen(color);
-            const QFontMetricsF metrics(font);
-            const double gap = metrics.height() * 0.35;
-            const double right = rect.left() + format.leftMargin() - gap;
-            const double baseline = rect.top() + line.y() + line.ascent();
-            painter.drawText(QPointF(right - metrics.horizontalAdvance(marker), baseline), marker);
+            const QFontMetricsF metrics(format.font().resolve(m_document->defaultFont()));
+            const int start = fragment.position() - block.position();
+            const int end = start + fragment.length();
+            painter.setBrush(color);
+            for (int i = 0; i < textLayout->lineCount(); ++i) {
+                const QTextLine line = textLayout->lineAt(i);
+                const int from = std::max(start, line.textStart());
+                const int to = std::min(end, line.textStart() + line.textLength());
+                if (from >= to) {
+                    continue;
+                }
+                const double left = line.cursorToX(from);
+                const double right = line.cursorToX(to);
+                const double baseline = rect.top() + line.y() + line.ascent();
+                painter.drawRoundedRect(QRectF(rect.left() + left - 2,
+                                               baseline - metrics.ascent() - 1, right - left + 4,
+                                               metrics.height() + 2),
+                                        3, 3);
+            }
         }
     }
     painter.restore();
@@ -402,8 +489,10 @@ void RichTextBlock::paintEvent(QPaintEvent* event)
     layOutAt(width());
     applyTheme();
     QPainter painter(this);
-    const QRect clip = event->rect();
+    painter.translate(0, m_inset);
+    const QRect clip = event->rect().translated(0, -int(m_inset));
     paintDecorations(painter, clip);
+    paintBackgrounds(painter, clip);
     QAbstractTextDocumentLayout::PaintContext context;
     context.clip = clip;
     context.palette = palette();

@@ -12,6 +12,7 @@
 
 class PostInlineImageHandler;
 class PostTextSelection;
+class QTextBlock;
 class QTextDocument;
 
 // One run of post text: paints its document (with the quote rules, list markers, code
@@ -58,6 +59,9 @@ public:
     int positionAt(const QPointF& point) const;
     // Link address under a point, if any.
     QString linkAt(const QPointF& point) const;
+    // The document is drawn this far down: lines get their extra height below the text, so
+    // half of it moves above, as in a browser.
+    double contentInset() const { return m_inset; }
 
     // Selection, copy and select all then span every block of the group.
     void setSelectionGroup(PostTextSelection* group);
@@ -96,6 +100,8 @@ private:
     void applyTheme();
     void recolorDocument(const PostTextColors& colors);
     void paintDecorations(QPainter& painter, const QRect& clip);
+    void paintBackgrounds(QPainter& painter, const QRect& clip);
+    void paintMarker(QPainter& painter, const QTextBlock& block, const QRectF& rect);
     std::optional<int> imageIndexAt(const QPointF& point) const;
     void updateHoverCursor(const QPointF& point);
     void selectUnit(int position, QTextCursor::SelectionType unit);
@@ -110,6 +116,9 @@ private:
     mutable int m_layoutWidth = -1;
     // Blocks with something painted beside the text, in document order.
     QList<int> m_decoratedBlocks;
+    // Blocks with text on a background of its own (inline code, highlights).
+    QList<int> m_backgroundBlocks;
+    double m_inset = 0;
 
     QTextCursor m_selection;
     QPoint m_pressPosition;

@@ -43,7 +43,8 @@ QPoint pointOf(const RichTextBlock& view, int position, bool after = false)
     const QTextLine line = layout->lineForTextPosition(inBlock);
     const QRectF rect = document->documentLayout()->blockBoundingRect(block);
     const double x = line.cursorToX(after ? inBlock + 1 : inBlock);
-    return QPointF(rect.left() + x + (after ? -1 : 1), rect.top() + line.y() + line.height() / 2)
+    return QPointF(rect.left() + x + (after ? -1 : 1),
+                   view.contentInset() + rect.top() + line.y() + line.height() / 2)
         .toPoint();
 }
 
