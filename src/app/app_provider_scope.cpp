@@ -6,6 +6,7 @@
 #include "data/local/app_database.h"
 #include "services/composer/emotion_config_file_service.h"
 #include "services/composer/video_upload_config_service.h"
+#include "services/media/image_loader.h"
 #include "services/media/media_save_service.h"
 #include "services/mention/mention_feed_service.h"
 #include "services/message/message_follower_list_service.h"
@@ -85,6 +86,7 @@ void populateAppContext(AppContext& context, AppSession& session, AppServices& s
     value(context, services.mentionLightService.get(), "MentionLightService");
     value(context, services.voteService.get(), "VoteService");
     value(context, services.mediaSaveService.get(), "MediaSaveService");
+    value(context, services.imageLoader.get(), "ImageLoader");
     value(context, services.messageFollowerListService.get(), "MessageFollowerListService");
     value(context, services.unreadMessageSchemaService.get(), "UnreadMessageSchemaService");
     value(context, services.videoUploadConfigService.get(), "VideoUploadConfigService");

@@ -2,7 +2,9 @@
 
 #include "data/local/app_database.h"
 #include "data/local/reply_light_record_dao.h"
+#include "network/app_http_client.h"
 #include "services/composer/video_upload_config_service.h"
+#include "services/media/image_loader.h"
 #include "services/media/media_save_service.h"
 #include "services/mention/mention_feed_service.h"
 #include "services/message/message_follower_list_service.h"
@@ -28,6 +30,8 @@
 #include "services/vote/vote_service.h"
 #include "utils/detach.h"
 #include "viewModels/app_settings_view_model.h"
+
+#include <QStandardPaths>
 
 AppServices::AppServices() = default;
 AppServices::~AppServices() = default;
@@ -83,6 +87,14 @@ AppServices::bootstrap(AppHttpClient& client, ReplyPageLocatorCacheService& repl
     services->mentionLightService = std::make_unique<MentionLightService>(client);
     services->voteService = std::make_unique<VoteService>(client);
     services->mediaSaveService = std::make_unique<MediaSaveService>(client);
+    // Pictures go out through a client of the loader's own, without the login cookies.
+    ImageLoaderOptions imageOptions;
+    imageOptions.diskCacheDirectory =
+        options.imageCacheDirectory.isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                  QStringLiteral("/images")
+            : options.imageCacheDirectory;
+    services->imageLoader = std::make_unique<ImageLoader>(client.endpoints(), imageOptions);
     services->messageFollowerListService = std::make_unique<MessageFollowerListService>(client);
     services->unreadMessageSchemaService = std::make_unique<UnreadMessageSchemaService>(client);
     co_return services;

@@ -8,6 +8,7 @@ class AppDatabase;
 class AppHttpClient;
 class AppSettingsViewModel;
 class CurrentUserProfileHttpService;
+class ImageLoader;
 class MediaSaveService;
 class MentionLightService;
 class MentionReplyService;
@@ -35,6 +36,8 @@ class VoteService;
 struct AppServicesOptions {
     // Where the local database lives; empty means the documents folder.
     QString databasePath;
+    // Where downloaded pictures are kept; empty means the program's cache folder.
+    QString imageCacheDirectory;
 };
 
 // The long-lived services of the program, created once at start-up. The locate cache is
@@ -62,6 +65,7 @@ struct AppServices {
     std::unique_ptr<MentionLightService> mentionLightService;
     std::unique_ptr<VoteService> voteService;
     std::unique_ptr<MediaSaveService> mediaSaveService;
+    std::unique_ptr<ImageLoader> imageLoader;
     std::unique_ptr<MessageFollowerListService> messageFollowerListService;
     std::unique_ptr<UnreadMessageSchemaService> unreadMessageSchemaService;
     std::unique_ptr<VideoUploadConfigService> videoUploadConfigService;

@@ -56,6 +56,7 @@ QCoro::Task<std::unique_ptr<LaunchedApp>> launchApp(LaunchOptions options)
 
     AppServicesOptions servicesOptions;
     servicesOptions.databasePath = options.databasePath;
+    servicesOptions.imageCacheDirectory = options.imageCacheDirectory;
     app->services = co_await AppServices::bootstrap(
         *app->session->httpClient, *app->replyLocateCache, *app->settings, servicesOptions);
 

@@ -27,6 +27,8 @@ struct LaunchOptions {
     std::shared_ptr<SecureStore> secureStore;
     // The documents folder when empty.
     QString databasePath;
+    // The program's cache folder when empty.
+    QString imageCacheDirectory;
     bool showWindow = true;
     // Answers the install report question instead of the dialog (tests).
     std::function<QCoro::Task<std::optional<bool>>()> consentOverride;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 
 namespace {
 
@@ -60,6 +61,31 @@ QNetworkRequest toNetworkRequest(const HttpRequest& request, int transferTimeout
                         QNetworkRequest::ManualRedirectPolicy);
     return result;
 }
+
+// The status, headers and address of an answer, without its body.
+HttpResponse responseHead(const QNetworkReply& reply, const QUrl& url)
+{
+    HttpResponse head;
+    head.statusCode = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    head.url = url;
+    for (const auto& [name, value] : reply.rawHeaderPairs()) {
+        // Qt folds repeated headers into one value joined by newlines.
+        for (const QByteArray& part : value.split('\n')) {
+            head.headers.append(name, part);
+        }
+    }
+    return head;
+}
+
+// What a streamed exchange learned from its handlers.
+struct StreamState {
+    AppHttpClient::ChunkSink sink;
+    bool headSeen = false;
+    // The handler wanted no body: the answer ends at its head.
+    bool declined = false;
+    // Thrown by the head handler or the sink; reaches the caller.
+    std::exception_ptr error;
+};
 
 bool sameOrigin(const QUrl& a, const QUrl& b)
 {
@@ -118,7 +144,16 @@ QCoro::Task<HttpResponse> AppHttpClient::post(const QUrl& url, QByteArray body,
 QCoro::Task<HttpResponse> AppHttpClient::sendStreamed(HttpRequest request, ChunkSink sink,
                                                       ProgressCallback progress)
 {
-    co_return co_await sendWithRedirects(std::move(request), std::move(sink), std::move(progress));
+    HeadHandler onHead = [sink = std::move(sink)](const HttpResponse&) { return sink; };
+    co_return co_await sendWithRedirects(std::move(request), std::move(onHead),
+                                         std::move(progress));
+}
+
+QCoro::Task<HttpResponse> AppHttpClient::sendStreamed(HttpRequest request, HeadHandler onHead,
+                                                      ProgressCallback progress)
+{
+    co_return co_await sendWithRedirects(std::move(request), std::move(onHead),
+                                         std::move(progress));
 }
 
 void AppHttpClient::close()
@@ -127,7 +162,7 @@ void AppHttpClient::close()
     m_manager->clearConnectionCache();
 }
 
-QCoro::Task<HttpResponse> AppHttpClient::sendWithRedirects(HttpRequest request, ChunkSink sink,
+QCoro::Task<HttpResponse> AppHttpClient::sendWithRedirects(HttpRequest request, HeadHandler onHead,
                                                            ProgressCallback progress)
 {
     if (m_closed) {
@@ -135,7 +170,7 @@ QCoro::Task<HttpResponse> AppHttpClient::sendWithRedirects(HttpRequest request, 
     }
     const HttpRequest original = std::move(request);
     const std::optional<int> deadlineMs =
-        sink ? original.deadlineMs : original.deadlineMs.value_or(defaultDeadlineMs);
+        onHead ? original.deadlineMs : original.deadlineMs.value_or(defaultDeadlineMs);
     const QDeadlineTimer deadline = deadlineMs ? QDeadlineTimer(std::max(0, *deadlineMs))
                                                : QDeadlineTimer(QDeadlineTimer::Forever);
     QUrl url = original.url;
@@ -150,7 +185,7 @@ QCoro::Task<HttpResponse> AppHttpClient::sendWithRedirects(HttpRequest request, 
         for (const auto& interceptor : m_interceptors) {
             co_await interceptor->onRequest(hopRequest);
         }
-        HttpResponse response = co_await sendOnce(hopRequest, sink, progress, deadline);
+        HttpResponse response = co_await sendOnce(hopRequest, onHead, progress, deadline);
         const QByteArray location = response.headers.value("location");
         if (!isRedirectStatus(response.statusCode) || location.isEmpty() ||
             !followsRedirects(original.method)) {
@@ -164,7 +199,7 @@ QCoro::Task<HttpResponse> AppHttpClient::sendWithRedirects(HttpRequest request, 
             (next.scheme() != QLatin1String("http") && next.scheme() != QLatin1String("https"))) {
             co_return response;
         }
-        if (!sink && m_endpoints.isForumHost(original.url.host()) &&
+        if (!onHead && m_endpoints.isForumHost(original.url.host()) &&
             !m_endpoints.isForumHost(next.host())) {
             throw HttpTransportException(
                 QStringLiteral("The answer was redirected off the forum."));
@@ -173,21 +208,24 @@ QCoro::Task<HttpResponse> AppHttpClient::sendWithRedirects(HttpRequest request, 
     }
 }
 
-QCoro::Task<HttpResponse> AppHttpClient::sendOnce(const HttpRequest& request, const ChunkSink& sink,
+QCoro::Task<HttpResponse> AppHttpClient::sendOnce(const HttpRequest& request,
+                                                  const HeadHandler& onHead,
                                                   const ProgressCallback& progress,
                                                   QDeadlineTimer deadline)
 {
     if (deadline.hasExpired()) {
         throw HttpTransportException(QStringLiteral("The answer took too long."));
     }
-    const QNetworkRequest networkRequest = toNetworkRequest(request, m_transferTimeoutMs);
+    const QNetworkRequest networkRequest =
+        toNetworkRequest(request, request.transferTimeoutMs.value_or(m_transferTimeoutMs));
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
         request.body.isEmpty() && (request.method == "GET" || request.method == "HEAD")
             ? m_manager->sendCustomRequest(networkRequest, request.method)
             : m_manager->sendCustomRequest(networkRequest, request.method, request.body));
     QNetworkReply* raw = reply.get();
 
-    // Why the download was ended here, if it was.
+    // Why the download was ended here, if it was. Aborting may finish the reply at once and
+    // resume this coroutine, so the handlers below touch nothing after they call stop().
     QString stopReason;
     const auto stop = [raw, &stopReason](const QString& reason) {
         if (stopReason.isEmpty()) {
@@ -195,14 +233,43 @@ QCoro::Task<HttpResponse> AppHttpClient::sendOnce(const HttpRequest& request, co
             raw->abort();
         }
     };
-    if (sink) {
-        connect(raw, &QNetworkReply::readyRead, this, [raw, &sink, &stopReason, &stop] {
-            const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (!stopReason.isEmpty() || isRedirectStatus(status)) {
+    StreamState stream;
+    if (onHead) {
+        // True when body bytes may go to the sink now.
+        const auto deliverHead = [raw, &request, &onHead, &stream, &stopReason, &stop] {
+            if (!stream.headSeen) {
+                const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+                if (!status.isValid() || isRedirectStatus(status.toInt())) {
+                    return false;
+                }
+                stream.headSeen = true;
+                try {
+                    stream.sink = onHead(responseHead(*raw, request.url));
+                } catch (...) {
+                    stream.error = std::current_exception();
+                    stop(QStringLiteral("The download was stopped."));
+                    return false;
+                }
+                if (!stream.sink) {
+                    stream.declined = true;
+                    stop(QStringLiteral("The body was not wanted."));
+                    return false;
+                }
+            }
+            return stopReason.isEmpty() && bool(stream.sink);
+        };
+        connect(raw, &QNetworkReply::metaDataChanged, this, deliverHead);
+        connect(raw, &QNetworkReply::readyRead, this, [raw, &stream, &stop, deliverHead] {
+            if (!deliverHead()) {
                 return;
             }
             const QByteArray chunk = raw->readAll();
-            if (!sink(chunk)) {
+            try {
+                if (!stream.sink(chunk)) {
+                    stop(QStringLiteral("The download was stopped."));
+                }
+            } catch (...) {
+                stream.error = std::current_exception();
                 stop(QStringLiteral("The download was stopped."));
             }
         });
@@ -235,6 +302,12 @@ QCoro::Task<HttpResponse> AppHttpClient::sendOnce(const HttpRequest& request, co
     co_await qCoro(raw).waitForFinished();
     deadlineTimer.stop();
 
+    if (stream.error) {
+        std::rethrow_exception(stream.error);
+    }
+    if (stream.declined) {
+        co_return responseHead(*raw, request.url);
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!stopReason.isEmpty()) {
         throw HttpTransportException(stopReason);
@@ -243,24 +316,27 @@ QCoro::Task<HttpResponse> AppHttpClient::sendOnce(const HttpRequest& request, co
         throw HttpTransportException(reply->errorString());
     }
 
-    HttpResponse response;
-    response.statusCode = status.toInt();
-    response.url = request.url;
-    for (const auto& [name, value] : reply->rawHeaderPairs()) {
-        // Qt folds repeated headers into one value joined by newlines.
-        for (const QByteArray& part : value.split('\n')) {
-            response.headers.append(name, part);
+    HttpResponse response = responseHead(*raw, request.url);
+    if (!onHead) {
+        response.body = reply->readAll();
+        co_return response;
+    }
+    if (isRedirectStatus(response.statusCode)) {
+        co_return response;
+    }
+    if (!stream.headSeen) {
+        // Finished before its head was announced: the handler still sees it first.
+        stream.headSeen = true;
+        stream.sink = onHead(response);
+        if (!stream.sink) {
+            co_return response;
         }
     }
-    if (sink) {
-        if (!isRedirectStatus(response.statusCode)) {
-            const QByteArray rest = reply->readAll();
-            if (!rest.isEmpty() && !sink(rest)) {
-                throw HttpTransportException(QStringLiteral("The download was stopped."));
-            }
+    if (stream.sink) {
+        const QByteArray rest = reply->readAll();
+        if (!rest.isEmpty() && !stream.sink(rest)) {
+            throw HttpTransportException(QStringLiteral("The download was stopped."));
         }
-    } else {
-        response.body = reply->readAll();
     }
     co_return response;
 }

@@ -26,9 +26,13 @@ class CookieHeaderSource;
 // Answers are untrusted, so send() bounds them: the whole exchange has a deadline, a body is
 // read into memory only up to a size, a body that does not decode (a false Content-Encoding)
 // is an error, and a forum request redirected off the forum hosts fails instead of bringing a
-// foreign page back as forum data. Each of these fails as HttpTransportException. A streamed
-// send (media) hands the body to its sink, which decides how much it takes, may go to any
-// host, and has a deadline only when its request sets one.
+// foreign page back as forum data. Each of these fails as HttpTransportException.
+//
+// A streamed send (media downloads) follows redirects and runs the interceptors per hop the
+// same way, but hands the body to a sink chunk by chunk instead of holding it: there is no
+// body cap (the sink decides how much it takes), it may be redirected to any host, and it has
+// a deadline only when its request sets one; the transfer time-out (no byte moving for that
+// long) still ends it.
 class AppHttpClient final : public QObject, public HttpClient {
     Q_OBJECT
 
@@ -40,6 +44,10 @@ public:
 
     // Receives body bytes as they arrive; answering false stops the download.
     using ChunkSink = std::function<bool(QByteArrayView chunk)>;
+    // Sees the status and headers of the answer (never those of a redirect) before any of its
+    // body, and answers the sink for that body; an empty sink ends the exchange there and the
+    // answer comes back without a body.
+    using HeadHandler = std::function<ChunkSink(const HttpResponse& head)>;
     using ProgressCallback = std::function<void(qint64 received, qint64 total)>;
 
     AppHttpClient(ForumEndpoints endpoints,
@@ -72,16 +80,19 @@ public:
     QCoro::Task<HttpResponse> post(const QUrl& url, QByteArray body, QByteArray contentType,
                                    HttpHeaders headers = {});
 
-    // For large downloads: the body goes to the sink instead of the response.
+    // For large downloads: the body goes to the sink instead of the response. An exception
+    // thrown by the head handler or the sink ends the exchange and reaches the caller as is.
     QCoro::Task<HttpResponse> sendStreamed(HttpRequest request, ChunkSink sink,
+                                           ProgressCallback progress = {});
+    QCoro::Task<HttpResponse> sendStreamed(HttpRequest request, HeadHandler onHead,
                                            ProgressCallback progress = {});
 
     void close();
 
 private:
-    QCoro::Task<HttpResponse> sendWithRedirects(HttpRequest request, ChunkSink sink,
+    QCoro::Task<HttpResponse> sendWithRedirects(HttpRequest request, HeadHandler onHead,
                                                 ProgressCallback progress);
-    QCoro::Task<HttpResponse> sendOnce(const HttpRequest& request, const ChunkSink& sink,
+    QCoro::Task<HttpResponse> sendOnce(const HttpRequest& request, const HeadHandler& onHead,
                                        const ProgressCallback& progress, QDeadlineTimer deadline);
 
     ForumEndpoints m_endpoints;

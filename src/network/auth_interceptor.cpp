@@ -14,8 +14,9 @@ AuthInterceptor::AuthInterceptor(ForumEndpoints endpoints, const CookieHeaderSou
 QCoro::Task<> AuthInterceptor::onRequest(HttpRequest& request)
 {
     request.headers.set(QByteArrayLiteral("user-agent"), userAgent);
-    // The session only ever goes to forum hosts over the forum's scheme.
-    if (m_source && m_endpoints.isForumUrl(request.url)) {
+    // The session only ever goes to forum hosts over the forum's scheme, and only to requests
+    // that want it.
+    if (request.withSession && m_source && m_endpoints.isForumUrl(request.url)) {
         const QString cookie = text::trimmed(m_source->getCookieHeaderForUriSync(request.url));
         if (!cookie.isEmpty()) {
             request.headers.set(QByteArrayLiteral("cookie"), cookie.toUtf8());

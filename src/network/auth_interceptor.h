@@ -6,7 +6,8 @@
 
 #include <QByteArray>
 
-// Stamps the fixed browser user agent and the session's cookies on every request.
+// Stamps the fixed browser user agent on every request and the session's cookies on every
+// forum request that does not opt out (HttpRequest::withSession).
 class AuthInterceptor final : public RequestInterceptor {
 public:
     static const QByteArray userAgent;

@@ -17,6 +17,11 @@ struct HttpRequest {
     std::optional<int> deadlineMs;
     // The largest body read into memory; a streamed body goes to its sink instead.
     std::optional<qint64> maxBodyBytes;
+    // The longest wait without a byte moving before the exchange fails.
+    std::optional<int> transferTimeoutMs;
+    // False keeps the session's cookies off this request and its redirect hops, also on forum
+    // hosts (media downloads). Forum requests keep the default.
+    bool withSession = true;
 
     static HttpRequest get(const QUrl& url, HttpHeaders headers = {});
     static HttpRequest post(const QUrl& url, const QByteArray& body, const QByteArray& contentType,

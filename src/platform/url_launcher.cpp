@@ -1,18 +1,13 @@
 #include "platform/url_launcher.h"
 
+#include "utils/link_rules.h"
+
 #include <QDebug>
 #include <QDesktopServices>
 
 bool UrlLauncher::isAllowed(const QUrl& url)
 {
-    if (!url.isValid()) {
-        return false;
-    }
-    const QString scheme = url.scheme().toLower();
-    if (scheme == u"mailto") {
-        return true;
-    }
-    return (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+    return isLaunchableLink(url);
 }
 
 bool UrlLauncher::launch(const QUrl& url)

@@ -8,8 +8,10 @@
 #include "network/app_http_client.h"
 #include "pages/thread/thread_list_page.h"
 #include "platform/in_memory_secure_store.h"
+#include "services/media/image_loader.h"
 #include "services/statistics/first_launch_statistics_report_service.h"
 #include "support/fake_forum_fixture.h"
+#include "support/fake_image_routes.h"
 #include "support/task_runner.h"
 #include "userdata/app_settings_store.h"
 #include "userdata/in_memory_preferences_store.h"
@@ -85,6 +87,7 @@ const QStringList expectedEntries = {
     QStringLiteral("MentionLightService"),
     QStringLiteral("VoteService"),
     QStringLiteral("MediaSaveService"),
+    QStringLiteral("ImageLoader"),
     QStringLiteral("MessageFollowerListService"),
     QStringLiteral("UnreadMessageSchemaService"),
     QStringLiteral("VideoUploadConfigService"),
@@ -115,6 +118,7 @@ private:
         o.preferences = std::make_shared<InMemoryPreferencesStore>();
         o.secureStore = std::make_shared<InMemorySecureStore>();
         o.databasePath = m_dir.filePath(QStringLiteral("pelorand_local.sqlite"));
+        o.imageCacheDirectory = m_dir.filePath(QStringLiteral("images"));
         o.consentOverride = [consent, asked]() -> QCoro::Task<std::optional<bool>> {
             ++*asked;
             co_return consent;
@@ -247,6 +251,33 @@ private Q_SLOTS:
         const auto request = m_forum.server().lastRequest(forumPage.host());
         QVERIFY(request);
         QCOMPARE(request->header("cookie"), QByteArray("u=10086|a"));
+    }
+
+    void picturesGoOutWithoutTheLogin()
+    {
+        int asked = 0;
+        auto app = launch(options(false, &asked));
+        AuthCookieEntry login;
+        login.name = QStringLiteral("u");
+        login.value = QStringLiteral("10086|a");
+        login.domain = QStringLiteral(".vizu.test");
+        runTask(app->session->authSessionManager->saveLoginCookieEntries({login}));
+        const FakeImageRoutes images =
+            registerFakeImageRoutes(m_forum.server(), m_forum.endpoints().forumDomain);
+        // A picture on a forum host: the forum's client sends the login there...
+        const QUrl picture = images.url(QStringLiteral("/vector.svg"));
+        runTask(app->session->httpClient->get(picture));
+        QCOMPARE(m_forum.server().lastRequest(picture.host())->header("cookie"),
+                 QByteArray("u=10086|a"));
+        m_forum.server().clearRequests();
+
+        // ...the program's image loader does not.
+        auto& loader = app->window->context().read<ImageLoader>();
+        QCOMPARE(&loader, app->services->imageLoader.get());
+        QVERIFY(!runTask(loader.load(picture)).isBroken());
+        const auto request = m_forum.server().lastRequest(picture.host());
+        QVERIFY(request);
+        QVERIFY(!request->hasHeader("cookie"));
     }
 
     void loginKeptInMemoryOnlyIsToldToTheUser()

@@ -128,6 +128,69 @@ private Q_SLOTS:
         QCOMPARE(second->header("user-agent"), AuthInterceptor::userAgent);
     }
 
+    void sessionLeftOffOnAsk()
+    {
+        m_cookies.header = QStringLiteral("session=secret");
+        m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost, QStringLiteral("/m"),
+                                     FakeHttpResponse::redirect("/m2"));
+        m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost, QStringLiteral("/m2"),
+                                     FakeHttpResponse::bytes("PNG", "image/png"));
+        HttpRequest request = HttpRequest::get(forumUrl(QStringLiteral("/m")));
+        request.withSession = false;
+        const HttpResponse response = runTask(m_forum.client().send(request));
+        QCOMPARE(response.body, QByteArray("PNG"));
+        const QList<FakeHttpRequest> sent = m_forum.server().requests();
+        QCOMPARE(sent.size(), 2);
+        for (const FakeHttpRequest& hop : sent) {
+            QVERIFY(!hop.hasHeader("cookie"));
+            QCOMPARE(hop.header("user-agent"), AuthInterceptor::userAgent);
+        }
+    }
+
+    void streamedHeadComesFirst()
+    {
+        const QByteArray payload(300'000, 'v');
+        m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost,
+                                     QStringLiteral("/v.mp4"),
+                                     FakeHttpResponse::bytes(payload, "video/mp4"));
+        QList<QByteArray> events;
+        qint64 received = 0;
+        const HttpResponse response = runTask(m_forum.client().sendStreamed(
+            HttpRequest::get(forumUrl(QStringLiteral("/v.mp4"))),
+            [&events, &received](const HttpResponse& head) -> AppHttpClient::ChunkSink {
+                events.append("head " + QByteArray::number(head.statusCode) + ' ' +
+                              head.headers.value("content-type"));
+                return [&events, &received](QByteArrayView chunk) {
+                    if (events.last() != "body") {
+                        events.append("body");
+                    }
+                    received += chunk.size();
+                    return true;
+                };
+            }));
+        QCOMPARE(response.statusCode, 200);
+        QCOMPARE(events, (QList<QByteArray>{"head 200 video/mp4", "body"}));
+        QCOMPARE(received, qint64(payload.size()));
+
+        // A handler that wants no body ends the exchange with the answer's head.
+        m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost,
+                                     QStringLiteral("/gone"),
+                                     FakeHttpResponse::text(QByteArray(100'000, 'x'), 404));
+        const HttpResponse declined = runTask(m_forum.client().sendStreamed(
+            HttpRequest::get(forumUrl(QStringLiteral("/gone"))),
+            [](const HttpResponse&) { return AppHttpClient::ChunkSink(); }));
+        QCOMPARE(declined.statusCode, 404);
+        QVERIFY(declined.body.isEmpty());
+
+        // What the handler throws reaches the caller as it is.
+        QVERIFY_THROWS_EXCEPTION(std::logic_error,
+                                 runTask(m_forum.client().sendStreamed(
+                                     HttpRequest::get(forumUrl(QStringLiteral("/v.mp4"))),
+                                     [](const HttpResponse&) -> AppHttpClient::ChunkSink {
+                                         throw std::logic_error("refused");
+                                     })));
+    }
+
     void forumDataNeverComesFromElsewhere()
     {
         // A forum request redirected off the forum fails instead of reading a foreign page.

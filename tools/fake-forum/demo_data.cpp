@@ -5,6 +5,7 @@
 
 #include "support/fake_forum_server.h"
 #include "support/fake_gift_routes.h"
+#include "support/fake_image_routes.h"
 #include "support/fake_passport_site.h"
 #include "support/fake_session_routes.h"
 #include "support/fake_thread_action_routes.h"
@@ -27,6 +28,8 @@ void registerDemoData(FakeForumServer& server, const QString& domain)
     registerDemoThreadList(server, domain);
     registerFakeThreadActionRoutes(server, domain);
     registerFakeGiftRoutes(server, domain);
+    // Post pictures; the stalled one is never released, so it ends by the client's time-out.
+    registerFakeImageRoutes(server, domain);
 
     const ForumEndpoints endpoints =
         ForumEndpoints::forDomain(QStringLiteral("http"), domain, QUrl());

@@ -54,6 +54,12 @@ public:
     QString attribute(QStringView name) const;
     void setAttribute(const QString& name, const QString& value);
     bool removeAttribute(QStringView name);
+    // Removes, in one pass, every attribute for which pred(const Attribute&) holds.
+    template <typename Predicate>
+    qsizetype removeAttributesIf(Predicate&& pred)
+    {
+        return m_attributes.removeIf(std::forward<Predicate>(pred));
+    }
     QString id() const { return attribute(u"id"); }
     QStringList classes() const;
     bool hasClass(QStringView className) const;

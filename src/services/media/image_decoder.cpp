@@ -1,0 +1,95 @@
+#include "services/media/image_decoder.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool isVectorFormat(const QByteArray& format)
+{
+    return format == "svg" || format == "svgz";
+}
+
+// How much to scale a picture of this size so that it stays within the decoded limits.
+double decodeScale(QSize size, const ImageDecodeLimits& limits)
+{
+    const double pixels = double(size.width()) * double(size.height());
+    double scale = 1;
+    if (pixels > double(limits.maxDecodedPixels)) {
+        scale = std::sqrt(double(limits.maxDecodedPixels) / pixels);
+    }
+    const int longer = std::max(size.width(), size.height());
+    if (longer * scale > limits.maxDecodedSide) {
+        scale = double(limits.maxDecodedSide) / longer;
+    }
+    return scale;
+}
+
+QSize scaledSize(QSize size, double scale)
+{
+    return {std::max(1, int(std::lround(size.width() * scale))),
+            std::max(1, int(std::lround(size.height() * scale)))};
+}
+
+} // namespace
+
+ImageLoadResult decodeImageBytes(const QByteArray& bytes, const ImageDecodeLimits& limits)
+{
+    if (bytes.isEmpty()) {
+        return ImageLoadResult::broken(ImageLoadFailure::Undecodable);
+    }
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    if (!reader.canRead()) {
+        return ImageLoadResult::broken(ImageLoadFailure::Undecodable);
+    }
+    const QByteArray format = reader.format();
+    const QSize declared = reader.size();
+    if (!declared.isValid() || declared.isEmpty()) {
+        // Every format we show says its size up front; one that does not is not trusted.
+        return ImageLoadResult::broken(ImageLoadFailure::Undecodable);
+    }
+    const qint64 declaredPixels = qint64(declared.width()) * declared.height();
+    if (declaredPixels > limits.maxDeclaredPixels) {
+        return ImageLoadResult::broken(ImageLoadFailure::TooLarge);
+    }
+    const bool animated = reader.supportsAnimation() && reader.imageCount() > 1 &&
+                          declaredPixels <= limits.maxAnimatedFramePixels;
+
+    double scale = decodeScale(declared, limits);
+    if (isVectorFormat(format)) {
+        // Drawn at twice its size, so that it stays sharp on high-density screens.
+        const QSize doubled = scaledSize(declared, 2.0);
+        if (decodeScale(doubled, limits) >= 1.0) {
+            scale = 2.0;
+        }
+    }
+    if (scale != 1.0) {
+        reader.setScaledSize(scaledSize(declared, scale));
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        return ImageLoadResult::broken(ImageLoadFailure::Undecodable);
+    }
+    // The formats the painter draws fastest.
+    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                            : QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+
+    auto decoded = std::make_shared<DecodedImage>();
+    decoded->logicalSize = scale == 1.0 ? QSizeF(image.size())
+                                        : QSizeF(std::round(image.width() / scale),
+                                                 std::round(image.height() / scale));
+    decoded->image = std::move(image);
+    if (animated) {
+        decoded->animationData = bytes;
+        decoded->animationFormat = format;
+    }
+    return {std::move(decoded), ImageLoadFailure::None};
+}

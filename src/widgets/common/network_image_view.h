@@ -1,0 +1,85 @@
+#pragma once
+
+#include "services/media/decoded_image.h"
+#include "services/media/image_loader.h"
+
+#include <QBuffer>
+#include <QPixmap>
+#include <QSizeF>
+#include <QUrl>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QMovie;
+
+// One picture from the image loader, fitted to the width it is given and never enlarged
+// (height-for-width), drawn from the top left.
+//
+// Before the bytes arrive it reserves the space of its intrinsic size, when one is set, and
+// draws nothing; without one it takes no space. Once decoded it takes the picture's logical
+// size (pixels divided by the device pixel ratio) and says so through imageSizeKnown; the
+// layout is asked again only when that size differs from the one reserved. A picture that
+// cannot be shown becomes a small broken-image placeholder and loadFailed is emitted.
+// Animations play through QMovie while the view is shown.
+class NetworkImageView final : public QWidget {
+    Q_OBJECT
+
+public:
+    NetworkImageView(ImageLoader& loader, const QUrl& source, QWidget* parent = nullptr);
+    NetworkImageView(ImageLoader& loader, const QUrl& source, ImageLoadOptions options,
+                     QWidget* parent = nullptr);
+    ~NetworkImageView() override;
+
+    const QUrl& source() const { return m_source; }
+
+    // The space reserved before bytes arrive; a size that is not positive and finite counts
+    // as none.
+    void setIntrinsicSize(std::optional<QSizeF> logicalSize);
+    std::optional<QSizeF> intrinsicSize() const { return m_intrinsicSize; }
+    // The logical size once decoded.
+    std::optional<QSizeF> imageSize() const;
+    bool isLoading() const { return !m_image && !m_broken; }
+    bool isBroken() const { return m_broken; }
+    bool isAnimated() const { return m_movie != nullptr; }
+
+    // The side of the broken-image placeholder.
+    static constexpr int brokenPlaceholderSize = 48;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void imageSizeKnown(QSizeF logicalSize);
+    void loadFailed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void apply(const ImageLoadResult& result);
+    void startMovie();
+    // The size the layout works with: the picture's, else the intrinsic one.
+    std::optional<QSizeF> layoutSize() const;
+    // Where the picture goes: fitted to the width and height, never enlarged.
+    QRectF imageRect() const;
+    void paintBroken(QPainter& painter);
+    void paintImage(QPainter& painter, const QRectF& target);
+
+    QUrl m_source;
+    std::optional<QSizeF> m_intrinsicSize;
+    std::shared_ptr<const DecodedImage> m_image;
+    bool m_broken = false;
+    // The still picture scaled for the last drawn size, in device pixels.
+    QPixmap m_scaled;
+    QSize m_scaledFor;
+    QByteArray m_movieData;
+    QBuffer m_movieBuffer;
+    QMovie* m_movie = nullptr;
+};

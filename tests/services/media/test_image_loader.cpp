@@ -1,0 +1,365 @@
+#include "services/media/image_loader.h"
+#include "support/fake_answer_gate.h"
+#include "support/fake_forum_fixture.h"
+#include "support/fake_image_routes.h"
+#include "support/manual_clock.h"
+#include "support/task_runner.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(ImageLoadFailure)
+
+namespace {
+
+// The bytes a 100 x 100 picture takes in memory once decoded.
+constexpr qint64 kSmallPictureBytes = 100 * 100 * 4;
+
+QCoro::Task<> awaitInto(QCoro::Task<ImageLoadResult> task, std::optional<ImageLoadResult>* out)
+{
+    *out = co_await std::move(task);
+}
+
+} // namespace
+
+class TestImageLoader final : public QObject {
+    Q_OBJECT
+
+private:
+    FakeForumFixture m_forum;
+    FakeImageRoutes m_images;
+    std::unique_ptr<QTemporaryDir> m_cacheDir;
+    ManualClock m_clock;
+
+    ImageLoaderOptions options()
+    {
+        ImageLoaderOptions o;
+        o.diskCacheDirectory = m_cacheDir->path();
+        o.clock = &m_clock;
+        return o;
+    }
+
+    std::unique_ptr<ImageLoader> makeLoader(ImageLoaderOptions o)
+    {
+        return std::make_unique<ImageLoader>(m_forum.endpoints(), std::move(o));
+    }
+
+    qsizetype requestCount(const QUrl& url) const
+    {
+        return m_forum.server().findRequests(url.host(), url.path()).size();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_forum.start()); }
+
+    void init()
+    {
+        m_forum.reset();
+        m_images = registerFakeImageRoutes(m_forum.server(), QStringLiteral("vizu.test"));
+        m_cacheDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_cacheDir->isValid());
+    }
+
+    void cleanup()
+    {
+        // Lets nothing of a held answer reach the next test.
+        m_images.stallGate->release();
+    }
+
+    void loadsOfOneAddressShareOneRequestAndOneDecode()
+    {
+        auto loader = makeLoader(options());
+        const QUrl url = m_images.generatedUrl(QSize(320, 200));
+        ImageLoadResult first;
+        QObject receiver;
+        loader->load(url, &receiver, [&first](const ImageLoadResult& result) { first = result; });
+        const ImageLoadResult second = runTask(loader->load(url));
+
+        QTRY_VERIFY(first.image);
+        QCOMPARE(second.image, first.image);
+        QCOMPARE(first.image->logicalSize, QSizeF(320, 200));
+        QCOMPARE(requestCount(url), 1);
+        // Later loads come from memory.
+        QCOMPARE(runTask(loader->load(url)).image, first.image);
+        QCOMPARE(loader->cachedImage(url), first.image);
+        QCOMPARE(requestCount(url), 1);
+    }
+
+    void memoryCacheStaysWithinItsBoundAndDiskKeepsTheRest()
+    {
+        ImageLoaderOptions o = options();
+        o.memoryCacheBytes = kSmallPictureBytes * 5 / 2;
+        auto loader = makeLoader(o);
+        QList<QUrl> urls;
+        for (const char16_t* name : {u"a", u"b", u"c"}) {
+            urls.append(m_images.generatedUrl(QSize(100, 100), QStringLiteral("png"),
+                                              QString::fromUtf16(name)));
+            QVERIFY(!runTask(loader->load(urls.last())).isBroken());
+            QVERIFY(loader->memoryCacheBytes() <= o.memoryCacheBytes);
+        }
+        QCOMPARE(loader->memoryCacheBytes(), 2 * kSmallPictureBytes);
+        QVERIFY(!loader->cachedImage(urls[0]));
+        QVERIFY(loader->cachedImage(urls[2]));
+
+        // The dropped picture comes back from disk, without a request.
+        const ImageLoadResult again = runTask(loader->load(urls[0]));
+        QVERIFY(!again.isBroken());
+        QCOMPARE(requestCount(urls[0]), 1);
+        // A picture larger than the whole memory cache is shown but not kept.
+        const QUrl large = m_images.generatedUrl(QSize(200, 200));
+        QVERIFY(!runTask(loader->load(large)).isBroken());
+        QVERIFY(!loader->cachedImage(large));
+        QVERIFY(loader->memoryCacheBytes() <= o.memoryCacheBytes);
+    }
+
+    void badAnswersGiveABrokenPicture_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<qint64>("maxBodyBytes");
+        QTest::addColumn<ImageLoadFailure>("failure");
+        const qint64 plenty = 32 * 1024 * 1024;
+        // The huge header names its size, so it is refused before any pixel is decoded.
+        QTest::newRow("huge declared size") << "/huge.png" << plenty << ImageLoadFailure::TooLarge;
+        QTest::newRow("no picture") << "/broken.png" << plenty << ImageLoadFailure::Undecodable;
+        QTest::newRow("404") << "/missing.png" << plenty << ImageLoadFailure::HttpStatus;
+        QTest::newRow("cut short") << "/cut.png" << plenty << ImageLoadFailure::Network;
+        QTest::newRow("too many bytes")
+            << "/gen/png/w_640_h_480" << qint64(1000) << ImageLoadFailure::TooLarge;
+    }
+
+    void badAnswersGiveABrokenPicture()
+    {
+        QFETCH(QString, path);
+        QFETCH(qint64, maxBodyBytes);
+        QFETCH(ImageLoadFailure, failure);
+        ImageLoaderOptions o = options();
+        o.maxBodyBytes = maxBodyBytes;
+        auto loader = makeLoader(o);
+        const ImageLoadResult result = runTask(loader->load(m_images.url(path)));
+        QVERIFY(result.isBroken());
+        QCOMPARE(result.failure, failure);
+    }
+
+    void failuresAreRememberedForAWhile()
+    {
+        auto loader = makeLoader(options());
+        const QUrl url = m_images.url(QStringLiteral("/missing.png"));
+        QVERIFY(runTask(loader->load(url)).isBroken());
+        QVERIFY(runTask(loader->load(url)).isBroken());
+        QCOMPARE(requestCount(url), 1);
+
+        m_clock.advanceMs(ImageLoaderOptions().failureRetryMs + 1);
+        QVERIFY(runTask(loader->load(url)).isBroken());
+        QCOMPARE(requestCount(url), 2);
+    }
+
+    void imageRequestsCarryNoCookie()
+    {
+        // A forum host: the forum's own client would send the login here.
+        auto loader = makeLoader(options());
+        const QUrl url = m_images.url(QStringLiteral("/vector.svg"));
+        QVERIFY(m_forum.endpoints().isForumHost(url.host()));
+        QVERIFY(!runTask(loader->load(url)).isBroken());
+        const auto request = m_forum.server().lastRequest(url.host(), url.path());
+        QVERIFY(request);
+        QVERIFY(!request->hasHeader("cookie"));
+        QVERIFY(!request->hasHeader("authorization"));
+    }
+
+    void kindsOfPictures_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QSizeF>("logicalSize");
+        QTest::addColumn<QSize>("pixelSize");
+        QTest::addColumn<bool>("animated");
+        QTest::newRow("jpeg") << "/gen/jpg/w_300_h_200" << QSizeF(300, 200) << QSize(300, 200)
+                              << false;
+        QTest::newRow("animated gif") << "/anim.gif" << QSizeF(120, 80) << QSize(120, 80) << true;
+        // Drawn at twice its size, for sharp edges on dense screens.
+        QTest::newRow("svg") << "/vector.svg" << QSizeF(240, 120) << QSize(480, 240) << false;
+    }
+
+    void kindsOfPictures()
+    {
+        QFETCH(QString, path);
+        QFETCH(QSizeF, logicalSize);
+        QFETCH(QSize, pixelSize);
+        QFETCH(bool, animated);
+        auto loader = makeLoader(options());
+        const ImageLoadResult result = runTask(loader->load(m_images.url(path)));
+        QVERIFY(!result.isBroken());
+        QCOMPARE(result.image->logicalSize, logicalSize);
+        QCOMPARE(result.image->image.size(), pixelSize);
+        QCOMPARE(result.image->image.deviceIndependentSize(), logicalSize);
+        QCOMPARE(result.image->isAnimated(), animated);
+        if (animated) {
+            QCOMPARE(result.image->animationFormat, QByteArray("gif"));
+            QByteArray data = result.image->animationData;
+            QBuffer buffer(&data);
+            QImageReader reader(&buffer, result.image->animationFormat);
+            QCOMPARE(reader.imageCount(), 6);
+        }
+    }
+
+    void hugePictureIsDecodedScaledDown()
+    {
+        ImageLoaderOptions o = options();
+        o.decodeLimits.maxDecodedPixels = 100 * 75;
+        auto loader = makeLoader(o);
+        const ImageLoadResult result =
+            runTask(loader->load(m_images.generatedUrl(QSize(400, 300))));
+        QVERIFY(!result.isBroken());
+        QCOMPARE(result.image->image.size(), QSize(100, 75));
+        // The size a view reserves stays the picture's own.
+        QCOMPARE(result.image->logicalSize, QSizeF(400, 300));
+    }
+
+    void dataUrisDecodeWithoutNetwork_data()
+    {
+        QTest::addColumn<QString>("uri");
+        QTest::addColumn<QSizeF>("logicalSize");
+        QTest::newRow("base64 png")
+            << QStringLiteral("data:image/png;base64,") +
+                   QString::fromLatin1(fakeGeneratedImage(QSize(30, 20)).toBase64())
+            << QSizeF(30, 20);
+        QTest::newRow("percent-encoded svg")
+            << QStringLiteral("data:image/svg+xml;utf8,") +
+                   QString::fromLatin1(fakeSvgImage().toPercentEncoding())
+            << QSizeF(240, 120);
+        QTest::newRow("not a picture")
+            << QStringLiteral("data:image/png;base64,bm90IGEgcGljdHVyZQ==") << QSizeF();
+    }
+
+    void dataUrisDecodeWithoutNetwork()
+    {
+        QFETCH(QString, uri);
+        QFETCH(QSizeF, logicalSize);
+        auto loader = makeLoader(options());
+        const ImageLoadResult result = runTask(loader->load(QUrl(uri)));
+        if (logicalSize.isEmpty()) {
+            QCOMPARE(result.failure, ImageLoadFailure::Undecodable);
+        } else {
+            QVERIFY(!result.isBroken());
+            QCOMPARE(result.image->logicalSize, logicalSize);
+        }
+        QVERIFY(m_forum.server().requests().isEmpty());
+    }
+
+    void sources_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("allowLocal");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("https") << "https://pic.vizu.test/a.png" << false << true;
+        QTest::newRow("http") << "http://pic.vizu.test/a.png" << false << true;
+        QTest::newRow("data image") << "data:image/gif;base64,R0lG" << false << true;
+        QTest::newRow("data html") << "data:text/html;base64,PGI+" << false << false;
+        QTest::newRow("file") << "file:///etc/hosts" << false << false;
+        QTest::newRow("file allowed") << "file:///tmp/a.png" << true << true;
+        QTest::newRow("asset") << "asset:assets/emotions/smile.png" << false << false;
+        QTest::newRow("asset allowed") << "asset:assets/emotions/smile.png" << true << true;
+        QTest::newRow("javascript") << "javascript:alert(1)" << true << false;
+        QTest::newRow("ftp") << "ftp://pic.vizu.test/a.png" << true << false;
+        QTest::newRow("no host") << "http:///a.png" << false << false;
+        QTest::newRow("relative") << "/a.png" << true << false;
+    }
+
+    void sources()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, allowLocal);
+        QFETCH(bool, allowed);
+        QCOMPARE(ImageLoader::isAllowedSource(QUrl(source), {allowLocal}), allowed);
+        if (!allowed) {
+            auto loader = makeLoader(options());
+            QCOMPARE(runTask(loader->load(QUrl(source), {allowLocal})).failure,
+                     ImageLoadFailure::NotAllowed);
+        }
+    }
+
+    void localSourcesLoadWhenAllowed()
+    {
+        auto loader = makeLoader(options());
+        const QString path = m_cacheDir->filePath(QStringLiteral("local.png"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fakeGeneratedImage(QSize(12, 10)));
+        file.close();
+
+        const ImageLoadResult local =
+            runTask(loader->load(QUrl::fromLocalFile(path), {.allowLocalSources = true}));
+        QVERIFY(!local.isBroken());
+        QCOMPARE(local.image->logicalSize, QSizeF(12, 10));
+        const ImageLoadResult asset = runTask(loader->load(
+            QUrl(QStringLiteral("asset:assets/emotions/smile.png")), {.allowLocalSources = true}));
+        QVERIFY(!asset.isBroken());
+        // Not a regular file: nothing waits on a device.
+        QCOMPARE(runTask(loader->load(QUrl::fromLocalFile(QStringLiteral("/dev/zero")),
+                                      {.allowLocalSources = true}))
+                     .failure,
+                 ImageLoadFailure::Undecodable);
+    }
+
+    void resultsFinishingTogetherArriveTogether()
+    {
+        ImageLoaderOptions o = options();
+        // Only "nothing else is loading" may set delivery off here.
+        o.deliveryBatchMs = 60'000;
+        auto loader = makeLoader(o);
+        const auto early = std::make_shared<FakeAnswerGate>();
+        const auto late = std::make_shared<FakeAnswerGate>();
+        QList<QUrl> urls;
+        for (const char16_t* name : {u"a", u"b", u"c"}) {
+            urls.append(m_images.generatedUrl(QSize(40, 30), QStringLiteral("png"),
+                                              QString::fromUtf16(name)));
+            m_forum.server().queueResponses(
+                "GET", urls.last().host(), urls.last().path(),
+                FakeHttpResponse::bytes(fakeGeneratedImage(QSize(40, 30)), "image/png")
+                    .holdUntil(urls.size() < 3 ? early : late));
+        }
+        int delivered = 0;
+        QObject receiver;
+        for (const QUrl& url : urls) {
+            loader->load(url, &receiver, [&delivered](const ImageLoadResult& result) {
+                QVERIFY(!result.isBroken());
+                ++delivered;
+            });
+        }
+        QTRY_COMPARE(m_forum.server().requests().size(), 3);
+        early->release();
+        QTRY_COMPARE(loader->unfinishedLoadCount(), 1);
+        // Finished, but held back while another is still coming.
+        QCOMPARE(delivered, 0);
+        QCOMPARE(loader->pendingLoadCount(), 3);
+
+        late->release();
+        QTRY_COMPARE(delivered, 3);
+        QCOMPARE(loader->pendingLoadCount(), 0);
+    }
+
+    void loaderDestroyedWithLoadsUnderWayCancelsThem()
+    {
+        auto loader = makeLoader(options());
+        const QUrl stalled = m_images.url(QStringLiteral("/stalled.png"));
+        std::optional<ImageLoadResult> heard;
+        QObject receiver;
+        loader->load(stalled, &receiver, [&heard](const ImageLoadResult& r) { heard = r; });
+        std::optional<ImageLoadResult> awaited;
+        auto waiting = awaitInto(loader->load(stalled), &awaited);
+        // A decode on a worker is under way too.
+        loader->load(m_images.generatedUrl(QSize(800, 600)), nullptr, [](const auto&) {});
+        QTRY_COMPARE(m_forum.server().findRequests(m_images.host).size(), 2);
+
+        loader.reset();
+        QTRY_VERIFY(heard && awaited);
+        QCOMPARE(heard->failure, ImageLoadFailure::Cancelled);
+        QCOMPARE(awaited->failure, ImageLoadFailure::Cancelled);
+        m_images.stallGate->release();
+        QTRY_COMPARE(m_forum.server().openConnectionCount(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImageLoader)
+#include "test_image_loader.moc"
