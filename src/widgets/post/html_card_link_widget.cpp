@@ -3,6 +3,7 @@
 #include "theme/app_icons.h"
 #include "theme/pelorand_theme_context.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -58,7 +59,7 @@ void HtmlCardLinkWidget::paintEvent(QPaintEvent*)
     painter.setPen(QPen(s.outlineVariant, 1));
     painter.setBrush(s.surfaceContainerLow);
     painter.drawRoundedRect(card, kRadius, kRadius);
-    if (m_hovered || m_pressed || hasFocus()) {
+    if (m_hovered || m_pressed || m_keyboardFocus) {
         QColor overlay = s.onSurface;
         overlay.setAlphaF(m_pressed ? 0.12f : 0.08f);
         painter.setPen(Qt::NoPen);
@@ -137,6 +138,21 @@ void HtmlCardLinkWidget::mouseReleaseEvent(QMouseEvent* event)
     if (rect().contains(event->position().toPoint())) {
         Q_EMIT tapped();
     }
+}
+
+void HtmlCardLinkWidget::focusInEvent(QFocusEvent* event)
+{
+    m_keyboardFocus =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void HtmlCardLinkWidget::focusOutEvent(QFocusEvent* event)
+{
+    m_keyboardFocus = false;
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void HtmlCardLinkWidget::keyPressEvent(QKeyEvent* event)

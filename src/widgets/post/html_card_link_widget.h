@@ -31,9 +31,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     PelorandCardLinkEmbedData m_data;
     bool m_hovered = false;
     bool m_pressed = false;
+    // Focus that came from the keyboard shows; focus from a click does not.
+    bool m_keyboardFocus = false;
 };

@@ -1,7 +1,10 @@
 #include "widgets/post/pelorand_html_widget_factory.h"
 
 #include "models/app_settings.h"
+#include "models/post/post_image_urls.h"
+#include "services/media/image_loader.h"
 #include "theme/pelorand_theme_context.h"
+#include "widgets/common/network_image_view.h"
 #include "widgets/common/pelorand_shrinkable_image.h"
 #include "widgets/post/dice_widget.h"
 #include "widgets/post/html_card_link_widget.h"
@@ -14,6 +17,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 
 #include <cmath>
 
@@ -183,15 +187,58 @@ QWidget* PelorandHtmlWidgetFactory::buildText(PostTextContent& text, QWidget* pa
     if (m_selection) {
         m_selection->addBlock(view);
     }
+    if (m_imageLoader) {
+        loadInlineImages(view, text.inlineImages);
+    }
     return view;
+}
+
+void PelorandHtmlWidgetFactory::loadInlineImages(RichTextBlock* view,
+                                                 const QList<PostInlineImage>& images)
+{
+    QSet<QString> requested;
+    for (const PostInlineImage& image : images) {
+        if (requested.contains(image.resourceName)) {
+            continue;
+        }
+        requested.insert(image.resourceName);
+        const std::optional<QString> source = normalizePostImageUrl(image.source);
+        if (!source) {
+            view->setInlineImageFailed(image.resourceName);
+            continue;
+        }
+        const QString name = image.resourceName;
+        m_imageLoader->load(
+            QUrl(*source), view,
+            [view, name](const ImageLoadResult& result) {
+                if (result.isBroken()) {
+                    view->setInlineImageFailed(name);
+                } else {
+                    view->setInlineImage(name, result.image->image);
+                }
+            },
+            ImageLoadOptions{m_allowLocalImageSources});
+    }
 }
 
 QWidget* PelorandHtmlWidgetFactory::buildImage(const PostImageContent& image, QWidget* parent)
 {
-    if (image.source.trimmed().isEmpty()) {
+    const std::optional<QString> source = normalizePostImageUrl(image.source);
+    if (!source) {
         return nullptr;
     }
-    QWidget* view = new PostImagePlaceholder(image.declaredSize);
+    const std::optional<QSizeF> intrinsic =
+        image.declaredSize ? image.declaredSize : intrinsicImageSizeFromUrl(*source);
+    QWidget* view = nullptr;
+    NetworkImageView* networkView = nullptr;
+    if (m_imageLoader) {
+        networkView = new NetworkImageView(*m_imageLoader, QUrl(*source),
+                                           ImageLoadOptions{m_allowLocalImageSources});
+        networkView->setIntrinsicSize(intrinsic);
+        view = networkView;
+    } else {
+        view = new PostImagePlaceholder(intrinsic);
+    }
     view->setObjectName(QStringLiteral("post-image"));
     if (!image.heroTag.isEmpty()) {
         view->setProperty("heroTag", image.heroTag);
@@ -202,8 +249,12 @@ QWidget* PelorandHtmlWidgetFactory::buildImage(const PostImageContent& image, QW
     const std::optional<int> index = image.galleryIndex;
     if (m_enableImageShrink) {
         auto* shrinkable = new PelorandShrinkableImage(view, parent);
-        shrinkable->setSource(image.source);
-        shrinkable->setIntrinsicSize(image.declaredSize);
+        shrinkable->setSource(*source);
+        shrinkable->setIntrinsicSize(intrinsic);
+        if (networkView) {
+            QObject::connect(networkView, &NetworkImageView::imageSizeKnown, shrinkable,
+                             &PelorandShrinkableImage::setImageSize);
+        }
         shrinkable->setWidthFactors(m_triggerWidthFactor, m_targetWidthFactor);
         if (index && m_onTapImageAtIndex) {
             shrinkable->setTapHandler([this, index] { tapImage(index); });

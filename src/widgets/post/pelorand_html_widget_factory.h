@@ -17,6 +17,7 @@ class ImageLoader;
 class PelorandDetailsBuildOp;
 class PelorandShrinkableImage;
 class PostBlockColumn;
+class RichTextBlock;
 class QWidget;
 
 // Builds the views of post blocks: text blocks, images (shrinkable, tappable, with their hero
@@ -64,6 +65,7 @@ public:
     QList<PelorandShrinkableImage*> shrinkableImages() const;
 
 private:
+    void loadInlineImages(RichTextBlock* view, const QList<PostInlineImage>& images);
     void tapLink(const QString& href) const;
     void tapImage(std::optional<int> index) const;
 
