@@ -14,6 +14,7 @@
 #include "theme/pelorand_theme_context.h"
 #include "theme/theme_applier.h"
 #include "widgets/post/pelorand_html_widget.h"
+#include "widgets/post/rich_text_block.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -38,7 +40,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kWidth = 920;
-constexpr int kRuns = 10;
+constexpr int kDefaultRuns = 10;
 constexpr int kFloorsPerPage = 20;
 
 struct Body {
@@ -47,15 +49,10 @@ struct Body {
     bool quote = false;
 };
 
-// Page 1 of the largest demo thread: the main post, then each floor's quoted reply and the
-// floor's own body.
-std::vector<Body> threadPageBodies()
+// Page 1 of a demo thread: the main post, then each floor's quoted reply and the floor's own
+// body.
+std::vector<Body> threadPageBodies(const FakeThread& thread)
 {
-    const QList<FakeThread>& threads = demoThreads(QStringLiteral("vizu.test"));
-    const FakeThread& thread = *std::max_element(threads.begin(), threads.end(),
-                                                 [](const FakeThread& a, const FakeThread& b) {
-                                                     return a.replies.size() < b.replies.size();
-                                                 });
     QHash<QString, const FakeThreadReply*> byPid;
     for (const FakeThreadReply& reply : thread.replies) {
         byPid.insert(reply.pid, &reply);
@@ -140,6 +137,13 @@ qint64 treePssKib()
     return total;
 }
 
+// Freed memory goes back to the system first, so that only live memory counts.
+qint64 measuredPssKib()
+{
+    malloc_trim(0);
+    return treePssKib();
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -167,7 +171,8 @@ std::unique_ptr<QWidget> buildPelorandPage(const std::vector<Body>& bodies)
     }
     page->resize(kWidth, layout->totalHeightForWidth(kWidth));
     page->show();
-    QCoreApplication::sendPostedEvents();
+    // Layout only: painting is not part of it (nor timed in Chromium).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     return page;
 }
 
@@ -203,6 +208,78 @@ double timeChromium(QWebEngineView& view, const QString& html)
     return elapsed;
 }
 
+struct Figures {
+    double pelorandMs = 0;
+    double chromiumMs = 0;
+    double pelorandPageMib = 0;
+    double pelorandWithWarmUpMib = 0;
+    double chromiumMib = 0;
+};
+
+// Pelorand first, before the web engine starts. Memory: what one built page adds, measured
+// without painting (the window's backing store is not the views'), and what the process grew
+// by from before the first build (fonts loaded, caches filled).
+void measurePelorand(const std::vector<Body>& bodies, int runs, Figures& figures)
+{
+    settle();
+    const qint64 processBefore = measuredPssKib();
+    std::unique_ptr<QWidget> page;
+    timePelorand(bodies, page); // warm-up
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        times.push_back(timePelorand(bodies, page));
+    }
+    page.reset();
+    settle();
+    const qint64 before = measuredPssKib();
+    page = buildPelorandPage(bodies);
+    const qint64 after = measuredPssKib();
+    int laidOut = 0;
+    const QList<RichTextBlock*> texts = page->findChildren<RichTextBlock*>();
+    for (const RichTextBlock* text : texts) {
+        laidOut += text->document()->textWidth() > 0 ? 1 : 0;
+    }
+    std::printf("  %lld text blocks, %d of them laid out at their width\n",
+                static_cast<long long>(texts.size()), laidOut);
+    page.reset();
+    settle();
+    figures.pelorandMs = median(times);
+    figures.pelorandPageMib = double(after - before) / 1024;
+    figures.pelorandWithWarmUpMib = double(after - processBefore) / 1024;
+}
+
+void measureChromium(QWebEngineView& view, const std::vector<Body>& bodies, int runs,
+                     qint64 engineBefore, Figures& figures)
+{
+    const QString html = chromiumPage(bodies);
+    timeChromium(view, html); // warm-up
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        times.push_back(timeChromium(view, html));
+    }
+    settle();
+    figures.chromiumMs = median(times);
+    figures.chromiumMib = double(measuredPssKib() - engineBefore) / 1024;
+}
+
+void report(const char* name, const std::vector<Body>& bodies, const Figures& figures)
+{
+    qsizetype bytes = 0;
+    for (const Body& body : bodies) {
+        bytes += body.html.toUtf8().size();
+    }
+    std::printf("%s: %zu post bodies, %lld bytes of HTML, %d px wide, median of %d warm loads\n",
+                name, bodies.size(), static_cast<long long>(bytes), kWidth, kDefaultRuns);
+    std::printf("  Pelorand %8.2f ms   memory added %6.1f MiB by the page, %6.1f MiB with the "
+                "first build\n",
+                figures.pelorandMs, figures.pelorandPageMib, figures.pelorandWithWarmUpMib);
+    std::printf("  Chromium %8.2f ms   memory added %6.1f MiB (web engine and page)\n",
+                figures.chromiumMs, figures.chromiumMib);
+    std::printf("  Chromium / Pelorand: time %.1fx, memory %.1fx (against the first build)\n",
+                figures.chromiumMs / figures.pelorandMs,
+                figures.chromiumMib / std::max(0.1, figures.pelorandWithWarmUpMib));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -215,51 +292,45 @@ int main(int argc, char* argv[])
     appFonts::registerCarriedFonts();
     applyAppTheme(
         app, std::make_shared<const AppTheme>(buildAppTheme(AppThemeInput(), Brightness::light)));
-    const std::vector<Body> bodies = threadPageBodies();
-    qsizetype bytes = 0;
-    for (const Body& body : bodies) {
-        bytes += body.html.toUtf8().size();
-    }
-    std::printf("%zu post bodies, %lld bytes of HTML, %d px wide\n", bodies.size(),
-                static_cast<long long>(bytes), kWidth);
+    // "--pelorand-only N": only Pelorand, N runs (for profiling).
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype only = arguments.indexOf(QStringLiteral("--pelorand-only"));
+    const int runs = only >= 0 ? std::max(1, arguments.value(only + 1).toInt()) : kDefaultRuns;
 
-    // Pelorand first, before the web engine starts.
-    settle();
-    const qint64 pelorandBefore = treePssKib();
-    std::unique_ptr<QWidget> page;
-    timePelorand(bodies, page); // warm-up
-    std::vector<double> pelorandTimes;
-    for (int i = 0; i < kRuns; ++i) {
-        pelorandTimes.push_back(timePelorand(bodies, page));
-    }
-    settle();
-    const qint64 pelorandAfter = treePssKib();
-    page.reset();
-    settle();
+    // The 20-floor page of the thread with the most replies, and the page of the demo post
+    // that uses every element.
+    const QList<FakeThread>& threads = demoThreads(QStringLiteral("vizu.test"));
+    const FakeThread& longest = *std::max_element(threads.begin(), threads.end(),
+                                                  [](const FakeThread& a, const FakeThread& b) {
+                                                      return a.replies.size() < b.replies.size();
+                                                  });
+    const FakeThread& richest = *std::max_element(threads.begin(), threads.end(),
+                                                  [](const FakeThread& a, const FakeThread& b) {
+                                                      return a.content.size() < b.content.size();
+                                                  });
+    const std::vector<Body> threadPage = threadPageBodies(longest);
+    const std::vector<Body> showcasePage = threadPageBodies(richest);
 
-    const qint64 chromiumBefore = treePssKib();
+    Figures threadFigures;
+    Figures showcaseFigures;
+    measurePelorand(threadPage, runs, threadFigures);
+    measurePelorand(showcasePage, runs, showcaseFigures);
+    if (only >= 0) {
+        std::printf("Pelorand: thread page %.2f ms, showcase page %.2f ms (median of %d)\n",
+                    threadFigures.pelorandMs, showcaseFigures.pelorandMs, runs);
+        return 0;
+    }
+
+    const qint64 engineBefore = measuredPssKib();
     QWebEngineView view;
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.page()->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, false);
     view.resize(kWidth, 800);
     view.show();
-    const QString html = chromiumPage(bodies);
-    timeChromium(view, html); // warm-up
-    std::vector<double> chromiumTimes;
-    for (int i = 0; i < kRuns; ++i) {
-        chromiumTimes.push_back(timeChromium(view, html));
-    }
-    settle();
-    const qint64 chromiumAfter = treePssKib();
+    measureChromium(view, threadPage, runs, engineBefore, threadFigures);
+    measureChromium(view, showcasePage, runs, engineBefore, showcaseFigures);
 
-    const double pelorand = median(pelorandTimes);
-    const double chromium = median(chromiumTimes);
-    std::printf("Pelorand  median %8.2f ms   memory added %8.1f MiB\n", pelorand,
-                double(pelorandAfter - pelorandBefore) / 1024);
-    std::printf("Chromium  median %8.2f ms   memory added %8.1f MiB\n", chromium,
-                double(chromiumAfter - chromiumBefore) / 1024);
-    std::printf("Chromium / Pelorand: time %.1fx, memory %.1fx\n", chromium / pelorand,
-                double(chromiumAfter - chromiumBefore) /
-                    std::max<double>(1, double(pelorandAfter - pelorandBefore)));
+    report("Thread page", threadPage, threadFigures);
+    report("Showcase page", showcasePage, showcaseFigures);
     return 0;
 }

@@ -41,7 +41,6 @@ public:
     {
         setObjectName(QStringLiteral("pelorand-shrunk-image-notice"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        hide();
     }
 
 protected:
@@ -107,7 +106,6 @@ computePelorandShrinkableImageLayout(bool isExpanded, QSizeF intrinsicSize, doub
 PelorandShrinkableImage::PelorandShrinkableImage(QWidget* child, QWidget* parent)
     : QWidget(parent)
     , m_child(child)
-    , m_notice(new ShrunkImageNotice(this, [this] { return captionHeight(); }))
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -245,13 +243,21 @@ void PelorandShrinkableImage::relayout()
     updateCursor();
     update();
     if (!m_child) {
-        m_notice->hide();
         return;
     }
     const auto layout = layoutForWidth(width());
-    m_notice->setVisible(layout && layout->isShrunk);
-    if (layout && layout->isShrunk) {
-        m_notice->setGeometry(frameRect(*layout));
+    const bool shrunk = layout && layout->isShrunk;
+    if (shrunk && !m_notice) {
+        // Made when first needed: most images are never shrunk.
+        m_notice = new ShrunkImageNotice(this, [this] { return captionHeight(); });
+        m_notice->show();
+        m_child->raise();
+    }
+    if (m_notice) {
+        m_notice->setVisible(shrunk);
+        if (shrunk) {
+            m_notice->setGeometry(frameRect(*layout));
+        }
     }
     if (!layout) {
         m_child->setGeometry(0, 0, width(), heightForWidth(width()));

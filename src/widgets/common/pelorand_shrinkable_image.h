@@ -82,7 +82,7 @@ private:
     void updateCursor();
 
     QWidget* m_child;
-    QWidget* m_notice;
+    QWidget* m_notice = nullptr;
     std::optional<QSizeF> m_intrinsicSize;
     std::optional<QSizeF> m_imageSize;
     QString m_source;

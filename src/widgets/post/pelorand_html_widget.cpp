@@ -1,5 +1,6 @@
 #include "widgets/post/pelorand_html_widget.h"
 
+#include "theme/pelorand_theme_context.h"
 #include "utils/html/html_node.h"
 #include "utils/html/html_parser.h"
 #include "viewModels/app_settings_view_model.h"
@@ -7,6 +8,7 @@
 #include "widgets/post/post_block_column.h"
 #include "widgets/post/post_text_selection.h"
 #include "widgets/post/post_text_theme.h"
+#include "widgets/post/rich_text_block.h"
 
 #include <QEvent>
 
@@ -25,16 +27,13 @@ PelorandHtmlWidget::PelorandHtmlWidget(QString html, TextStyle textStyle, QStrin
 
 PelorandHtmlWidget::PelorandHtmlWidget(QString html, TextStyle textStyle, QString heroTagNamespace,
                                        Options options, QWidget* parent)
-    : QWidget(parent)
+    : PostBlockColumn(parent)
     , m_html(std::move(html))
     , m_heroTagNamespace(std::move(heroTagNamespace))
     , m_options(options)
     , m_selection(new PostTextSelection(this))
 {
     setObjectName(QStringLiteral("pelorand-html-widget"));
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
 
     double target = kDefaultTargetWidthFactor;
     double trigger = kDefaultTriggerWidthFactor;
@@ -60,8 +59,7 @@ PelorandHtmlWidget::PelorandHtmlWidget(QString html, TextStyle textStyle, QStrin
 PelorandHtmlWidget::~PelorandHtmlWidget()
 {
     // The views call into the factory; they go first.
-    delete m_column;
-    m_column = nullptr;
+    clear();
 }
 
 PostElementClaim PelorandHtmlWidget::claimCustomElement(const HtmlNode& element)
@@ -96,9 +94,20 @@ void PelorandHtmlWidget::build(const TextStyle& textStyle)
         PostBlockBuilder(style, &PelorandHtmlWidget::claimCustomElement).build(*root);
     m_truncated = result.truncated;
     m_factory->setTextColors(style.colors);
-    m_column = m_factory->buildColumn(result.blocks, this);
-    m_column->setObjectName(QStringLiteral("pelorand-html-column"));
-    m_column->setGeometry(rect());
+    // The theme's own text colour follows the theme; any other is the caller's to keep.
+    if (textStyle.color.isValid() &&
+        textStyle.color != PelorandThemeContext::colorScheme(this).onSurface) {
+        m_factory->setTextColor(textStyle.color);
+    }
+    m_factory->fillColumn(*this, result.blocks);
+}
+
+void PelorandHtmlWidget::setTextColor(const QColor& color)
+{
+    m_factory->setTextColor(color);
+    for (RichTextBlock* block : findChildren<RichTextBlock*>()) {
+        block->setTextColor(color);
+    }
 }
 
 void PelorandHtmlWidget::applySettings()
@@ -119,36 +128,4 @@ void PelorandHtmlWidget::openPhotoGallery(int index)
         heroTags.append(tag);
     }
     Q_EMIT openPhotoGalleryRequested(urls, index, m_gallery.saveImageUrls, heroTags);
-}
-
-int PelorandHtmlWidget::heightForWidth(int width) const
-{
-    return m_column ? m_column->heightForWidth(width) : 0;
-}
-
-QSize PelorandHtmlWidget::sizeHint() const
-{
-    return m_column ? m_column->sizeHint() : QSize();
-}
-
-QSize PelorandHtmlWidget::minimumSizeHint() const
-{
-    return {0, 0};
-}
-
-void PelorandHtmlWidget::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if (m_column) {
-        m_column->setGeometry(rect());
-    }
-}
-
-bool PelorandHtmlWidget::event(QEvent* event)
-{
-    if (event->type() == QEvent::LayoutRequest) {
-        updateGeometry();
-        return true;
-    }
-    return QWidget::event(event);
 }

@@ -3,6 +3,7 @@
 #include "models/post/post_block_builder.h"
 #include "models/post/post_html_preparation.h"
 #include "theme/text_theme.h"
+#include "widgets/post/post_block_column.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -14,19 +15,18 @@ class AppSettingsViewModel;
 class HtmlNode;
 class ImageLoader;
 class PelorandHtmlWidgetFactory;
-class PostBlockColumn;
 class PostTextSelection;
 
 // The body of a post, a reply, a quote or a message, turned from its HTML into views: the
 // HTML is parsed once, the reserved attributes are dropped, escaped dice are restored and the
 // images are numbered for the gallery; then the blocks are built (the program's own elements
-// as views of their own) and laid out in one column whose text can be selected and copied
+// as views of their own) and laid out in this column, whose text can be selected and copied
 // across blocks.
 //
 // It never navigates: link taps and gallery requests leave as signals, which the page turns
 // into navigation (see pages/post/post_content_navigation.h). Image shrink factors follow the
 // settings view model, when one is given, without rebuilding the post.
-class PelorandHtmlWidget final : public QWidget {
+class PelorandHtmlWidget final : public PostBlockColumn {
     Q_OBJECT
 
 public:
@@ -53,18 +53,17 @@ public:
     const PreparedImageGallery& gallery() const { return m_gallery; }
     PelorandHtmlWidgetFactory& factory() const { return *m_factory; }
     PostTextSelection* textSelection() const { return m_selection; }
-    PostBlockColumn* column() const { return m_column; }
+    const PostBlockColumn* column() const { return this; }
     // The post was longer than the renderer shows; its end is cut with a notice.
     bool isTruncated() const { return m_truncated; }
+
+    // The text colour; an invalid colour follows the theme again. A textStyle colour other
+    // than the theme's text colour is kept the same way (it does not follow theme changes).
+    void setTextColor(const QColor& color);
 
     // The program's own elements: card links, rolled dice (else their markup as text) and
     // poll spans. Everything else renders by default.
     static PostElementClaim claimCustomElement(const HtmlNode& element);
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     // An address as the post wrote it (trimmed), from a link or a card.
@@ -72,10 +71,6 @@ Q_SIGNALS:
     // A numbered image was tapped; the lists are the post's whole gallery.
     void openPhotoGalleryRequested(const QStringList& imageUrls, int index,
                                    const QStringList& saveImageUrls, const QVariantList& heroTags);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     void build(const TextStyle& textStyle);
@@ -88,6 +83,5 @@ private:
     PreparedImageGallery m_gallery;
     std::unique_ptr<PelorandHtmlWidgetFactory> m_factory;
     PostTextSelection* m_selection;
-    PostBlockColumn* m_column = nullptr;
     bool m_truncated = false;
 };

@@ -146,12 +146,17 @@ PostBlockColumn* PelorandHtmlWidgetFactory::buildColumn(std::vector<PostBlock>& 
                                                         QWidget* parent)
 {
     auto* column = new PostBlockColumn(parent);
+    fillColumn(*column, blocks);
+    return column;
+}
+
+void PelorandHtmlWidgetFactory::fillColumn(PostBlockColumn& column, std::vector<PostBlock>& blocks)
+{
     for (PostBlock& block : blocks) {
-        if (QWidget* view = buildBlock(block, column)) {
-            column->addBlock(view, block.placement, block.kind() == PostBlock::Kind::text);
+        if (QWidget* view = buildBlock(block, &column)) {
+            column.addBlock(view, block.placement, block.kind() == PostBlock::Kind::text);
         }
     }
-    return column;
 }
 
 QWidget* PelorandHtmlWidgetFactory::buildBlock(PostBlock& block, QWidget* parent)
@@ -180,6 +185,7 @@ QWidget* PelorandHtmlWidgetFactory::buildText(PostTextContent& text, QWidget* pa
 {
     auto* view = new RichTextBlock(std::move(text.document), m_textColors, parent);
     view->setObjectName(QStringLiteral("post-text-block"));
+    view->setTextColor(m_textColor);
     QObject::connect(view, &RichTextBlock::linkActivated, view,
                      [this](const QString& href) { tapLink(href); });
     QObject::connect(view, &RichTextBlock::imageActivated, view,

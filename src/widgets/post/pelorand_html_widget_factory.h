@@ -52,8 +52,12 @@ public:
     // Text blocks join this selection; their documents carry these colours.
     void setTextSelection(PostTextSelection* selection) { m_selection = selection; }
     void setTextColors(const PostTextColors& colors) { m_textColors = colors; }
+    // A text colour of the caller's instead of the theme's; none when invalid.
+    void setTextColor(const QColor& color) { m_textColor = color; }
 
     PostBlockColumn* buildColumn(std::vector<PostBlock>& blocks, QWidget* parent);
+    // Adds the views of the blocks to a column.
+    void fillColumn(PostBlockColumn& column, std::vector<PostBlock>& blocks);
     // Null when the block shows nothing.
     QWidget* buildBlock(PostBlock& block, QWidget* parent);
     QWidget* buildText(PostTextContent& text, QWidget* parent);
@@ -79,6 +83,7 @@ private:
     bool m_allowLocalImageSources = false;
     QPointer<PostTextSelection> m_selection;
     PostTextColors m_textColors = PostTextColors::light();
+    QColor m_textColor;
     std::unique_ptr<PelorandDetailsBuildOp> m_detailsBuildOp;
     QList<QPointer<PelorandShrinkableImage>> m_shrinkableImages;
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -39,6 +40,16 @@ void PostBlockColumn::addBlock(QWidget* view, const PostBlockPlacement& placemen
     if (isVisible()) {
         arrange(width(), true);
     }
+}
+
+void PostBlockColumn::clear()
+{
+    const QList<Item> items = std::exchange(m_items, {});
+    for (const Item& item : items) {
+        delete item.view;
+    }
+    m_cachedWidth = -1;
+    updateGeometry();
 }
 
 int PostBlockColumn::viewHeight(const Item& item, int width) const
@@ -87,8 +98,11 @@ int PostBlockColumn::heightForWidth(int width) const
 
 QSize PostBlockColumn::sizeHint() const
 {
-    const int width = this->width() > 0 ? this->width() : 400;
-    return {width, heightForWidth(width)};
+    // Before the column has a width of its own the hint lays nothing out.
+    if (!testAttribute(Qt::WA_Resized)) {
+        return {400, 0};
+    }
+    return {width(), heightForWidth(width())};
 }
 
 QSize PostBlockColumn::minimumSizeHint() const
@@ -112,6 +126,14 @@ bool PostBlockColumn::event(QEvent* event)
 void PostBlockColumn::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (isVisible()) {
+        arrange(width(), true);
+    }
+}
+
+void PostBlockColumn::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
     arrange(width(), true);
 }
 

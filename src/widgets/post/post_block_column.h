@@ -9,7 +9,7 @@
 // as wide as the rest of the column, as tall as it asks for that width, below the block's
 // gap. The quote rules and list markers of views that are not text are painted beside them.
 // Changes of the views' heights are laid out once per event loop turn.
-class PostBlockColumn final : public QWidget {
+class PostBlockColumn : public QWidget {
     Q_OBJECT
 
 public:
@@ -17,6 +17,8 @@ public:
 
     // paintsOwnRules: a text view, which draws its quote rules and markers itself.
     void addBlock(QWidget* view, const PostBlockPlacement& placement, bool paintsOwnRules = false);
+    // Deletes every view.
+    void clear();
     int count() const { return int(m_items.size()); }
     QWidget* viewAt(int index) const { return m_items.value(index).view; }
 
@@ -28,6 +30,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -61,6 +61,9 @@ RichTextBlock::RichTextBlock(std::unique_ptr<QTextDocument> document,
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
     setCursor(Qt::IBeamCursor);
+    // No layout until a width is known: a document without a page size is not laid out, so
+    // creating its layout here costs nothing and the first width lays it out once.
+    m_document->setPageSize(QSizeF(0, 0));
     m_document->documentLayout()->registerHandler(postText::inlineImageObject, m_images);
     for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
         if (isDecorated(block.blockFormat())) {
@@ -122,8 +125,11 @@ int RichTextBlock::heightForWidth(int width) const
 
 QSize RichTextBlock::sizeHint() const
 {
-    const int width = m_layoutWidth > 0 ? m_layoutWidth : 400;
-    return {width, heightForWidth(width)};
+    // Before the first width the hint lays nothing out: the height comes with the width.
+    if (m_layoutWidth <= 0) {
+        return {400, 0};
+    }
+    return {m_layoutWidth, heightForWidth(m_layoutWidth)};
 }
 
 QSize RichTextBlock::minimumSizeHint() const
@@ -506,12 +512,6 @@ void RichTextBlock::paintEvent(QPaintEvent* event)
     }
     painter.setClipRect(clip);
     m_document->documentLayout()->draw(&painter, context);
-}
-
-void RichTextBlock::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    layOutAt(width());
 }
 
 void RichTextBlock::changeEvent(QEvent* event)

@@ -340,10 +340,16 @@ private Q_SLOTS:
         const auto details = build(u"<details><summary>s</summary>"_s.repeated(3000) + u"x"_s);
         QCOMPARE(details.blocks.size(), std::size_t(1));
 
-        // Many paragraphs: cut with a notice once the text is too long.
+        // Many paragraphs: one document of as many blocks; cut with a notice once the text is
+        // longer than the limit.
+        const QString many = u"<p>段落文字</p>"_s.repeated(50'000);
+        const auto all = build(many);
+        QVERIFY(!all.truncated);
+        QCOMPARE(all.blocks.size(), std::size_t(1));
+        QCOMPARE(documentOf(all.blocks[0])->blockCount(), 50'000);
         PostBlockBuilderLimits limits;
         limits.maxCharacters = 20'000;
-        const auto paragraphs = build(u"<p>段落文字</p>"_s.repeated(50'000), limits);
+        const auto paragraphs = build(many, limits);
         QVERIFY(paragraphs.truncated);
         const QString text = paragraphs.blocks.back().plainText();
         QVERIFY(text.endsWith(PostBlockBuilder::truncationNotice()));
