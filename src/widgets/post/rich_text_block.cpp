@@ -263,6 +263,11 @@ void RichTextBlock::setInlineImage(const QString& name, const QImage& image)
     update();
 }
 
+bool RichTextBlock::hasInlineImage(const QString& name) const
+{
+    return m_images->hasImage(name);
+}
+
 void RichTextBlock::setInlineImageFailed(const QString& name)
 {
     m_images->setFailed(name);

@@ -69,6 +69,7 @@ public:
 
     void setInlineImage(const QString& name, const QImage& image);
     void setInlineImageFailed(const QString& name);
+    bool hasInlineImage(const QString& name) const;
 
 Q_SIGNALS:
     void linkActivated(const QString& href);

@@ -1,10 +1,14 @@
 #include "network/api_config.h"
+#include "services/media/image_loader.h"
 #include "services/thread/reply_page_locator_cache_service.h"
+#include "support/fake_forum_fixture.h"
+#include "support/fake_image_routes.h"
 #include "support/manual_clock.h"
 #include "support/task_runner.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "userdata/reply_page_locator_cache_store.h"
 #include "viewModels/app_settings_view_model.h"
+#include "widgets/common/network_image_view.h"
 #include "widgets/common/pelorand_shrinkable_image.h"
 #include "widgets/post/dice_widget.h"
 #include "widgets/post/html_card_link_widget.h"
@@ -191,6 +195,47 @@ private Q_SLOTS:
         runTask(settings.updateImageShrinkTargetWidthFactor(0.7));
         QCOMPARE(view.findChild<PelorandShrinkableImage*>(), image);
         QTRY_COMPARE(child->height(), 420); // 0.7 x 600
+    }
+
+    void picturesArriveThroughTheLoader()
+    {
+        FakeForumFixture forum;
+        QVERIFY(forum.start());
+        const FakeImageRoutes images = registerFakeImageRoutes(forum.server(), u"vizu.test"_s);
+        ImageLoader loader(forum.endpoints());
+        PelorandHtmlWidget::Options options;
+        options.imageLoader = &loader;
+        // The tall picture's size is read from its address, so it is shrunk at once; the SVG's
+        // is learned when it is decoded; the emotion in the text gets its picture; the missing
+        // one turns broken.
+        const QString tall = images.generatedUrl(QSize(300, 1200)).toString();
+        const QString vector = images.url(u"/vector.svg"_s).toString();
+        const QString smile = images.generatedUrl(QSize(24, 24)).toString();
+        const QString missing = images.url(u"/missing.png"_s).toString();
+        PelorandHtmlWidget view(u"<p>笑<img class=\"emotion\" src=\""_s + smile +
+                                    u"\"></p><img src=\""_s + tall + u"\"><img src=\""_s + vector +
+                                    u"\"><img src=\""_s + missing + u"\">"_s,
+                                TextStyle(), ns, options);
+        // Results come through the event loop, never during the build.
+        const int heightBefore = view.heightForWidth(600);
+        view.resize(600, heightBefore);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto shrinkable = view.findChildren<PelorandShrinkableImage*>();
+        QCOMPARE(shrinkable.size(), 3);
+        QCOMPARE(shrinkable[0]->knownSize(), std::optional<QSizeF>(QSizeF(300, 1200)));
+        QVERIFY(shrinkable[0]->isShrunk());
+        QTRY_COMPARE(shrinkable[1]->knownSize(), std::optional<QSizeF>(QSizeF(240, 120)));
+        auto* broken = qobject_cast<NetworkImageView*>(shrinkable[2]->child());
+        QVERIFY(broken);
+        QTRY_VERIFY(broken->isBroken());
+        auto* text = view.findChild<RichTextBlock*>();
+        QTRY_VERIFY(text->hasInlineImage(smile));
+        QTRY_COMPARE(loader.pendingLoadCount(), 0);
+        // The column laid out again for the two that took new space, and told its parent.
+        QTRY_COMPARE(shrinkable[1]->height(), 120);
+        QCOMPARE(view.heightForWidth(600),
+                 heightBefore + 120 + NetworkImageView::brokenPlaceholderSize);
     }
 
     void messagesPagesNeitherShrinkNorTap()

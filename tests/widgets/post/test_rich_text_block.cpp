@@ -1,4 +1,6 @@
 #include "models/post/post_block_builder.h"
+#include "theme/app_theme.h"
+#include "theme/pelorand_theme_context.h"
 #include "utils/html/html_parser.h"
 #include "widgets/post/pelorand_html_widget_factory.h"
 #include "widgets/post/post_block_column.h"
@@ -13,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 
@@ -142,6 +145,24 @@ private Q_SLOTS:
         drag(view.get(), pointOf(*view, start), view.get(), pointOf(*view, start + 3));
         QCOMPARE(links.size(), 1);
         QVERIFY(view->hasSelection());
+    }
+
+    void coloursFollowTheTheme()
+    {
+        auto view = textBlock(u"<p>看 <a href=\"/t/1\">链接</a>，<code>代码</code></p>"_s);
+        view->resize(400, view->heightForWidth(400));
+        const auto dark =
+            std::make_shared<const AppTheme>(buildAppTheme(AppThemeInput(), Brightness::dark));
+        PelorandThemeContext::setTheme(view.get(), dark);
+        view->grab();
+        QTextCursor cursor(view->document());
+        cursor.setPosition(int(view->document()->toPlainText().indexOf(u"链接"_s)) + 1);
+        QCOMPARE(cursor.charFormat().foreground().color(), dark->colorScheme.primary);
+        PelorandThemeContext::setTheme(view.get(), nullptr);
+        view->grab();
+        cursor.setPosition(cursor.position());
+        QCOMPARE(cursor.charFormat().foreground().color(),
+                 PelorandThemeContext::colorScheme(view.get()).primary);
     }
 
     void selectionSpansTheBlocksOfAPost()
