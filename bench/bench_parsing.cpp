@@ -1,4 +1,5 @@
 #include "models/model_parsing.h"
+#include "models/vote/vote.h"
 #include "utils/json.h"
 
 #include <benchmark/benchmark.h>
@@ -46,6 +47,56 @@ void BM_ParseThreadJson(benchmark::State& state)
     state.counters["document_kb"] = double(document.size()) / 1024.0;
 }
 BENCHMARK(BM_ParseThreadJson)->Unit(benchmark::kMillisecond);
+
+// A poll answer with this many text options.
+QByteArray pollJson(int options)
+{
+    Json list = Json::array();
+    for (int sort = 1; sort <= options; ++sort) {
+        list.push_back({{"sort", sort},
+                        {"content", "候选名字 " + std::to_string(sort)},
+                        {"optionVoteCount", sort % 97},
+                        {"attachment", "null"}});
+    }
+    Json data = {{"title", "从三千个候选名字里选出新吉祥物的名字"},
+                 {"userOptionLimit", 5},
+                 {"userCount", 1234},
+                 {"voteCount", 150'000},
+                 {"canVote", true},
+                 {"voteDetailList", list},
+                 {"userVoteRecordList", nullptr},
+                 {"endTimeStr", "2099-01-01 00:00:00"},
+                 {"end", false},
+                 {"votingType", 0}};
+    return json::dump(Json{{"code", 200}, {"msg", "success"}, {"data", data}});
+}
+
+void BM_ParseVote(benchmark::State& state)
+{
+    const QByteArray document = pollJson(int(state.range(0)));
+    for (auto _ : state) {
+        const Json parsed = json::parse(document);
+        benchmark::DoNotOptimize(Vote::fromJson(json::member(parsed, "data")));
+    }
+    state.SetBytesProcessed(state.iterations() * document.size());
+    state.counters["document_kb"] = double(document.size()) / 1024.0;
+}
+BENCHMARK(BM_ParseVote)->Arg(3'000)->Arg(30'000)->Unit(benchmark::kMillisecond);
+
+// One object with many keys, as a hostile answer may send.
+void BM_ParseWideObject(benchmark::State& state)
+{
+    QByteArray document = "{";
+    for (int i = 0; i < state.range(0); ++i) {
+        document += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":0";
+    }
+    document += '}';
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(json::parse(document));
+    }
+    state.SetBytesProcessed(state.iterations() * document.size());
+}
+BENCHMARK(BM_ParseWideObject)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,9 @@
 #include "utils/json.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace json {
@@ -53,6 +56,149 @@ Json::parse_error tooDeepError(qsizetype offset)
         "JSON nested deeper than " + std::to_string(maxDepth) + " levels", nullptr);
 }
 
+// Builds the value from the parser's events. The library's own builder inserts each member of
+// an object by searching the members before it, which takes time quadratic in the number of
+// members; this one appends and finds repeated keys through an index, so a hostile answer with
+// a million keys costs no more than a million values. A repeated key keeps its first place and
+// takes the last value, as the library does.
+class ValueBuilder {
+public:
+    explicit ValueBuilder(bool throwOnError)
+        : m_throwOnError(throwOnError)
+    {}
+
+    Json takeValue() { return std::move(m_root); }
+
+    bool null() { return put(Json(nullptr)); }
+    bool boolean(bool value) { return put(Json(value)); }
+    bool number_integer(Json::number_integer_t value) { return put(Json(value)); }
+    bool number_unsigned(Json::number_unsigned_t value) { return put(Json(value)); }
+    bool number_float(Json::number_float_t value, const Json::string_t&)
+    {
+        return put(Json(value));
+    }
+    bool string(Json::string_t& value) { return put(Json(std::move(value))); }
+    bool binary(Json::binary_t& value) { return put(Json::binary(std::move(value))); }
+
+    bool start_object(std::size_t)
+    {
+        m_open.push_back({place(Json::object()), nullptr, {}});
+        return true;
+    }
+
+    bool key(Json::string_t& name)
+    {
+        Level& level = m_open.back();
+        Members& members = level.container->get_ref<Json::object_t&>();
+        std::optional<std::size_t> at;
+        if (members.size() < kIndexFrom) {
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                if (members[i].first == name) {
+                    at = i;
+                    break;
+                }
+            }
+        } else {
+            if (level.index.empty()) {
+                for (std::size_t i = 0; i < members.size(); ++i) {
+                    level.index.emplace(members[i].first, i);
+                }
+            }
+            if (const auto found = level.index.find(name); found != level.index.end()) {
+                at = found->second;
+            }
+        }
+        if (!at) {
+            at = members.size();
+            members.emplace_back(std::move(name), Json());
+            if (!level.index.empty()) {
+                level.index.emplace(members.back().first, *at);
+            }
+        }
+        level.pendingValue = &members[*at].second;
+        return true;
+    }
+
+    bool end_object()
+    {
+        m_open.pop_back();
+        return true;
+    }
+
+    bool start_array(std::size_t)
+    {
+        m_open.push_back({place(Json::array()), nullptr, {}});
+        return true;
+    }
+
+    bool end_array()
+    {
+        m_open.pop_back();
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error)
+    {
+        if (!m_throwOnError) {
+            return false;
+        }
+        // Thrown as its own type, as the library's parser does.
+        switch ((error.id / 100) % 100) {
+        case 1:
+            throw *static_cast<const Json::parse_error*>(&error);
+        case 2:
+            throw *static_cast<const Json::invalid_iterator*>(&error);
+        case 3:
+            throw *static_cast<const Json::type_error*>(&error);
+        case 4:
+            throw *static_cast<const Json::out_of_range*>(&error);
+        default:
+            throw *static_cast<const Json::other_error*>(&error);
+        }
+    }
+
+private:
+    // The members of an object as the list they are kept in.
+    using Members = Json::object_t::Container;
+    // Objects with fewer members are searched directly.
+    static constexpr std::size_t kIndexFrom = 16;
+
+    struct Level {
+        Json* container;
+        // Where the value after the last key goes.
+        Json* pendingValue;
+        std::unordered_map<std::string, std::size_t> index;
+    };
+
+    // Puts the value where the text has it and answers where it is now. A list or object is
+    // never added to while a value inside it is open, so the places of open values hold.
+    Json* place(Json&& value)
+    {
+        if (m_open.empty()) {
+            m_root = std::move(value);
+            return &m_root;
+        }
+        Level& level = m_open.back();
+        if (level.container->is_array()) {
+            Json::array_t& elements = level.container->get_ref<Json::array_t&>();
+            elements.push_back(std::move(value));
+            return &elements.back();
+        }
+        *level.pendingValue = std::move(value);
+        return level.pendingValue;
+    }
+
+    bool put(Json&& value)
+    {
+        place(std::move(value));
+        return true;
+    }
+
+    bool m_throwOnError;
+    Json m_root;
+    std::vector<Level> m_open;
+};
+
 std::string leafText(const Json& value)
 {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -65,7 +211,9 @@ Json parse(QByteArrayView utf8)
     if (const qsizetype offset = tooDeepAt(utf8); offset >= 0) {
         throw tooDeepError(offset);
     }
-    return Json::parse(utf8.begin(), utf8.end());
+    ValueBuilder builder(true);
+    Json::sax_parse(utf8.begin(), utf8.end(), &builder);
+    return builder.takeValue();
 }
 
 Json tryParse(QByteArrayView utf8)
@@ -73,7 +221,11 @@ Json tryParse(QByteArrayView utf8)
     if (tooDeepAt(utf8) >= 0) {
         return Json(Json::value_t::discarded);
     }
-    return Json::parse(utf8.begin(), utf8.end(), nullptr, false);
+    ValueBuilder builder(false);
+    if (!Json::sax_parse(utf8.begin(), utf8.end(), &builder)) {
+        return Json(Json::value_t::discarded);
+    }
+    return builder.takeValue();
 }
 
 QByteArray dump(const Json& value)

@@ -65,6 +65,60 @@ private Q_SLOTS:
         QCOMPARE(json::dump(json::parse(source)), source);
     }
 
+    void repeatedKeysKeepTheirPlaceAndTakeTheLastValue_data()
+    {
+        QTest::addColumn<int>("members");
+        // Small objects and objects with an index of their keys.
+        QTest::newRow("few members") << 3;
+        QTest::newRow("many members") << 300;
+    }
+    void repeatedKeysKeepTheirPlaceAndTakeTheLastValue()
+    {
+        QFETCH(int, members);
+        QByteArray text = "{";
+        for (int i = 0; i < members; ++i) {
+            text += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ',';
+        }
+        text += "\"k0\":\"last\",\"k1\":[1,{\"a\":1,\"a\":2}]}";
+        for (const Json& value : {json::parse(text), json::tryParse(text)}) {
+            QCOMPARE(int(value.size()), members);
+            QVERIFY(value.begin().key() == "k0");
+            QVERIFY(value["k0"] == Json("last"));
+            QCOMPARE(json::dump(value["k1"]), QByteArray("[1,{\"a\":2}]"));
+            QVERIFY(value[std::string("k") + std::to_string(members - 1)] == Json(members - 1));
+        }
+    }
+
+    void wideObjectsParseWhole()
+    {
+        // Far too slow for a parser that searches the members before each new key.
+        constexpr int members = 200'000;
+        QByteArray text = "{";
+        for (int i = 0; i < members; ++i) {
+            text += (i ? ",\"" : "\"") + QByteArray::number(i) + "\":0";
+        }
+        text += '}';
+        const Json value = json::parse(text);
+        QCOMPARE(int(value.size()), members);
+        QVERIFY((--value.end()).key() == std::to_string(members - 1));
+        QCOMPARE(json::tryParse(text).size(), value.size());
+    }
+
+    void malformedTextFailsAsBefore_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("cut short") << QByteArray("{\"a\":[1,2");
+        QTest::newRow("trailing text") << QByteArray("{} x");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("bad escape") << QByteArray("[\"\\q\"]");
+    }
+    void malformedTextFailsAsBefore()
+    {
+        QFETCH(QByteArray, text);
+        QVERIFY(json::tryParse(text).is_discarded());
+        QVERIFY_THROWS_EXCEPTION(Json::parse_error, json::parse(text));
+    }
+
     void nestingDepthIsBounded_data()
     {
         QTest::addColumn<QByteArray>("text");

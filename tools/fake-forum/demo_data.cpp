@@ -10,6 +10,7 @@
 #include "support/fake_session_routes.h"
 #include "support/fake_thread_action_routes.h"
 #include "support/fake_user_routes.h"
+#include "support/fake_vote_routes.h"
 
 void registerDemoData(FakeForumServer& server, const QString& domain)
 {
@@ -30,6 +31,9 @@ void registerDemoData(FakeForumServer& server, const QString& domain)
     registerFakeGiftRoutes(server, domain);
     // Post pictures; the stalled one is never released, so it ends by the client's time-out.
     registerFakeImageRoutes(server, domain);
+    // Polls 7880021 to 7880026 (text, multiple choice, pictures, ended, voted, 3000 options);
+    // 7880029 answers HTTP 502.
+    registerFakeVoteRoutes(server, domain);
 
     const ForumEndpoints endpoints =
         ForumEndpoints::forDomain(QStringLiteral("http"), domain, QUrl());

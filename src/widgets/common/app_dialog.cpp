@@ -69,13 +69,8 @@ void AppDialog::followHost()
     resize(card.width(), card.height());
 }
 
-void AppDialog::placeCard()
+QRect AppDialog::cardGeometry() const
 {
-    if (!host()) {
-        m_card->setGeometry(rect());
-        update();
-        return;
-    }
     const QSize hint = m_card->sizeHint();
     const int maxWidth = qMax(0, width() - 2 * kOuterMargin);
     const int maxHeight = qMax(0, height() - 2 * kOuterMargin);
@@ -83,8 +78,24 @@ void AppDialog::placeCard()
     const int wanted =
         m_card->hasHeightForWidth() ? m_card->heightForWidth(cardWidth) : hint.height();
     const int cardHeight = qMin(qMax(wanted, m_card->minimumSizeHint().height()), maxHeight);
-    m_card->setGeometry((width() - cardWidth) / 2, (height() - cardHeight) / 2, cardWidth,
-                        cardHeight);
+    return {(width() - cardWidth) / 2, (height() - cardHeight) / 2, cardWidth, cardHeight};
+}
+
+QColor AppDialog::barrierColor() const
+{
+    return withAlpha(PelorandThemeContext::colorScheme(this).scrim, kBarrierOpacity);
+}
+
+AppDialog::CardLook AppDialog::cardLook() const
+{
+    return {m_cardColor.isValid() ? m_cardColor
+                                  : PelorandThemeContext::colorScheme(this).surfaceContainerHigh,
+            kCardRadius, QColor()};
+}
+
+void AppDialog::placeCard()
+{
+    m_card->setGeometry(host() ? cardGeometry() : rect());
     update();
 }
 
@@ -199,15 +210,15 @@ void AppDialog::mousePressEvent(QMouseEvent* event)
 void AppDialog::paintEvent(QPaintEvent*)
 {
     const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
-    const QColor cardColor = m_cardColor.isValid() ? m_cardColor : scheme.surfaceContainerHigh;
+    const CardLook look = cardLook();
     QPainter painter(this);
     if (!host()) {
         // A window of its own is the card.
-        painter.fillRect(rect(), cardColor);
+        painter.fillRect(rect(), look.color);
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), withAlpha(scheme.scrim, kBarrierOpacity));
+    painter.fillRect(rect(), barrierColor());
     const QRectF card = QRectF(m_card->geometry());
     // A soft shadow: a few widening rounded outlines with little opacity.
     painter.setPen(Qt::NoPen);
@@ -215,9 +226,14 @@ void AppDialog::paintEvent(QPaintEvent*)
         QColor shadow = scheme.shadow;
         shadow.setAlphaF(0.035f);
         painter.setBrush(shadow);
-        painter.drawRoundedRect(card.adjusted(-i, -i + 3, i, i + 3), kCardRadius + i,
-                                kCardRadius + i);
+        painter.drawRoundedRect(card.adjusted(-i, -i + 3, i, i + 3), look.radius + i,
+                                look.radius + i);
     }
-    painter.setBrush(cardColor);
-    painter.drawRoundedRect(card, kCardRadius, kCardRadius);
+    painter.setBrush(look.color);
+    if (look.border.isValid()) {
+        painter.setPen(QPen(look.border, 1));
+        painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), look.radius, look.radius);
+    } else {
+        painter.drawRoundedRect(card, look.radius, look.radius);
+    }
 }

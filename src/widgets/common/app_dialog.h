@@ -25,6 +25,22 @@ public:
     void setCardColor(const QColor& color);
 
 protected:
+    // How the card is drawn under its content.
+    struct CardLook {
+        QColor color;
+        double radius = 28;
+        // No border when invalid.
+        QColor border;
+    };
+
+    // Where the card goes in the covered window; centred by default.
+    virtual QRect cardGeometry() const;
+    // The colour laid over the window around the card.
+    virtual QColor barrierColor() const;
+    virtual CardLook cardLook() const;
+    // Places the card again, after something that cardGeometry() reads changed.
+    void placeCard();
+
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
@@ -37,7 +53,6 @@ protected:
 private:
     QWidget* host() const;
     void followHost();
-    void placeCard();
     void takeFocus();
     QList<QWidget*> focusChain() const;
 

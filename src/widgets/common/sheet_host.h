@@ -1,0 +1,124 @@
+#pragma once
+
+#include "theme/app_icons.h"
+#include "widgets/common/app_dialog.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+class QGraphicsOpacityEffect;
+class QLabel;
+class QVBoxLayout;
+class QVariantAnimation;
+class SheetListTile;
+
+// One tile of an action sheet; its key is the tile's object name and the sheet's result.
+struct SheetAction {
+    QString key;
+    appIcons::Glyph icon = 0;
+    QString title;
+    QString subtitle;
+    bool destructive = false;
+    bool enabled = true;
+};
+
+// The modal bottom sheet of the program, drawn inside the window of its context like every
+// AppDialog: a barrier of black at 54 % over the window and a card at the bottom centre, at
+// most 420 wide and 16 from the window's sides and bottom, holding a drag handle, an optional
+// bold title and then, in order, list tiles and any content views.
+//
+// A tile closes the sheet with its key; a click on the barrier, Esc and the mouse's back button
+// close it with none. The caller awaits the result (openAndWait()), with no event loop of its
+// own. The keyboard focus moves to the first tile (or the first focusable content view) and
+// goes back where it was when the sheet closes. Opening slides the card up inside a fade;
+// closing runs the other way; tests switch both off. Snack bars shown from inside the sheet
+// appear over it.
+//
+// Object names: the sheet <name>-host, its card <name>, the handle <name>-handle, the title
+// <name>-title; tiles are named by their keys.
+class SheetHost : public AppDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int kOpenDurationMs = 220;
+    static constexpr int kCloseDurationMs = 180;
+
+    // Where the card sits in the window.
+    struct Frame {
+        int maxWidth = 420;
+        // Around the card at the window's left, right and bottom.
+        int margin = 16;
+        // Room kept free above the card when its content is taller than the window.
+        int topGap = 12;
+    };
+
+    SheetHost(QWidget* context, const QString& name);
+
+    void setFrame(const Frame& frame);
+    const Frame& frame() const { return m_frame; }
+    // No title when empty.
+    void setTitle(const QString& title);
+
+    // A tile that closes the sheet with its key when clicked (see SheetListTile::setClosesSheet).
+    SheetListTile* addAction(const SheetAction& action);
+    // A view below the title and the tiles added before it; the sheet takes it over. A view
+    // taller than the window must scroll by itself.
+    void addContent(QWidget* content, int stretch = 0);
+
+    // Closes the sheet with the value; ignored once the sheet is closing.
+    void closeWith(const QVariant& value);
+    // The value the sheet closed with; none while open and after a dismissal.
+    std::optional<QVariant> chosenValue() const { return m_value; }
+
+    // Shows the sheet and waits until it has closed: the value it closed with, or none when it
+    // was dismissed or destroyed. The sheet deletes itself afterwards.
+    QCoro::Task<std::optional<QVariant>> openAndWait();
+
+    // Opens a sheet with the title and one tile per action: the key of the tile chosen, or none.
+    // Nothing opens without actions.
+    static QCoro::Task<std::optional<QString>>
+    showActions(QWidget* context, QString title, QList<SheetAction> actions, QString name);
+
+    // Opening and closing animations, for every sheet; tests switch them off.
+    static void setAnimationsEnabled(bool enabled);
+    static bool animationsEnabled();
+
+    // The card's geometry in a window of this size when fully open, for a card that asks for
+    // the given height at the width it gets.
+    static QRect restingCardGeometry(const Frame& frame, QSize window, int wantedHeight);
+
+    void done(int result) override;
+
+protected:
+    QRect cardGeometry() const override;
+    QColor barrierColor() const override;
+    CardLook cardLook() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void applyStyle();
+    // No other dialog or sheet of the window lies over this one.
+    bool isTopOverlay() const;
+    void animateTo(double target, int durationMs);
+    void setProgress(double progress);
+    void finishClosing(int result);
+
+    Frame m_frame;
+    QString m_name;
+    QWidget* m_handle = nullptr;
+    QLabel* m_title = nullptr;
+    QVBoxLayout* m_body = nullptr;
+    std::optional<QVariant> m_value;
+    // 0 while hidden below the window, 1 when fully open.
+    double m_progress = 1.0;
+    bool m_closing = false;
+    int m_closingResult = Rejected;
+    QVariantAnimation* m_animation = nullptr;
+    QGraphicsOpacityEffect* m_fade = nullptr;
+};

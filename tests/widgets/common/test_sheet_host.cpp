@@ -1,0 +1,298 @@
+#include "support/task_runner.h"
+#include "theme/app_theme.h"
+#include "theme/pelorand_theme_context.h"
+#include "widgets/common/sheet_host.h"
+#include "widgets/common/sheet_list_tile.h"
+#include "widgets/common/snack_bar_host.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+const QString kName = QStringLiteral("video-options-sheet");
+
+QList<SheetAction> videoActions()
+{
+    return {
+        {QStringLiteral("video-option-save"), appIcons::arrowExpand, QStringLiteral("保存视频"),
+         QStringLiteral("保存到本地文件夹"), false, true},
+        {QStringLiteral("video-option-report"), appIcons::alertCircleOutline,
+         QStringLiteral("举报"), QString(), true, true},
+    };
+}
+
+// Counts the back-button presses that get past the sheets, as the router would see them.
+class BackPressCounter final : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::BackButton) {
+            ++count;
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+class TestSheetHost final : public QObject {
+    Q_OBJECT
+
+private:
+    QWidget* m_window = nullptr;
+    QLineEdit* m_field = nullptr;
+
+    SheetHost* shownSheet(const QString& name = kName)
+    {
+        SheetHost* sheet = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            sheet = m_window->findChild<SheetHost*>(name + QStringLiteral("-host"));
+            return sheet && sheet->isVisible();
+        });
+        return shown ? sheet : nullptr;
+    }
+
+    static QRect cardRect(const SheetHost* sheet) { return sheet->card()->geometry(); }
+
+private Q_SLOTS:
+    void initTestCase() { SheetHost::setAnimationsEnabled(false); }
+
+    void init()
+    {
+        m_window = new QWidget;
+        m_window->resize(1280, 800);
+        auto* layout = new QVBoxLayout(m_window);
+        m_field = new QLineEdit(m_window);
+        layout->addWidget(m_field);
+        layout->addWidget(new QPushButton(QStringLiteral("behind"), m_window));
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_field->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), m_field);
+    }
+
+    void cleanup()
+    {
+        SheetHost::setAnimationsEnabled(false);
+        delete m_window;
+        m_window = nullptr;
+    }
+
+    void tileClosesTheSheetWithItsKey()
+    {
+        auto task =
+            SheetHost::showActions(m_field, QStringLiteral("视频操作"), videoActions(), kName);
+        SheetHost* sheet = shownSheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->geometry(), m_window->rect());
+        QCOMPARE(sheet->card()->objectName(), kName);
+        QCOMPARE(sheet->findChild<QLabel*>(kName + QStringLiteral("-title"))->text(),
+                 QStringLiteral("视频操作"));
+        auto* save = sheet->findChild<SheetListTile*>(QStringLiteral("video-option-save"));
+        auto* report = sheet->findChild<SheetListTile*>(QStringLiteral("video-option-report"));
+        QVERIFY(save && report);
+        QVERIFY(report->isDestructive());
+        QCOMPARE(save->subtitle(), QStringLiteral("保存到本地文件夹"));
+        // Focus moves into the sheet, and the arrow keys walk the tiles.
+        QTRY_COMPARE(QApplication::focusWidget(), save);
+        QTest::keyClick(save, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), report);
+
+        QTest::mouseClick(report, Qt::LeftButton);
+        QCOMPARE(runTask(std::move(task)),
+                 std::optional<QString>(QStringLiteral("video-option-report")));
+        QCOMPARE(QApplication::focusWidget(), m_field);
+        QTRY_VERIFY(!m_window->findChild<SheetHost*>());
+    }
+
+    void enterChoosesTheFocusedTile()
+    {
+        auto task = SheetHost::showActions(m_field, QString(), videoActions(), kName);
+        SheetHost* sheet = shownSheet();
+        QVERIFY(sheet);
+        QVERIFY(!sheet->findChild<QLabel*>(kName + QStringLiteral("-title"))->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(),
+                     QStringLiteral("video-option-save"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(runTask(std::move(task)),
+                 std::optional<QString>(QStringLiteral("video-option-save")));
+    }
+
+    void dismissalsGiveNoResult_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("barrier click") << "barrier";
+        QTest::newRow("Esc") << "escape";
+        QTest::newRow("Esc on the window") << "escape-window";
+        QTest::newRow("back button on the card") << "back-card";
+        QTest::newRow("back button on the barrier") << "back-barrier";
+    }
+    void dismissalsGiveNoResult()
+    {
+        QFETCH(QString, how);
+        BackPressCounter router;
+        qApp->installEventFilter(&router);
+        auto task =
+            SheetHost::showActions(m_field, QStringLiteral("视频操作"), videoActions(), kName);
+        SheetHost* sheet = shownSheet();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
+        const QPoint barrier(10, 10);
+        QVERIFY(!cardRect(sheet).contains(barrier));
+        if (how == QLatin1String("barrier")) {
+            QTest::mouseClick(sheet, Qt::LeftButton, {}, barrier);
+        } else if (how == QLatin1String("escape")) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else if (how == QLatin1String("escape-window")) {
+            QTest::keyClick(m_window, Qt::Key_Escape);
+        } else if (how == QLatin1String("back-card")) {
+            QTest::mousePress(sheet->card(), Qt::BackButton, {}, QPoint(5, 5));
+        } else {
+            QTest::mousePress(sheet, Qt::BackButton, {}, barrier);
+        }
+        QCOMPARE(runTask(std::move(task)), std::optional<QString>());
+        QCOMPARE(router.count, 0);
+        QCOMPARE(QApplication::focusWidget(), m_field);
+
+        // With no sheet open, back goes past again.
+        QTRY_VERIFY(!m_window->findChild<SheetHost*>());
+        QTest::mousePress(m_window, Qt::BackButton);
+        QCOMPARE(router.count, 1);
+        qApp->removeEventFilter(&router);
+    }
+
+    void backClosesOnlyTheTopSheet()
+    {
+        auto lower = SheetHost::showActions(m_field, QStringLiteral("更多操作"), videoActions(),
+                                            QStringLiteral("lower"));
+        SheetHost* lowerSheet = shownSheet(QStringLiteral("lower"));
+        QVERIFY(lowerSheet);
+        auto upper = SheetHost::showActions(lowerSheet->card(), QStringLiteral("选择举报原因"),
+                                            videoActions(), QStringLiteral("upper"));
+        SheetHost* upperSheet = shownSheet(QStringLiteral("upper"));
+        QVERIFY(upperSheet);
+
+        QTest::mousePress(upperSheet, Qt::BackButton, {}, QPoint(10, 10));
+        QCOMPARE(runTask(std::move(upper)), std::optional<QString>());
+        QVERIFY(lowerSheet->isVisible());
+        QTRY_VERIFY(lowerSheet->isAncestorOf(QApplication::focusWidget()));
+
+        QTest::mousePress(lowerSheet, Qt::BackButton, {}, QPoint(10, 10));
+        QCOMPARE(runTask(std::move(lower)), std::optional<QString>());
+        QCOMPARE(QApplication::focusWidget(), m_field);
+    }
+
+    void cardWidthFollowsTheWindow_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("cardWidth");
+        QTest::newRow("wide window") << 1280 << 420;
+        QTest::newRow("narrow window") << 380 << 348;
+    }
+    void cardWidthFollowsTheWindow()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(int, cardWidth);
+        m_window->resize(windowWidth, 700);
+        auto task =
+            SheetHost::showActions(m_field, QStringLiteral("视频操作"), videoActions(), kName);
+        SheetHost* sheet = shownSheet();
+        QVERIFY(sheet);
+        QTRY_COMPARE(sheet->size(), m_window->size());
+        const QRect card = cardRect(sheet);
+        QCOMPARE(card.width(), cardWidth);
+        QCOMPARE(card.center().x(), m_window->rect().center().x());
+        QCOMPARE(card.bottom() + 1, m_window->height() - 16);
+        for (const auto* tile : sheet->findChildren<SheetListTile*>()) {
+            const QRect inCard(tile->mapTo(sheet, QPoint(0, 0)), tile->size());
+            QVERIFY(card.contains(inCard));
+            QCOMPARE(tile->width(), cardWidth - 32);
+        }
+        sheet->reject();
+        QCOMPARE(runTask(std::move(task)), std::optional<QString>());
+    }
+
+    void hostsAnyContentAndItsSnackBars()
+    {
+        auto* sheet = new SheetHost(m_field, QStringLiteral("page-picker-sheet"));
+        auto* input = new QLineEdit;
+        input->setObjectName(QStringLiteral("page-picker-input"));
+        sheet->addContent(input);
+        auto task = sheet->openAndWait();
+        QVERIFY(shownSheet(QStringLiteral("page-picker-sheet")));
+        QTRY_COMPARE(QApplication::focusWidget(), input);
+
+        showFloatingSnackBar(input, QStringLiteral("请输入页码"));
+        SnackBarHost* messenger = SnackBarHost::of(input);
+        QVERIFY(messenger && messenger->currentSnackBar());
+        QCOMPARE(messenger->hostWidget(), sheet);
+
+        sheet->closeWith(7);
+        sheet->closeWith(8);
+        QCOMPARE(runTask(std::move(task)), std::optional<QVariant>(7));
+        QCOMPARE(QApplication::focusWidget(), m_field);
+    }
+
+    void animatedSheetSlidesInAndOut()
+    {
+        SheetHost::setAnimationsEnabled(true);
+        auto task =
+            SheetHost::showActions(m_field, QStringLiteral("视频操作"), videoActions(), kName);
+        SheetHost* sheet = shownSheet();
+        QVERIFY(sheet);
+        const int resting = m_window->height() - 16 - cardRect(sheet).height();
+        QVERIFY(cardRect(sheet).top() > resting);
+        QTRY_COMPARE(cardRect(sheet).top(), resting);
+        QTRY_VERIFY(!sheet->graphicsEffect());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(runTask(std::move(task)), std::optional<QString>());
+        QCOMPARE(QApplication::focusWidget(), m_field);
+    }
+
+    void coloursComeFromTheTheme_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void coloursComeFromTheTheme()
+    {
+        QFETCH(bool, dark);
+        const auto theme = std::make_shared<AppTheme>(
+            buildAppTheme({}, dark ? Brightness::dark : Brightness::light));
+        PelorandThemeContext::setTheme(m_window, theme);
+        auto task =
+            SheetHost::showActions(m_field, QStringLiteral("视频操作"), videoActions(), kName);
+        SheetHost* sheet = shownSheet();
+        QVERIFY(sheet);
+        const QImage shot = sheet->grab().toImage();
+        const QRect card = cardRect(sheet);
+        // Inside the card, left of the handle: the card's own colour.
+        const QColor cardColor = shot.pixelColor(card.left() + 40, card.top() + 8);
+        QCOMPARE(cardColor.rgb(), theme->colorScheme.surfaceContainerLow.rgb());
+        const auto* save = sheet->findChild<SheetListTile*>(QStringLiteral("video-option-save"));
+        const QPoint tileCorner = save->mapTo(sheet, QPoint(save->width() - 24, 6));
+        QCOMPARE(shot.pixelColor(tileCorner).rgb(),
+                 theme->colorScheme.surfaceContainerHighest.rgb());
+        sheet->reject();
+        runTask(std::move(task));
+    }
+};
+
+QTEST_MAIN(TestSheetHost)
+#include "test_sheet_host.moc"
