@@ -169,7 +169,7 @@ void PelorandDetailsWidget::paintEvent(QPaintEvent*)
     painter.translate(chevron.center());
     painter.rotate(90 * m_progress);
     appIcons::paint(painter, chevron.translated(-chevron.center()), appIcons::chevronRight,
-                    m_hasBody ? s.onSurface : s.onSurfaceVariant, kChevron);
+                    s.onSurface, kChevron);
     painter.restore();
 
     if (m_progress > 0) {

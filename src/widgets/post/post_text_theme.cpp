@@ -23,7 +23,7 @@ PostTextColors colors(const QWidget* widget)
     colors.codeBackground = scheme.surfaceContainerHighest;
     colors.surface = scheme.surface;
     colors.tableBorder = scheme.outlineVariant;
-    colors.tableHeaderBackground = scheme.surfaceContainerHigh;
+    colors.tableHeaderBackground = scheme.surfaceContainerHighest;
     return colors;
 }
 
