@@ -610,8 +610,16 @@ bool PostBlockBuildSession::ensureBlock()
     s.pendingGap = 0;
     if (r.reuseBlock) {
         r.cursor.setBlockFormat(format);
-        r.cursor.setBlockCharFormat(this->format());
+        if (r.inCellStart) {
+            // Only the font: the colours and the cell's own format stay.
+            QTextCharFormat font;
+            font.setFont(this->format().font(), QTextCharFormat::FontPropertiesSpecifiedOnly);
+            r.cursor.mergeBlockCharFormat(font);
+        } else {
+            r.cursor.setBlockCharFormat(this->format());
+        }
         r.reuseBlock = false;
+        r.inCellStart = false;
     } else {
         r.cursor.insertBlock(format, this->format());
     }

@@ -131,6 +131,8 @@ struct Run {
     bool pendingBreak = false;  // a line break waits for content after it
     bool hasContent = false;
     bool endsAfterTable = false;
+    // The cursor's block is a table cell's first: its character carries the cell's format.
+    bool inCellStart = false;
 };
 
 struct Sink {

@@ -208,6 +208,7 @@ void PostBlockBuildSession::enterCell(Frame& frame)
     Run& r = run();
     r.cursor = cell.firstCursorPosition();
     r.reuseBlock = true;
+    r.inCellStart = true;
     r.blockOpen = false;
     r.endsAfterTable = false;
     sink().pendingGap = 0;
@@ -239,6 +240,7 @@ void PostBlockBuildSession::moveAfterTable(TableState& state)
     r.cursor = state.table->lastCursorPosition();
     r.cursor.movePosition(QTextCursor::NextBlock);
     r.reuseBlock = true;
+    r.inCellStart = false;
     r.blockOpen = false;
     r.endsAfterTable = true;
     state.cursorAfterTable = true;

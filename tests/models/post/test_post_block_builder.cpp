@@ -267,6 +267,14 @@ private Q_SLOTS:
         QCOMPARE(formatOf(document, u"蓝"_s).colorProperty(postText::authorForeground),
                  QColor(Qt::blue));
         QCOMPARE(blockWithText(document, u"中"_s).blockFormat().alignment(), Qt::AlignHCenter);
+        // Header cells keep their background.
+        const auto header = build(u"<table><tr><th>名</th><td>值</td></tr></table>"_s);
+        auto* table = qobject_cast<QTextTable*>(
+            documentOf(header.blocks[0])->rootFrame()->childFrames().value(0));
+        QVERIFY(table);
+        QCOMPARE(table->cellAt(0, 0).format().background().color(),
+                 PostTextStyle().colors.tableHeaderBackground);
+        QVERIFY(!table->cellAt(0, 1).format().hasProperty(QTextFormat::BackgroundBrush));
         QVERIFY(blockWithText(document, u"x"_s).blockFormat().boolProperty(postText::codeBlock));
         QVERIFY(document.lastBlock().blockFormat().boolProperty(postText::horizontalRule));
     }
