@@ -22,6 +22,7 @@ inline constexpr Glyph arrowExpand = 0xF0616;
 inline constexpr Glyph arrowLeft = 0xF004D;
 inline constexpr Glyph chartBar = 0xF0128;
 inline constexpr Glyph check = 0xF012C;
+inline constexpr Glyph chevronDown = 0xF0140;
 inline constexpr Glyph chevronLeft = 0xF0141;
 inline constexpr Glyph chevronRight = 0xF0142;
 inline constexpr Glyph clockOutline = 0xF0150;
@@ -30,6 +31,7 @@ inline constexpr Glyph commentOutline = 0xF0182;
 inline constexpr Glyph cookie = 0xF0198;
 inline constexpr Glyph creation = 0xF0674;
 inline constexpr Glyph deleteIcon = 0xF01B4;
+inline constexpr Glyph diceMultipleOutline = 0xF1156;
 inline constexpr Glyph download = 0xF01DA;
 inline constexpr Glyph email = 0xF01EE;
 inline constexpr Glyph emailOutline = 0xF01F0;
@@ -40,16 +42,19 @@ inline constexpr Glyph flash = 0xF0241;
 inline constexpr Glyph forum = 0xF028C;
 inline constexpr Glyph forumOutline = 0xF0822;
 inline constexpr Glyph imageBrokenVariant = 0xF02EE;
+inline constexpr Glyph linkVariant = 0xF0339;
 inline constexpr Glyph lock = 0xF033E;
 inline constexpr Glyph login = 0xF0342;
 inline constexpr Glyph magnify = 0xF0349;
 inline constexpr Glyph magnifyRemoveOutline = 0xF120D;
 inline constexpr Glyph newBox = 0xF0394;
+inline constexpr Glyph openInNew = 0xF03CC;
 inline constexpr Glyph pageFirst = 0xF0600;
 inline constexpr Glyph pageLast = 0xF0601;
 inline constexpr Glyph pencil = 0xF03EB;
 inline constexpr Glyph pin = 0xF0403;
 inline constexpr Glyph play = 0xF040A;
+inline constexpr Glyph poll = 0xF041F;
 inline constexpr Glyph progressDownload = 0xF0997;
 inline constexpr Glyph refresh = 0xF0450;
 inline constexpr Glyph restart = 0xF0709;
@@ -67,6 +72,7 @@ inline constexpr Glyph all[] = {account,
                                 arrowLeft,
                                 chartBar,
                                 check,
+                                chevronDown,
                                 chevronLeft,
                                 chevronRight,
                                 clockOutline,
@@ -75,6 +81,7 @@ inline constexpr Glyph all[] = {account,
                                 cookie,
                                 creation,
                                 deleteIcon,
+                                diceMultipleOutline,
                                 download,
                                 email,
                                 emailOutline,
@@ -85,16 +92,19 @@ inline constexpr Glyph all[] = {account,
                                 forum,
                                 forumOutline,
                                 imageBrokenVariant,
+                                linkVariant,
                                 lock,
                                 login,
                                 magnify,
                                 magnifyRemoveOutline,
                                 newBox,
+                                openInNew,
                                 pageFirst,
                                 pageLast,
                                 pencil,
                                 pin,
                                 play,
+                                poll,
                                 progressDownload,
                                 refresh,
                                 restart,

@@ -1,5 +1,7 @@
 #include "demo_threads.h"
 
+#include "demo_showcase_post.h"
+
 #include "support/fake_forum_server.h"
 
 #include <QBuffer>
@@ -44,11 +46,14 @@ struct DemoReply {
     bool deleted = false;
 };
 
-// Expands {img:<kind>-<seed>-<w>x<h>} into an image of the demo image host.
+// Expands {img:<kind>-<seed>-<w>x<h>} into an image of the demo image host, and {pic} and
+// {forum} into the fake forum's picture host and web site.
 QString expandImages(const QString& domain, const char* html)
 {
     static const QRegularExpression token(QStringLiteral("\\{img:(\\w+)-(\\d+)-(\\d+)x(\\d+)\\}"));
     QString text = QString::fromUtf8(html);
+    text.replace(QStringLiteral("{pic}"), QStringLiteral("pic.") + domain);
+    text.replace(QStringLiteral("{forum}"), QStringLiteral("bbs.") + domain);
     QString result;
     qsizetype last = 0;
     auto it = token.globalMatch(text);
@@ -268,6 +273,21 @@ std::vector<DemoThreadEntry> demoThreadEntries()
     }
     help.lights = {0};
     demoEntries.push_back(help);
+
+    DemoThreadEntry showcase;
+    showcase.tid = "62810007";
+    showcase.title = "【指南】新版本全角色培养指南（图文、数据表、折叠说明）";
+    showcase.user = 5;
+    showcase.html = demoShowcasePostHtml;
+    showcase.recommend = 512;
+    showcase.read = 30721;
+    showcase.replies = {
+        {2, demoShowcaseReplyHtml[0], -1, 36},
+        {6, demoShowcaseReplyHtml[1], 0, 14},
+        {1, demoShowcaseReplyHtml[2], -1, 8},
+    };
+    showcase.lights = {0};
+    demoEntries.push_back(showcase);
 
     DemoThreadEntry other;
     other.tid = "62810006";

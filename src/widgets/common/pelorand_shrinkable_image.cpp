@@ -29,6 +29,53 @@ int roundUp(double value)
     return int(std::ceil(value - 1e-6));
 }
 
+// The frame around a shrunk image, with the strip that offers to expand it. It paints behind
+// the image and lets taps through to the shrinkable image.
+class ShrunkImageNotice final : public QWidget {
+public:
+    using CaptionHeight = std::function<int()>;
+
+    ShrunkImageNotice(QWidget* parent, CaptionHeight captionHeight)
+        : QWidget(parent)
+        , m_captionHeight(std::move(captionHeight))
+    {
+        setObjectName(QStringLiteral("pelorand-shrunk-image-notice"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ColorScheme s = PelorandThemeContext::colorScheme(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(s.outlineVariant, 1));
+        painter.setBrush(s.surfaceContainerLow);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kFrameRadius,
+                                kFrameRadius);
+        const int lineHeight = m_captionHeight();
+        const int captionTop = height() - kFramePadding - lineHeight;
+        painter.setPen(QPen(s.outlineVariant, 1));
+        const double separator = captionTop - kCaptionGap / 2.0 + 0.5;
+        painter.drawLine(QPointF(1, separator), QPointF(width() - 1, separator));
+        appIcons::paint(painter,
+                        QRectF(kFramePadding, captionTop + (lineHeight - kCaptionIconSize) / 2.0,
+                               kCaptionIconSize, kCaptionIconSize),
+                        appIcons::arrowExpand, s.onSurfaceVariant, kCaptionIconSize - 1);
+        const QFont font = PelorandThemeContext::font(this, TextRole::labelMedium);
+        painter.setFont(font);
+        painter.setPen(s.onSurfaceVariant);
+        const int textX = kFramePadding + kCaptionIconSize + kCaptionIconGap;
+        const QRect textBox(textX, captionTop, width() - textX - kFramePadding, lineHeight);
+        painter.drawText(
+            textBox, Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(font).elidedText(captionText(), Qt::ElideRight, textBox.width()));
+    }
+
+private:
+    CaptionHeight m_captionHeight;
+};
+
 } // namespace
 
 PelorandShrinkableImageLayout
@@ -66,6 +113,7 @@ PelorandShrinkableImage::PelorandShrinkableImage(QWidget* child, QWidget* parent
     if (m_child) {
         m_child->setParent(this);
         m_child->show();
+        m_child->raise();
     }
     relayout();
 }
@@ -92,9 +140,13 @@ void PelorandShrinkableImage::setSource(const QString& key)
         return;
     }
     m_source = key;
+    const bool wasExpanded = m_expanded;
     m_expanded = false;
     m_imageSize.reset();
     relayout();
+    if (wasExpanded) {
+        Q_EMIT expandedChanged(false);
+    }
 }
 
 void PelorandShrinkableImage::setWidthFactors(double triggerWidthFactor, double targetWidthFactor)
@@ -114,7 +166,7 @@ std::optional<QSizeF> PelorandShrinkableImage::knownSize() const
 {
     const std::optional<QSizeF> size = m_imageSize ? m_imageSize : m_intrinsicSize;
     if (!size || !std::isfinite(size->width()) || !std::isfinite(size->height()) ||
-        size->width() < 0 || size->height() < 0) {
+        size->width() <= 0 || size->height() <= 0) {
         return std::nullopt;
     }
     return size;
@@ -194,6 +246,19 @@ void PelorandShrinkableImage::relayout()
         return;
     }
     const auto layout = layoutForWidth(width());
+    const bool shrunk = layout && layout->isShrunk;
+    if (shrunk && !m_notice) {
+        // Made when first needed: most images are never shrunk.
+        m_notice = new ShrunkImageNotice(this, [this] { return captionHeight(); });
+        m_notice->show();
+        m_child->raise();
+    }
+    if (m_notice) {
+        m_notice->setVisible(shrunk);
+        if (shrunk) {
+            m_notice->setGeometry(frameRect(*layout));
+        }
+    }
     if (!layout) {
         m_child->setGeometry(0, 0, width(), heightForWidth(width()));
         return;
@@ -222,36 +287,6 @@ void PelorandShrinkableImage::resizeEvent(QResizeEvent* event)
     relayout();
 }
 
-void PelorandShrinkableImage::paintEvent(QPaintEvent*)
-{
-    const auto layout = layoutForWidth(width());
-    if (!layout || !layout->isShrunk) {
-        return;
-    }
-    const ColorScheme s = PelorandThemeContext::colorScheme(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(s.outlineVariant, 1));
-    painter.setBrush(s.surfaceContainerLow);
-    const QRect frame = frameRect(*layout);
-    painter.drawRoundedRect(QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5), kFrameRadius,
-                            kFrameRadius);
-
-    const int captionTop = kFramePadding + roundUp(layout->shrunkHeight) + kCaptionGap;
-    const int lineHeight = captionHeight();
-    appIcons::paint(painter,
-                    QRectF(kFramePadding, captionTop + (lineHeight - kCaptionIconSize) / 2.0,
-                           kCaptionIconSize, kCaptionIconSize),
-                    appIcons::arrowExpand, s.onSurfaceVariant, kCaptionIconSize - 1);
-    const QFont font = PelorandThemeContext::font(this, TextRole::labelMedium);
-    painter.setFont(font);
-    painter.setPen(s.onSurfaceVariant);
-    const int textX = kFramePadding + kCaptionIconSize + kCaptionIconGap;
-    const QRect textBox(textX, captionTop, frame.right() + 1 - textX - kFramePadding, lineHeight);
-    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(font).elidedText(captionText(), Qt::ElideRight, textBox.width()));
-}
-
 void PelorandShrinkableImage::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
@@ -278,6 +313,7 @@ void PelorandShrinkableImage::mouseReleaseEvent(QMouseEvent* event)
     if (layout && layout->isShrunk) {
         m_expanded = true;
         relayout();
+        Q_EMIT expandedChanged(true);
     } else if (m_tapHandler) {
         const TapHandler handler = m_tapHandler;
         handler();

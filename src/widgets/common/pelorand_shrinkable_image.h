@@ -26,7 +26,8 @@ computePelorandShrinkableImageLayout(bool isExpanded, QSizeF intrinsicSize, doub
                                      double targetWidthFactor, double triggerWidthFactor);
 
 // Shows a child (an image view) at its fitted size, or, when that is too large, smaller inside
-// a framed notice; a tap on the notice shows the fitted size until the source changes. The
+// a framed notice (keyed "pelorand-shrunk-image-notice"); a tap on the notice shows the fitted
+// size until the source changes. The
 // available width is the widget's own width (height-for-width). Without any known size the
 // child is shown unchanged.
 //
@@ -52,6 +53,9 @@ public:
     void setTapHandler(TapHandler handler);
 
     bool isExpanded() const { return m_expanded; }
+    // The known size: the loaded image's, else the intrinsic one (none when either side is not
+    // a positive finite number).
+    std::optional<QSizeF> knownSize() const;
     bool isShrunk() const;
     // The layout at the given width; none without a known size.
     std::optional<PelorandShrinkableImageLayout> layoutForWidth(int width) const;
@@ -63,13 +67,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
+Q_SIGNALS:
+    void expandedChanged(bool expanded);
+
 private:
-    std::optional<QSizeF> knownSize() const;
     int captionHeight() const;
     // The notice's frame: around the shrunk image and its caption, from the left edge.
     QRect frameRect(const PelorandShrinkableImageLayout& layout) const;
@@ -77,6 +82,7 @@ private:
     void updateCursor();
 
     QWidget* m_child;
+    QWidget* m_notice = nullptr;
     std::optional<QSizeF> m_intrinsicSize;
     std::optional<QSizeF> m_imageSize;
     QString m_source;

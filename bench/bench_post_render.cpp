@@ -1,0 +1,336 @@
+// The cost of showing the posts of one thread page: the main post and twenty reply floors of
+// the demo's largest thread (with the replies they quote), from HTML text to laid-out views
+// at 920 pixels, in Pelorand's renderer and in Chromium (a QWebEnginePage with the same
+// content). Both are measured warm: the first load in the process is not counted; the
+// median of ten loads is. Images are not fetched by either, so both time the HTML alone.
+// Resident memory is the proportional set size (PSS) of this process and, for Chromium, of
+// its helper processes, before and after.
+//
+// Run a Release build: QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
+//   QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu pelorand_post_render_bench
+#include "demo_threads.h"
+#include "theme/app_fonts.h"
+#include "theme/app_theme.h"
+#include "theme/pelorand_theme_context.h"
+#include "theme/theme_applier.h"
+#include "widgets/post/pelorand_html_widget.h"
+#include "widgets/post/rich_text_block.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QHash>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <malloc.h>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kWidth = 920;
+constexpr int kDefaultRuns = 10;
+constexpr int kFloorsPerPage = 20;
+
+struct Body {
+    QString html;
+    QString heroTagNamespace;
+    bool quote = false;
+};
+
+// Page 1 of a demo thread: the main post, then each floor's quoted reply and the floor's own
+// body.
+std::vector<Body> threadPageBodies(const FakeThread& thread)
+{
+    QHash<QString, const FakeThreadReply*> byPid;
+    for (const FakeThreadReply& reply : thread.replies) {
+        byPid.insert(reply.pid, &reply);
+    }
+    std::vector<Body> bodies;
+    bodies.push_back(Body{thread.content, u"thread-main:"_s + thread.tid});
+    for (qsizetype i = 0; i < std::min<qsizetype>(kFloorsPerPage, thread.replies.size()); ++i) {
+        const FakeThreadReply& reply = thread.replies[i];
+        const QString ns = u"thread-reply:"_s + reply.pid;
+        if (const FakeThreadReply* quoted = byPid.value(reply.quotePid)) {
+            bodies.push_back(Body{quoted->content, ns + u":quote"_s, true});
+        }
+        bodies.push_back(Body{reply.content, ns});
+    }
+    return bodies;
+}
+
+QString chromiumPage(const std::vector<Body>& bodies)
+{
+    QString page = QStringLiteral(
+        "<!doctype html><html><head><meta charset=\"utf-8\"><style>"
+        "body{margin:0;width:920px;font-family:'Noto Sans CJK SC',sans-serif;font-size:16px;"
+        "line-height:1.6;color:#1b1b1f}"
+        ".floor{padding:12px 0;border-bottom:1px solid #ddd}"
+        ".quote{margin:0 0 8px;padding:8px 12px;background:#f0eff7;border-radius:8px}"
+        "p{margin:.3em 0}img{max-width:100%;height:auto}"
+        "blockquote{margin:.5em 0;padding-left:1em;border-left:3px solid #c7c5d0}"
+        "</style></head><body>");
+    for (const Body& body : bodies) {
+        page += body.quote ? u"<div class=\"quote\">"_s : u"<div class=\"floor\">"_s;
+        page += body.html + u"</div>"_s;
+    }
+    return page + u"</body></html>"_s;
+}
+
+// Proportional set size in KiB of a process, from /proc.
+qint64 pssKib(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("Pss:")) {
+            return line.mid(4).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return 0;
+}
+
+// PSS of this process and every process started under it.
+qint64 treePssKib()
+{
+    QHash<qint64, qint64> parents;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok) {
+            continue;
+        }
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        parents.insert(pid, fields.value(1).toLongLong());
+    }
+    const qint64 self = QCoreApplication::applicationPid();
+    qint64 total = 0;
+    for (auto it = parents.constBegin(); it != parents.constEnd(); ++it) {
+        qint64 pid = it.key();
+        for (int depth = 0; depth < 16 && pid > 1; ++depth) {
+            if (pid == self) {
+                total += pssKib(it.key());
+                break;
+            }
+            pid = parents.value(pid, 0);
+        }
+    }
+    return total;
+}
+
+// Freed memory goes back to the system first, so that only live memory counts.
+qint64 measuredPssKib()
+{
+    malloc_trim(0);
+    return treePssKib();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
+// Builds every body and lays the page out at the width; the widgets stay until the next one.
+std::unique_ptr<QWidget> buildPelorandPage(const std::vector<Body>& bodies)
+{
+    auto page = std::make_unique<QWidget>();
+    page->setAttribute(Qt::WA_DontShowOnScreen);
+    auto* layout = new QVBoxLayout(page.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    const TextStyle style = PelorandThemeContext::textStyle(page.get(), TextRole::bodyLarge);
+    for (const Body& body : bodies) {
+        layout->addWidget(new PelorandHtmlWidget(body.html, style, body.heroTagNamespace));
+    }
+    page->resize(kWidth, layout->totalHeightForWidth(kWidth));
+    page->show();
+    // Layout only: painting is not part of it (nor timed in Chromium).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return page;
+}
+
+double timePelorand(const std::vector<Body>& bodies, std::unique_ptr<QWidget>& keep)
+{
+    keep.reset();
+    settle();
+    QElapsedTimer clock;
+    clock.start();
+    keep = buildPelorandPage(bodies);
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+double timeChromium(QWebEngineView& view, const QString& html)
+{
+    QElapsedTimer clock;
+    QEventLoop loop;
+    double elapsed = 0;
+    const auto connection =
+        QObject::connect(view.page(), &QWebEnginePage::loadFinished, &loop, [&](bool) {
+            // Layout is done once script can read the body's height.
+            view.page()->runJavaScript(QStringLiteral("document.body.offsetHeight"),
+                                       [&](const QVariant&) {
+                                           elapsed = double(clock.nsecsElapsed()) / 1e6;
+                                           loop.quit();
+                                       });
+        });
+    clock.start();
+    view.setHtml(html, QUrl(QStringLiteral("http://bbs.vizu.test/")));
+    QTimer::singleShot(30'000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(connection);
+    return elapsed;
+}
+
+struct Figures {
+    double pelorandMs = 0;
+    double chromiumMs = 0;
+    double pelorandPageMib = 0;
+    double pelorandWithWarmUpMib = 0;
+    double chromiumMib = 0;
+};
+
+// Pelorand first, before the web engine starts. Memory: what one built page adds, measured
+// without painting (the window's backing store is not the views'), and what the process grew
+// by from before the first build (fonts loaded, caches filled).
+void measurePelorand(const std::vector<Body>& bodies, int runs, Figures& figures)
+{
+    settle();
+    const qint64 processBefore = measuredPssKib();
+    std::unique_ptr<QWidget> page;
+    timePelorand(bodies, page); // warm-up
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        times.push_back(timePelorand(bodies, page));
+    }
+    page.reset();
+    settle();
+    const qint64 before = measuredPssKib();
+    page = buildPelorandPage(bodies);
+    const qint64 after = measuredPssKib();
+    int laidOut = 0;
+    const QList<RichTextBlock*> texts = page->findChildren<RichTextBlock*>();
+    for (const RichTextBlock* text : texts) {
+        laidOut += text->document()->textWidth() > 0 ? 1 : 0;
+    }
+    std::printf("  %lld text blocks, %d of them laid out at their width\n",
+                static_cast<long long>(texts.size()), laidOut);
+    page.reset();
+    settle();
+    figures.pelorandMs = median(times);
+    figures.pelorandPageMib = double(after - before) / 1024;
+    figures.pelorandWithWarmUpMib = double(after - processBefore) / 1024;
+}
+
+void measureChromium(QWebEngineView& view, const std::vector<Body>& bodies, int runs,
+                     qint64 engineBefore, Figures& figures)
+{
+    const QString html = chromiumPage(bodies);
+    timeChromium(view, html); // warm-up
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        times.push_back(timeChromium(view, html));
+    }
+    settle();
+    figures.chromiumMs = median(times);
+    figures.chromiumMib = double(measuredPssKib() - engineBefore) / 1024;
+}
+
+void report(const char* name, const std::vector<Body>& bodies, const Figures& figures)
+{
+    qsizetype bytes = 0;
+    for (const Body& body : bodies) {
+        bytes += body.html.toUtf8().size();
+    }
+    std::printf("%s: %zu post bodies, %lld bytes of HTML, %d px wide, median of %d warm loads\n",
+                name, bodies.size(), static_cast<long long>(bytes), kWidth, kDefaultRuns);
+    std::printf("  Pelorand %8.2f ms   memory added %6.1f MiB by the page, %6.1f MiB with the "
+                "first build\n",
+                figures.pelorandMs, figures.pelorandPageMib, figures.pelorandWithWarmUpMib);
+    std::printf("  Chromium %8.2f ms   memory added %6.1f MiB (web engine and page)\n",
+                figures.chromiumMs, figures.chromiumMib);
+    std::printf("  Chromium / Pelorand: time %.1fx, memory %.1fx (against the first build)\n",
+                figures.chromiumMs / figures.pelorandMs,
+                figures.chromiumMib / std::max(0.1, figures.pelorandWithWarmUpMib));
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    appFonts::registerCarriedFonts();
+    applyAppTheme(
+        app, std::make_shared<const AppTheme>(buildAppTheme(AppThemeInput(), Brightness::light)));
+    // "--pelorand-only N": only Pelorand, N runs (for profiling).
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype only = arguments.indexOf(QStringLiteral("--pelorand-only"));
+    const int runs = only >= 0 ? std::max(1, arguments.value(only + 1).toInt()) : kDefaultRuns;
+
+    // The 20-floor page of the thread with the most replies, and the page of the demo post
+    // that uses every element.
+    const QList<FakeThread>& threads = demoThreads(QStringLiteral("vizu.test"));
+    const FakeThread& longest = *std::max_element(threads.begin(), threads.end(),
+                                                  [](const FakeThread& a, const FakeThread& b) {
+                                                      return a.replies.size() < b.replies.size();
+                                                  });
+    const FakeThread& richest = *std::max_element(threads.begin(), threads.end(),
+                                                  [](const FakeThread& a, const FakeThread& b) {
+                                                      return a.content.size() < b.content.size();
+                                                  });
+    const std::vector<Body> threadPage = threadPageBodies(longest);
+    const std::vector<Body> showcasePage = threadPageBodies(richest);
+
+    Figures threadFigures;
+    Figures showcaseFigures;
+    measurePelorand(threadPage, runs, threadFigures);
+    measurePelorand(showcasePage, runs, showcaseFigures);
+    if (only >= 0) {
+        std::printf("Pelorand: thread page %.2f ms, showcase page %.2f ms (median of %d)\n",
+                    threadFigures.pelorandMs, showcaseFigures.pelorandMs, runs);
+        return 0;
+    }
+
+    const qint64 engineBefore = measuredPssKib();
+    QWebEngineView view;
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.page()->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, false);
+    view.resize(kWidth, 800);
+    view.show();
+    measureChromium(view, threadPage, runs, engineBefore, threadFigures);
+    measureChromium(view, showcasePage, runs, engineBefore, showcaseFigures);
+
+    report("Thread page", threadPage, threadFigures);
+    report("Showcase page", showcasePage, showcaseFigures);
+    return 0;
+}

@@ -1,0 +1,51 @@
+#include "models/post/post_block_builder.h"
+
+#include "models/post/post_block_build_session.h"
+#include "utils/html/html_node.h"
+
+PostElementClaim PostElementClaim::asBlock(PostBlockContent content)
+{
+    PostElementClaim claim;
+    claim.kind = Kind::block;
+    claim.block = std::move(content);
+    return claim;
+}
+
+PostElementClaim PostElementClaim::asText(QString text)
+{
+    PostElementClaim claim;
+    claim.kind = Kind::text;
+    claim.text = std::move(text);
+    return claim;
+}
+
+PostBlockBuilder::PostBlockBuilder(PostTextStyle style, PostElementHook hook,
+                                   PostBlockBuilderLimits limits)
+    : m_style(std::move(style))
+    , m_hook(std::move(hook))
+    , m_limits(limits)
+{}
+
+PostBlockBuildResult PostBlockBuilder::build(const HtmlNode& fragmentRoot) const
+{
+    postBlockBuild::PostBlockBuildSession session(m_style, m_hook, m_limits);
+    return session.run(fragmentRoot);
+}
+
+QString PostBlockBuilder::truncationNotice()
+{
+    return QStringLiteral("内容过长，后面的部分没有显示。");
+}
+
+bool PostBlockBuilder::isInlineSizedImage(const HtmlNode& img)
+{
+    static const QStringList emojiClasses = {QStringLiteral("emoji"), QStringLiteral("emoticon"),
+                                             QStringLiteral("emotion"), QStringLiteral("smiley")};
+    for (const QString& name : img.classes()) {
+        if (emojiClasses.contains(name.toLower())) {
+            return true;
+        }
+    }
+    const auto size = postBlockBuild::declaredSize(img);
+    return size && size->width() <= inlineImageMaxSide && size->height() <= inlineImageMaxSide;
+}

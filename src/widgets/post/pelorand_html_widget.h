@@ -1,0 +1,87 @@
+#pragma once
+
+#include "models/post/post_block_builder.h"
+#include "models/post/post_html_preparation.h"
+#include "theme/text_theme.h"
+#include "widgets/post/post_block_column.h"
+
+#include <QStringList>
+#include <QVariantList>
+#include <QWidget>
+
+#include <memory>
+
+class AppSettingsViewModel;
+class HtmlNode;
+class ImageLoader;
+class PelorandHtmlWidgetFactory;
+class PostTextSelection;
+
+// The body of a post, a reply, a quote or a message, turned from its HTML into views: the
+// HTML is parsed once, the reserved attributes are dropped, escaped dice are restored and the
+// images are numbered for the gallery; then the blocks are built (the program's own elements
+// as views of their own) and laid out in this column, whose text can be selected and copied
+// across blocks.
+//
+// It never navigates: link taps and gallery requests leave as signals, which the page turns
+// into navigation (see pages/post/post_content_navigation.h). Image shrink factors follow the
+// settings view model, when one is given, without rebuilding the post.
+class PelorandHtmlWidget final : public PostBlockColumn {
+    Q_OBJECT
+
+public:
+    struct Options {
+        // Shrink factors come from here (trigger 1.4 and target 0.5 without).
+        AppSettingsViewModel* settings = nullptr;
+        // Where images come from; without a loader they keep their reserved space.
+        ImageLoader* imageLoader = nullptr;
+        bool enableImageShrink = true;
+        // Numbered images open the gallery when tapped.
+        bool enableImageTap = true;
+        // file: and asset: images, for the composer's own previews only.
+        bool allowLocalImageSources = false;
+    };
+
+    PelorandHtmlWidget(QString html, TextStyle textStyle, QString heroTagNamespace, Options options,
+                       QWidget* parent = nullptr);
+    PelorandHtmlWidget(QString html, TextStyle textStyle, QString heroTagNamespace,
+                       QWidget* parent = nullptr);
+    ~PelorandHtmlWidget() override;
+
+    const QString& html() const { return m_html; }
+    const QString& heroTagNamespace() const { return m_heroTagNamespace; }
+    const PreparedImageGallery& gallery() const { return m_gallery; }
+    PelorandHtmlWidgetFactory& factory() const { return *m_factory; }
+    PostTextSelection* textSelection() const { return m_selection; }
+    const PostBlockColumn* column() const { return this; }
+    // The post was longer than the renderer shows; its end is cut with a notice.
+    bool isTruncated() const { return m_truncated; }
+
+    // The text colour; an invalid colour follows the theme again. A textStyle colour other
+    // than the theme's text colour is kept the same way (it does not follow theme changes).
+    void setTextColor(const QColor& color);
+
+    // The program's own elements: card links, rolled dice (else their markup as text) and
+    // poll spans. Everything else renders by default.
+    static PostElementClaim claimCustomElement(const HtmlNode& element);
+
+Q_SIGNALS:
+    // An address as the post wrote it (trimmed), from a link or a card.
+    void linkTapped(const QString& href);
+    // A numbered image was tapped; the lists are the post's whole gallery.
+    void openPhotoGalleryRequested(const QStringList& imageUrls, int index,
+                                   const QStringList& saveImageUrls, const QVariantList& heroTags);
+
+private:
+    void build(const TextStyle& textStyle);
+    void openPhotoGallery(int index);
+    void applySettings();
+
+    QString m_html;
+    QString m_heroTagNamespace;
+    Options m_options;
+    PreparedImageGallery m_gallery;
+    std::unique_ptr<PelorandHtmlWidgetFactory> m_factory;
+    PostTextSelection* m_selection;
+    bool m_truncated = false;
+};

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "models/post/post_blocks.h"
+#include "models/post/post_text_style.h"
+#include "widgets/post/post_text_selection.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ImageLoader;
+class PelorandDetailsBuildOp;
+class PelorandShrinkableImage;
+class PostBlockColumn;
+class RichTextBlock;
+class QWidget;
+
+// Builds the views of post blocks: text blocks, images (shrinkable, tappable, with their hero
+// tag and tooltip), link cards, dice, polls and details. It keeps the shrink factors and hands
+// new ones to every image it built, so a settings change needs no rebuild.
+class PelorandHtmlWidgetFactory {
+public:
+    using ImageTapHandler = std::function<void(int index)>;
+    using LinkTapHandler = std::function<void(const QString& href)>;
+    using PollBuilder = std::function<QWidget*(qint64 voteId, QWidget* parent)>;
+
+    // The factors are normalised as the settings normalise them.
+    PelorandHtmlWidgetFactory(double targetWidthFactor, double triggerWidthFactor,
+                              bool enableImageShrink = true,
+                              ImageTapHandler onTapImageAtIndex = {});
+    ~PelorandHtmlWidgetFactory();
+    PelorandHtmlWidgetFactory(const PelorandHtmlWidgetFactory&) = delete;
+    PelorandHtmlWidgetFactory& operator=(const PelorandHtmlWidgetFactory&) = delete;
+
+    double targetWidthFactor() const { return m_targetWidthFactor; }
+    double triggerWidthFactor() const { return m_triggerWidthFactor; }
+    bool enableImageShrink() const { return m_enableImageShrink; }
+    bool hasImageTap() const { return bool(m_onTapImageAtIndex); }
+    void setWidthFactors(double targetWidthFactor, double triggerWidthFactor);
+
+    // Where the pictures come from; without a loader images keep their reserved space.
+    void setImageLoader(ImageLoader* loader) { m_imageLoader = loader; }
+    // Local (file:, asset:) image sources, for the composer's own previews only.
+    void setAllowLocalImageSources(bool allow) { m_allowLocalImageSources = allow; }
+    void setLinkTapHandler(LinkTapHandler handler) { m_onLinkTap = std::move(handler); }
+    void setPollBuilder(PollBuilder builder) { m_pollBuilder = std::move(builder); }
+    // Text blocks join this selection; their documents carry these colours.
+    void setTextSelection(PostTextSelection* selection) { m_selection = selection; }
+    void setTextColors(const PostTextColors& colors) { m_textColors = colors; }
+    // A text colour of the caller's instead of the theme's; none when invalid.
+    void setTextColor(const QColor& color) { m_textColor = color; }
+
+    PostBlockColumn* buildColumn(std::vector<PostBlock>& blocks, QWidget* parent);
+    // Adds the views of the blocks to a column.
+    void fillColumn(PostBlockColumn& column, std::vector<PostBlock>& blocks);
+    // Null when the block shows nothing.
+    QWidget* buildBlock(PostBlock& block, QWidget* parent);
+    QWidget* buildText(PostTextContent& text, QWidget* parent);
+    QWidget* buildImage(const PostImageContent& image, QWidget* parent);
+    QWidget* buildLinkCard(const PostLinkCardContent& card, QWidget* parent);
+    // Created at its first use, then kept.
+    PelorandDetailsBuildOp& detailsBuildOp();
+
+    QList<PelorandShrinkableImage*> shrinkableImages() const;
+
+private:
+    void loadInlineImages(RichTextBlock* view, const QList<PostInlineImage>& images);
+    void tapLink(const QString& href) const;
+    void tapImage(std::optional<int> index) const;
+
+    double m_targetWidthFactor;
+    double m_triggerWidthFactor;
+    bool m_enableImageShrink;
+    ImageTapHandler m_onTapImageAtIndex;
+    LinkTapHandler m_onLinkTap;
+    PollBuilder m_pollBuilder;
+    ImageLoader* m_imageLoader = nullptr;
+    bool m_allowLocalImageSources = false;
+    QPointer<PostTextSelection> m_selection;
+    PostTextColors m_textColors = PostTextColors::light();
+    QColor m_textColor;
+    std::unique_ptr<PelorandDetailsBuildOp> m_detailsBuildOp;
+    QList<QPointer<PelorandShrinkableImage>> m_shrinkableImages;
+};

@@ -1,0 +1,180 @@
+#include "widgets/post/post_block_column.h"
+
+#include "theme/pelorand_theme_context.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr double kQuoteRuleWidth = 3;
+
+int pixels(double value)
+{
+    return int(std::lround(value));
+}
+
+} // namespace
+
+PostBlockColumn::PostBlockColumn(QWidget* parent)
+    : QWidget(parent)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void PostBlockColumn::addBlock(QWidget* view, const PostBlockPlacement& placement,
+                               bool paintsOwnRules)
+{
+    view->setParent(this);
+    m_items.append(Item{view, placement, paintsOwnRules});
+    view->show();
+    m_cachedWidth = -1;
+    updateGeometry();
+    if (isVisible()) {
+        arrange(width(), true);
+    }
+}
+
+void PostBlockColumn::clear()
+{
+    const QList<Item> items = std::exchange(m_items, {});
+    for (const Item& item : items) {
+        delete item.view;
+    }
+    m_cachedWidth = -1;
+    updateGeometry();
+}
+
+int PostBlockColumn::viewHeight(const Item& item, int width) const
+{
+    QWidget* view = item.view;
+    if (view->isHidden()) {
+        return 0;
+    }
+    if (view->hasHeightForWidth()) {
+        return std::max(view->heightForWidth(width), view->minimumHeight());
+    }
+    return std::max(view->sizeHint().height(), view->minimumHeight());
+}
+
+int PostBlockColumn::arrange(int width, bool apply) const
+{
+    int y = 0;
+    bool first = true;
+    for (const Item& item : m_items) {
+        if (item.view->isHidden()) {
+            continue;
+        }
+        if (!first) {
+            y += pixels(item.placement.gapBefore);
+        }
+        first = false;
+        const int indent = std::min(pixels(item.placement.leftIndent), std::max(0, width - 1));
+        const int viewWidth = std::max(1, width - indent);
+        const int height = viewHeight(item, viewWidth);
+        if (apply) {
+            item.view->setGeometry(indent, y, viewWidth, height);
+        }
+        y += height;
+    }
+    return y;
+}
+
+int PostBlockColumn::heightForWidth(int width) const
+{
+    if (width != m_cachedWidth) {
+        m_cachedHeight = arrange(width, false);
+        m_cachedWidth = width;
+    }
+    return m_cachedHeight;
+}
+
+QSize PostBlockColumn::sizeHint() const
+{
+    // Before the column has a width of its own the hint lays nothing out.
+    if (!testAttribute(Qt::WA_Resized)) {
+        return {400, 0};
+    }
+    return {width(), heightForWidth(width())};
+}
+
+QSize PostBlockColumn::minimumSizeHint() const
+{
+    return {0, 0};
+}
+
+bool PostBlockColumn::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest) {
+        // A view changed its size: lay out again and let the parent know.
+        m_cachedWidth = -1;
+        arrange(width(), true);
+        updateGeometry();
+        update();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void PostBlockColumn::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (isVisible()) {
+        arrange(width(), true);
+    }
+}
+
+void PostBlockColumn::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    arrange(width(), true);
+}
+
+void PostBlockColumn::paintEvent(QPaintEvent*)
+{
+    const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QFont font = PelorandThemeContext::font(this, TextRole::bodyLarge);
+    const QFontMetricsF metrics(font);
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        const Item& item = m_items[i];
+        if (item.view->isHidden()) {
+            continue;
+        }
+        const QRect rect = item.view->geometry();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(scheme.outlineVariant);
+        const Item* previous = nullptr;
+        for (qsizetype j = i - 1; j >= 0 && !previous; --j) {
+            if (!m_items[j].view->isHidden()) {
+                previous = &m_items[j];
+            }
+        }
+        for (const double x : item.placement.quoteRules) {
+            double top = rect.top();
+            if (previous && previous->placement.quoteRulesAtBottom.contains(x)) {
+                top = previous->view->geometry().bottom() + 1;
+            }
+            const double bottom = item.paintsOwnRules ? rect.top() : rect.bottom() + 1.0;
+            if (bottom > top) {
+                painter.drawRoundedRect(QRectF(x, top, kQuoteRuleWidth, bottom - top), 1, 1);
+            }
+        }
+        if (!item.placement.listMarker.isEmpty()) {
+            painter.setFont(font);
+            painter.setPen(scheme.onSurface);
+            const double right = rect.left() - metrics.height() * 0.35;
+            painter.drawText(QPointF(right - metrics.horizontalAdvance(item.placement.listMarker),
+                                     rect.top() + metrics.ascent()),
+                             item.placement.listMarker);
+        }
+    }
+}

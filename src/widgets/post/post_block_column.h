@@ -1,0 +1,49 @@
+#pragma once
+
+#include "models/post/post_blocks.h"
+
+#include <QList>
+#include <QWidget>
+
+// Lays the views of post blocks out in one plain column: each view at its block's indent,
+// as wide as the rest of the column, as tall as it asks for that width, below the block's
+// gap. The quote rules and list markers of views that are not text are painted beside them.
+// Changes of the views' heights are laid out once per event loop turn.
+class PostBlockColumn : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PostBlockColumn(QWidget* parent = nullptr);
+
+    // paintsOwnRules: a text view, which draws its quote rules and markers itself.
+    void addBlock(QWidget* view, const PostBlockPlacement& placement, bool paintsOwnRules = false);
+    // Deletes every view.
+    void clear();
+    int count() const { return int(m_items.size()); }
+    QWidget* viewAt(int index) const { return m_items.value(index).view; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Item {
+        QWidget* view = nullptr;
+        PostBlockPlacement placement;
+        bool paintsOwnRules = false;
+    };
+
+    int viewHeight(const Item& item, int width) const;
+    int arrange(int width, bool apply) const;
+
+    QList<Item> m_items;
+    mutable int m_cachedWidth = -1;
+    mutable int m_cachedHeight = 0;
+};

@@ -1,0 +1,261 @@
+#include "network/api_config.h"
+#include "services/media/image_loader.h"
+#include "services/thread/reply_page_locator_cache_service.h"
+#include "support/fake_forum_fixture.h"
+#include "support/fake_image_routes.h"
+#include "support/manual_clock.h"
+#include "support/task_runner.h"
+#include "userdata/in_memory_preferences_store.h"
+#include "userdata/reply_page_locator_cache_store.h"
+#include "viewModels/app_settings_view_model.h"
+#include "widgets/common/network_image_view.h"
+#include "widgets/common/pelorand_shrinkable_image.h"
+#include "widgets/post/dice_widget.h"
+#include "widgets/post/html_card_link_widget.h"
+#include "widgets/post/pelorand_details_widget.h"
+#include "widgets/post/pelorand_html_widget.h"
+#include "widgets/post/pelorand_html_widget_factory.h"
+#include "widgets/post/post_block_column.h"
+#include "widgets/post/post_poll_placeholder.h"
+#include "widgets/post/rich_text_block.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextDocument>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The views of a post's column, as "kind:text" joined by " / ".
+QString describe(const PelorandHtmlWidget& view)
+{
+    QStringList parts;
+    const PostBlockColumn* column = view.column();
+    for (int i = 0; i < column->count(); ++i) {
+        QWidget* block = column->viewAt(i);
+        if (const auto* text = qobject_cast<RichTextBlock*>(block)) {
+            parts.append(u"text:"_s + text->document()->toPlainText());
+        } else if (const auto* card = qobject_cast<HtmlCardLinkWidget*>(block)) {
+            parts.append(u"card:"_s + card->titleText());
+        } else if (const auto* dice = qobject_cast<DiceWidget*>(block)) {
+            parts.append(u"dice:"_s + dice->data().notation());
+        } else if (const auto* poll = qobject_cast<PostPollPlaceholder*>(block)) {
+            parts.append(u"poll:"_s + QString::number(poll->voteId()));
+        } else if (qobject_cast<PelorandDetailsWidget*>(block)) {
+            parts.append(u"details"_s);
+        } else {
+            parts.append(u"image"_s);
+        }
+    }
+    return parts.join(u" / "_s);
+}
+
+const QString ns = u"thread-reply:9"_s;
+
+QString tag(int index)
+{
+    return ns + u":image:"_s + QString::number(index);
+}
+
+} // namespace
+
+class TestPelorandHtmlWidget final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void prepares_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("blocks");
+        QTest::addColumn<QStringList>("imageUrls");
+        QTest::addColumn<QStringList>("saveImageUrls");
+        QTest::addColumn<QStringList>("heroTags");
+        const QString escapedDice =
+            u"&lt;dice version=\"1\" count=\"2\" faces=\"6\" results=\"3,4\" sum=\"7\"&gt;"
+            u"&lt;/dice&gt;"_s;
+        QTest::newRow("no usable image") << u"<p>文字</p><img src=\"  \">"_s << u"text:文字"_s
+                                         << QStringList() << QStringList() << QStringList();
+        QTest::newRow("second of three has no source")
+            << u"<img src=\"http://i.example/a.png\"><img src=\"\"><img src=\"//i.example/c.png\">"_s
+            << u"image / image"_s
+            << QStringList{u"http://i.example/a.png"_s, u"https://i.example/c.png"_s}
+            << QStringList{u"http://i.example/a.png"_s, u"https://i.example/c.png"_s}
+            << QStringList{tag(0), tag(1)};
+        QTest::newRow("original address wins over the processed one")
+            << u"<img src=\"https://i.example/a.jpg?x-oss-process=image/resize\" "
+               u"data-original=\"https://i.example/a-full.jpg\">"_s
+            << u"image"_s << QStringList{u"https://i.example/a.jpg?x-oss-process=image/resize"_s}
+            << QStringList{u"https://i.example/a-full.jpg"_s} << QStringList{tag(0)};
+        QTest::newRow("processing parameter dropped from the save address")
+            << u"<img src=\"https://i.example/a.jpg?x-oss-process=s&v=2\">"
+               u"<img src=\"https://i.example/b.jpg?x-oss-process=s\">"_s
+            << u"image / image"_s
+            << QStringList{u"https://i.example/a.jpg?x-oss-process=s&v=2"_s,
+                           u"https://i.example/b.jpg?x-oss-process=s"_s}
+            << QStringList{u"https://i.example/a.jpg?v=2"_s, u"https://i.example/b.jpg"_s}
+            << QStringList{tag(0), tag(1)};
+        QTest::newRow("forged gallery attributes are dropped")
+            << u"<img src=\"http://i.example/a.png\" data-pelorand-gallery-index=\"5\" "
+               u"data-pelorand-hero-tag=\"evil\">"_s
+            << u"image"_s << QStringList{u"http://i.example/a.png"_s}
+            << QStringList{u"http://i.example/a.png"_s} << QStringList{tag(0)};
+        QTest::newRow("escaped dice in a paragraph")
+            << (u"<p>掷："_s + escapedDice + u"</p>"_s) << u"text:掷： / dice:2d6"_s
+            << QStringList() << QStringList() << QStringList();
+        QTest::newRow("escaped dice at the top level stays text")
+            << escapedDice
+            << u"text:<dice version=\"1\" count=\"2\" faces=\"6\" "
+               u"results=\"3,4\" sum=\"7\"></dice>"_s
+            << QStringList() << QStringList() << QStringList();
+        QTest::newRow("dice that does not add up shows its markup")
+            << u"<p><dice version=\"1\" count=\"2\" faces=\"6\" results=\"3,4\" sum=\"9\">"
+               u"</dice></p>"_s
+            << u"text:<dice version=\"1\" count=\"2\" faces=\"6\" results=\"3,4\" "
+               u"sum=\"9\"></dice>"_s
+            << QStringList() << QStringList() << QStringList();
+        QTest::newRow("poll span, and one spelled Vote")
+            << u"<p><span data-type=\"vote\" data-vote-id=\"12\"></span>"
+               u"<span data-type=\"Vote\" data-vote-id=\"13\">x</span></p>"_s
+            << u"poll:12 / text:x"_s << QStringList() << QStringList() << QStringList();
+        QTest::newRow("card links")
+            << u"<a data-vizu-node=\"cardLink\" href=\" \">空链接</a>"
+               u"<a data-type=\" Card-Link \" href=\"https://x.example/t\"> 卡片文字 </a>"_s
+            << u"text:空链接 / card:卡片文字"_s << QStringList() << QStringList() << QStringList();
+    }
+
+    void prepares()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, blocks);
+        QFETCH(QStringList, imageUrls);
+        QFETCH(QStringList, saveImageUrls);
+        QFETCH(QStringList, heroTags);
+        PelorandHtmlWidget view(html, TextStyle(), ns);
+        QCOMPARE(describe(view), blocks);
+        QCOMPARE(view.gallery().imageUrls, imageUrls);
+        QCOMPARE(view.gallery().saveImageUrls, saveImageUrls);
+        QCOMPARE(view.gallery().heroTags, heroTags);
+        for (PelorandShrinkableImage* image : view.findChildren<PelorandShrinkableImage*>()) {
+            QCOMPARE(image->child()->property("heroTag").toString(),
+                     heroTags.value(view.findChildren<PelorandShrinkableImage*>().indexOf(image)));
+        }
+    }
+
+    void imageTapsOpenTheGalleryAfterExpanding()
+    {
+        PelorandHtmlWidget view(u"<img src=\"http://i.example/a.png\" width=\"300\" height=\"100\">"
+                                u"<img src=\"http://i.example/tall.png\" width=\"300\" "
+                                u"height=\"1600\" title=\"长图\">"_s,
+                                TextStyle(), ns);
+        view.resize(600, view.heightForWidth(600));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy gallery(&view, &PelorandHtmlWidget::openPhotoGalleryRequested);
+        const QList<PelorandShrinkableImage*> images =
+            view.findChildren<PelorandShrinkableImage*>();
+        QCOMPARE(images.size(), 2);
+        QCOMPARE(images[1]->child()->toolTip(), u"长图"_s);
+        QTest::mouseClick(images[0], Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(gallery.size(), 1);
+        QCOMPARE(gallery.at(0).at(1).toInt(), 0);
+        // The tall one is shrunk: the first tap expands it, the next opens the gallery.
+        QVERIFY(images[1]->isShrunk());
+        QTest::mouseClick(images[1], Qt::LeftButton, {}, QPoint(12, 12));
+        QVERIFY(images[1]->isExpanded());
+        QCOMPARE(gallery.size(), 1);
+        QTest::mouseClick(images[1], Qt::LeftButton, {}, QPoint(12, 12));
+        QCOMPARE(gallery.size(), 2);
+        QCOMPARE(gallery.at(1).at(1).toInt(), 1);
+        QCOMPARE(gallery.at(1).at(0).toStringList().size(), 2);
+        QCOMPARE(gallery.at(1).at(3).toList().value(1).toString(), tag(1));
+    }
+
+    void shrinkFactorsFollowTheSettingsWithoutRebuilding()
+    {
+        InMemoryPreferencesStore preferences;
+        ManualClock clock;
+        ReplyPageLocatorCacheService cache(
+            std::make_unique<ReplyPageLocatorCacheStore>(preferences), clock,
+            ReplyPageLocatorCacheService::defaultSaveDelay);
+        ApiConfig apiConfig(ForumEndpoints::production());
+        AppSettingsViewModel settings(cache, apiConfig, preferences);
+        PelorandHtmlWidget::Options options;
+        options.settings = &settings;
+        // 300 x 1200 at 600 wide is shrunk to a longer side of target x 600.
+        PelorandHtmlWidget view(u"<img src=\"http://i.example/t.png\" width=\"300\" "
+                                u"height=\"1200\">"_s,
+                                TextStyle(), ns, options);
+        view.resize(600, view.heightForWidth(600));
+        view.show();
+        auto* image = view.findChild<PelorandShrinkableImage*>();
+        QVERIFY(image->isShrunk());
+        const QWidget* child = image->child();
+        QCOMPARE(child->height(), 300); // 0.5 x 600
+        runTask(settings.updateImageShrinkTargetWidthFactor(0.7));
+        QCOMPARE(view.findChild<PelorandShrinkableImage*>(), image);
+        QTRY_COMPARE(child->height(), 420); // 0.7 x 600
+    }
+
+    void picturesArriveThroughTheLoader()
+    {
+        FakeForumFixture forum;
+        QVERIFY(forum.start());
+        const FakeImageRoutes images = registerFakeImageRoutes(forum.server(), u"vizu.test"_s);
+        ImageLoader loader(forum.endpoints());
+        PelorandHtmlWidget::Options options;
+        options.imageLoader = &loader;
+        // The tall picture's size is read from its address, so it is shrunk at once; the SVG's
+        // is learned when it is decoded; the emotion in the text gets its picture; the missing
+        // one turns broken.
+        const QString tall = images.generatedUrl(QSize(300, 1200)).toString();
+        const QString vector = images.url(u"/vector.svg"_s).toString();
+        const QString smile = images.generatedUrl(QSize(24, 24)).toString();
+        const QString missing = images.url(u"/missing.png"_s).toString();
+        PelorandHtmlWidget view(u"<p>笑<img class=\"emotion\" src=\""_s + smile +
+                                    u"\"></p><img src=\""_s + tall + u"\"><img src=\""_s + vector +
+                                    u"\"><img src=\""_s + missing + u"\">"_s,
+                                TextStyle(), ns, options);
+        // Results come through the event loop, never during the build.
+        const int heightBefore = view.heightForWidth(600);
+        view.resize(600, heightBefore);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto shrinkable = view.findChildren<PelorandShrinkableImage*>();
+        QCOMPARE(shrinkable.size(), 3);
+        QCOMPARE(shrinkable[0]->knownSize(), std::optional<QSizeF>(QSizeF(300, 1200)));
+        QVERIFY(shrinkable[0]->isShrunk());
+        QTRY_COMPARE(shrinkable[1]->knownSize(), std::optional<QSizeF>(QSizeF(240, 120)));
+        auto* broken = qobject_cast<NetworkImageView*>(shrinkable[2]->child());
+        QVERIFY(broken);
+        QTRY_VERIFY(broken->isBroken());
+        auto* text = view.findChild<RichTextBlock*>();
+        QTRY_VERIFY(text->hasInlineImage(smile));
+        QTRY_COMPARE(loader.pendingLoadCount(), 0);
+        // The column laid out again for the two that took new space, and told its parent.
+        QTRY_COMPARE(shrinkable[1]->height(), 120);
+        QCOMPARE(view.heightForWidth(600),
+                 heightBefore + 120 + NetworkImageView::brokenPlaceholderSize);
+    }
+
+    void messagesPagesNeitherShrinkNorTap()
+    {
+        PelorandHtmlWidget::Options options;
+        options.enableImageShrink = false;
+        options.enableImageTap = false;
+        PelorandHtmlWidget view(u"<img src=\"http://i.example/tall.png\" width=\"300\" "
+                                u"height=\"1600\">"_s,
+                                TextStyle(), ns, options);
+        view.resize(600, view.heightForWidth(600));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.findChildren<PelorandShrinkableImage*>().isEmpty());
+        QSignalSpy gallery(&view, &PelorandHtmlWidget::openPhotoGalleryRequested);
+        QTest::mouseClick(view.column()->viewAt(0), Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(gallery.size(), 0);
+        QCOMPARE(view.column()->viewAt(0)->cursor().shape(), Qt::ArrowCursor);
+    }
+};
+
+QTEST_MAIN(TestPelorandHtmlWidget)
+#include "test_pelorand_html_widget.moc"

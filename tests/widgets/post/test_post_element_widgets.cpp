@@ -1,0 +1,163 @@
+#include "models/post/post_block_builder.h"
+#include "utils/html/html_parser.h"
+#include "widgets/common/pelorand_shrinkable_image.h"
+#include "widgets/post/dice_widget.h"
+#include "widgets/post/html_card_link_widget.h"
+#include "widgets/post/pelorand_details_widget.h"
+#include "widgets/post/pelorand_html_widget_factory.h"
+#include "widgets/post/post_block_column.h"
+#include "widgets/post/rich_text_block.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::unique_ptr<QWidget> build(const QString& html, PelorandHtmlWidgetFactory& factory,
+                               int width = 400)
+{
+    const auto root = parseHtmlFragment(html);
+    std::vector<PostBlock> blocks = PostBlockBuilder(PostTextStyle()).build(*root).blocks;
+    std::unique_ptr<QWidget> column(factory.buildColumn(blocks, nullptr));
+    column->resize(width, column->heightForWidth(width));
+    column->show();
+    return column;
+}
+
+QString textOf(const QWidget* widget)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        return label->text();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestPostElementWidgets final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void diceShowsNotationPillsAndSum()
+    {
+        DiceWidget dice(PelorandDiceEmbedData(3, 6, QList<int>{1, 6, 2}, 9));
+        dice.resize(360, dice.heightForWidth(360));
+        dice.show();
+        QCOMPARE(dice.objectName(), u"dice-widget"_s);
+        QCOMPARE(textOf(dice.findChild<QLabel*>(u"dice-notation"_s)), u"3d6"_s);
+        QCOMPARE(textOf(dice.findChild<QLabel*>(u"dice-result-0"_s)), u"1"_s);
+        QCOMPARE(textOf(dice.findChild<QLabel*>(u"dice-result-1"_s)), u"6"_s);
+        QCOMPARE(textOf(dice.findChild<QLabel*>(u"dice-result-2"_s)), u"2"_s);
+        QVERIFY(!dice.findChild<QLabel*>(u"dice-result-3"_s));
+        QCOMPARE(textOf(dice.findChild<QLabel*>(u"dice-sum"_s)), u"总和 9"_s);
+    }
+
+    void cardLinkWithBlankTitleShowsItsAddressTwiceAndTaps()
+    {
+        HtmlCardLinkWidget card(
+            PelorandCardLinkEmbedData{u"  "_s, u" https://x.example/a "_s, u"_blank"_s});
+        QCOMPARE(card.objectName(), u"html-card-link"_s);
+        QCOMPARE(card.titleText(), u"https://x.example/a"_s);
+        QCOMPARE(card.addressText(), u"https://x.example/a"_s);
+        card.resize(360, card.sizeHint().height());
+        card.show();
+        QSignalSpy taps(&card, &HtmlCardLinkWidget::tapped);
+        QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(100, 20));
+        QCOMPARE(taps.size(), 1);
+    }
+
+    void cardTapsReachTheLinkHandler()
+    {
+        PelorandHtmlWidgetFactory factory(0.5, 1.4);
+        QStringList tapped;
+        factory.setLinkTapHandler([&tapped](const QString& href) { tapped.append(href); });
+        const auto column = build(u"<iframe src=\" https://v.example/1 \"></iframe>"_s, factory);
+        auto* card = column->findChild<HtmlCardLinkWidget*>(u"html-card-link"_s);
+        QVERIFY(card);
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(100, 20));
+        QCOMPARE(tapped, QStringList{u"https://v.example/1"_s});
+    }
+
+    void details_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("open attribute")
+            << u"<details open=\"\"><summary>标题</summary>正文</details>"_s << u"标题"_s << true
+            << true;
+        QTest::newRow("closed") << u"<details><summary>标题</summary>正文</details>"_s << u"标题"_s
+                                << false << true;
+        QTest::newRow("no summary")
+            << u"<details><p>正文</p></details>"_s << u"Details"_s << false << true;
+        QTest::newRow("only a summary cannot open")
+            << u"<details open><summary>标题</summary></details>"_s << u"标题"_s << false << false;
+    }
+
+    void details()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, summary);
+        QFETCH(bool, open);
+        QFETCH(bool, opens);
+        PelorandHtmlWidgetFactory factory(0.5, 1.4);
+        const auto column = build(html, factory);
+        auto* details = column->findChild<PelorandDetailsWidget*>();
+        QVERIFY(details);
+        QCOMPARE(details->objectName(), u"details--pelorand-details"_s);
+        QWidget* header = details->summary();
+        QString headerText = textOf(header);
+        if (const auto* text = header->findChild<RichTextBlock*>()) {
+            headerText = text->document()->toPlainText();
+            QTextCursor cursor(text->document());
+            cursor.setPosition(1);
+            QVERIFY(cursor.charFormat().fontWeight() >= QFont::Bold);
+        }
+        QCOMPARE(headerText, summary);
+        QCOMPARE(details->isOpen(), open);
+        QCOMPARE(details->body()->isVisible(), open);
+        QCOMPARE(details->hasBody(), opens);
+
+        // A tap on the header flips it and the height follows over the animation.
+        const int closedHeight = details->heightForWidth(details->width());
+        QTest::mouseClick(details, Qt::LeftButton, {}, QPoint(details->width() / 2, 8));
+        QCOMPARE(details->isOpen(), opens ? !open : open);
+        if (opens) {
+            QVERIFY(details->isAnimating());
+            QTRY_VERIFY(!details->isAnimating());
+            QTRY_COMPARE(details->height(), details->heightForWidth(details->width()));
+            QVERIFY(open ? details->height() < closedHeight : details->height() > closedHeight);
+            QCOMPARE(details->body()->isVisible(), !open);
+        } else {
+            QCOMPARE(details->heightForWidth(details->width()), closedHeight);
+        }
+    }
+
+    void imagesTakeNewFactorsWithoutRebuilding()
+    {
+        PelorandHtmlWidgetFactory factory(0.5, 1.4);
+        const auto column =
+            build(u"<img src=\"tall.png\" width=\"300\" height=\"1200\">"_s, factory, 600);
+        auto* image = column->findChild<PelorandShrinkableImage*>();
+        QVERIFY(image);
+        QVERIFY(image->isShrunk());
+        QVERIFY(image->findChild<QWidget*>(u"pelorand-shrunk-image-notice"_s)->isVisible());
+        // Trigger 1.8 x 600 = 1080 is still below 1200; 3 is clamped to 1.8 by the settings.
+        factory.setWidthFactors(0.5, 3);
+        QCOMPARE(factory.triggerWidthFactor(), 1.8);
+        QVERIFY(image->isShrunk());
+        const int shrunkHeight = image->heightForWidth(600);
+        factory.setWidthFactors(0.7, 1.8);
+        QVERIFY(image->heightForWidth(600) > shrunkHeight);
+        QCOMPARE(column->findChildren<PelorandShrinkableImage*>().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestPostElementWidgets)
+#include "test_post_element_widgets.moc"
