@@ -17,6 +17,7 @@
 #include "widgets/common/circular_spinner.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/linear_progress_indicator.h"
+#include "widgets/common/outlined_card.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/theme_hook.h"
 
@@ -84,11 +85,7 @@ protected:
     {
         const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(scheme.outlineVariant, 1));
-        painter.setBrush(scheme.surfaceContainerLow);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius,
-                                kCardRadius);
+        paintOutlinedCard(painter, rect(), scheme, kCardRadius);
     }
 };
 

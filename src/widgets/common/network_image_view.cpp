@@ -4,7 +4,6 @@
 #include "theme/pelorand_theme_context.h"
 
 #include <QEvent>
-#include <QMovie>
 #include <QPainter>
 #include <QTimer>
 
@@ -55,19 +54,13 @@ NetworkImageView::NetworkImageView(ImageLoader& loader, const QUrl& source,
             // Known at once: laid out at its size from the first frame; the signal still comes
             // after the owner has connected.
             m_image = std::move(cached);
-            startMovie();
+            m_animation.load(*m_image, this);
             QTimer::singleShot(0, this, [this] { Q_EMIT imageSizeKnown(m_image->logicalSize); });
             return;
         }
     }
     loader.load(
         source, this, [this](const ImageLoadResult& result) { apply(result); }, options);
-}
-
-NetworkImageView::~NetworkImageView()
-{
-    // Before the buffer it reads from.
-    delete m_movie;
 }
 
 void NetworkImageView::setIntrinsicSize(std::optional<QSizeF> logicalSize)
@@ -112,7 +105,7 @@ void NetworkImageView::apply(const ImageLoadResult& result)
         m_broken = true;
     } else {
         m_image = result.image;
-        startMovie();
+        m_animation.load(*m_image, this);
     }
     // Only a size that differs from the reserved one asks for a new layout; Qt folds the
     // requests of every view that finished in the same batch into one.
@@ -124,22 +117,6 @@ void NetworkImageView::apply(const ImageLoadResult& result)
         Q_EMIT loadFailed();
     } else {
         Q_EMIT imageSizeKnown(m_image->logicalSize);
-    }
-}
-
-void NetworkImageView::startMovie()
-{
-    if (!m_image->isAnimated()) {
-        return;
-    }
-    m_movieData = m_image->animationData;
-    m_movieBuffer.setBuffer(&m_movieData);
-    m_movieBuffer.open(QIODevice::ReadOnly);
-    m_movie = new QMovie(&m_movieBuffer, m_image->animationFormat, this);
-    m_movie->setCacheMode(QMovie::CacheNone);
-    connect(m_movie, &QMovie::frameChanged, this, [this] { update(); });
-    if (isVisible()) {
-        m_movie->start();
     }
 }
 
@@ -216,8 +193,8 @@ void NetworkImageView::paintImage(QPainter& painter, const QRectF& target)
     const double ratio = devicePixelRatioF();
     const QSize deviceSize = (target.size() * ratio).toSize();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (m_movie && m_movie->state() == QMovie::Running) {
-        const QPixmap frame = m_movie->currentPixmap();
+    if (m_animation.isRunning()) {
+        const QPixmap frame = m_animation.currentPixmap();
         if (!frame.isNull()) {
             painter.drawPixmap(target, frame, QRectF(frame.rect()));
             return;
@@ -238,19 +215,13 @@ void NetworkImageView::paintImage(QPainter& painter, const QRectF& target)
 void NetworkImageView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_movie && m_movie->state() == QMovie::Paused) {
-        m_movie->setPaused(false);
-    } else if (m_movie && m_movie->state() == QMovie::NotRunning) {
-        m_movie->start();
-    }
+    m_animation.resume();
 }
 
 void NetworkImageView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    if (m_movie) {
-        m_movie->setPaused(true);
-    }
+    m_animation.pause();
 }
 
 void NetworkImageView::changeEvent(QEvent* event)

@@ -2,8 +2,8 @@
 
 #include "services/media/decoded_image.h"
 #include "services/media/image_loader.h"
+#include "widgets/common/animated_image_player.h"
 
-#include <QBuffer>
 #include <QPixmap>
 #include <QSizeF>
 #include <QUrl>
@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-class QMovie;
 
 // One picture from the image loader, fitted to the width it is given and never enlarged
 // (height-for-width), drawn from the top left.
@@ -30,7 +29,6 @@ public:
     NetworkImageView(ImageLoader& loader, const QUrl& source, QWidget* parent = nullptr);
     NetworkImageView(ImageLoader& loader, const QUrl& source, ImageLoadOptions options,
                      QWidget* parent = nullptr);
-    ~NetworkImageView() override;
 
     const QUrl& source() const { return m_source; }
 
@@ -42,7 +40,7 @@ public:
     std::optional<QSizeF> imageSize() const;
     bool isLoading() const { return !m_image && !m_broken; }
     bool isBroken() const { return m_broken; }
-    bool isAnimated() const { return m_movie != nullptr; }
+    bool isAnimated() const { return m_animation.isLoaded(); }
 
     // The side of the broken-image placeholder.
     static constexpr int brokenPlaceholderSize = 48;
@@ -64,7 +62,6 @@ protected:
 
 private:
     void apply(const ImageLoadResult& result);
-    void startMovie();
     // The size the layout works with: the picture's, else the intrinsic one.
     std::optional<QSizeF> layoutSize() const;
     // Where the picture goes: fitted to the width and height, never enlarged.
@@ -79,7 +76,5 @@ private:
     // The still picture scaled for the last drawn size, in device pixels.
     QPixmap m_scaled;
     QSize m_scaledFor;
-    QByteArray m_movieData;
-    QBuffer m_movieBuffer;
-    QMovie* m_movie = nullptr;
+    AnimatedImagePlayer m_animation;
 };

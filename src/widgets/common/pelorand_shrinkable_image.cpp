@@ -2,6 +2,7 @@
 
 #include "theme/app_icons.h"
 #include "theme/pelorand_theme_context.h"
+#include "widgets/common/outlined_card.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -48,11 +49,7 @@ protected:
     {
         const ColorScheme s = PelorandThemeContext::colorScheme(this);
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(s.outlineVariant, 1));
-        painter.setBrush(s.surfaceContainerLow);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kFrameRadius,
-                                kFrameRadius);
+        paintOutlinedCard(painter, rect(), s, kFrameRadius);
         const int lineHeight = m_captionHeight();
         const int captionTop = height() - kFramePadding - lineHeight;
         painter.setPen(QPen(s.outlineVariant, 1));

@@ -6,7 +6,6 @@
 
 #include <QFutureWatcher>
 #include <QGuiApplication>
-#include <QMovie>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
@@ -68,12 +67,6 @@ ZoomableImageView::ZoomableImageView(ImageLoader& loader, const QUrl& source, QW
     loader.load(source, this, [this](const ImageLoadResult& result) { apply(result); });
     loader.preview(source, screenSide(), this,
                    [this](const ImageLoadResult& result) { applyPreview(result); });
-}
-
-ZoomableImageView::~ZoomableImageView()
-{
-    // Before the buffer it reads from.
-    delete m_movie;
 }
 
 double ZoomableImageView::fitScale() const
@@ -200,7 +193,7 @@ void ZoomableImageView::setPicture(std::shared_ptr<const DecodedImage> image, bo
     }
     clampOffset();
     if (!preview) {
-        startMovie();
+        m_animation.load(*m_image, this);
         makeSmallerCopies();
     }
     update();
@@ -209,7 +202,7 @@ void ZoomableImageView::setPicture(std::shared_ptr<const DecodedImage> image, bo
 void ZoomableImageView::makeSmallerCopies()
 {
     const QImage whole = m_image->image;
-    if (m_movie || std::max(whole.width(), whole.height()) / 2 < kSmallestCopySide) {
+    if (m_animation.isLoaded() || std::max(whole.width(), whole.height()) / 2 < kSmallestCopySide) {
         return;
     }
     const int generation = ++m_copiesGeneration;
@@ -222,22 +215,6 @@ void ZoomableImageView::makeSmallerCopies()
         watcher->deleteLater();
     });
     watcher->setFuture(QtConcurrent::run([whole] { return halvings(whole); }));
-}
-
-void ZoomableImageView::startMovie()
-{
-    if (m_movie || !m_image->isAnimated()) {
-        return;
-    }
-    m_movieData = m_image->animationData;
-    m_movieBuffer.setBuffer(&m_movieData);
-    m_movieBuffer.open(QIODevice::ReadOnly);
-    m_movie = new QMovie(&m_movieBuffer, m_image->animationFormat, this);
-    m_movie->setCacheMode(QMovie::CacheNone);
-    connect(m_movie, &QMovie::frameChanged, this, [this] { update(); });
-    if (isVisible()) {
-        m_movie->start();
-    }
 }
 
 const QImage& ZoomableImageView::sourceFor(double deviceWidth) const
@@ -271,8 +248,8 @@ void ZoomableImageView::paintEvent(QPaintEvent*)
         return;
     }
     QImage frame;
-    if (m_movie && m_movie->state() == QMovie::Running) {
-        frame = m_movie->currentImage();
+    if (m_animation.isRunning()) {
+        frame = m_animation.currentImage();
     }
     const QImage& source =
         !frame.isNull() ? frame : sourceFor(target.width() * devicePixelRatioF());
@@ -320,17 +297,11 @@ void ZoomableImageView::resizeEvent(QResizeEvent* event)
 void ZoomableImageView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_movie && m_movie->state() == QMovie::Paused) {
-        m_movie->setPaused(false);
-    } else if (m_movie && m_movie->state() == QMovie::NotRunning) {
-        m_movie->start();
-    }
+    m_animation.resume();
 }
 
 void ZoomableImageView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    if (m_movie) {
-        m_movie->setPaused(true);
-    }
+    m_animation.pause();
 }

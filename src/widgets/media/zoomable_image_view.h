@@ -1,8 +1,8 @@
 #pragma once
 
 #include "services/media/decoded_image.h"
+#include "widgets/common/animated_image_player.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPointF>
 #include <QUrl>
@@ -13,7 +13,6 @@
 
 class CircularSpinner;
 class ImageLoader;
-class QMovie;
 
 // One picture from the image loader on a dark screen, fitted whole at first and zoomable from
 // that fit up to twice the scale at which it covers the view; when zoomed it pans within its
@@ -28,7 +27,6 @@ class ZoomableImageView final : public QWidget {
 
 public:
     ZoomableImageView(ImageLoader& loader, const QUrl& source, QWidget* parent = nullptr);
-    ~ZoomableImageView() override;
 
     const QUrl& source() const { return m_source; }
     bool isLoading() const { return !m_image && !m_broken; }
@@ -68,7 +66,6 @@ private:
     void applyPreview(const ImageLoadResult& result);
     void apply(const ImageLoadResult& result);
     void setPicture(std::shared_ptr<const DecodedImage> image, bool preview);
-    void startMovie();
     void makeSmallerCopies();
     void clampOffset();
     QSizeF pictureSize() const;
@@ -90,7 +87,5 @@ private:
     QPointF m_offset;
     bool m_fitted = true;
     CircularSpinner* m_spinner;
-    QByteArray m_movieData;
-    QBuffer m_movieBuffer;
-    QMovie* m_movie = nullptr;
+    AnimatedImagePlayer m_animation;
 };

@@ -3,6 +3,7 @@
 #include "theme/app_icons.h"
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/flow_layout.h"
+#include "widgets/common/outlined_card.h"
 #include "widgets/common/theme_hook.h"
 
 #include <QHBoxLayout>
@@ -100,8 +101,5 @@ void DiceWidget::paintEvent(QPaintEvent*)
 {
     const ColorScheme s = PelorandThemeContext::colorScheme(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(s.outlineVariant, 1));
-    painter.setBrush(s.surfaceContainerLow);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    paintOutlinedCard(painter, rect(), s, kRadius);
 }

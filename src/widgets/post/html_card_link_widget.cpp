@@ -2,10 +2,8 @@
 
 #include "theme/app_icons.h"
 #include "theme/pelorand_theme_context.h"
+#include "widgets/common/outlined_card.h"
 
-#include <QFocusEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace {
@@ -19,7 +17,7 @@ constexpr double kRadius = 12;
 } // namespace
 
 HtmlCardLinkWidget::HtmlCardLinkWidget(PelorandCardLinkEmbedData data, QWidget* parent)
-    : QWidget(parent)
+    : TappableCard(parent)
     , m_data(std::move(data))
 {
     setObjectName(QStringLiteral("html-card-link"));
@@ -54,14 +52,11 @@ void HtmlCardLinkWidget::paintEvent(QPaintEvent*)
 {
     const ColorScheme s = PelorandThemeContext::colorScheme(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    paintOutlinedCard(painter, rect(), s, kRadius);
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(s.outlineVariant, 1));
-    painter.setBrush(s.surfaceContainerLow);
-    painter.drawRoundedRect(card, kRadius, kRadius);
-    if (m_hovered || m_pressed || m_keyboardFocus) {
+    if (isHovered() || isPressed() || hasKeyboardFocus()) {
         QColor overlay = s.onSurface;
-        overlay.setAlphaF(m_pressed ? 0.12f : 0.08f);
+        overlay.setAlphaF(isPressed() ? 0.12f : 0.08f);
         painter.setPen(Qt::NoPen);
         painter.setBrush(overlay);
         painter.drawRoundedRect(card, kRadius, kRadius);
@@ -98,70 +93,4 @@ void HtmlCardLinkWidget::paintEvent(QPaintEvent*)
         QRect(textLeft, titleTop + titleMetrics.height() + 2, textWidth, addressMetrics.height()),
         Qt::AlignLeft | Qt::AlignVCenter,
         addressMetrics.elidedText(addressText(), Qt::ElideMiddle, textWidth));
-}
-
-void HtmlCardLinkWidget::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void HtmlCardLinkWidget::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    m_pressed = false;
-    update();
-    QWidget::leaveEvent(event);
-}
-
-void HtmlCardLinkWidget::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        update();
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void HtmlCardLinkWidget::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton || !m_pressed) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
-    m_pressed = false;
-    update();
-    event->accept();
-    if (rect().contains(event->position().toPoint())) {
-        Q_EMIT tapped();
-    }
-}
-
-void HtmlCardLinkWidget::focusInEvent(QFocusEvent* event)
-{
-    m_keyboardFocus =
-        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    update();
-    QWidget::focusInEvent(event);
-}
-
-void HtmlCardLinkWidget::focusOutEvent(QFocusEvent* event)
-{
-    m_keyboardFocus = false;
-    update();
-    QWidget::focusOutEvent(event);
-}
-
-void HtmlCardLinkWidget::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-        event->key() == Qt::Key_Space) {
-        event->accept();
-        Q_EMIT tapped();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

@@ -2,6 +2,7 @@
 
 #include "theme/app_icons.h"
 #include "theme/pelorand_theme_context.h"
+#include "widgets/common/outlined_card.h"
 
 #include <QEasingCurve>
 #include <QEvent>
@@ -158,10 +159,7 @@ void PelorandDetailsWidget::paintEvent(QPaintEvent*)
 {
     const ColorScheme s = PelorandThemeContext::colorScheme(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(s.outlineVariant, 1));
-    painter.setBrush(s.surfaceContainerLow);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    paintOutlinedCard(painter, rect(), s, kRadius);
 
     const int header = headerHeight(width());
     const QRectF chevron(kPadding, (header - kChevron) / 2.0, kChevron, kChevron);

@@ -2,6 +2,7 @@
 
 #include "theme/app_icons.h"
 #include "theme/pelorand_theme_context.h"
+#include "widgets/common/outlined_card.h"
 
 #include <QPainter>
 
@@ -35,10 +36,7 @@ void PostPollPlaceholder::paintEvent(QPaintEvent*)
 {
     const ColorScheme s = PelorandThemeContext::colorScheme(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(s.outlineVariant, 1));
-    painter.setBrush(s.surfaceContainerLow);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    paintOutlinedCard(painter, rect(), s);
     appIcons::paint(painter, QRectF(kPadding, (height() - kIcon) / 2.0, kIcon, kIcon),
                     appIcons::poll, s.primary, kIcon);
     QFont title = PelorandThemeContext::font(this, TextRole::bodyLarge);
