@@ -51,6 +51,7 @@ PelorandHtmlWidget::PelorandHtmlWidget(QString html, TextStyle textStyle, QStrin
         target, trigger, m_options.enableImageShrink, std::move(onTap));
     m_factory->setImageLoader(m_options.imageLoader);
     m_factory->setAllowLocalImageSources(m_options.allowLocalImageSources);
+    m_factory->setPollBuilder(m_options.pollBuilder);
     m_factory->setTextSelection(m_selection);
     m_factory->setLinkTapHandler([this](const QString& href) { Q_EMIT linkTapped(href); });
     build(textStyle);

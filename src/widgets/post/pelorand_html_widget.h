@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class AppSettingsViewModel;
@@ -40,6 +41,8 @@ public:
         bool enableImageTap = true;
         // file: and asset: images, for the composer's own previews only.
         bool allowLocalImageSources = false;
+        // Builds the live view of a poll span; without it the span shows a placeholder.
+        std::function<QWidget*(qint64 voteId, QWidget* parent)> pollBuilder;
     };
 
     PelorandHtmlWidget(QString html, TextStyle textStyle, QString heroTagNamespace, Options options,

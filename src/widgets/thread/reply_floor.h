@@ -1,0 +1,75 @@
+#pragma once
+
+#include "models/author_identity.h"
+#include "models/thread/single_reply_floor.h"
+
+#include <QStringList>
+#include <QVariantList>
+#include <QWidget>
+
+#include <functional>
+#include <limits>
+#include <optional>
+
+class AppContext;
+
+// Everything a reply card shows and does. Changing values (lit, in flight, counts, gift total)
+// come in here; every effect goes out through a callback. A missing callback is empty.
+struct ReplyFloorConfig {
+    SingleReplyFloor reply;
+    bool isLighted = false;
+    bool isLightPending = false;
+    // None: the reply's own server floor number.
+    std::optional<int> floorNumber;
+    // None: the reply's own light count.
+    std::optional<int> lightCount;
+    std::optional<QString> giftTotalText;
+    bool isGiftTotalRefreshing = false;
+    std::function<void()> onGiftTotalRefreshTap;
+    // Infinite: no limit.
+    double maxContentWidth = std::numeric_limits<double>::infinity();
+    // None: "thread-reply:" and the pid.
+    std::optional<QString> heroTagNamespace;
+    QString cardKeyPrefix = QStringLiteral("reply-floor-card");
+    std::function<void()> onLightTap;
+    std::function<void()> onReplyTap;
+    std::function<void()> onViewRepliesTap;
+    std::function<void()> onGiftTap;
+    std::function<void()> onOnlyThisAuthorTap;
+    std::function<void()> onUnlightTap;
+    std::function<void()> onReportTap;
+    bool showActionRow = true;
+    std::optional<QString> currentUserPuid;
+    std::optional<QString> hiddenQuotePid;
+};
+
+// The count shown on count chips: up to 99 the number, from 100 "99+".
+QString formatCompactCount(int count);
+
+// The card of one reply: author header with the header actions, quote, visibility banner,
+// post body, inline video and action row. Its object name is the key prefix, "-" and the pid.
+// It never navigates: taps in the post bodies and on the author leave as signals.
+class ReplyFloor final : public QWidget {
+    Q_OBJECT
+
+public:
+    ReplyFloor(AppContext& context, ReplyFloorConfig config, QWidget* parent = nullptr);
+    ~ReplyFloor() override;
+
+    const ReplyFloorConfig& config() const { return m_config; }
+    // Shows a new configuration. When the reply's content is unchanged the post body is kept
+    // and only the changed parts (lit, counts, gift total, callbacks) update in place.
+    void setConfig(ReplyFloorConfig config);
+
+Q_SIGNALS:
+    // From the post bodies of the reply and of its quote.
+    void linkTapped(const QString& href);
+    void openPhotoGalleryRequested(const QStringList& imageUrls, int index,
+                                   const QStringList& saveImageUrls, const QVariantList& heroTags);
+    // The author's avatar or name was tapped (only for an author with an identity).
+    void userHomeRequested(const AuthorIdentity& identity);
+
+private:
+    AppContext& m_context;
+    ReplyFloorConfig m_config;
+};
