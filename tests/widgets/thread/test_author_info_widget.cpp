@@ -105,6 +105,7 @@ private Q_SLOTS:
         AuthorInfoWidget header(m_context, meta(puid, euid), false, true);
         header.resize(400, header.sizeHint().height());
         header.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&header));
         QStringList asked;
         connect(&header, &AuthorInfoWidget::userHomeRequested, this,
                 [&asked](const AuthorIdentity& identity) { asked.append(identity.toString()); });

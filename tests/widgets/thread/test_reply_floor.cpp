@@ -88,11 +88,11 @@ private:
     SheetHost* shownSheet() const
     {
         SheetHost* sheet = nullptr;
-        QTest::qWaitFor([&] {
+        const bool shown = QTest::qWaitFor([&] {
             sheet = m_window->findChild<SheetHost*>(u"reply-overflow-actions-sheet-host"_s);
             return sheet && sheet->isVisible();
         });
-        return sheet && sheet->isVisible() ? sheet : nullptr;
+        return shown ? sheet : nullptr;
     }
 
 private Q_SLOTS:
@@ -344,6 +344,7 @@ private Q_SLOTS:
         state.showViewReplies = viewReplies;
         row.setState(state);
         row.resize(width, row.heightForWidth(width));
+        row.show();
         QCOMPARE(row.isStackedAt(width), stacked);
         const QWidget* light = row.findChild<QWidget*>(u"reply-light-chip-501"_s);
         const QWidget* reply = row.findChild<QWidget*>(u"reply-reply-chip-501"_s);
@@ -556,7 +557,8 @@ private Q_SLOTS:
         QVERIFY(!fade->isVisible());
         QCOMPARE(collapse->isVisible(), overflowing);
         if (overflowing) {
-            QTRY_VERIFY(collapse->geometry().bottom() < quote->height());
+            // The card gives the quote the room it asks for.
+            QTRY_COMPARE(quote->height(), bodyHeight + 30 + 20);
             QTest::mouseClick(collapse, Qt::LeftButton);
             QVERIFY(!quote->isExpanded());
             QTRY_COMPARE(quote->shownHeight(), 180);
