@@ -18,35 +18,50 @@ using Glyph = char32_t;
 inline constexpr Glyph account = 0xF0004;
 inline constexpr Glyph accountOutline = 0xF0013;
 inline constexpr Glyph alertCircleOutline = 0xF05D6;
+inline constexpr Glyph android = 0xF0032;
+inline constexpr Glyph apple = 0xF0035;
 inline constexpr Glyph arrowExpand = 0xF0616;
 inline constexpr Glyph arrowLeft = 0xF004D;
 inline constexpr Glyph chartBar = 0xF0128;
+inline constexpr Glyph chatOutline = 0xF0EDE;
 inline constexpr Glyph check = 0xF012C;
 inline constexpr Glyph chevronDown = 0xF0140;
 inline constexpr Glyph chevronLeft = 0xF0141;
 inline constexpr Glyph chevronRight = 0xF0142;
+inline constexpr Glyph chevronUp = 0xF0143;
 inline constexpr Glyph clockOutline = 0xF0150;
 inline constexpr Glyph close = 0xF0156;
 inline constexpr Glyph commentOutline = 0xF0182;
+inline constexpr Glyph commentPlusOutline = 0xF0183;
 inline constexpr Glyph cookie = 0xF0198;
 inline constexpr Glyph creation = 0xF0674;
 inline constexpr Glyph deleteIcon = 0xF01B4;
 inline constexpr Glyph diceMultipleOutline = 0xF1156;
+inline constexpr Glyph dotsHorizontal = 0xF01D8;
 inline constexpr Glyph download = 0xF01DA;
 inline constexpr Glyph email = 0xF01EE;
 inline constexpr Glyph emailOutline = 0xF01F0;
 inline constexpr Glyph emoticonOutline = 0xF01F2;
 inline constexpr Glyph eyeOff = 0xF0209;
+inline constexpr Glyph eyeOutline = 0xF06D0;
 inline constexpr Glyph fileGifBox = 0xF0D78;
+inline constexpr Glyph filterOutline = 0xF0233;
+inline constexpr Glyph flagOutline = 0xF023D;
 inline constexpr Glyph flash = 0xF0241;
+inline constexpr Glyph formatQuoteClose = 0xF027E;
 inline constexpr Glyph forum = 0xF028C;
 inline constexpr Glyph forumOutline = 0xF0822;
+inline constexpr Glyph giftOutline = 0xF02A1;
 inline constexpr Glyph imageBrokenVariant = 0xF02EE;
+inline constexpr Glyph informationOutline = 0xF02FD;
+inline constexpr Glyph lightbulb = 0xF0335;
+inline constexpr Glyph lightbulbOutline = 0xF0336;
 inline constexpr Glyph linkVariant = 0xF0339;
 inline constexpr Glyph lock = 0xF033E;
 inline constexpr Glyph login = 0xF0342;
 inline constexpr Glyph magnify = 0xF0349;
 inline constexpr Glyph magnifyRemoveOutline = 0xF120D;
+inline constexpr Glyph monitor = 0xF0379;
 inline constexpr Glyph newBox = 0xF0394;
 inline constexpr Glyph openInNew = 0xF03CC;
 inline constexpr Glyph pageFirst = 0xF0600;
@@ -54,11 +69,13 @@ inline constexpr Glyph pageLast = 0xF0601;
 inline constexpr Glyph pencil = 0xF03EB;
 inline constexpr Glyph pin = 0xF0403;
 inline constexpr Glyph play = 0xF040A;
+inline constexpr Glyph playCircleOutline = 0xF040D;
 inline constexpr Glyph poll = 0xF041F;
 inline constexpr Glyph progressDownload = 0xF0997;
 inline constexpr Glyph refresh = 0xF0450;
 inline constexpr Glyph restart = 0xF0709;
 inline constexpr Glyph textSearch = 0xF13B8;
+inline constexpr Glyph thumbDownOutline = 0xF0512;
 inline constexpr Glyph thumbUpOutline = 0xF0514;
 inline constexpr Glyph timerSand = 0xF051F;
 inline constexpr Glyph update = 0xF06B0;
@@ -68,35 +85,50 @@ inline constexpr Glyph viewDashboard = 0xF056E;
 inline constexpr Glyph all[] = {account,
                                 accountOutline,
                                 alertCircleOutline,
+                                android,
+                                apple,
                                 arrowExpand,
                                 arrowLeft,
                                 chartBar,
+                                chatOutline,
                                 check,
                                 chevronDown,
                                 chevronLeft,
                                 chevronRight,
+                                chevronUp,
                                 clockOutline,
                                 close,
                                 commentOutline,
+                                commentPlusOutline,
                                 cookie,
                                 creation,
                                 deleteIcon,
                                 diceMultipleOutline,
+                                dotsHorizontal,
                                 download,
                                 email,
                                 emailOutline,
                                 emoticonOutline,
                                 eyeOff,
+                                eyeOutline,
                                 fileGifBox,
+                                filterOutline,
+                                flagOutline,
                                 flash,
+                                formatQuoteClose,
                                 forum,
                                 forumOutline,
+                                giftOutline,
                                 imageBrokenVariant,
+                                informationOutline,
+                                lightbulb,
+                                lightbulbOutline,
                                 linkVariant,
                                 lock,
                                 login,
                                 magnify,
                                 magnifyRemoveOutline,
+                                monitor,
                                 newBox,
                                 openInNew,
                                 pageFirst,
@@ -104,11 +136,13 @@ inline constexpr Glyph all[] = {account,
                                 pencil,
                                 pin,
                                 play,
+                                playCircleOutline,
                                 poll,
                                 progressDownload,
                                 refresh,
                                 restart,
                                 textSearch,
+                                thumbDownOutline,
                                 thumbUpOutline,
                                 timerSand,
                                 update,

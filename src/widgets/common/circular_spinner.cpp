@@ -48,6 +48,18 @@ bool CircularSpinner::isSpinning() const
     return m_animation->state() == QAbstractAnimation::Running;
 }
 
+void CircularSpinner::setStrokeWidth(double width)
+{
+    m_strokeWidth = width;
+    update();
+}
+
+void CircularSpinner::setColor(const QColor& color)
+{
+    m_color = color;
+    update();
+}
+
 void CircularSpinner::paintArc(QPainter& painter, const QRectF& box, double phase,
                                const QColor& color, double strokeWidth)
 {
@@ -75,7 +87,8 @@ void CircularSpinner::paintEvent(QPaintEvent*)
     const double inset = m_strokeWidth / 2 + 1;
     paintArc(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset),
              m_animation->currentValue().toDouble(),
-             PelorandThemeContext::colorScheme(this).primary, m_strokeWidth);
+             m_color.isValid() ? m_color : PelorandThemeContext::colorScheme(this).primary,
+             m_strokeWidth);
 }
 
 void CircularSpinner::showEvent(QShowEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 class QPainter;
@@ -18,6 +19,11 @@ public:
 
     bool isSpinning() const;
 
+    // The arc's width; by default 4 from a diameter of 32 on, else 3.
+    void setStrokeWidth(double width);
+    // The arc's colour; an invalid colour follows the theme's primary colour (the default).
+    void setColor(const QColor& color);
+
     // Draws the arc at a phase from 0 to 1 inside box, for other widgets that show the same
     // motion.
     static void paintArc(QPainter& painter, const QRectF& box, double phase, const QColor& color,
@@ -31,4 +37,5 @@ protected:
 private:
     QVariantAnimation* m_animation;
     double m_strokeWidth;
+    QColor m_color;
 };

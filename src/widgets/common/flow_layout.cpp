@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <utility>
+
 FlowLayout::FlowLayout(QWidget* parent, int horizontalGap, int verticalGap)
     : QLayout(parent)
     , m_horizontalGap(horizontalGap)
@@ -67,12 +69,27 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
     int x = area.x();
     int y = area.y();
     int rowHeight = 0;
+    // The items of the current row with their sizes, placed when the row is complete.
+    QList<std::pair<QLayoutItem*, QSize>> row;
+    const auto placeRow = [&] {
+        if (apply) {
+            for (const auto& [item, size] : std::as_const(row)) {
+                const int top = m_centersRows ? y + (rowHeight - size.height()) / 2 : y;
+                item->setGeometry(QRect(QPoint(item->geometry().x(), top), size));
+            }
+        }
+        row.clear();
+    };
     for (QLayoutItem* item : m_items) {
         if (item->isEmpty()) {
             continue;
         }
-        const QSize size = item->sizeHint();
+        QSize size = item->sizeHint();
+        if (size.width() > area.width() && area.width() > 0) {
+            size.setWidth(qMax(item->minimumSize().width(), area.width()));
+        }
         if (x > area.x() && x + size.width() > area.right() + 1) {
+            placeRow();
             x = area.x();
             y += rowHeight + m_verticalGap;
             rowHeight = 0;
@@ -80,8 +97,10 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
         if (apply) {
             item->setGeometry(QRect(QPoint(x, y), size));
         }
+        row.append({item, size});
         x += size.width() + m_horizontalGap;
         rowHeight = qMax(rowHeight, size.height());
     }
+    placeRow();
     return y + rowHeight - rect.y() + contentsMargins().bottom();
 }

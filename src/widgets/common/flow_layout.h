@@ -3,7 +3,8 @@
 #include <QLayout>
 #include <QList>
 
-// Lays its items out in a row and wraps them onto further rows when the width runs out.
+// Lays its items out in a row and wraps them onto further rows when the width runs out. An
+// item wider than the row is narrowed to it.
 class FlowLayout final : public QLayout {
 public:
     explicit FlowLayout(QWidget* parent = nullptr, int horizontalGap = 12, int verticalGap = 12);
@@ -13,6 +14,9 @@ public:
     int count() const override { return int(m_items.size()); }
     QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
     QLayoutItem* takeAt(int index) override;
+
+    // Items of a row centred on the row's height instead of sharing its top.
+    void setCentersRows(bool centers) { m_centersRows = centers; }
 
     Qt::Orientations expandingDirections() const override { return {}; }
     bool hasHeightForWidth() const override { return true; }
@@ -27,4 +31,5 @@ private:
     QList<QLayoutItem*> m_items;
     int m_horizontalGap;
     int m_verticalGap;
+    bool m_centersRows = false;
 };

@@ -12,6 +12,11 @@
 #include <optional>
 
 class AppContext;
+class PelorandHtmlWidget;
+class ReplyActionRow;
+class ReplyHeaderActions;
+class ReplyQuoteView;
+class ThreadCardFrame;
 
 // Everything a reply card shows and does. Changing values (lit, in flight, counts, gift total)
 // come in here; every effect goes out through a callback. A missing callback is empty.
@@ -43,7 +48,8 @@ struct ReplyFloorConfig {
     std::optional<QString> hiddenQuotePid;
 };
 
-// The count shown on count chips: up to 99 the number, from 100 "99+".
+// The count shown on count chips: up to 99 the number, from 100 "99+". Also the count of the
+// "me" page.
 QString formatCompactCount(int count);
 
 // The card of one reply: author header with the header actions, quote, visibility banner,
@@ -61,6 +67,22 @@ public:
     // and only the changed parts (lit, counts, gift total, callbacks) update in place.
     void setConfig(ReplyFloorConfig config);
 
+    // The values the card shows: the given floor number or the reply's own (0 for none), the
+    // given light count or the reply's own, the image tag namespace.
+    int shownFloorNumber() const;
+    int shownLightCount() const;
+    QString heroTagNamespace() const;
+    // The signed-in user wrote this reply.
+    bool isOwnReply() const;
+
+    // The parts of the card; the quote and the action row may be absent.
+    PelorandHtmlWidget* postBody() const { return m_postBody; }
+    ReplyQuoteView* quoteView() const { return m_quote; }
+    ReplyActionRow* actionRow() const { return m_actionRow; }
+
+    // Opens the more-actions sheet, as the header's button does.
+    void openOverflowActions();
+
 Q_SIGNALS:
     // From the post bodies of the reply and of its quote.
     void linkTapped(const QString& href);
@@ -70,6 +92,18 @@ Q_SIGNALS:
     void userHomeRequested(const AuthorIdentity& identity);
 
 private:
+    // Builds the card's content anew for the current configuration.
+    void rebuild();
+    // Brings the values that change without a rebuild to the views.
+    void applyLiveState();
+    void runCallback(std::function<void()> ReplyFloorConfig::*callback) const;
+
     AppContext& m_context;
     ReplyFloorConfig m_config;
+    ThreadCardFrame* m_card;
+    QWidget* m_content = nullptr;
+    ReplyHeaderActions* m_headerActions = nullptr;
+    ReplyQuoteView* m_quote = nullptr;
+    PelorandHtmlWidget* m_postBody = nullptr;
+    ReplyActionRow* m_actionRow = nullptr;
 };

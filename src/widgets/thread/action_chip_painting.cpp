@@ -1,0 +1,48 @@
+#include "widgets/thread/action_chip_painting.h"
+
+#include "theme/app_palette.h"
+#include "theme/pelorand_theme_context.h"
+
+#include <QPainter>
+
+namespace actionChip {
+
+Look neutralLook(const QWidget* widget)
+{
+    const ColorScheme scheme = PelorandThemeContext::colorScheme(widget);
+    return {scheme.surfaceContainerHighest, scheme.onSurfaceVariant,
+            withAlpha(scheme.outlineVariant, kBorderOpacity)};
+}
+
+void paintStadium(QPainter& painter, const QRectF& box, const Look& look, bool hovered,
+                  bool pressed, bool keyboardFocus, const QColor& focusColor)
+{
+    QColor fill = look.fill;
+    if (pressed) {
+        fill = blendOver(fill, look.content, 0.12);
+    } else if (hovered) {
+        fill = blendOver(fill, look.content, 0.08);
+    }
+    const QRectF shape = box.adjusted(0.5, 0.5, -0.5, -0.5);
+    const double radius = shape.height() / 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(fill);
+    painter.setPen(look.border.alpha() > 0 ? QPen(look.border, 1) : QPen(Qt::NoPen));
+    painter.drawRoundedRect(shape, radius, radius);
+    if (keyboardFocus) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(focusColor, 2));
+        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+    }
+    painter.restore();
+}
+
+QFont labelFont(const QWidget* widget)
+{
+    QFont font = PelorandThemeContext::font(widget, TextRole::labelMedium);
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+} // namespace actionChip

@@ -1,0 +1,82 @@
+#include "widgets/thread/author_avatar.h"
+
+#include "services/media/image_loader.h"
+#include "theme/app_icons.h"
+#include "theme/app_palette.h"
+#include "theme/pelorand_theme_context.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr double kRadius = 10;
+constexpr double kPictureRadius = 9;
+constexpr double kBorderOpacity = 0.5;
+constexpr double kIconSize = 18;
+
+} // namespace
+
+AuthorAvatar::AuthorAvatar(ImageLoader* loader, const QUrl& source, QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedSize(kSize, kSize);
+    if (!loader || source.isEmpty() || !ImageLoader::isAllowedSource(source)) {
+        m_broken = true;
+        return;
+    }
+    if (auto cached = loader->cachedImage(source)) {
+        m_image = std::move(cached);
+        return;
+    }
+    loader->load(source, this, [this](const ImageLoadResult& result) {
+        m_image = result.image;
+        m_broken = result.isBroken();
+        m_shown = QPixmap();
+        update();
+    });
+}
+
+const QPixmap& AuthorAvatar::shownPicture()
+{
+    const double ratio = devicePixelRatioF();
+    const QSize target = (QSizeF(kSize - 2, kSize - 2) * ratio).toSize();
+    if (m_shown.size() != target) {
+        // Cover the box: scale by the larger factor and keep the middle.
+        const QImage scaled =
+            m_image->image.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        const QRect middle((scaled.width() - target.width()) / 2,
+                           (scaled.height() - target.height()) / 2, target.width(),
+                           target.height());
+        m_shown = QPixmap::fromImage(scaled.copy(middle));
+    }
+    return m_shown;
+}
+
+void AuthorAvatar::paintEvent(QPaintEvent*)
+{
+    const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF inner = QRectF(rect()).adjusted(1, 1, -1, -1);
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(scheme.surfaceContainerHighest);
+    painter.drawRoundedRect(inner, kPictureRadius, kPictureRadius);
+    if (m_image && !m_image->image.isNull()) {
+        QPainterPath clip;
+        clip.addRoundedRect(inner, kPictureRadius, kPictureRadius);
+        painter.save();
+        painter.setClipPath(clip);
+        painter.drawPixmap(inner, shownPicture(), QRectF(QPointF(0, 0), shownPicture().size()));
+        painter.restore();
+    } else if (m_broken) {
+        appIcons::paint(painter, inner, appIcons::accountOutline, scheme.onSurfaceVariant,
+                        kIconSize);
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(withAlpha(scheme.outlineVariant, kBorderOpacity), 1));
+    painter.drawRoundedRect(box, kRadius, kRadius);
+}

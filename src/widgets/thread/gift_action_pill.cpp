@@ -1,0 +1,163 @@
+#include "widgets/thread/gift_action_pill.h"
+
+#include "theme/app_icons.h"
+#include "theme/app_palette.h"
+#include "theme/pelorand_theme_context.h"
+#include "widgets/common/circular_spinner.h"
+#include "widgets/common/hover_button.h"
+#include "widgets/common/theme_hook.h"
+#include "widgets/thread/action_chip_painting.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int kGiftIconSize = 17;
+constexpr int kRefreshIconSize = 16;
+constexpr int kSpinnerSize = 15;
+constexpr int kIconGap = 6;
+constexpr int kInnerPadding = 10;
+constexpr int kDividerHeight = 20;
+
+} // namespace
+
+// One half of the pill; paints its icon and its state layer, rounded on its outer side only.
+class GiftActionPill::Part final : public HoverButton {
+public:
+    enum class Side { left, right };
+
+    Part(Side side, appIcons::Glyph glyph, int iconSize, QWidget* parent)
+        : HoverButton(parent)
+        , m_side(side)
+        , m_glyph(glyph)
+        , m_iconSize(iconSize)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        auto* row = new QHBoxLayout(this);
+        const int left = side == Side::left ? actionChip::kPaddingX : kInnerPadding;
+        const int right = side == Side::left ? kInnerPadding : actionChip::kPaddingX;
+        row->setContentsMargins(left, 0, right, 0);
+        row->setSpacing(kIconGap);
+        row->addSpacing(iconSize);
+    }
+
+    void setIconVisible(bool visible)
+    {
+        m_iconVisible = visible;
+        update();
+    }
+
+    QSize sizeHint() const override { return {layout()->sizeHint().width(), actionChip::kHeight}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double radius = height() / 2.0;
+        // The stadium of the whole pill, cut to this half.
+        QRectF shape(rect());
+        if (m_side == Side::left) {
+            shape.setRight(shape.right() + 2 * radius);
+        } else {
+            shape.setLeft(shape.left() - 2 * radius);
+        }
+        if (isEnabled() && (isDown() || isHovered())) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(withAlpha(scheme.onSurfaceVariant, isDown() ? 0.12 : 0.08));
+            painter.drawRoundedRect(shape.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+        }
+        if (hasKeyboardFocus()) {
+            painter.setPen(QPen(scheme.primary, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(shape.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+        }
+        if (m_iconVisible) {
+            const int x = layout()->contentsMargins().left();
+            appIcons::paint(painter,
+                            QRectF(x, (height() - m_iconSize) / 2.0, m_iconSize, m_iconSize),
+                            m_glyph, scheme.onSurfaceVariant, m_iconSize);
+        }
+    }
+
+private:
+    Side m_side;
+    appIcons::Glyph m_glyph;
+    int m_iconSize;
+    bool m_iconVisible = true;
+};
+
+GiftActionPill::GiftActionPill(const QString& pid, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("reply-gift-pill-") + pid);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    m_left = new Part(Part::Side::left, appIcons::giftOutline, kGiftIconSize, this);
+    m_left->setObjectName(QStringLiteral("reply-gift-pill-left-") + pid);
+    m_left->setToolTip(QStringLiteral("送礼"));
+    m_left->setAccessibleName(QStringLiteral("送礼"));
+    m_text = new QLabel(QStringLiteral("--"), m_left);
+    m_text->setObjectName(QStringLiteral("reply-gift-pill-text-") + pid);
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_left->layout()->addWidget(m_text);
+    followTheme(m_text, [this] {
+        m_text->setFont(actionChip::labelFont(m_text));
+        setTextColor(m_text, PelorandThemeContext::colorScheme(m_text).onSurfaceVariant);
+    });
+    row->addWidget(m_left);
+    row->addSpacing(1);
+
+    m_right = new Part(Part::Side::right, appIcons::refresh, kRefreshIconSize, this);
+    m_right->setObjectName(QStringLiteral("reply-gift-pill-refresh-") + pid);
+    m_right->setToolTip(QStringLiteral("刷新收到礼物数量"));
+    m_right->setAccessibleName(QStringLiteral("刷新收到礼物数量"));
+    auto* spinner = new CircularSpinner(kSpinnerSize, m_right);
+    spinner->setStrokeWidth(2);
+    spinner->move(kInnerPadding + (kRefreshIconSize - kSpinnerSize) / 2,
+                  (actionChip::kHeight - kSpinnerSize) / 2);
+    spinner->hide();
+    m_spinner = spinner;
+    row->addWidget(m_right);
+
+    connect(m_left, &QAbstractButton::clicked, this, &GiftActionPill::giftTapped);
+    connect(m_right, &QAbstractButton::clicked, this, &GiftActionPill::refreshTapped);
+}
+
+void GiftActionPill::setTotalText(const std::optional<QString>& text)
+{
+    m_text->setText(text.value_or(QStringLiteral("--")));
+}
+
+QString GiftActionPill::totalText() const
+{
+    return m_text->text();
+}
+
+void GiftActionPill::setRefreshing(bool refreshing)
+{
+    m_refreshing = refreshing;
+    m_right->setEnabled(!refreshing);
+    m_right->setIconVisible(!refreshing);
+    m_spinner->setVisible(refreshing);
+}
+
+void GiftActionPill::paintEvent(QPaintEvent*)
+{
+    const actionChip::Look look = actionChip::neutralLook(this);
+    QPainter painter(this);
+    actionChip::paintStadium(painter, QRectF(rect()), look, false, false, false, {});
+    // The divider between the parts.
+    const double x = m_left->geometry().right() + 1;
+    painter.fillRect(QRectF(x, (height() - kDividerHeight) / 2.0, 1, kDividerHeight), look.border);
+}
