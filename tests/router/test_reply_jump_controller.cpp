@@ -1,5 +1,6 @@
 #include "network/app_http_client.h"
 #include "router/app_link_handler.h"
+#include "router/page_stack.h"
 #include "router/reply_jump_controller.h"
 #include "router/router.h"
 #include "services/thread/reply_page_locator_cache_service.h"
