@@ -10,6 +10,12 @@ const PlatformPaths& PlatformPaths::system()
     return paths;
 }
 
+QString PlatformPaths::applicationDataFolder() const
+{
+    return QDir::toNativeSeparators(
+        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+}
+
 QString SystemPlatformPaths::defaultDownloadFolder() const
 {
 #ifdef Q_OS_WIN

@@ -11,6 +11,8 @@ public:
     // USERPROFILE on Windows, the user's download folder elsewhere, and the current directory
     // when neither is known. Joined with the platform's separator.
     virtual QString defaultDownloadFolder() const = 0;
+    // The folder where the program keeps its own files (logs among them), not created here.
+    virtual QString applicationDataFolder() const;
 
     // The paths of the running system.
     static const PlatformPaths& system();

@@ -2,9 +2,11 @@
 
 #include "network/app_http_client.h"
 #include "platform/url_launcher.h"
+#include "router/reply_jump_controller.h"
 #include "router/router.h"
 #include "router/vizu_app_link_parser.h"
 #include "utils/app_context.h"
+#include "utils/detach.h"
 #include "utils/text_rules.h"
 #include "utils/user_facing_exception.h"
 
@@ -15,14 +17,14 @@ namespace appLinkHandler {
 
 namespace {
 
-std::optional<QString> locationFor(Router* router, const QString& link)
+std::optional<VizuAppLinkParser> parserFor(Router* router)
 {
     AppContext* context = router ? router->appContext() : nullptr;
     const AppHttpClient* client = context ? context->tryRead<AppHttpClient>() : nullptr;
     if (!client) {
         return std::nullopt;
     }
-    return VizuAppLinkParser(client->endpoints()).tryParseLocation(link);
+    return VizuAppLinkParser(client->endpoints());
 }
 
 } // namespace
@@ -30,11 +32,20 @@ std::optional<QString> locationFor(Router* router, const QString& link)
 bool handleSupportedAppLinkTap(QWidget* context, const QString& link)
 {
     Router* router = Router::of(context);
-    const std::optional<QString> location = locationFor(router, link);
+    const std::optional<VizuAppLinkParser> parser = parserFor(router);
+    const std::optional<QString> location = parser ? parser->tryParseLocation(link) : std::nullopt;
     if (!location || !router) {
         return false;
     }
     try {
+        // A reply link opens at the page that holds the reply, not on page 1.
+        if (const auto reply = parser->tryParseReplyTarget(link)) {
+            if (ReplyJumpController* jump = ReplyJumpController::forWindow(context)) {
+                detach(jump->open(context, reply->pid, reply->tid), jump,
+                       QStringLiteral("open a reply link"));
+                return true;
+            }
+        }
         router->open(*location);
         return true;
     } catch (...) {

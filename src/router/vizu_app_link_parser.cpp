@@ -138,17 +138,48 @@ std::optional<QString> VizuAppLinkParser::threadOrReplyLocation(const QUrl& url)
         return AppRoutes::threadDetailLocation(thread.captured(1), options);
     }
 
-    const QStringList segments = pathSegments(url);
-    if (segments.size() >= 3 && segments.at(0).toLower() == u"reply" &&
-        !text::trimmed(segments.at(2)).isEmpty()) {
+    if (const auto reply = replyLink(url)) {
         ThreadDetailLocationOptions options;
-        options.targetPid = text::trimOrAbsent(queryValue(url, QStringLiteral("quoteId")));
-        if (!options.targetPid) {
-            options.targetPid = text::trimOrAbsent(queryValue(url, QStringLiteral("targetPid")));
-        }
-        return AppRoutes::threadDetailLocation(segments.at(2), options);
+        options.targetPid = reply->second;
+        return AppRoutes::threadDetailLocation(reply->first, options);
     }
     return std::nullopt;
+}
+
+std::optional<std::pair<QString, std::optional<QString>>>
+VizuAppLinkParser::replyLink(const QUrl& url) const
+{
+    const QStringList segments = pathSegments(url);
+    if (segments.size() < 3 || segments.at(0).toLower() != u"reply" ||
+        text::trimmed(segments.at(2)).isEmpty()) {
+        return std::nullopt;
+    }
+    std::optional<QString> target = text::trimOrAbsent(queryValue(url, QStringLiteral("quoteId")));
+    if (!target) {
+        target = text::trimOrAbsent(queryValue(url, QStringLiteral("targetPid")));
+    }
+    return std::make_pair(segments.at(2), target);
+}
+
+std::optional<ReplyLinkTarget> VizuAppLinkParser::tryParseReplyTarget(const QString& link) const
+{
+    const auto url = normalize(link);
+    if (!url || url->host().toLower() != m_endpoints.forumWebHost.toLower() ||
+        threadPathPattern().match(url->path(QUrl::FullyEncoded)).hasMatch()) {
+        return std::nullopt;
+    }
+    const auto reply = replyLink(*url);
+    if (!reply || !reply->second) {
+        return std::nullopt;
+    }
+    const QString tid = text::trimmed(reply->first);
+    const QString pid = *reply->second;
+    // At most 18 digits, so both fit in a 64-bit integer.
+    if (!text::isDigitsOnly(tid) || !text::isDigitsOnly(pid) || tid.size() > 18 ||
+        pid.size() > 18) {
+        return std::nullopt;
+    }
+    return ReplyLinkTarget{tid.toLongLong(), pid.toLongLong()};
 }
 
 std::optional<QString> VizuAppLinkParser::shareLocation(const QUrl& url) const

@@ -7,6 +7,7 @@
 #include "support/fake_gift_routes.h"
 #include "support/fake_image_routes.h"
 #include "support/fake_passport_site.h"
+#include "support/fake_reply_locator_routes.h"
 #include "support/fake_session_routes.h"
 #include "support/fake_thread_action_routes.h"
 #include "support/fake_user_routes.h"
@@ -34,6 +35,15 @@ void registerDemoData(FakeForumServer& server, const QString& domain)
     // Polls 7880021 to 7880026 (text, multiple choice, pictures, ended, voted, 3000 options);
     // 7880029 answers HTTP 502.
     registerFakeVoteRoutes(server, domain);
+    // Long threads 91000001, 91000050, 91000250 and 91003000 (1 to 3,000 pages, made page by
+    // page) with the reply page hint; the showcase post links a reply on page 40 of 91000250.
+    static std::unique_ptr<FakeReplyLocatorForum> longThreads;
+    longThreads = std::make_unique<FakeReplyLocatorForum>(
+        ForumEndpoints::forDomain(QStringLiteral("http"), domain, QUrl()));
+    for (const int pages : {1, 50, 250, 3000}) {
+        longThreads->addThread(QString::number(91000000 + pages), pages);
+    }
+    longThreads->registerRoutes(server, QStringLiteral("9100\\d{4}"));
 
     const ForumEndpoints endpoints =
         ForumEndpoints::forDomain(QStringLiteral("http"), domain, QUrl());

@@ -7,6 +7,7 @@ const char* const demoShowcasePostHtml =
     "指暴击率，English and 中文 mixed on one line 也能正常换行。上一篇见"
     "<a href=\"/62810001.html\">深渊满星配队思路</a>，外部资料在 "
     "<a href=\"https://example.com/guide\">example.com/guide</a>。"
+    "长帖里第 40 页的那条讨论见<a href=\"/reply/x/91000250?quoteId=50002045\">这条回复</a>。"
     "<img class=\"emotion\" src=\"http://{pic}/gen/png/w_48_h_48_smile\" width=\"24\" "
     "height=\"24\" alt=\"[笑]\"></p>"
     "<h3>一、培养顺序</h3>"

@@ -1,6 +1,8 @@
 #include "widgets/common/floating_snack_bar.h"
 
 #include "theme/pelorand_theme_context.h"
+#include "widgets/common/hover_button.h"
+#include "widgets/common/linear_progress_indicator.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -13,6 +15,46 @@ constexpr int kHorizontalPadding = 16;
 constexpr int kVerticalPadding = 14;
 constexpr int kMinHeight = 48;
 constexpr int kFadeMs = 150;
+constexpr int kActionPadding = 12;
+constexpr int kActionGap = 8;
+constexpr int kActionHeight = 36;
+
+// The bar's text button, in the inverse primary colour.
+class SnackBarActionButton final : public HoverButton {
+public:
+    SnackBarActionButton(const QString& label, QWidget* parent)
+        : HoverButton(parent)
+    {
+        setText(label);
+        setAccessibleName(label);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(PelorandThemeContext::font(this, TextRole::labelLarge));
+        return {metrics.horizontalAdvance(text()) + 2 * kActionPadding, kActionHeight};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const std::shared_ptr<const AppTheme> theme = PelorandThemeContext::theme(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (isHovered() || isDown() || hasKeyboardFocus()) {
+            QColor overlay = theme->colorScheme.inversePrimary;
+            overlay.setAlphaF(isDown() ? 0.16f : 0.08f);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(overlay);
+            painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        }
+        painter.setPen(theme->colorScheme.inversePrimary);
+        painter.setFont(theme->textTheme.font(TextRole::labelLarge));
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
 
 } // namespace
 
@@ -23,6 +65,41 @@ FloatingSnackBar::FloatingSnackBar(const QString& message, QWidget* parent)
     setObjectName(QStringLiteral("floating-snack-bar"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(message);
+}
+
+FloatingSnackBar::FloatingSnackBar(const QString& message, const FloatingSnackBarOptions& options,
+                                   QWidget* parent)
+    : FloatingSnackBar(message, parent)
+{
+    if (!options.actionLabel.isEmpty()) {
+        m_action = new SnackBarActionButton(options.actionLabel, this);
+        m_action->setObjectName(QStringLiteral("floating-snack-bar-action"));
+        connect(m_action, &QAbstractButton::clicked, this, &FloatingSnackBar::actionTriggered);
+    }
+    if (options.showProgress) {
+        m_progress = new LinearProgressIndicator(this);
+        m_progress->setObjectName(QStringLiteral("floating-snack-bar-progress"));
+    }
+}
+
+int FloatingSnackBar::actionWidth() const
+{
+    return m_action ? m_action->sizeHint().width() + kActionGap : 0;
+}
+
+void FloatingSnackBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const QRect bar = rect().adjusted(kShadow, kShadow, -kShadow, -kShadow);
+    if (m_action) {
+        const QSize size = m_action->sizeHint();
+        m_action->setGeometry(bar.right() - kActionGap - size.width() + 1,
+                              bar.top() + (bar.height() - size.height()) / 2, size.width(),
+                              size.height());
+    }
+    if (m_progress) {
+        m_progress->setGeometry(bar.left() + 4, bar.bottom() - 5, bar.width() - 8, 4);
+    }
 }
 
 void FloatingSnackBar::fadeIn()
@@ -43,14 +120,14 @@ void FloatingSnackBar::fadeIn()
 
 QRectF FloatingSnackBar::textRect(const QRectF& bar) const
 {
-    return bar.adjusted(kHorizontalPadding, kVerticalPadding, -kHorizontalPadding,
+    return bar.adjusted(kHorizontalPadding, kVerticalPadding, -kHorizontalPadding - actionWidth(),
                         -kVerticalPadding);
 }
 
 int FloatingSnackBar::heightForWidth(int width) const
 {
     const QFontMetrics metrics(PelorandThemeContext::font(this, TextRole::bodyMedium));
-    const int textWidth = qMax(1, width - 2 * kShadow - 2 * kHorizontalPadding);
+    const int textWidth = qMax(1, width - 2 * kShadow - 2 * kHorizontalPadding - actionWidth());
     const QRect bounds =
         metrics.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, m_message);
     return qMax(kMinHeight, bounds.height() + 2 * kVerticalPadding) + 2 * kShadow;

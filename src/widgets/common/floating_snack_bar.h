@@ -3,7 +3,20 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
+class HoverButton;
+class LinearProgressIndicator;
 class QVariantAnimation;
+
+// The optional parts of a floating snack bar.
+struct FloatingSnackBarOptions {
+    // A text button at the bar's right end; none when empty.
+    QString actionLabel;
+    std::function<void()> onAction;
+    // A running progress line along the bar's bottom edge.
+    bool showProgress = false;
+};
 
 // One floating snack bar: a short message on the inverse surface colour.
 class FloatingSnackBar final : public QWidget {
@@ -14,6 +27,8 @@ public:
     static constexpr int kShadowMargin = 4;
 
     FloatingSnackBar(const QString& message, QWidget* parent);
+    FloatingSnackBar(const QString& message, const FloatingSnackBarOptions& options,
+                     QWidget* parent);
 
     QString message() const { return m_message; }
     // The width of the bar itself, without its shadow.
@@ -24,13 +39,23 @@ public:
 
     void fadeIn();
 
+    HoverButton* actionButton() const { return m_action; }
+    LinearProgressIndicator* progressIndicator() const { return m_progress; }
+
+Q_SIGNALS:
+    void actionTriggered();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QRectF textRect(const QRectF& bar) const;
+    int actionWidth() const;
 
     QString m_message;
     double m_opacity = 1.0;
     QVariantAnimation* m_fade = nullptr;
+    HoverButton* m_action = nullptr;
+    LinearProgressIndicator* m_progress = nullptr;
 };

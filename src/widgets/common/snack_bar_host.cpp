@@ -27,6 +27,7 @@ QWidget* SnackBarHost::hostWidget() const
 
 void SnackBarHost::setDisplayTime(int milliseconds)
 {
+    m_displayTimeMs = milliseconds;
     m_timer->setInterval(milliseconds);
 }
 
@@ -54,6 +55,12 @@ std::optional<int> SnackBarHost::barWidth(std::optional<double> screenWidth, int
 
 void SnackBarHost::showSnackBar(const QString& message, int maxWidth)
 {
+    showSnackBar(message, FloatingSnackBarOptions{}, 0, maxWidth);
+}
+
+void SnackBarHost::showSnackBar(const QString& message, const FloatingSnackBarOptions& options,
+                                int displayTimeMs, int maxWidth)
+{
     QWidget* host = hostWidget();
     if (!host) {
         return;
@@ -61,13 +68,22 @@ void SnackBarHost::showSnackBar(const QString& message, int maxWidth)
     hideCurrentSnackBar();
     const std::optional<int> width = barWidth(host->width(), maxWidth);
     m_currentWidth = width.value_or(PelorandThemeContext::theme(host)->snackBarTheme.width);
-    auto* bar = new FloatingSnackBar(message, host);
+    auto* bar = new FloatingSnackBar(message, options, host);
     m_current = bar;
+    if (options.onAction) {
+        connect(bar, &FloatingSnackBar::actionTriggered, this,
+                [this, bar, onAction = options.onAction] {
+                    onAction();
+                    if (m_current == bar) {
+                        hideCurrentSnackBar();
+                    }
+                });
+    }
     place();
     bar->show();
     bar->raise();
     bar->fadeIn();
-    m_timer->start();
+    m_timer->start(displayTimeMs > 0 ? displayTimeMs : m_displayTimeMs);
 }
 
 void SnackBarHost::hideCurrentSnackBar()

@@ -24,6 +24,11 @@ public:
 
     QWidget* hostWidget() const;
     void showSnackBar(const QString& message, int maxWidth = kDefaultMaxWidth);
+    // With an action and/or a progress line, shown for displayTimeMs (the standard time when
+    // not above 0). The action runs its callback, then hides the bar unless the callback
+    // already put another one up.
+    void showSnackBar(const QString& message, const FloatingSnackBarOptions& options,
+                      int displayTimeMs, int maxWidth = kDefaultMaxWidth);
     void hideCurrentSnackBar();
     FloatingSnackBar* currentSnackBar() const { return m_current; }
     void setDisplayTime(int milliseconds);
@@ -43,6 +48,7 @@ private:
 
     QPointer<FloatingSnackBar> m_current;
     int m_currentWidth = 0;
+    int m_displayTimeMs = kDisplayTimeMs;
     QTimer* m_timer = nullptr;
 };
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "services/thread/reply_page_locator_probe.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class ReplyPageLocateTrace;
+
+// Coarse sampling: pages spaced by a stride, fetched from the last page down, bracket the
+// sought reply between two sampled pages. Its fetches do not draw on the probe budget.
+namespace replyLocate {
+
+inline constexpr int defaultCoarseProbeStride = 100;
+// A thread that claims more pages than this many strides is sampled only this often, so a
+// hostile reply count cannot make the sampling fetch without end.
+inline constexpr int maxCoarseSamples = 300;
+
+struct CoarseInterpolationInterval {
+    PagePtr lower;
+    PagePtr upper;
+};
+
+// An interval, or a terminal result from a probe, or neither.
+struct CoarseIntervalOutcome {
+    std::optional<CoarseInterpolationInterval> interval;
+    std::optional<ReplyPageLocateResult> result;
+};
+
+// The last page, then m, m - stride, ... down to 1 (m = pageCount rounded down to the stride),
+// each page once; none when pageCount < 1 or pageCount <= stride. A stride below 1 counts as
+// 100. Page 1 is never sampled.
+QList<int> buildCoarseProbePages(int pageCount, int stride);
+
+// Samples the pages and picks the two that bracket the target. A target below every sample
+// gives page 1 (fetched through the probe, usually already visited) and the lowest sample.
+QCoro::Task<CoarseIntervalOutcome>
+resolveCoarseInterpolationInterval(int stride, ProbeFunction probe, QString stage,
+                                   std::optional<qint64> targetNumber, int pageCount,
+                                   ReplyPageLocateTrace& trace);
+
+} // namespace replyLocate

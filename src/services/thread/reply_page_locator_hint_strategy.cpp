@@ -1,0 +1,224 @@
+#include "services/thread/reply_page_locator_hint_strategy.h"
+
+#include "services/thread/reply_page_locate_trace.h"
+#include "services/thread/reply_page_locator_cache_service.h"
+#include "services/thread/reply_page_locator_coarse_sampling.h"
+#include "services/thread/reply_page_locator_interpolation.h"
+#include "services/thread/reply_page_locator_page_tests.h"
+#include "services/thread/reply_page_locator_probe_session.h"
+#include "services/thread/reply_page_locator_scans.h"
+
+#include <algorithm>
+
+using namespace replyLocate;
+
+ReplyPageLocatorHintStrategy::ReplyPageLocatorHintStrategy(ReplyPageLocatorStrategyInput input)
+    : m_in(std::move(input))
+{}
+
+QCoro::Task<std::optional<ReplyPageLocateResult>> ReplyPageLocatorHintStrategy::locate()
+{
+    ReplyPageLocateTrace& trace = m_in.trace;
+    if (!m_in.targetNumber || !m_in.officialHint || *m_in.officialHint < 1) {
+        trace.addStep(QStringLiteral("hint_range_skipped"),
+                      Json{{"reason", "missing_target_or_invalid_hint"}});
+        co_return std::nullopt;
+    }
+    const qint64 target = *m_in.targetNumber;
+    const int hint = *m_in.officialHint;
+    {
+        Json details = Json::object();
+        details["targetPidNumber"] = target;
+        details["officialHintRaw"] = hint;
+        details["normalizedBudget"] = m_in.probeBudget;
+        details["coarseProbeStride"] = m_in.coarseProbeStride;
+        details["useCache"] = true;
+        trace.addStep(QStringLiteral("hint_range_start"), std::move(details));
+    }
+
+    ReplyPageLocatorProbeSession session(m_in.threadDetail, m_in.tid, m_in.probeBudget,
+                                         m_in.isCanceled, trace);
+    const ProbeAccounting accounting = session.accounting();
+    const QString stage = QStringLiteral("hint_probe");
+    const ProbeFunction counted = [&session, stage](int page) {
+        return session.fetchPage(page, stage, true);
+    };
+    const ProbeFunction free = [&session, stage](int page) {
+        return session.fetchPage(page, stage, false);
+    };
+    const auto answer = [&trace](const QString& step, const ReplyPageLocateResult& result) {
+        trace.addResultStep(step, result);
+        return std::optional<ReplyPageLocateResult>(result);
+    };
+
+    const ProbeOutcome hinted = co_await counted(hint);
+    if (hinted.result) {
+        co_return answer(QStringLiteral("hint_official_probe_terminal"), *hinted.result);
+    }
+    if (!hinted.page) {
+        trace.addStep(QStringLiteral("hint_official_probe_no_detail"));
+        co_return std::nullopt;
+    }
+    const PagePtr hintPage = hinted.page;
+    const int pageCount = pageCountOf(*hintPage);
+    if (hint > pageCount) {
+        Json details = Json::object();
+        details["officialHintRaw"] = hint;
+        details["totalPages"] = pageCount;
+        trace.addStep(QStringLiteral("hint_official_invalid_for_total_pages"), std::move(details));
+        co_return std::nullopt;
+    }
+    if (auto result = resolveCandidatePageResult(
+            *hintPage, accounting, QStringLiteral("hint_official"), m_in.pid, target, trace)) {
+        co_return answer(QStringLiteral("hint_official_candidate_terminal"), *result);
+    }
+
+    do {
+        const ProbeOutcome first = co_await counted(1);
+        if (first.result) {
+            co_return answer(QStringLiteral("hint_first_page_terminal"), *first.result);
+        }
+        if (!first.page) {
+            trace.addStep(QStringLiteral("hint_first_page_missing"));
+            break;
+        }
+        const PagePtr firstPage = first.page;
+        if (auto result = resolveLowBoundResult(*firstPage, accounting, target, trace)) {
+            co_return answer(QStringLiteral("hint_low_bound_terminal"), *result);
+        }
+
+        PagePtr upperPage = firstPage;
+        if (pageCount >= 2) {
+            const ProbeOutcome last = co_await counted(pageCount);
+            if (last.result) {
+                co_return answer(QStringLiteral("hint_last_page_terminal"), *last.result);
+            }
+            upperPage = last.page;
+            if (upperPage) {
+                if (auto result = resolveCandidatePageResult(*upperPage, accounting,
+                                                             QStringLiteral("hint_last_page"),
+                                                             m_in.pid, target, trace)) {
+                    co_return answer(QStringLiteral("hint_last_page_candidate_terminal"), *result);
+                }
+                if (auto result =
+                        resolveTailLastPageResult(*upperPage, accounting, target, trace)) {
+                    co_return answer(QStringLiteral("hint_tail_terminal"), *result);
+                }
+            }
+        }
+
+        PagePtr seed = hintPage;
+        const PageTargetRelation relation = classifyPageRange(*hintPage, target);
+        {
+            Json details = Json::object();
+            details["relation"] = locateDetail::text(relationName(relation));
+            details = locateDetail::withSummary(std::move(details), *hintPage);
+            details["targetPidNumber"] = target;
+            trace.addStep(QStringLiteral("hint_official_range_relation"), std::move(details));
+        }
+        if (relation != PageTargetRelation::within) {
+            auto sampling = resolveCoarseInterpolationInterval(m_in.coarseProbeStride, free,
+                                                               QStringLiteral("hint_coarse"),
+                                                               target, pageCount, trace);
+            const CoarseIntervalOutcome coarse = co_await std::move(sampling);
+            if (coarse.result) {
+                co_return answer(QStringLiteral("hint_coarse_terminal"), *coarse.result);
+            }
+            PagePtr lower = firstPage;
+            PagePtr upper = upperPage ? upperPage : firstPage;
+            if (coarse.interval) {
+                lower = coarse.interval->lower;
+                upper = coarse.interval->upper;
+                Json details = Json::object();
+                details["lowerPage"] = lower->page;
+                details["upperPage"] = upper->page;
+                details["lowerFirstPid"] = locateDetail::number(firstPidNumber(*lower));
+                details["upperFirstPid"] = locateDetail::number(firstPidNumber(*upper));
+                trace.addStep(QStringLiteral("hint_coarse_interval_applied"), std::move(details));
+            } else {
+                trace.addStep(QStringLiteral("hint_coarse_interval_unavailable_fallback_global"));
+            }
+            const std::optional<int> interpolated = computeInterpolatedPage(
+                *lower, QStringLiteral("hint_interpolation"), target, pageCount, trace, *upper);
+            {
+                Json details = Json::object();
+                details["interpolatedPage"] = locateDetail::number(interpolated);
+                details["officialCurrentPage"] = hintPage->page;
+                trace.addStep(QStringLiteral("hint_interpolation_page"), std::move(details));
+            }
+            if (interpolated && *interpolated != hintPage->page) {
+                const ProbeOutcome probed = co_await counted(*interpolated);
+                if (probed.result) {
+                    co_return answer(QStringLiteral("hint_interpolation_probe_terminal"),
+                                     *probed.result);
+                }
+                if (probed.page) {
+                    if (auto result = resolveCandidatePageResult(
+                            *probed.page, accounting,
+                            QStringLiteral("hint_interpolation_candidate"), m_in.pid, target,
+                            trace)) {
+                        co_return answer(QStringLiteral("hint_interpolation_candidate_terminal"),
+                                         *result);
+                    }
+                    seed = probed.page;
+                }
+            }
+        }
+
+        int seedPage = seed->page;
+        const std::optional<qint64> seedFirst = firstPidNumber(*seed);
+        {
+            Json details = Json::object();
+            details["seedPage"] = seedPage;
+            details["currentHintFirstPid"] = locateDetail::number(seedFirst);
+            details["targetPidNumber"] = target;
+            trace.addStep(QStringLiteral("hint_seed_base"), std::move(details));
+        }
+        auto finding = m_in.cache.findNearestInThread(m_in.pid, m_in.tid);
+        const std::optional<ReplyPageLocatorCacheEntry> nearest = co_await std::move(finding);
+        const std::optional<qint64> cacheNumber =
+            nearest ? parsePidNumber(nearest->targetPid) : std::nullopt;
+        {
+            Json details = Json::object();
+            details["hasNearest"] = nearest.has_value();
+            details["nearestResolvedPage"] = nearest ? Json(nearest->resolvedPage) : Json(nullptr);
+            details["nearestTargetPid"] =
+                nearest ? locateDetail::text(nearest->targetPid) : Json(nullptr);
+            details["nearestPidNumber"] = locateDetail::number(cacheNumber);
+            trace.addStep(QStringLiteral("hint_cache_nearest_result"), std::move(details));
+        }
+        if (seedFirst == target) {
+            co_return answer(QStringLiteral("hint_seed_exact_from_first_pid"),
+                             accounting.exact(seedPage));
+        }
+        if (nearest && cacheNumber == target) {
+            co_return answer(QStringLiteral("hint_seed_exact_from_cache_pid"),
+                             resultFromCacheEntry(*nearest, m_in.probeBudget));
+        }
+        if (nearest && cacheNumber) {
+            seedPage = seedFirst
+                           ? seedPageWithNearestEntry(seedPage, *seedFirst, nearest->resolvedPage,
+                                                      *cacheNumber, target)
+                           : nearest->resolvedPage;
+        }
+        seedPage = std::clamp(seedPage, 1, pageCount);
+        {
+            Json details = Json::object();
+            details["seedPage"] = seedPage;
+            details["totalPages"] = pageCount;
+            trace.addStep(QStringLiteral("hint_seed_page_final"), std::move(details));
+        }
+        auto scanning = scanDirectionalByPageRange(accounting, counted, seedPage, m_in.pid, target,
+                                                   pageCount, trace);
+        if (auto result = co_await std::move(scanning)) {
+            co_return answer(QStringLiteral("hint_directional_terminal"), *result);
+        }
+    } while (false);
+
+    Json details = Json::object();
+    details["probesUsed"] = session.probesUsed();
+    details["probeBudget"] = session.probeBudget();
+    trace.addStep(QStringLiteral("hint_fallback_page1"), std::move(details));
+    session.recordBudgetExhausted(QStringLiteral("hint_budget_exhausted_counter_incremented"));
+    co_return session.fallbackPage1Result();
+}
