@@ -22,6 +22,8 @@ inline constexpr Glyph arrowExpand = 0xF0616;
 inline constexpr Glyph arrowLeft = 0xF004D;
 inline constexpr Glyph chartBar = 0xF0128;
 inline constexpr Glyph check = 0xF012C;
+inline constexpr Glyph chevronDoubleDown = 0xF013C;
+inline constexpr Glyph chevronDoubleUp = 0xF013F;
 inline constexpr Glyph chevronDown = 0xF0140;
 inline constexpr Glyph chevronLeft = 0xF0141;
 inline constexpr Glyph chevronRight = 0xF0142;
@@ -38,10 +40,12 @@ inline constexpr Glyph emailOutline = 0xF01F0;
 inline constexpr Glyph emoticonOutline = 0xF01F2;
 inline constexpr Glyph eyeOff = 0xF0209;
 inline constexpr Glyph fileGifBox = 0xF0D78;
+inline constexpr Glyph filterOutline = 0xF0233;
 inline constexpr Glyph flash = 0xF0241;
 inline constexpr Glyph forum = 0xF028C;
 inline constexpr Glyph forumOutline = 0xF0822;
 inline constexpr Glyph imageBrokenVariant = 0xF02EE;
+inline constexpr Glyph lightbulbOutline = 0xF0336;
 inline constexpr Glyph linkVariant = 0xF0339;
 inline constexpr Glyph lock = 0xF033E;
 inline constexpr Glyph login = 0xF0342;
@@ -72,6 +76,8 @@ inline constexpr Glyph all[] = {account,
                                 arrowLeft,
                                 chartBar,
                                 check,
+                                chevronDoubleDown,
+                                chevronDoubleUp,
                                 chevronDown,
                                 chevronLeft,
                                 chevronRight,
@@ -88,10 +94,12 @@ inline constexpr Glyph all[] = {account,
                                 emoticonOutline,
                                 eyeOff,
                                 fileGifBox,
+                                filterOutline,
                                 flash,
                                 forum,
                                 forumOutline,
                                 imageBrokenVariant,
+                                lightbulbOutline,
                                 linkVariant,
                                 lock,
                                 login,

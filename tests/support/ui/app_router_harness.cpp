@@ -29,6 +29,9 @@ AppRouterHarness::AppRouterHarness(QSize size)
                                               QStringLiteral("ThreadSearchService"));
     context.provideValue<PinnedThreadShortcutStore>(pinned.get(),
                                                     QStringLiteral("PinnedThreadShortcutStore"));
+    threadDetailService = std::make_unique<ThreadDetailService>(*httpClient);
+    context.provideValue<ThreadDetailService>(threadDetailService.get(),
+                                              QStringLiteral("ThreadDetailService"));
     context.provideValue<CurrentUserIdentityController>(
         &identity, QStringLiteral("CurrentUserIdentityController"));
     // Pictures without a disk cache, from the test forum.

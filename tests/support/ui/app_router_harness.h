@@ -8,6 +8,7 @@
 #include "routes/app_router.h"
 #include "services/media/image_loader.h"
 #include "services/search/thread_search_service.h"
+#include "services/thread/thread_detail_service.h"
 #include "services/thread/thread_list_service.h"
 #include "support/fake_forum_server.h"
 #include "support/scripted_url_launcher.h"
@@ -101,6 +102,8 @@ public:
     std::unique_ptr<EmptyThreadListService> listService;
     std::unique_ptr<ThreadSearchService> searchService;
     std::unique_ptr<PinnedThreadShortcutStore> pinned;
+    // Thread pages from the test forum (threads a test registers there).
+    std::unique_ptr<ThreadDetailService> threadDetailService;
     std::unique_ptr<ImageLoader> imageLoader;
     AppContext context;
     ScriptedUrlLauncher launcher;
