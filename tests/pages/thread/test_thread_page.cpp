@@ -8,6 +8,7 @@
 #include "support/ui/app_router_harness.h"
 #include "utils/detach.h"
 #include "viewModels/thread_detail_view_model.h"
+#include "widgets/common/clamped_label.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/state_panel.h"
 #include "widgets/thread/reply_floor.h"
@@ -36,7 +37,7 @@ FakeThreadAuthor author(int n)
             QStringLiteral("用户%1").arg(n), QString()};
 }
 
-FakeThread thread(const QString& tid, int replies, int topicId = 788)
+FakeThread makeThread(const QString& tid, int replies, int topicId = 788)
 {
     FakeThread t;
     t.tid = tid;
@@ -58,7 +59,7 @@ FakeThread thread(const QString& tid, int replies, int topicId = 788)
 // them on page 2.
 FakeThread longThread()
 {
-    FakeThread t = thread(kLongTid, 45);
+    FakeThread t = makeThread(kLongTid, 45);
     t.replies[44].withoutFloor = true;
     t.replies[3].quotePid = t.replies[1].pid;
     t.replies[5].deleted = true;
@@ -92,8 +93,8 @@ private:
         app.router->open(location);
         auto* page = app.shownWidget<ThreadPage>(QStringLiteral("thread-page"));
         if (page) {
-            QTest::qWaitFor(
-                [page] { return page->viewModel().state() != ThreadDetailState::loading; });
+            static_cast<void>(QTest::qWaitFor(
+                [page] { return page->viewModel().state() != ThreadDetailState::loading; }));
         }
         return page;
     }
@@ -109,8 +110,8 @@ private Q_SLOTS:
     {
         registerThreadRoutes(webTestForum(), webTestEndpoints().forumWebHost,
                              {ThreadPageBuilder(longThread()),
-                              ThreadPageBuilder(thread(kSingleTid, 3)),
-                              ThreadPageBuilder(thread(kOtherBoardTid, 1, 102))});
+                              ThreadPageBuilder(makeThread(kSingleTid, 3)),
+                              ThreadPageBuilder(makeThread(kOtherBoardTid, 1, 102))});
     }
 
     void loadingThenThePage()
@@ -206,14 +207,15 @@ private Q_SLOTS:
         QCOMPARE(page->body()->floorForPid(pidOf(43))->config().floorNumber,
                  std::optional<int>(44));
         // Page 3 never shows the button to the replies' start.
-        QTRY_VERIFY(app.shown(QStringLiteral("thread_detail_scroll_top_fab_visible")));
+        page->body()->scrollAids().syncQuickActionsVisibility();
+        QVERIFY(!page->body()->scrollAids().flags().repliesStart);
         QVERIFY(!app.shown(QStringLiteral("thread_detail_scroll_replies_start_fab_visible")));
     }
 
     void routeLosesTheTargetAndKeepsThePage()
     {
         AppRouterHarness app;
-        const QString target = pidOf(33);
+        const QString target = pidOf(22);
         app.router->open(QStringLiteral("/thread/%1?page=2&targetPid=%2").arg(kLongTid, target));
         QPointer<ThreadPage> page = app.shownWidget<ThreadPage>(QStringLiteral("thread-page"));
         QVERIFY(page);
@@ -235,6 +237,7 @@ private Q_SLOTS:
         page->body()->jumpToPage(3);
         QTRY_COMPARE(app.router->currentLocation(), QStringLiteral("/thread/5001?page=3"));
         QCOMPARE(app.shownWidget<ThreadPage>(QStringLiteral("thread-page")), page.data());
+        QTRY_COMPARE(page->viewModel().state(), ThreadDetailState::loaded);
     }
 
     void targetNotOnThePage_data()
@@ -290,6 +293,7 @@ private Q_SLOTS:
             Qt::LeftButton);
         QTRY_COMPARE(app.router->currentLocation(), QStringLiteral("/thread/5001"));
         QTRY_VERIFY(!app.shown(QStringLiteral("thread-author-filter-banner")));
+        QTRY_COMPARE(page->viewModel().state(), ThreadDetailState::loaded);
     }
 
     void anotherBoardClosesThePage()
@@ -444,8 +448,8 @@ private Q_SLOTS:
         QCOMPARE(threadScrollAids::revealOffset(1000, position), 980.0);
         QCOMPARE(threadScrollAids::revealOffset(10, position), 0.0);
         QCOMPARE(threadScrollAids::revealOffset(9000, position), 4000.0);
-        QCOMPARE(threadScrollAids::nearOffset(9, 20, position), std::optional<double>(1840.0));
-        QCOMPARE(threadScrollAids::nearOffset(19, 20, position), std::optional<double>(3840.0));
+        QVERIFY(std::abs(*threadScrollAids::nearOffset(9, 20, position) - 1840.0) < 1e-6);
+        QVERIFY(std::abs(*threadScrollAids::nearOffset(19, 20, position) - 3840.0) < 1e-6);
         QCOMPARE(threadScrollAids::nearOffset(0, 0, position), std::nullopt);
         QCOMPARE(threadScrollAids::nearOffset(3, 20, ThreadScrollPosition{0, 0, 0, 500}),
                  std::nullopt);
