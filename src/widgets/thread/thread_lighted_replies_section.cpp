@@ -74,6 +74,11 @@ ThreadLightedRepliesSection::ThreadLightedRepliesSection(AppContext& context,
     m_layout->setContentsMargins(0, kTopStrip, 0, 0);
     m_layout->setSpacing(0);
     m_headerSlot->setFixedHeight(ThreadLightedRepliesHeader::kHeight);
+    // Layouts around the section ask its layout for a height at a width; this makes it answer
+    // (its minimum height) even while no card has a height of its own at a width.
+    QSizePolicy slotPolicy = m_headerSlot->sizePolicy();
+    slotPolicy.setHeightForWidth(true);
+    m_headerSlot->setSizePolicy(slotPolicy);
     m_layout->addWidget(m_headerSlot);
     m_layout->addWidget(m_cards);
     m_cardsLayout->setContentsMargins(0, kCardsTop, 0, 0);
@@ -172,7 +177,9 @@ void ThreadLightedRepliesSection::placeHeader()
 
 int ThreadLightedRepliesSection::heightForWidth(int width) const
 {
-    return m_layout->totalHeightForWidth(width);
+    // A layout without height-for-width items answers -1 there.
+    return m_layout->hasHeightForWidth() ? m_layout->totalHeightForWidth(width)
+                                         : m_layout->totalSizeHint().height();
 }
 
 QSize ThreadLightedRepliesSection::sizeHint() const

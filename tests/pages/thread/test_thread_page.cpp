@@ -129,6 +129,7 @@ private Q_SLOTS:
         QCOMPARE(header->height(), 76);
         QVERIFY(app.shown(QStringLiteral("thread-main-floor-card")));
         QVERIFY(app.shown(QStringLiteral("thread-lighted-replies")));
+        QTRY_VERIFY(app.find(QStringLiteral("thread-lighted-replies"))->height() >= 76);
         QVERIFY(app.shown(QStringLiteral("thread-replies-section-divider")));
         QVERIFY(!app.find(QStringLiteral("thread-replies-start-anchor"))->isHidden());
         QVERIFY(!app.shown(QStringLiteral("thread-author-filter-banner")));
