@@ -32,11 +32,11 @@ QWidget* buildThreadPage(AppContext& context, const RouteState& state)
         !isValidId(onlyPuid)) {
         return routePages::invalidParameters(kInvalidThread);
     }
-    auto* page = new ThreadPage(
-        context, tid, AppRoutes::parseThreadPage(state.queryParameter(QStringLiteral("page"))),
-        targetPid, onlyEuid, onlyPuid);
-    routePages::wireBack(page, true);
-    return page;
+    // The page keeps its location in step itself: a later location of the same route replaces
+    // this one in place and keeps the page.
+    return new ThreadPage(context, tid,
+                          AppRoutes::parseThreadPage(state.queryParameter(QStringLiteral("page"))),
+                          targetPid, onlyEuid, onlyPuid);
 }
 
 QWidget* buildReplySheet(AppContext& context, const RouteState& state)

@@ -25,6 +25,8 @@ inline constexpr Glyph arrowLeft = 0xF004D;
 inline constexpr Glyph chartBar = 0xF0128;
 inline constexpr Glyph chatOutline = 0xF0EDE;
 inline constexpr Glyph check = 0xF012C;
+inline constexpr Glyph chevronDoubleDown = 0xF013C;
+inline constexpr Glyph chevronDoubleUp = 0xF013F;
 inline constexpr Glyph chevronDown = 0xF0140;
 inline constexpr Glyph chevronLeft = 0xF0141;
 inline constexpr Glyph chevronRight = 0xF0142;
@@ -92,6 +94,8 @@ inline constexpr Glyph all[] = {account,
                                 chartBar,
                                 chatOutline,
                                 check,
+                                chevronDoubleDown,
+                                chevronDoubleUp,
                                 chevronDown,
                                 chevronLeft,
                                 chevronRight,

@@ -133,7 +133,9 @@ Json ThreadPageBuilder::replyJson(const FakeThreadReply& reply, int floor) const
 {
     Json json = Json::object();
     json["pid"] = number(reply.pid.toLongLong());
-    json["floor"] = number(floor);
+    if (!reply.withoutFloor) {
+        json["floor"] = number(floor);
+    }
     json["author"] = authorJson(reply.author);
     json["content"] = utf8(reply.content);
     json["count"] = number(reply.lights);

@@ -30,6 +30,8 @@ struct FakeThreadReply {
     bool deleted = false;
     bool selfDeleted = false;
     bool auditing = false;
+    // The page data gives no floor number for the reply (the forum leaves it out at times).
+    bool withoutFloor = false;
     // The reply this one answers; empty for none.
     QString quotePid;
     QString video;

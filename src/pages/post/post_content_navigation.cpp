@@ -38,6 +38,14 @@ bool openLink(QWidget* context, const QString& href)
     return appLinkHandler::openLinkTap(context, url.toString());
 }
 
+void openPhotoGallery(QWidget* context, const QStringList& imageUrls, int index,
+                      const QStringList& saveImageUrls, const QVariantList& heroTags)
+{
+    detach(AppNavigationExtensions::pushPhotoGallery(context, imageUrls, index, saveImageUrls,
+                                                     heroTags),
+           context, QStringLiteral("open the photo gallery"));
+}
+
 void attach(PelorandHtmlWidget* view)
 {
     QObject::connect(view, &PelorandHtmlWidget::linkTapped, view,
@@ -45,9 +53,7 @@ void attach(PelorandHtmlWidget* view)
     QObject::connect(view, &PelorandHtmlWidget::openPhotoGalleryRequested, view,
                      [view](const QStringList& imageUrls, int index,
                             const QStringList& saveImageUrls, const QVariantList& heroTags) {
-                         detach(AppNavigationExtensions::pushPhotoGallery(view, imageUrls, index,
-                                                                          saveImageUrls, heroTags),
-                                view, QStringLiteral("open the photo gallery"));
+                         openPhotoGallery(view, imageUrls, index, saveImageUrls, heroTags);
                      });
 }
 

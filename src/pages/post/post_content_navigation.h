@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 class PelorandHtmlWidget;
 class QWidget;
@@ -16,5 +18,9 @@ void attach(PelorandHtmlWidget* view);
 
 // False when nothing opened the link.
 bool openLink(QWidget* context, const QString& href);
+
+// Opens the photo gallery over the page at the image's position, without waiting for it.
+void openPhotoGallery(QWidget* context, const QStringList& imageUrls, int index,
+                      const QStringList& saveImageUrls, const QVariantList& heroTags);
 
 } // namespace postContentNavigation

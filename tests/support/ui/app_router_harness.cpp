@@ -2,8 +2,10 @@
 
 #include "auth/auth_cookie_entry.h"
 #include "pages/auth/login_page_view.h"
+#include "pages/thread/thread_page.h"
 #include "support/fake_passport_site.h"
 #include "support/fake_session_routes.h"
+#include "viewModels/thread_detail_view_model.h"
 
 AppRouterHarness::AppRouterHarness(QSize size)
 {
@@ -29,6 +31,9 @@ AppRouterHarness::AppRouterHarness(QSize size)
                                               QStringLiteral("ThreadSearchService"));
     context.provideValue<PinnedThreadShortcutStore>(pinned.get(),
                                                     QStringLiteral("PinnedThreadShortcutStore"));
+    threadDetailService = std::make_unique<CountingThreadDetailService>(*httpClient);
+    context.provideValue<ThreadDetailService>(threadDetailService.get(),
+                                              QStringLiteral("ThreadDetailService"));
     context.provideValue<CurrentUserIdentityController>(
         &identity, QStringLiteral("CurrentUserIdentityController"));
     // Pictures without a disk cache, from the test forum.
@@ -51,6 +56,10 @@ AppRouterHarness::AppRouterHarness(QSize size)
 AppRouterHarness::~AppRouterHarness()
 {
     window.reset();
+    // Thread pages load as they open; their loads end before the network goes.
+    if (!QTest::qWaitFor([this] { return threadDetailService->running == 0; })) {
+        qWarning("Thread pages were still loading");
+    }
     router.reset();
     web.reset();
     // Pictures a page asked for are answered by the test forum; their downloads end first.

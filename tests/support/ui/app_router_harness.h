@@ -8,6 +8,7 @@
 #include "routes/app_router.h"
 #include "services/media/image_loader.h"
 #include "services/search/thread_search_service.h"
+#include "services/thread/thread_detail_service.h"
 #include "services/thread/thread_list_service.h"
 #include "support/fake_forum_server.h"
 #include "support/scripted_url_launcher.h"
@@ -38,6 +39,27 @@ public:
         co_return NormalThreadList{false, rows};
     }
     QCoro::Task<QList<SingleThreadTitle>> getPinnedThreads() override { co_return {}; }
+};
+
+// Thread pages from the test forum; counts the loads still under way, so that the harness can
+// let them end before the network goes.
+class CountingThreadDetailService final : public ThreadDetailService {
+public:
+    using ThreadDetailService::ThreadDetailService;
+
+    int running = 0;
+
+    QCoro::Task<Result<ThreadDetail>> getThreadDetail(QString tid, int page,
+                                                      std::optional<AuthorIdentity> authorIdentity,
+                                                      bool forceRefresh) override
+    {
+        ++running;
+        auto loading = ThreadDetailService::getThreadDetail(
+            std::move(tid), page, std::move(authorIdentity), forceRefresh);
+        Result<ThreadDetail> result = co_await std::move(loading);
+        --running;
+        co_return result;
+    }
 };
 
 // The program's route table over a small app context, shown in a window without transitions.
@@ -101,6 +123,8 @@ public:
     std::unique_ptr<EmptyThreadListService> listService;
     std::unique_ptr<ThreadSearchService> searchService;
     std::unique_ptr<PinnedThreadShortcutStore> pinned;
+    // Thread pages from the test forum (threads a test registers there).
+    std::unique_ptr<CountingThreadDetailService> threadDetailService;
     std::unique_ptr<ImageLoader> imageLoader;
     AppContext context;
     ScriptedUrlLauncher launcher;

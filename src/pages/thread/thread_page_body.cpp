@@ -1,0 +1,646 @@
+#include "pages/thread/thread_page_body.h"
+
+#include "pages/post/post_content_navigation.h"
+#include "pages/thread/thread_page_layout.h"
+#include "pages/thread/thread_page_values.h"
+#include "router/app_navigation_extensions.h"
+#include "theme/app_icons.h"
+#include "theme/pelorand_theme_context.h"
+#include "utils/app_context.h"
+#include "utils/detach.h"
+#include "viewModels/app_settings_view_model.h"
+#include "viewModels/current_user_identity_controller.h"
+#include "widgets/common/lazy_card_column.h"
+#include "widgets/common/pull_to_refresh.h"
+#include "widgets/common/snack_bar_host.h"
+#include "widgets/thread/page_pill.h"
+#include "widgets/thread/reply_floor.h"
+#include "widgets/thread/thread_author_filter_banner.h"
+#include "widgets/thread/thread_bottom_bar_slot.h"
+#include "widgets/thread/thread_floating_buttons.h"
+#include "widgets/thread/thread_lighted_replies_section.h"
+#include "widgets/thread/thread_main_floor_widget.h"
+#include "widgets/thread/thread_page_loading_cover.h"
+#include "widgets/thread/thread_pagination_bar.h"
+#include "widgets/thread/thread_replies_section_divider.h"
+#include "widgets/thread/thread_title_widget.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr int kColumnTop = 8;
+constexpr int kSectionGap = 12;
+constexpr int kFabEndMargin = 16;
+constexpr int kFabBottomMargin = 12;
+constexpr int kQuickButtonGap = 8;
+constexpr int kQuickColumnGap = 4;
+// A reply card of a few lines, the author header and the action row.
+constexpr int kEstimatedFloorHeight = 220;
+const QString kFloorKeyPrefix = QStringLiteral("reply-floor-card");
+
+QSize sizeOr(const QWidget* widget, QSize fallback)
+{
+    const QSize hint = widget->sizeHint();
+    return hint.isValid() && !hint.isEmpty() ? hint : fallback;
+}
+
+// A box of one widget at a time, centred by the widget itself.
+QWidget* makeSlot(const QString& name, QWidget* parent)
+{
+    auto* slot = new QWidget(parent);
+    slot->setObjectName(name);
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return slot;
+}
+
+} // namespace
+
+ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& viewModel,
+                               QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_viewModel(viewModel)
+    , m_header(new ThreadTitleWidget(this))
+    , m_scroll(new QScrollArea(this))
+    , m_content(new QWidget)
+    , m_column(new QVBoxLayout(m_content))
+    , m_banner(new ThreadAuthorFilterBanner(m_content))
+    , m_topBar(new ThreadPaginationBar(m_content))
+    , m_mainSlot(makeSlot(QStringLiteral("thread-page-main-slot"), m_content))
+    , m_anchor(new QWidget(m_content))
+    , m_lightedSlot(makeSlot(QStringLiteral("thread-page-lighted-slot"), m_content))
+    , m_divider(new ThreadRepliesSectionDivider(threadPageLayout::unlimited, m_content))
+    , m_floors(new LazyCardColumn(
+          m_scroll,
+          {[this](qsizetype index, QWidget* column) { return makeFloor(index, column); },
+           [this](QWidget* card, qsizetype index) {
+               static_cast<ReplyFloor*>(card)->setConfig(floorConfig(index));
+           }},
+          m_content))
+    , m_bottomBar(new ThreadPaginationBar(m_content))
+    , m_pill(new PagePill(1, 1, this))
+    , m_refresh(new PagePillActionButton(appIcons::refresh, QStringLiteral("刷新当前页"), this))
+    , m_cover(new ThreadPageLoadingCover(this))
+    , m_bottomSlot(new ThreadBottomBarSlot(this))
+    , m_scrollTopButton(new ThreadQuickScrollButton(QStringLiteral("thread_detail_scroll_top_fab"),
+                                                    appIcons::chevronDoubleUp,
+                                                    QStringLiteral("滑至顶部"), this))
+    , m_scrollRepliesButton(new ThreadQuickScrollButton(
+          QStringLiteral("thread_detail_scroll_replies_start_fab"), appIcons::commentOutline,
+          QStringLiteral("滑至评论区开头"), this))
+    , m_scrollBottomButton(new ThreadQuickScrollButton(
+          QStringLiteral("thread_detail_scroll_bottom_fab"), appIcons::chevronDoubleDown,
+          QStringLiteral("滑至底部"), this))
+    , m_replyButton(new ThreadReplyButton(this))
+    , m_pullToRefresh(new PullToRefresh(m_scroll, [this] { return m_viewModel.refresh(); }))
+    , m_maxContentWidth(threadPageLayout::unlimited)
+{
+    setObjectName(QStringLiteral("thread-page-body"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_scroll->setObjectName(QStringLiteral("thread-page-scroll"));
+    m_content->setObjectName(QStringLiteral("thread-page-content"));
+    m_topBar->setObjectName(QStringLiteral("thread-page-pagination-top"));
+    m_bottomBar->setObjectName(QStringLiteral("thread-page-pagination-bottom"));
+    m_anchor->setObjectName(QStringLiteral("thread-replies-start-anchor"));
+    m_floors->setObjectName(QStringLiteral("thread-page-floors"));
+    m_pill->setObjectName(QStringLiteral("thread-page-pill"));
+    m_refresh->setObjectName(QStringLiteral("thread-page-refresh-pill"));
+
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setWidget(m_content);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_content->setAutoFillBackground(false);
+    m_scroll->viewport()->installEventFilter(this);
+    m_content->installEventFilter(this);
+
+    m_anchor->setFixedHeight(0);
+    m_column->setSpacing(0);
+    m_column->addWidget(m_banner);
+    m_column->addSpacing(kSectionGap);
+    m_column->addWidget(m_topBar);
+    m_column->addSpacing(kSectionGap);
+    m_column->addWidget(m_mainSlot);
+    m_column->addWidget(m_anchor);
+    m_column->addWidget(m_lightedSlot);
+    m_column->addWidget(m_divider);
+    m_column->addSpacing(kSectionGap);
+    m_column->addWidget(m_floors);
+    m_column->addSpacing(kSectionGap);
+    m_column->addWidget(m_bottomBar);
+    m_column->addSpacing(threadPageLayout::bottomSpacer);
+    m_column->addStretch(1);
+    m_floors->setSpacing(threadPageLayout::floorGap);
+    m_floors->setEstimatedHeight(kEstimatedFloorHeight);
+    m_banner->hide();
+    m_divider->hide();
+    m_cover->hide();
+
+    ThreadPageScrollAids::Hooks hooks;
+    hooks.pageLoaded = [this] {
+        return m_viewModel.state() == ThreadDetailState::loaded && m_viewModel.detail();
+    };
+    hooks.replyPids = [this] {
+        QStringList pids;
+        if (const auto& detail = m_viewModel.detail()) {
+            for (const SingleReplyFloor& reply : detail->replies) {
+                pids.append(reply.pid);
+            }
+        }
+        return pids;
+    };
+    hooks.findCard = [this](const QString& pid) -> QWidget* {
+        return m_content->findChild<QWidget*>(kFloorKeyPrefix + QLatin1Char('-') + pid);
+    };
+    hooks.repliesAnchor = [this] { return m_anchor->isHidden() ? nullptr : m_anchor; };
+    hooks.showMessage = [this](const QString& message) { showFloatingSnackBar(this, message); };
+    m_aids = new ThreadPageScrollAids(m_scroll, std::move(hooks), this);
+    connect(m_aids, &ThreadPageScrollAids::flagsChanged, this,
+            &ThreadPageBody::applyQuickScrollFlags);
+
+    connect(m_header, &ThreadTitleWidget::backRequested, this, &ThreadPageBody::backRequested);
+    connect(m_banner, &ThreadAuthorFilterBanner::clearRequested, this,
+            [this] { runAfterClick([this] { clearAuthorFilter(); }); });
+    connect(m_pill, &PagePill::tapped, this, [this] {
+        pagePill::showPageMenu(
+            this, m_viewModel.page(), [this](int page) { jumpToPage(page); },
+            m_viewModel.totalPages());
+    });
+    connect(m_refresh, &PagePillActionButton::pressed, this, &ThreadPageBody::refresh);
+    connect(m_scrollTopButton, &QAbstractButton::clicked, m_aids,
+            &ThreadPageScrollAids::scrollToTopIfNeeded);
+    connect(m_scrollRepliesButton, &QAbstractButton::clicked, m_aids,
+            &ThreadPageScrollAids::scrollToRepliesStartIfNeeded);
+    connect(m_scrollBottomButton, &QAbstractButton::clicked, m_aids,
+            &ThreadPageScrollAids::scrollToBottomIfNeeded);
+    connect(m_replyButton, &QAbstractButton::clicked, this,
+            &ThreadPageBody::replyComposerRequested);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &ThreadPageBody::syncStickyHeader);
+    if (auto* identity = m_context.tryRead<CurrentUserIdentityController>()) {
+        connect(identity, &ChangeNotifier::changed, this, [this] {
+            if (m_viewModel.detail()) {
+                syncFloors(*m_viewModel.detail());
+            }
+        });
+    }
+    applyWidth();
+}
+
+ThreadPageBody::~ThreadPageBody()
+{
+    m_aids->stopAnimation();
+    disconnect(m_scroll->verticalScrollBar(), nullptr, this, nullptr);
+}
+
+ReplyFloor* ThreadPageBody::floorForPid(const QString& pid) const
+{
+    ReplyFloor* floor = m_floorByPid.value(pid);
+    return floor && m_content->isAncestorOf(floor) ? floor : nullptr;
+}
+
+std::optional<QString> ThreadPageBody::currentUserPuid() const
+{
+    const auto* identity = m_context.tryRead<CurrentUserIdentityController>();
+    return identity ? identity->identity().puid : std::nullopt;
+}
+
+void ThreadPageBody::rebuild()
+{
+    const std::optional<ThreadDetail>& detail = m_viewModel.detail();
+    if (!detail) {
+        return;
+    }
+    const ThreadDetailState state = m_viewModel.state();
+    // Every load passes through loading: loaded after anything else is a newly loaded page.
+    const bool freshPage = state == ThreadDetailState::loaded && m_lastState != state;
+    m_lastState = state;
+
+    m_header->setValues(detail->thread.title, m_viewModel.page(), m_viewModel.totalPages());
+    const bool filtered = m_viewModel.authorIdentity().has_value();
+    m_banner->setVisible(filtered);
+    if (filtered) {
+        m_banner->setLabel(threadPageValues::resolveActiveFilterLabel(m_viewModel));
+    }
+    syncPagination();
+    if (freshPage) {
+        rebuildContent(*detail);
+    }
+    const bool loading = state == ThreadDetailState::loading;
+    m_cover->setVisible(loading);
+    m_refresh->setEnabled(!loading);
+    m_pill->setPages(m_viewModel.page(), m_viewModel.totalPages());
+    placeChildren();
+    syncContentSize();
+}
+
+void ThreadPageBody::rebuildContent(const ThreadDetail& detail)
+{
+    syncMainFloor(detail, true);
+    m_anchor->setVisible(threadPageValues::showRepliesAnchor(detail));
+    syncLightedSection(detail);
+    m_divider->setVisible(threadPageValues::showLightedSection(detail));
+    syncFloors(detail);
+    syncStickyHeader();
+}
+
+void ThreadPageBody::syncPagination()
+{
+    const int page = m_viewModel.page();
+    const PaginationState state{page, page > 1, m_viewModel.canGoNext()};
+    if (m_pagination == state) {
+        return;
+    }
+    m_pagination = state;
+    ThreadPaginationBar::Options options;
+    options.page = page;
+    options.firstLabel = QStringLiteral("跳至首页");
+    options.lastLabel = QStringLiteral("跳至末页");
+    if (state.back) {
+        options.onFirst = [this] { runAfterClick([this] { jumpToPage(1); }); };
+        options.onPrevious = [this] {
+            runAfterClick([this] { jumpToPage(m_viewModel.page() - 1); });
+        };
+    }
+    if (state.next) {
+        options.onNext = [this] { runAfterClick([this] { jumpToPage(m_viewModel.page() + 1); }); };
+        options.onLast = [this] {
+            runAfterClick([this] { jumpToPage(m_viewModel.totalPages()); });
+        };
+    }
+    m_topBar->setOptions(options);
+    m_bottomBar->setOptions(std::move(options));
+}
+
+void ThreadPageBody::syncMainFloor(const ThreadDetail& detail, bool fresh)
+{
+    if (detail.page != 1) {
+        delete m_mainFloor.data();
+        m_mainSlot->hide();
+        return;
+    }
+    if (m_mainFloor && !fresh) {
+        return;
+    }
+    delete m_mainFloor.data();
+    m_mainFloor =
+        new ThreadMainFloorWidget(m_context, detail.thread, m_maxContentWidth, m_mainSlot);
+    connectPostSignals(m_mainFloor);
+    connect(m_mainFloor, &ThreadMainFloorWidget::userHomeRequested, this,
+            &ThreadPageBody::openUserHome);
+    m_mainSlot->layout()->addWidget(m_mainFloor);
+    m_mainSlot->show();
+}
+
+void ThreadPageBody::syncLightedSection(const ThreadDetail& detail)
+{
+    if (!threadPageValues::showLightedSection(detail)) {
+        delete m_lighted.data();
+        m_lightedSlot->hide();
+        return;
+    }
+    ThreadLightedRepliesConfig config;
+    config.replies = detail.lights;
+    config.maxContentWidth = m_maxContentWidth;
+    config.currentUserPuid = currentUserPuid();
+    config.onOnlyThisAuthorTapFor = [this](const SingleReplyFloor& reply) {
+        std::function<void()> action;
+        if (const auto identity = preferredIdentity(reply.meta.author)) {
+            action = [this, identity = *identity] {
+                runAfterClick([this, identity] { applyAuthorFilter(identity); });
+            };
+        }
+        return action;
+    };
+    if (m_lighted) {
+        m_lighted->setConfig(std::move(config));
+    } else {
+        const auto* settings = m_context.tryRead<AppSettingsViewModel>();
+        config.initiallyCollapsed =
+            settings && settings->settings().defaultCollapseLightedReplies();
+        m_lighted = new ThreadLightedRepliesSection(m_context, std::move(config), m_lightedSlot);
+        connectPostSignals(m_lighted);
+        connect(m_lighted, &ThreadLightedRepliesSection::userHomeRequested, this,
+                &ThreadPageBody::openUserHome);
+        m_lightedSlot->layout()->addWidget(m_lighted);
+    }
+    m_lightedSlot->show();
+}
+
+void ThreadPageBody::syncFloors(const ThreadDetail& detail)
+{
+    m_replies = detail.replies;
+    m_repliesPage = detail.page;
+    QStringList keys;
+    QSet<QString> used;
+    for (const SingleReplyFloor& reply : m_replies) {
+        QString key = reply.pid;
+        for (int n = 2; used.contains(key); ++n) {
+            key = reply.pid + QLatin1Char('#') + QString::number(n);
+        }
+        used.insert(key);
+        keys.append(key);
+    }
+    m_floors->setItems(keys);
+}
+
+ReplyFloorConfig ThreadPageBody::floorConfig(qsizetype index) const
+{
+    const SingleReplyFloor& reply = m_replies.at(index);
+    ReplyFloorConfig config;
+    config.reply = reply;
+    config.floorNumber = threadPageLayout::floorNumber(reply, int(index), m_repliesPage);
+    config.maxContentWidth = m_maxContentWidth;
+    config.cardKeyPrefix = kFloorKeyPrefix;
+    config.showActionRow = true;
+    config.currentUserPuid = currentUserPuid();
+    if (const auto identity = preferredIdentity(reply.meta.author)) {
+        auto* self = const_cast<ThreadPageBody*>(this);
+        config.onOnlyThisAuthorTap = [self, identity = *identity] {
+            self->runAfterClick([self, identity] { self->applyAuthorFilter(identity); });
+        };
+    }
+    return config;
+}
+
+ReplyFloor* ThreadPageBody::makeFloor(qsizetype index, QWidget* column)
+{
+    auto* floor = new ReplyFloor(m_context, floorConfig(index), column);
+    m_floorByPid.insert(m_replies.at(index).pid, floor);
+    connectPostSignals(floor);
+    connect(floor, &ReplyFloor::userHomeRequested, this, &ThreadPageBody::openUserHome);
+    return floor;
+}
+
+void ThreadPageBody::connectPostSignals(QObject* source)
+{
+    const auto openLink = [this](const QString& href) {
+        postContentNavigation::openLink(this, href);
+    };
+    const auto openGallery = [this](const QStringList& imageUrls, int index,
+                                    const QStringList& saveImageUrls,
+                                    const QVariantList& heroTags) {
+        postContentNavigation::openPhotoGallery(this, imageUrls, index, saveImageUrls, heroTags);
+    };
+    if (auto* floor = qobject_cast<ReplyFloor*>(source)) {
+        connect(floor, &ReplyFloor::linkTapped, this, openLink);
+        connect(floor, &ReplyFloor::openPhotoGalleryRequested, this, openGallery);
+    } else if (auto* main = qobject_cast<ThreadMainFloorWidget*>(source)) {
+        connect(main, &ThreadMainFloorWidget::linkTapped, this, openLink);
+        connect(main, &ThreadMainFloorWidget::openPhotoGalleryRequested, this, openGallery);
+    } else if (auto* lighted = qobject_cast<ThreadLightedRepliesSection*>(source)) {
+        connect(lighted, &ThreadLightedRepliesSection::linkTapped, this, openLink);
+        connect(lighted, &ThreadLightedRepliesSection::openPhotoGalleryRequested, this,
+                openGallery);
+    }
+}
+
+void ThreadPageBody::openUserHome(const AuthorIdentity& identity)
+{
+    UserHomeIdentityOptions ids;
+    (identity.kind() == AuthorIdentityKind::euid ? ids.euid : ids.puid) = identity.value();
+    detach(AppNavigationExtensions::pushUserHome(this, ids), this,
+           QStringLiteral("open a user home"));
+}
+
+void ThreadPageBody::jumpToPage(int page)
+{
+    m_aids->clearPendingTarget();
+    if (page == m_viewModel.page()) {
+        return;
+    }
+    m_aids->animateToTop();
+    detach(m_viewModel.jumpToPage(page, page == m_viewModel.totalPages()), this,
+           QStringLiteral("load a thread page"));
+}
+
+void ThreadPageBody::applyAuthorFilter(const AuthorIdentity& identity)
+{
+    m_aids->clearPendingTarget();
+    if (m_viewModel.authorIdentity() == identity && m_viewModel.page() == 1 &&
+        m_viewModel.state() == ThreadDetailState::loaded) {
+        return;
+    }
+    m_aids->scrollToTopIfNeeded();
+    detach(m_viewModel.applyAuthorFilter(identity), this, QStringLiteral("filter a thread"));
+}
+
+void ThreadPageBody::clearAuthorFilter()
+{
+    m_aids->clearPendingTarget();
+    if (!m_viewModel.authorIdentity() && m_viewModel.page() == 1 &&
+        m_viewModel.state() == ThreadDetailState::loaded) {
+        return;
+    }
+    m_aids->scrollToTopIfNeeded();
+    detach(m_viewModel.clearAuthorFilter(), this, QStringLiteral("clear a thread filter"));
+}
+
+void ThreadPageBody::refresh()
+{
+    if (m_viewModel.state() == ThreadDetailState::loading) {
+        return;
+    }
+    detach(m_viewModel.refresh(), this, QStringLiteral("refresh a thread page"));
+}
+
+void ThreadPageBody::runAfterClick(std::function<void()> action)
+{
+    // The click's button may go with the rebuild that the action causes.
+    QTimer::singleShot(0, this, std::move(action));
+}
+
+void ThreadPageBody::applyWidth()
+{
+    const double width = this->width();
+    const double maxContent = threadPageLayout::maxContentWidth(width);
+    if (maxContent == m_maxContentWidth) {
+        return;
+    }
+    m_maxContentWidth = maxContent;
+    m_divider->setMaxContentWidth(maxContent);
+    if (const auto& detail = m_viewModel.detail();
+        detail && m_lastState != ThreadDetailState::initial) {
+        syncMainFloor(*detail, true);
+        if (m_lighted) {
+            syncLightedSection(*detail);
+        }
+        syncFloors(*detail);
+    }
+}
+
+void ThreadPageBody::placeChildren()
+{
+    const int w = width();
+    const int h = height();
+    const int barHeight = m_bottomSlot->sizeHint().height();
+    m_bottomSlot->setGeometry(0, h - barHeight, w, barHeight);
+    m_bottomSlot->setTrailingReserveWidth(threadPageLayout::trailingReserveWidth(w));
+    const int bodyBottom = h - barHeight;
+    const int columnWidth = int(threadPageLayout::columnWidth(w));
+    const int columnX = (w - columnWidth) / 2;
+    const int headerHeight = threadPageLayout::titleHeaderHeight(m_viewModel.totalPages());
+    m_header->setGeometry(columnX, 0, columnWidth, headerHeight);
+    m_scroll->setGeometry(0, headerHeight, w, std::max(0, bodyBottom - headerHeight));
+    m_cover->setGeometry(0, 0, w, std::max(0, bodyBottom));
+
+    const QSize pill = sizeOr(m_pill, QSize(112, 40));
+    const QSize refresh = sizeOr(m_refresh, QSize(40, 40));
+    const int pillX = (w - pill.width()) / 2;
+    const int pillY = bodyBottom - threadPageLayout::pillBottomGap - pill.height();
+    m_pill->setGeometry(pillX, pillY, pill.width(), pill.height());
+    m_refresh->setGeometry(pillX + pill.width() + threadPageLayout::pillActionGap,
+                           pillY + (pill.height() - refresh.height()) / 2, refresh.width(),
+                           refresh.height());
+
+    // Bottom to top: the bar, the page column with its pill, the cover, then the buttons.
+    m_scroll->lower();
+    m_header->raise();
+    m_pill->raise();
+    m_refresh->raise();
+    m_cover->raise();
+    m_bottomSlot->raise();
+    placeFloatingButtons();
+}
+
+void ThreadPageBody::placeFloatingButtons()
+{
+    const int right = width() - kFabEndMargin;
+    int y = height() - kFabBottomMargin - ThreadReplyButton::kSize;
+    m_replyButton->move(right - ThreadReplyButton::kSize, y);
+    m_replyButton->raise();
+    const std::array<ThreadQuickScrollButton*, 3> bottomUp = {
+        m_scrollBottomButton, m_scrollRepliesButton, m_scrollTopButton};
+    bool any = false;
+    for (ThreadQuickScrollButton* button : bottomUp) {
+        if (!button->isShown()) {
+            continue;
+        }
+        if (!any) {
+            y -= kQuickColumnGap;
+            any = true;
+        }
+        y -= kQuickButtonGap + ThreadQuickScrollButton::kSize;
+        button->move(right - (ThreadReplyButton::kSize + ThreadQuickScrollButton::kSize) / 2, y);
+        button->raise();
+    }
+}
+
+void ThreadPageBody::applyQuickScrollFlags(QuickScrollFlags flags)
+{
+    m_scrollTopButton->setShown(flags.top);
+    m_scrollRepliesButton->setShown(flags.repliesStart);
+    m_scrollBottomButton->setShown(flags.bottom);
+    placeFloatingButtons();
+}
+
+void ThreadPageBody::syncContentSize()
+{
+    const QWidget* viewport = m_scroll->viewport();
+    const int pageWidth = width();
+    const int viewportWidth = viewport->width();
+    const int side = threadPageLayout::sideMargin(pageWidth);
+    const int columnWidth = int(threadPageLayout::columnWidth(pageWidth));
+    const int left = (pageWidth - columnWidth) / 2 + side;
+    const int right = std::max(side, viewportWidth - (left + columnWidth - 2 * side));
+    m_column->setContentsMargins(left, kColumnTop, right, 0);
+    const int height = m_column->totalHeightForWidth(viewportWidth);
+    const QSize size(viewportWidth, std::max(height, viewport->height()));
+    if (m_content->size() != size) {
+        m_content->resize(size);
+    }
+    syncStickyHeader();
+}
+
+void ThreadPageBody::syncStickyHeader()
+{
+    if (m_lighted) {
+        m_lighted->setViewportTop(m_lighted->mapFrom(m_scroll->viewport(), QPoint(0, 0)).y());
+    }
+}
+
+bool ThreadPageBody::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_scroll->viewport() && event->type() == QEvent::Resize) ||
+        (watched == m_content && event->type() == QEvent::LayoutRequest)) {
+        syncContentSize();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ThreadPageBody::keyPressEvent(QKeyEvent* event)
+{
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const int page = std::max(1, m_scroll->viewport()->height() - 48);
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+        bar->setValue(bar->value() - page);
+        break;
+    case Qt::Key_PageDown:
+        bar->setValue(bar->value() + page);
+        break;
+    case Qt::Key_Space:
+        bar->setValue(bar->value() + (event->modifiers() & Qt::ShiftModifier ? -page : page));
+        break;
+    case Qt::Key_Up:
+        bar->setValue(bar->value() - bar->singleStep());
+        break;
+    case Qt::Key_Down:
+        bar->setValue(bar->value() + bar->singleStep());
+        break;
+    case Qt::Key_Home:
+        m_aids->scrollToTopIfNeeded();
+        break;
+    case Qt::Key_End:
+        m_aids->scrollToBottomIfNeeded();
+        break;
+    case Qt::Key_F5:
+        detach(m_pullToRefresh->trigger(), this, QStringLiteral("refresh a thread page"));
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void ThreadPageBody::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyWidth();
+    placeChildren();
+    syncContentSize();
+}
+
+void ThreadPageBody::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    placeChildren();
+    syncContentSize();
+    m_aids->scheduleQuickActionSync();
+    if (!m_scroll->hasFocus() && !isAncestorOf(QApplication::focusWidget())) {
+        m_scroll->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void ThreadPageBody::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), PelorandThemeContext::colorScheme(this).surface);
+}

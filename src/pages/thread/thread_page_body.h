@@ -1,0 +1,136 @@
+#pragma once
+
+#include "models/author_identity.h"
+#include "models/thread/single_reply_floor.h"
+#include "pages/thread/thread_page_scroll_aids.h"
+#include "viewModels/thread_detail_view_model.h"
+#include "widgets/thread/reply_floor.h"
+#include "widgets/thread/thread_lighted_replies_section.h"
+#include "widgets/thread/thread_main_floor_widget.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+class AppContext;
+class LazyCardColumn;
+class PagePill;
+class PagePillActionButton;
+class PullToRefresh;
+class QScrollArea;
+class QVBoxLayout;
+class ThreadAuthorFilterBanner;
+class ThreadBottomBarSlot;
+class ThreadPageLoadingCover;
+class ThreadPaginationBar;
+class ThreadQuickScrollButton;
+class ThreadRepliesSectionDivider;
+class ThreadReplyButton;
+class ThreadTitleWidget;
+
+// The thread page once a page of the thread is loaded: the pinned title header over the page
+// column (filter banner, pagination bars, main post, lighted replies, divider, the reply floors
+// built as they scroll into view), the page pill with its refresh button, the loading cover, the
+// floating buttons and the place of the bottom action bar. It draws the view model's state
+// (rebuild) and turns the reader's paging, filter and scrolling into view-model calls.
+class ThreadPageBody final : public QWidget {
+    Q_OBJECT
+
+public:
+    ThreadPageBody(AppContext& context, ThreadDetailViewModel& viewModel,
+                   QWidget* parent = nullptr);
+    ~ThreadPageBody() override;
+
+    // Draws the view model's page; call only while it has one.
+    void rebuild();
+
+    ThreadPageScrollAids& scrollAids() const { return *m_aids; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+    ThreadBottomBarSlot* bottomBarSlot() const { return m_bottomSlot; }
+    // The floor card of a reply of the page while it is built; lit and count changes go to it
+    // through ReplyFloor::setConfig.
+    ReplyFloor* floorForPid(const QString& pid) const;
+    ThreadLightedRepliesSection* lightedSection() const { return m_lighted; }
+    double maxContentWidth() const { return m_maxContentWidth; }
+
+    void jumpToPage(int page);
+    void applyAuthorFilter(const AuthorIdentity& identity);
+    void clearAuthorFilter();
+    void refresh();
+
+Q_SIGNALS:
+    void backRequested();
+    // The reply button: the reply composer for the thread opens here once it exists.
+    void replyComposerRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuildContent(const ThreadDetail& detail);
+    void syncPagination();
+    void syncMainFloor(const ThreadDetail& detail, bool fresh);
+    void syncLightedSection(const ThreadDetail& detail);
+    void syncFloors(const ThreadDetail& detail);
+    ReplyFloorConfig floorConfig(qsizetype index) const;
+    ReplyFloor* makeFloor(qsizetype index, QWidget* column);
+    void connectPostSignals(QObject* source);
+    void openUserHome(const AuthorIdentity& identity);
+    void applyWidth();
+    void placeChildren();
+    void placeFloatingButtons();
+    void syncContentSize();
+    void syncStickyHeader();
+    void applyQuickScrollFlags(QuickScrollFlags flags);
+    void runAfterClick(std::function<void()> action);
+    std::optional<QString> currentUserPuid() const;
+
+    AppContext& m_context;
+    ThreadDetailViewModel& m_viewModel;
+
+    ThreadTitleWidget* m_header;
+    QScrollArea* m_scroll;
+    QWidget* m_content;
+    QVBoxLayout* m_column;
+    ThreadAuthorFilterBanner* m_banner;
+    ThreadPaginationBar* m_topBar;
+    QWidget* m_mainSlot;
+    QPointer<ThreadMainFloorWidget> m_mainFloor;
+    QWidget* m_anchor;
+    QWidget* m_lightedSlot;
+    QPointer<ThreadLightedRepliesSection> m_lighted;
+    ThreadRepliesSectionDivider* m_divider;
+    LazyCardColumn* m_floors;
+    ThreadPaginationBar* m_bottomBar;
+    PagePill* m_pill;
+    PagePillActionButton* m_refresh;
+    ThreadPageLoadingCover* m_cover;
+    ThreadBottomBarSlot* m_bottomSlot;
+    ThreadQuickScrollButton* m_scrollTopButton;
+    ThreadQuickScrollButton* m_scrollRepliesButton;
+    ThreadQuickScrollButton* m_scrollBottomButton;
+    ThreadReplyButton* m_replyButton;
+    PullToRefresh* m_pullToRefresh;
+    ThreadPageScrollAids* m_aids;
+
+    // The floors shown, with the page they belong to.
+    QList<SingleReplyFloor> m_replies;
+    int m_repliesPage = 1;
+    QHash<QString, QPointer<ReplyFloor>> m_floorByPid;
+    double m_maxContentWidth;
+    ThreadDetailState m_lastState = ThreadDetailState::initial;
+    struct PaginationState {
+        int page = 0;
+        bool back = false;
+        bool next = false;
+        bool operator==(const PaginationState&) const = default;
+    };
+    std::optional<PaginationState> m_pagination;
+};

@@ -1,0 +1,203 @@
+#include "widgets/thread/thread_lighted_replies_section.h"
+
+#include "widgets/thread/reply_floor.h"
+#include "widgets/thread/thread_lighted_replies_header.h"
+
+#include <QEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kTopStrip = 8;
+constexpr int kCardsTop = 8;
+constexpr int kCardGap = 10;
+
+std::function<void()> actionFor(const ThreadLightedRepliesConfig::ActionFor& function,
+                                const SingleReplyFloor& reply)
+{
+    return function ? function(reply) : std::function<void()>();
+}
+
+ReplyFloorConfig floorConfig(const ThreadLightedRepliesConfig& config,
+                             const SingleReplyFloor& reply)
+{
+    ReplyFloorConfig floor;
+    floor.reply = reply;
+    floor.isLighted = config.lightedPids.contains(reply.pid);
+    floor.isLightPending = config.pendingLightPids.contains(reply.pid);
+    if (const auto it = config.lightCountOverrides.constFind(reply.pid);
+        it != config.lightCountOverrides.constEnd()) {
+        floor.lightCount = it.value();
+    }
+    if (config.giftTotalTextFor) {
+        floor.giftTotalText = config.giftTotalTextFor(reply);
+    }
+    floor.isGiftTotalRefreshing =
+        config.isGiftTotalRefreshingFor && config.isGiftTotalRefreshingFor(reply);
+    floor.onGiftTotalRefreshTap = actionFor(config.onGiftTotalRefreshTapFor, reply);
+    floor.maxContentWidth = config.maxContentWidth;
+    floor.currentUserPuid = config.currentUserPuid;
+    floor.heroTagNamespace = QStringLiteral("thread-lighted-reply:") + reply.pid;
+    floor.cardKeyPrefix = QStringLiteral("lighted-reply-floor-card");
+    floor.showActionRow = true;
+    floor.onLightTap = actionFor(config.onLightTapFor, reply);
+    floor.onUnlightTap = actionFor(config.onUnlightTapFor, reply);
+    floor.onReportTap = actionFor(config.onReportTapFor, reply);
+    floor.onGiftTap = actionFor(config.onGiftTapFor, reply);
+    floor.onReplyTap = actionFor(config.onReplyTapFor, reply);
+    floor.onViewRepliesTap = actionFor(config.onViewRepliesTapFor, reply);
+    floor.onOnlyThisAuthorTap = actionFor(config.onOnlyThisAuthorTapFor, reply);
+    return floor;
+}
+
+} // namespace
+
+ThreadLightedRepliesSection::ThreadLightedRepliesSection(AppContext& context,
+                                                         ThreadLightedRepliesConfig config,
+                                                         QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_config(std::move(config))
+    , m_collapsed(m_config.initiallyCollapsed)
+    , m_layout(new QVBoxLayout(this))
+    , m_headerSlot(new QWidget(this))
+    , m_cards(new QWidget(this))
+    , m_cardsLayout(new QVBoxLayout(m_cards))
+    , m_header(new ThreadLightedRepliesHeader(this))
+{
+    setObjectName(QStringLiteral("thread-lighted-replies"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    m_layout->setContentsMargins(0, kTopStrip, 0, 0);
+    m_layout->setSpacing(0);
+    m_headerSlot->setFixedHeight(ThreadLightedRepliesHeader::kHeight);
+    // Layouts around the section ask its layout for a height at a width; this makes it answer
+    // (its minimum height) even while no card has a height of its own at a width.
+    QSizePolicy slotPolicy = m_headerSlot->sizePolicy();
+    slotPolicy.setHeightForWidth(true);
+    m_headerSlot->setSizePolicy(slotPolicy);
+    m_layout->addWidget(m_headerSlot);
+    m_layout->addWidget(m_cards);
+    m_cardsLayout->setContentsMargins(0, kCardsTop, 0, 0);
+    m_cardsLayout->setSpacing(kCardGap);
+    m_cards->setObjectName(QStringLiteral("thread-lighted-replies-cards"));
+    connect(m_header, &ThreadLightedRepliesHeader::toggled, this,
+            &ThreadLightedRepliesSection::toggleCollapsed);
+    syncCards();
+}
+
+ThreadLightedRepliesSection::~ThreadLightedRepliesSection() = default;
+
+void ThreadLightedRepliesSection::setConfig(ThreadLightedRepliesConfig config)
+{
+    m_config = std::move(config);
+    syncCards();
+}
+
+void ThreadLightedRepliesSection::toggleCollapsed()
+{
+    m_collapsed = !m_collapsed;
+    syncCards();
+}
+
+ReplyFloor* ThreadLightedRepliesSection::floorFor(const QString& pid) const
+{
+    for (const QPointer<ReplyFloor>& floor : m_floors) {
+        if (floor && floor->config().reply.pid == pid) {
+            return floor;
+        }
+    }
+    return nullptr;
+}
+
+void ThreadLightedRepliesSection::syncCards()
+{
+    m_header->setValues(int(m_config.replies.size()), m_collapsed);
+    m_header->setMaxContentWidth(m_config.maxContentWidth);
+    m_cards->setVisible(!m_collapsed);
+    // Cards are made the first time they show, and kept while their replies stay.
+    if (!m_collapsed || !m_floors.isEmpty()) {
+        QStringList wanted;
+        for (const SingleReplyFloor& reply : m_config.replies) {
+            wanted.append(reply.pid);
+        }
+        QStringList have;
+        for (const QPointer<ReplyFloor>& floor : m_floors) {
+            have.append(floor ? floor->config().reply.pid : QString());
+        }
+        if (wanted == have) {
+            for (qsizetype i = 0; i < m_floors.size(); ++i) {
+                m_floors.at(i)->setConfig(floorConfig(m_config, m_config.replies.at(i)));
+            }
+        } else {
+            for (const QPointer<ReplyFloor>& floor : std::as_const(m_floors)) {
+                delete floor.data();
+            }
+            m_floors.clear();
+            for (const SingleReplyFloor& reply : m_config.replies) {
+                auto* floor = new ReplyFloor(m_context, floorConfig(m_config, reply), m_cards);
+                connect(floor, &ReplyFloor::linkTapped, this,
+                        &ThreadLightedRepliesSection::linkTapped);
+                connect(floor, &ReplyFloor::openPhotoGalleryRequested, this,
+                        &ThreadLightedRepliesSection::openPhotoGalleryRequested);
+                connect(floor, &ReplyFloor::userHomeRequested, this,
+                        &ThreadLightedRepliesSection::userHomeRequested);
+                m_cardsLayout->addWidget(floor);
+                m_floors.append(floor);
+            }
+        }
+    }
+    updateGeometry();
+    placeHeader();
+}
+
+void ThreadLightedRepliesSection::setViewportTop(int top)
+{
+    if (m_viewportTop == top) {
+        return;
+    }
+    m_viewportTop = top;
+    placeHeader();
+}
+
+void ThreadLightedRepliesSection::placeHeader()
+{
+    const int natural = kTopStrip;
+    int y = natural;
+    if (!m_collapsed) {
+        const int last = std::max(natural, height() - ThreadLightedRepliesHeader::kHeight);
+        y = std::clamp(m_viewportTop, natural, last);
+    }
+    m_header->setGeometry(0, y, width(), ThreadLightedRepliesHeader::kHeight);
+    m_header->raise();
+}
+
+int ThreadLightedRepliesSection::heightForWidth(int width) const
+{
+    // A layout without height-for-width items answers -1 there.
+    return m_layout->hasHeightForWidth() ? m_layout->totalHeightForWidth(width)
+                                         : m_layout->totalSizeHint().height();
+}
+
+QSize ThreadLightedRepliesSection::sizeHint() const
+{
+    return m_layout->totalSizeHint();
+}
+
+bool ThreadLightedRepliesSection::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest) {
+        placeHeader();
+    }
+    return handled;
+}
+
+void ThreadLightedRepliesSection::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeHeader();
+}

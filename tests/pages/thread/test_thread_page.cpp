@@ -1,0 +1,461 @@
+#include "models/thread/thread_detail.h"
+#include "pages/thread/thread_page.h"
+#include "pages/thread/thread_page_body.h"
+#include "pages/thread/thread_page_layout.h"
+#include "pages/thread/thread_page_scroll_aids.h"
+#include "router/app_navigation_extensions.h"
+#include "support/thread_page_builder.h"
+#include "support/ui/app_router_harness.h"
+#include "utils/detach.h"
+#include "viewModels/thread_detail_view_model.h"
+#include "widgets/common/clamped_label.h"
+#include "widgets/common/snack_bar_host.h"
+#include "widgets/common/state_panel.h"
+#include "widgets/thread/reply_floor.h"
+#include "widgets/thread/thread_author_filter_banner.h"
+#include "widgets/thread/thread_pagination_bar.h"
+#include "widgets/thread/thread_title_widget.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+const QString kLongTid = QStringLiteral("5001");
+const QString kSingleTid = QStringLiteral("5002");
+const QString kOtherBoardTid = QStringLiteral("5003");
+
+FakeThreadAuthor author(int n)
+{
+    return {QString::number(10250000 + n),
+            QStringLiteral("10250000%1").arg(n, 5, 10, QLatin1Char('0')),
+            QStringLiteral("用户%1").arg(n), QString()};
+}
+
+FakeThread makeThread(const QString& tid, int replies, int topicId = 788)
+{
+    FakeThread t;
+    t.tid = tid;
+    t.topicId = topicId;
+    t.title = QStringLiteral("帖子 ") + tid;
+    t.author = author(0);
+    t.content = QStringLiteral("<p>主楼</p>");
+    for (int i = 0; i < replies; ++i) {
+        FakeThreadReply reply;
+        reply.pid = QString::number(tid.toLongLong() * 1000 + i + 1);
+        reply.author = author(1 + i % 3);
+        reply.content = QStringLiteral("<p>回复 %1</p>").arg(i + 1);
+        t.replies.append(reply);
+    }
+    return t;
+}
+
+// 45 replies on three pages; the last one without a floor number; two lighted replies, one of
+// them on page 2.
+FakeThread longThread()
+{
+    FakeThread t = makeThread(kLongTid, 45);
+    t.replies[44].withoutFloor = true;
+    t.replies[3].quotePid = t.replies[1].pid;
+    t.replies[5].deleted = true;
+    t.lightPids = {t.replies[0].pid, t.replies[30].pid};
+    return t;
+}
+
+QString pidOf(int index)
+{
+    return QString::number(kLongTid.toLongLong() * 1000 + index + 1);
+}
+
+QString threadPath(const QString& tid)
+{
+    return QLatin1Char('/') + tid + QStringLiteral(".html");
+}
+
+} // namespace
+
+class TestThreadPage final : public QObject {
+    Q_OBJECT
+
+private:
+    static int pageRequests(AppRouterHarness& app, const QString& path)
+    {
+        return int(app.forum.findRequests(app.endpoints.forumWebHost, path).size());
+    }
+
+    static ThreadPage* openThread(AppRouterHarness& app, const QString& location)
+    {
+        app.router->open(location);
+        auto* page = app.shownWidget<ThreadPage>(QStringLiteral("thread-page"));
+        if (page) {
+            static_cast<void>(QTest::qWaitFor(
+                [page] { return page->viewModel().state() != ThreadDetailState::loading; }));
+        }
+        return page;
+    }
+
+    static QString snackMessage(QWidget* context)
+    {
+        SnackBarHost* host = SnackBarHost::of(context);
+        return host && host->currentSnackBar() ? host->currentSnackBar()->message() : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        registerThreadRoutes(webTestForum(), webTestEndpoints().forumWebHost,
+                             {ThreadPageBuilder(longThread()),
+                              ThreadPageBuilder(makeThread(kSingleTid, 3)),
+                              ThreadPageBuilder(makeThread(kOtherBoardTid, 1, 102))});
+    }
+
+    void loadingThenThePage()
+    {
+        AppRouterHarness app;
+        app.router->open(QStringLiteral("/thread/") + kLongTid);
+        auto* page = app.shownWidget<ThreadPage>(QStringLiteral("thread-page"));
+        QVERIFY(page);
+        QVERIFY(app.shown(QStringLiteral("thread-page-loading")));
+        QTRY_VERIFY(app.shown(QStringLiteral("thread-page-body")));
+
+        auto* header = app.shownWidget<ThreadTitleWidget>(QStringLiteral("thread-title-header"));
+        QCOMPARE(header->title(), QStringLiteral("帖子 5001"));
+        QCOMPARE(header->pageLine(), QStringLiteral("第1页 / 共3页"));
+        QCOMPARE(header->height(), 76);
+        QVERIFY(app.shown(QStringLiteral("thread-main-floor-card")));
+        QVERIFY(app.shown(QStringLiteral("thread-lighted-replies")));
+        QTRY_VERIFY(app.find(QStringLiteral("thread-lighted-replies"))->height() >= 76);
+        QVERIFY(app.shown(QStringLiteral("thread-replies-section-divider")));
+        QVERIFY(!app.find(QStringLiteral("thread-replies-start-anchor"))->isHidden());
+        QVERIFY(!app.shown(QStringLiteral("thread-author-filter-banner")));
+        QVERIFY(!app.shown(QStringLiteral("thread-page-loading-cover")));
+        // Floors are built as they come into view: the first ones are there.
+        QVERIFY(page->body()->floorForPid(pidOf(0)));
+        QCOMPARE(page->body()->floorForPid(pidOf(0))->config().floorNumber, std::optional<int>(1));
+        // The lighted copy of a floor has a key of its own.
+        QVERIFY(app.find(QStringLiteral("reply-floor-card-") + pidOf(0)));
+        QCOMPARE(app.find<QWidget>(QStringLiteral("reply-floor-card-") + pidOf(0))->parentWidget(),
+                 app.find(QStringLiteral("thread-page-floors")));
+        QVERIFY(app.shown(QStringLiteral("thread_detail_reply_fab")));
+        QVERIFY(app.shown(QStringLiteral("thread-bottom-bar-slot")));
+        QTRY_VERIFY(app.shown(QStringLiteral("thread_detail_scroll_bottom_fab_visible")));
+        QVERIFY(!app.shown(QStringLiteral("thread_detail_scroll_top_fab_visible")));
+    }
+
+    void errorScreenThenRetry()
+    {
+        AppRouterHarness app;
+        app.forum.queueResponses("GET", app.endpoints.forumWebHost, threadPath(kSingleTid),
+                                 FakeHttpResponse::html(QStringLiteral("busy"), 503));
+        openThread(app, QStringLiteral("/thread/") + kSingleTid);
+        QTRY_VERIFY(app.shown(QStringLiteral("thread-page-error")));
+        auto* panel = app.shownWidget<StatePanel>(QStringLiteral("thread-page-state"));
+        QVERIFY(panel->titleLabel()->text().startsWith(QStringLiteral("加载帖子失败: ")));
+        auto* retry = app.shownWidget<QPushButton>(QStringLiteral("thread-page-retry-button"));
+        QCOMPARE(retry->text(), QStringLiteral("重试"));
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY(app.shown(QStringLiteral("thread-page-body")));
+        QVERIFY(!app.shown(QStringLiteral("thread-page-error")));
+    }
+
+    void singlePage()
+    {
+        AppRouterHarness app;
+        openThread(app, QStringLiteral("/thread/") + kSingleTid);
+        QTRY_VERIFY(app.shown(QStringLiteral("thread-page-body")));
+        auto* header = app.shownWidget<ThreadTitleWidget>(QStringLiteral("thread-title-header"));
+        QCOMPARE(header->height(), 64);
+        QCOMPARE(header->pageLine(), QString());
+        for (const QString& name : {QStringLiteral("thread-page-pagination-top"),
+                                    QStringLiteral("thread-page-pagination-bottom")}) {
+            const auto& options = app.find<ThreadPaginationBar>(name)->options();
+            QCOMPARE(options.page, 1);
+            QVERIFY(!options.onFirst && !options.onPrevious && !options.onNext && !options.onLast);
+            QCOMPARE(options.lastLabel, std::optional<QString>(QStringLiteral("跳至末页")));
+        }
+        // Page 1 without lighted replies: no section and no divider, but the anchor.
+        QVERIFY(!app.shown(QStringLiteral("thread-lighted-replies")));
+        QVERIFY(!app.shown(QStringLiteral("thread-replies-section-divider")));
+        QVERIFY(!app.find(QStringLiteral("thread-replies-start-anchor"))->isHidden());
+    }
+
+    void laterPageAndFloorNumbers()
+    {
+        AppRouterHarness app;
+        ThreadPage* page = openThread(app, QStringLiteral("/thread/%1?page=3").arg(kLongTid));
+        QTRY_VERIFY(app.shown(QStringLiteral("thread-page-body")));
+        QVERIFY(!app.shown(QStringLiteral("thread-main-floor-card")));
+        QVERIFY(!app.shown(QStringLiteral("thread-lighted-replies")));
+        QVERIFY(!app.shown(QStringLiteral("thread-replies-section-divider")));
+        QVERIFY(app.find(QStringLiteral("thread-replies-start-anchor"))->isHidden());
+        QCOMPARE(
+            app.shownWidget<ThreadTitleWidget>(QStringLiteral("thread-title-header"))->pageLine(),
+            QStringLiteral("第3页 / 共3页"));
+        const auto& options =
+            app.find<ThreadPaginationBar>(QStringLiteral("thread-page-pagination-top"))->options();
+        QVERIFY(options.onFirst && options.onPrevious && !options.onNext && !options.onLast);
+
+        // The last reply has no floor number of its own: index 4 of page 3 is floor 45.
+        page->body()->scrollAids().scrollToBottomIfNeeded();
+        QTRY_VERIFY(page->body()->floorForPid(pidOf(44)));
+        QCOMPARE(page->body()->floorForPid(pidOf(44))->config().floorNumber,
+                 std::optional<int>(45));
+        QCOMPARE(page->body()->floorForPid(pidOf(43))->config().floorNumber,
+                 std::optional<int>(44));
+        // Page 3 never shows the button to the replies' start.
+        page->body()->scrollAids().syncQuickActionsVisibility();
+        QVERIFY(!page->body()->scrollAids().flags().repliesStart);
+        QVERIFY(!app.shown(QStringLiteral("thread_detail_scroll_replies_start_fab_visible")));
+    }
+
+    void routeLosesTheTargetAndKeepsThePage()
+    {
+        AppRouterHarness app;
+        const QString target = pidOf(22);
+        app.router->open(QStringLiteral("/thread/%1?page=2&targetPid=%2").arg(kLongTid, target));
+        QPointer<ThreadPage> page = app.shownWidget<ThreadPage>(QStringLiteral("thread-page"));
+        QVERIFY(page);
+        QTRY_COMPARE(app.router->currentLocation(), QStringLiteral("/thread/5001?page=2"));
+        QCOMPARE(app.shownWidget<ThreadPage>(QStringLiteral("thread-page")), page.data());
+        QCOMPARE(app.window->findChildren<ThreadPage*>().size(), 1);
+
+        // The target's card comes into view with its top at 4 % of the viewport.
+        QTRY_VERIFY(!page->body()->scrollAids().pendingTarget());
+        QScrollArea* scroll = page->body()->scrollArea();
+        QWidget* card = page->body()->floorForPid(target);
+        QVERIFY(card);
+        const int top = card->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+        QVERIFY2(std::abs(top - 0.04 * scroll->viewport()->height()) <= 1.0,
+                 qPrintable(QString::number(top)));
+        QCOMPARE(snackMessage(page), QString());
+
+        // Paging goes to the location too, on the same page object.
+        page->body()->jumpToPage(3);
+        QTRY_COMPARE(app.router->currentLocation(), QStringLiteral("/thread/5001?page=3"));
+        QCOMPARE(app.shownWidget<ThreadPage>(QStringLiteral("thread-page")), page.data());
+        QTRY_COMPARE(page->viewModel().state(), ThreadDetailState::loaded);
+    }
+
+    void targetNotOnThePage_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("elsewhere") << QStringLiteral("999999");
+        // Lighted on page 1, but a floor of page 2.
+        QTest::newRow("only lighted") << pidOf(30);
+    }
+
+    void targetNotOnThePage()
+    {
+        QFETCH(QString, target);
+        AppRouterHarness app;
+        app.router->open(QStringLiteral("/thread/%1?targetPid=%2").arg(kLongTid, target));
+        auto* page = app.shownWidget<ThreadPage>(QStringLiteral("thread-page"));
+        QTRY_COMPARE(snackMessage(page), ThreadPageScrollAids::tipText);
+        QVERIFY(!page->body()->scrollAids().pendingTarget());
+        QCOMPARE(page->body()->scrollArea()->verticalScrollBar()->value(), 0);
+    }
+
+    void filterAppliedTwiceLoadsOnce()
+    {
+        AppRouterHarness app;
+        ThreadPage* page = openThread(app, QStringLiteral("/thread/") + kLongTid);
+        QTRY_VERIFY(app.shown(QStringLiteral("thread-page-body")));
+        ReplyFloor* floor = page->body()->floorForPid(pidOf(0));
+        QVERIFY(floor && floor->config().onOnlyThisAuthorTap);
+        const QString euid = author(1).euid;
+        const QString filteredPath =
+            QLatin1Char('/') + kLongTid + QLatin1Char('_') + euid + QStringLiteral(".html");
+
+        floor->config().onOnlyThisAuthorTap();
+        QTRY_COMPARE(app.router->currentLocation(),
+                     QStringLiteral("/thread/5001?onlyEuid=") + euid);
+        QTRY_VERIFY(app.shown(QStringLiteral("thread-author-filter-banner")));
+        QTRY_COMPARE(page->viewModel().state(), ThreadDetailState::loaded);
+        QCOMPARE(
+            app.shownWidget<ThreadAuthorFilterBanner>(QStringLiteral("thread-author-filter-banner"))
+                ->text(),
+            QStringLiteral("当前仅看：用户1"));
+        QCOMPARE(pageRequests(app, filteredPath), 1);
+
+        page->body()->applyAuthorFilter(AuthorIdentity::euid(euid));
+        QTest::qWait(0);
+        QCOMPARE(page->viewModel().state(), ThreadDetailState::loaded);
+        QCOMPARE(pageRequests(app, filteredPath), 1);
+
+        // "查看全部" goes back to every author.
+        QTest::mouseClick(
+            app.shownWidget<ThreadAuthorFilterBanner>(QStringLiteral("thread-author-filter-banner"))
+                ->clearButton(),
+            Qt::LeftButton);
+        QTRY_COMPARE(app.router->currentLocation(), QStringLiteral("/thread/5001"));
+        QTRY_VERIFY(!app.shown(QStringLiteral("thread-author-filter-banner")));
+        QTRY_COMPARE(page->viewModel().state(), ThreadDetailState::loaded);
+    }
+
+    void anotherBoardClosesThePage()
+    {
+        AppRouterHarness app;
+        // Opened from a page: it closes and its opener shows the message.
+        QWidget* list = app.shownWidget(QStringLiteral("thread-list-page"));
+        QVERIFY(list);
+        detach(AppNavigationExtensions::pushThreadDetail(list, kOtherBoardTid), list,
+               QStringLiteral("open a thread"));
+        QVERIFY(app.shown(QStringLiteral("thread-page")));
+        QTRY_VERIFY(!app.shown(QStringLiteral("thread-page")));
+        QTRY_COMPARE(snackMessage(list), ThreadDetailViewModel::otherBoardMessage);
+
+        // With nothing under it, the page stays empty and says so.
+        app.router->go(QStringLiteral("/thread/") + kOtherBoardTid);
+        auto* page = app.shownWidget<ThreadPage>(QStringLiteral("thread-page"));
+        QVERIFY(page);
+        SnackBarHost::of(page)->hideCurrentSnackBar();
+        QTRY_COMPARE(snackMessage(page), ThreadDetailViewModel::otherBoardMessage);
+        QVERIFY(app.shown(QStringLiteral("thread-page-blank")));
+    }
+
+    void layoutMeasures_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("column");
+        QTest::addColumn<double>("content");
+        QTest::addColumn<int>("margin");
+        QTest::addColumn<double>("reserve");
+        const double unlimited = threadPageLayout::unlimited;
+        QTest::newRow("500") << 500.0 << 500.0 << unlimited << 12 << 68.0;
+        QTest::newRow("600") << 600.0 << 600.0 << unlimited << 12 << 68.0;
+        QTest::newRow("700") << 700.0 << 700.0 << unlimited << 12 << 57.6;
+        QTest::newRow("720") << 720.0 << 720.0 << unlimited << 16 << 55.5;
+        QTest::newRow("800") << 800.0 << 800.0 << unlimited << 16 << 47.2;
+        QTest::newRow("812") << 812.0 << 812.0 << unlimited << 16 << 46.0;
+        QTest::newRow("1024") << 1024.0 << 1024.0 << 920.0 << 16 << 24.0;
+        QTest::newRow("1200") << 1200.0 << 1120.0 << 920.0 << 16 << 24.0;
+        QTest::newRow("1440") << 1440.0 << 1240.0 << 960.0 << 16 << 24.0;
+        QTest::newRow("1500") << 1500.0 << 1240.0 << 960.0 << 16 << 24.0;
+    }
+
+    void layoutMeasures()
+    {
+        QFETCH(double, width);
+        QFETCH(double, column);
+        QFETCH(double, content);
+        QFETCH(int, margin);
+        QFETCH(double, reserve);
+        QCOMPARE(threadPageLayout::columnWidth(width), column);
+        QCOMPARE(threadPageLayout::maxContentWidth(width), content);
+        QCOMPARE(threadPageLayout::sideMargin(width), margin);
+        QVERIFY2(std::abs(threadPageLayout::trailingReserveWidth(width) - reserve) < 0.05,
+                 qPrintable(QString::number(threadPageLayout::trailingReserveWidth(width))));
+    }
+
+    void titleHeightAndFloorNumbers()
+    {
+        QCOMPARE(threadPageLayout::titleHeaderHeight(1), 64);
+        QCOMPARE(threadPageLayout::titleHeaderHeight(2), 76);
+        SingleReplyFloor reply;
+        QCOMPARE(threadPageLayout::floorNumber(reply, 4, 3), 45);
+        QCOMPARE(threadPageLayout::floorNumber(reply, 0, 1), 1);
+        reply.serverFloorNumber = 7;
+        QCOMPARE(threadPageLayout::floorNumber(reply, 4, 3), 7);
+    }
+
+    void quickScrollFlags_data()
+    {
+        QTest::addColumn<bool>("hasPosition");
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<double>("anchor"); // below 0: no anchor
+        QTest::addColumn<bool>("top");
+        QTest::addColumn<bool>("replies");
+        QTest::addColumn<bool>("bottom");
+        QTest::newRow("no position") << false << 500.0 << 300.0 << false << false << false;
+        QTest::newRow("at the top") << true << 0.0 << 300.0 << false << true << true;
+        QTest::newRow("within 6 of the top") << true << 6.0 << 300.0 << false << true << true;
+        QTest::newRow("past 6") << true << 7.0 << 300.0 << true << true << true;
+        QTest::newRow("at the replies") << true << 296.0 << 300.0 << true << false << true;
+        QTest::newRow("no anchor") << true << 500.0 << -1.0 << true << false << true;
+        QTest::newRow("within 6 of the end") << true << 994.0 << 300.0 << true << true << false;
+        QTest::newRow("at the end") << true << 1000.0 << 300.0 << true << true << false;
+    }
+
+    void quickScrollFlags()
+    {
+        QFETCH(bool, hasPosition);
+        QFETCH(double, offset);
+        QFETCH(double, anchor);
+        QFETCH(bool, top);
+        QFETCH(bool, replies);
+        QFETCH(bool, bottom);
+        std::optional<ThreadScrollPosition> position;
+        if (hasPosition) {
+            position = ThreadScrollPosition{offset, 0, 1000, 600};
+        }
+        const QuickScrollFlags flags = threadScrollAids::quickScrollFlags(
+            position, anchor < 0 ? std::nullopt : std::optional<double>(anchor));
+        QCOMPARE(flags.top, top);
+        QCOMPARE(flags.repliesStart, replies);
+        QCOMPARE(flags.bottom, bottom);
+    }
+
+    void targetLocating_data()
+    {
+        using threadScrollAids::LocateAction;
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<int>("index"); // below 0: not on the page
+        QTest::addColumn<bool>("hasPosition");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<int>("action");
+        QTest::newRow("not loaded") << false << 3 << true << false << 4 << int(LocateAction::wait);
+        QTest::newRow("not on the page")
+            << true << -1 << true << false << 0 << int(LocateAction::tip);
+        QTest::newRow("found") << true << 3 << true << true << 4 << int(LocateAction::reveal);
+        QTest::newRow("not built")
+            << true << 3 << true << false << 4 << int(LocateAction::jumpNear);
+        QTest::newRow("not built after 5")
+            << true << 3 << true << false << 5 << int(LocateAction::tip);
+        QTest::newRow("no position")
+            << true << 3 << false << false << 0 << int(LocateAction::retry);
+        QTest::newRow("no position after 5")
+            << true << 3 << false << false << 5 << int(LocateAction::tip);
+    }
+
+    void targetLocating()
+    {
+        QFETCH(bool, loaded);
+        QFETCH(int, index);
+        QFETCH(bool, hasPosition);
+        QFETCH(bool, found);
+        QFETCH(int, attempts);
+        QFETCH(int, action);
+        threadScrollAids::LocateInput input;
+        input.pageLoaded = loaded;
+        if (index >= 0) {
+            input.replyIndex = index;
+        }
+        input.hasPosition = hasPosition;
+        input.cardFound = found;
+        input.attempts = attempts;
+        QCOMPARE(int(threadScrollAids::nextLocateAction(input)), action);
+    }
+
+    void targetOffsets()
+    {
+        const ThreadScrollPosition position{0, 0, 4000, 500};
+        // The card's top lands 4 % of the viewport below its top.
+        QCOMPARE(threadScrollAids::revealOffset(1000, position), 980.0);
+        QCOMPARE(threadScrollAids::revealOffset(10, position), 0.0);
+        QCOMPARE(threadScrollAids::revealOffset(9000, position), 4000.0);
+        QVERIFY(std::abs(*threadScrollAids::nearOffset(9, 20, position) - 1840.0) < 1e-6);
+        QVERIFY(std::abs(*threadScrollAids::nearOffset(19, 20, position) - 3840.0) < 1e-6);
+        QCOMPARE(threadScrollAids::nearOffset(0, 0, position), std::nullopt);
+        QCOMPARE(threadScrollAids::nearOffset(3, 20, ThreadScrollPosition{0, 0, 0, 500}),
+                 std::nullopt);
+    }
+};
+
+QTEST_MAIN(TestThreadPage)
+#include "test_thread_page.moc"
