@@ -16,12 +16,14 @@ namespace appIcons {
 using Glyph = char32_t;
 
 inline constexpr Glyph account = 0xF0004;
+inline constexpr Glyph accountMultipleOutline = 0xF000F;
 inline constexpr Glyph accountOutline = 0xF0013;
 inline constexpr Glyph alertCircleOutline = 0xF05D6;
 inline constexpr Glyph arrowExpand = 0xF0616;
 inline constexpr Glyph arrowLeft = 0xF004D;
 inline constexpr Glyph chartBar = 0xF0128;
 inline constexpr Glyph check = 0xF012C;
+inline constexpr Glyph checkCircle = 0xF05E0;
 inline constexpr Glyph chevronDown = 0xF0140;
 inline constexpr Glyph chevronLeft = 0xF0141;
 inline constexpr Glyph chevronRight = 0xF0142;
@@ -38,7 +40,9 @@ inline constexpr Glyph emailOutline = 0xF01F0;
 inline constexpr Glyph emoticonOutline = 0xF01F2;
 inline constexpr Glyph eyeOff = 0xF0209;
 inline constexpr Glyph fileGifBox = 0xF0D78;
+inline constexpr Glyph flagCheckered = 0xF023C;
 inline constexpr Glyph flash = 0xF0241;
+inline constexpr Glyph formatListChecks = 0xF0756;
 inline constexpr Glyph forum = 0xF028C;
 inline constexpr Glyph forumOutline = 0xF0822;
 inline constexpr Glyph imageBrokenVariant = 0xF02EE;
@@ -61,17 +65,22 @@ inline constexpr Glyph restart = 0xF0709;
 inline constexpr Glyph textSearch = 0xF13B8;
 inline constexpr Glyph thumbUpOutline = 0xF0514;
 inline constexpr Glyph timerSand = 0xF051F;
+inline constexpr Glyph undo = 0xF054C;
 inline constexpr Glyph update = 0xF06B0;
 inline constexpr Glyph viewDashboard = 0xF056E;
+inline constexpr Glyph vote = 0xF0A1F;
+inline constexpr Glyph voteOutline = 0xF0A20;
 
 // Every glyph above, for checking the carried font.
 inline constexpr Glyph all[] = {account,
+                                accountMultipleOutline,
                                 accountOutline,
                                 alertCircleOutline,
                                 arrowExpand,
                                 arrowLeft,
                                 chartBar,
                                 check,
+                                checkCircle,
                                 chevronDown,
                                 chevronLeft,
                                 chevronRight,
@@ -88,7 +97,9 @@ inline constexpr Glyph all[] = {account,
                                 emoticonOutline,
                                 eyeOff,
                                 fileGifBox,
+                                flagCheckered,
                                 flash,
+                                formatListChecks,
                                 forum,
                                 forumOutline,
                                 imageBrokenVariant,
@@ -111,8 +122,11 @@ inline constexpr Glyph all[] = {account,
                                 textSearch,
                                 thumbUpOutline,
                                 timerSand,
+                                undo,
                                 update,
-                                viewDashboard};
+                                viewDashboard,
+                                vote,
+                                voteOutline};
 
 // Whether the program carries the icon font (builds without it, such as tests, draw the glyphs
 // with an installed font of the same family, if any).
