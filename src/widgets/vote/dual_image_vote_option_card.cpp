@@ -161,11 +161,15 @@ void DualImageVoteOptionCard::setState(bool chosen, bool toggleable, bool result
 {
     const bool hintBefore = showsLimitHint();
     const bool chosenChanged = chosen != m_chosen;
+    const bool toggleChanged = toggleable != m_toggleable || !m_stateSet;
+    m_stateSet = true;
     m_chosen = chosen;
     m_toggleable = toggleable;
     m_resultsMode = resultsMode;
-    setFocusPolicy(toggleable ? Qt::StrongFocus : Qt::NoFocus);
-    setCursor(toggleable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (toggleChanged) {
+        setFocusPolicy(toggleable ? Qt::StrongFocus : Qt::NoFocus);
+        setCursor(toggleable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
     const double target = chosen ? 1.0 : 0.0;
     if (chosenChanged && isVisible()) {
         m_animation->stop();

@@ -61,6 +61,7 @@ private:
     bool m_chosen = false;
     bool m_toggleable = false;
     bool m_resultsMode = false;
+    bool m_stateSet = false;
     double m_selection = 0;
     QVariantAnimation* m_animation;
     VoteImage* m_image = nullptr;

@@ -2,11 +2,11 @@
 
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/theme_hook.h"
+#include "widgets/vote/vote_option_column.h"
 #include "widgets/vote/vote_option_tile.h"
 
 #include <QLabel>
 #include <QPainter>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -44,27 +44,20 @@ protected:
 
 NoImageVoteWidget::NoImageVoteWidget(const Vote& vote, bool busy, bool canCancel, QWidget* parent)
     : VoteLayout(vote, busy, canCancel, parent)
-    , m_options(new QWidget)
-    , m_optionLayout(new QVBoxLayout(m_options))
-    , m_empty(new EmptyVoteState(m_options))
+    , m_options(new VoteOptionColumn(kTileGap))
+    , m_empty(new EmptyVoteState(nullptr))
 {
     setObjectName(QStringLiteral("vote-text-layout"));
     m_options->setObjectName(QStringLiteral("vote-options"));
-    m_optionLayout->setContentsMargins(0, 0, 0, 0);
-    m_optionLayout->setSpacing(kTileGap);
-    m_optionLayout->addWidget(m_empty);
     addSection(m_options);
+    addSection(m_empty);
     buildTiles();
     refresh();
 }
 
 void NoImageVoteWidget::buildTiles()
 {
-    for (VoteOptionTile* tile : std::as_const(m_tiles)) {
-        m_optionLayout->removeWidget(tile);
-        tile->deleteLater();
-        tile->hide();
-    }
+    m_options->clear();
     m_tiles.clear();
     const QList<VoteOption>& options = vote().options;
     m_tiles.reserve(options.size());
@@ -72,9 +65,10 @@ void NoImageVoteWidget::buildTiles()
         auto* tile = new VoteOptionTile(option, m_options);
         const qint64 sort = option.sort;
         connect(tile, &VoteOptionTile::tapped, this, [this, sort] { toggleOption(sort); });
-        m_optionLayout->addWidget(tile);
+        m_options->addView(tile);
         m_tiles.append(tile);
     }
+    m_options->setVisible(!options.isEmpty());
     m_empty->setVisible(options.isEmpty());
 }
 

@@ -5,7 +5,7 @@
 #include <QList>
 
 class QLabel;
-class QVBoxLayout;
+class VoteOptionColumn;
 class VoteOptionTile;
 
 // A poll of text options: one tile per option in the forum's order, or "暂无投票选项" when it
@@ -25,8 +25,7 @@ protected:
 private:
     void buildTiles();
 
-    QWidget* m_options;
-    QVBoxLayout* m_optionLayout;
+    VoteOptionColumn* m_options;
     QLabel* m_empty;
     QList<VoteOptionTile*> m_tiles;
 };

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <cmath>
+
 namespace {
 
 constexpr int kHeight = 40;
@@ -50,10 +52,11 @@ void VoteButton::setBusy(bool busy)
 
 QSize VoteButton::sizeHint() const
 {
-    const QFontMetrics metrics(PelorandThemeContext::font(this, TextRole::labelLarge));
-    const int label =
+    const QFontMetricsF metrics(PelorandThemeContext::font(this, TextRole::labelLarge));
+    const double label =
         std::max(metrics.horizontalAdvance(text()), metrics.horizontalAdvance(m_busyLabel));
-    return {kLeadingPadding + kIconSize + kGap + label + kTrailingPadding, kHeight};
+    return {kLeadingPadding + kIconSize + kGap + int(std::ceil(label)) + 1 + kTrailingPadding,
+            kHeight};
 }
 
 void VoteButton::paintEvent(QPaintEvent*)
@@ -90,11 +93,13 @@ void VoteButton::paintEvent(QPaintEvent*)
     }
 
     const QFont font = PelorandThemeContext::font(this, TextRole::labelLarge);
-    const QFontMetrics metrics(font);
+    const QFontMetricsF metrics(font);
     const QString label = currentLabel();
-    const int labelWidth =
-        std::min(metrics.horizontalAdvance(label),
-                 std::max(0, width() - kLeadingPadding - kIconSize - kGap - kTrailingPadding));
+    const double room =
+        std::max(0, width() - kLeadingPadding - kIconSize - kGap - kTrailingPadding) + 1.0;
+    const double natural = metrics.horizontalAdvance(label);
+    const double labelWidth = std::min(natural, room);
+    const QString shown = natural <= room ? label : metrics.elidedText(label, Qt::ElideRight, room);
     const double contentWidth = kIconSize + kGap + labelWidth;
     const double left = std::max<double>(kLeadingPadding, (width() - contentWidth) / 2);
     const QRectF icon(left, (height() - kIconSize) / 2.0, kIconSize, kIconSize);
@@ -106,9 +111,8 @@ void VoteButton::paintEvent(QPaintEvent*)
     }
     painter.setFont(font);
     painter.setPen(content);
-    painter.drawText(QRectF(icon.right() + kGap, 0, labelWidth, height()),
-                     Qt::AlignVCenter | Qt::AlignLeft,
-                     metrics.elidedText(label, Qt::ElideRight, labelWidth));
+    painter.drawText(QRectF(icon.right() + kGap, 0, labelWidth + 1, height()),
+                     Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
 }
 
 void VoteButton::showEvent(QShowEvent* event)

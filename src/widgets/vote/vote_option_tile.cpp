@@ -82,12 +82,16 @@ void VoteOptionTile::setOption(const VoteOption& option)
 void VoteOptionTile::setState(bool chosen, bool toggleable, bool resultsMode)
 {
     const bool chosenChanged = chosen != m_chosen;
+    const bool toggleChanged = toggleable != m_toggleable || !m_stateSet;
+    m_stateSet = true;
     const bool layoutChanged = chosenChanged || resultsMode != m_resultsMode;
     m_chosen = chosen;
     m_toggleable = toggleable;
     m_resultsMode = resultsMode;
-    setFocusPolicy(toggleable ? Qt::StrongFocus : Qt::NoFocus);
-    setCursor(toggleable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (toggleChanged) {
+        setFocusPolicy(toggleable ? Qt::StrongFocus : Qt::NoFocus);
+        setCursor(toggleable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
     const double target = chosen ? 1.0 : 0.0;
     if (chosenChanged && isVisible()) {
         m_animation->stop();

@@ -46,6 +46,7 @@ private:
     bool m_chosen = false;
     bool m_toggleable = false;
     bool m_resultsMode = false;
+    bool m_stateSet = false;
     // 0 released, 1 chosen; animated in between.
     double m_selection = 0;
     QVariantAnimation* m_animation;

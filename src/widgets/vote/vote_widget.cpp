@@ -23,6 +23,8 @@ VoteWidget::VoteWidget(VoteService& service, ImageLoader* imageLoader, qint64 vo
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // Room beyond what the poll asks for stays below the card.
+    layout->addStretch(1);
     startLoad();
 }
 
@@ -205,7 +207,7 @@ void VoteWidget::setContent(QWidget* content, Shown shown)
     m_shown = shown;
     if (content) {
         content->setParent(this);
-        layout()->addWidget(content);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, content);
         content->show();
     }
     updateGeometry();
