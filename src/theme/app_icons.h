@@ -16,6 +16,7 @@ namespace appIcons {
 using Glyph = char32_t;
 
 inline constexpr Glyph account = 0xF0004;
+inline constexpr Glyph accountMultipleOutline = 0xF000F;
 inline constexpr Glyph accountOutline = 0xF0013;
 inline constexpr Glyph alertCircleOutline = 0xF05D6;
 inline constexpr Glyph android = 0xF0032;
@@ -25,6 +26,7 @@ inline constexpr Glyph arrowLeft = 0xF004D;
 inline constexpr Glyph chartBar = 0xF0128;
 inline constexpr Glyph chatOutline = 0xF0EDE;
 inline constexpr Glyph check = 0xF012C;
+inline constexpr Glyph checkCircle = 0xF05E0;
 inline constexpr Glyph chevronDoubleDown = 0xF013C;
 inline constexpr Glyph chevronDoubleUp = 0xF013F;
 inline constexpr Glyph chevronDown = 0xF0140;
@@ -48,8 +50,10 @@ inline constexpr Glyph eyeOff = 0xF0209;
 inline constexpr Glyph eyeOutline = 0xF06D0;
 inline constexpr Glyph fileGifBox = 0xF0D78;
 inline constexpr Glyph filterOutline = 0xF0233;
+inline constexpr Glyph flagCheckered = 0xF023C;
 inline constexpr Glyph flagOutline = 0xF023D;
 inline constexpr Glyph flash = 0xF0241;
+inline constexpr Glyph formatListChecks = 0xF0756;
 inline constexpr Glyph formatQuoteClose = 0xF027E;
 inline constexpr Glyph forum = 0xF028C;
 inline constexpr Glyph forumOutline = 0xF0822;
@@ -80,11 +84,15 @@ inline constexpr Glyph textSearch = 0xF13B8;
 inline constexpr Glyph thumbDownOutline = 0xF0512;
 inline constexpr Glyph thumbUpOutline = 0xF0514;
 inline constexpr Glyph timerSand = 0xF051F;
+inline constexpr Glyph undo = 0xF054C;
 inline constexpr Glyph update = 0xF06B0;
 inline constexpr Glyph viewDashboard = 0xF056E;
+inline constexpr Glyph vote = 0xF0A1F;
+inline constexpr Glyph voteOutline = 0xF0A20;
 
 // Every glyph above, for checking the carried font.
 inline constexpr Glyph all[] = {account,
+                                accountMultipleOutline,
                                 accountOutline,
                                 alertCircleOutline,
                                 android,
@@ -94,6 +102,7 @@ inline constexpr Glyph all[] = {account,
                                 chartBar,
                                 chatOutline,
                                 check,
+                                checkCircle,
                                 chevronDoubleDown,
                                 chevronDoubleUp,
                                 chevronDown,
@@ -117,8 +126,10 @@ inline constexpr Glyph all[] = {account,
                                 eyeOutline,
                                 fileGifBox,
                                 filterOutline,
+                                flagCheckered,
                                 flagOutline,
                                 flash,
+                                formatListChecks,
                                 formatQuoteClose,
                                 forum,
                                 forumOutline,
@@ -149,8 +160,11 @@ inline constexpr Glyph all[] = {account,
                                 thumbDownOutline,
                                 thumbUpOutline,
                                 timerSand,
+                                undo,
                                 update,
-                                viewDashboard};
+                                viewDashboard,
+                                vote,
+                                voteOutline};
 
 // Whether the program carries the icon font (builds without it, such as tests, draw the glyphs
 // with an installed font of the same family, if any).

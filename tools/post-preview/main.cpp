@@ -1,18 +1,22 @@
 // Renders the HTML of a post the way the program shows it (PelorandHtmlWidget), at a given
 // width, in the light or the dark theme, offscreen, into a PNG. Images come from the fake
-// forum when its port is given (every request goes to it as a proxy, as in the demo);
-// otherwise nothing is requested and images keep their reserved space.
+// forum when its port is given (every request goes to it as a proxy, as in the demo), and so
+// do the polls, shown live; otherwise nothing is requested, images keep their reserved space
+// and polls show their placeholder.
 //
 //   pelorand_post_preview [--width 920] [--dark] [--fake-forum-port N] [--expand-images]
 //                         [--out post.png] post.html
+#include "network/app_http_client.h"
 #include "network/forum_endpoints.h"
 #include "services/media/image_loader.h"
+#include "services/vote/vote_service.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/theme_applier.h"
 #include "widgets/common/pelorand_shrinkable_image.h"
 #include "widgets/post/pelorand_html_widget.h"
+#include "widgets/vote/vote_widget.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -51,14 +55,26 @@ protected:
     }
 };
 
-// Runs the event loop until the loader is idle for a moment, or the time is up.
-void waitForImages(const ImageLoader* loader, int timeoutMs)
+// Whether a poll of the post is still loading.
+bool pollsLoading(const QWidget* post)
+{
+    for (const VoteWidget* poll : post->findChildren<VoteWidget*>()) {
+        if (poll->isLoading()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Runs the event loop until the loader and the polls are idle for a moment, or the time is up.
+void waitForImages(const ImageLoader* loader, const QWidget* post, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     int quiet = 0;
     while (!deadline.hasExpired() && quiet < 10) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        quiet = loader && loader->pendingLoadCount() > 0 ? 0 : quiet + 1;
+        const bool busy = (loader && loader->pendingLoadCount() > 0) || pollsLoading(post);
+        quiet = busy ? 0 : quiet + 1;
         QThread::msleep(10);
     }
 }
@@ -117,17 +133,27 @@ int main(int argc, char* argv[])
                            parser.isSet(darkOption) ? Brightness::dark : Brightness::light)));
 
     std::unique_ptr<ImageLoader> loader;
+    std::unique_ptr<AppHttpClient> client;
+    std::unique_ptr<VoteService> votes;
     if (parser.isSet(portOption)) {
         ForumEndpoints endpoints =
             ForumEndpoints::forDomain(QStringLiteral("http"), parser.value(domainOption), QUrl());
         endpoints.proxyHost = QStringLiteral("127.0.0.1");
         endpoints.proxyPort = quint16(parser.value(portOption).toUInt());
         loader = std::make_unique<ImageLoader>(endpoints);
+        client = AppHttpClient::withAuth(endpoints, nullptr);
+        votes = std::make_unique<VoteService>(*client);
     }
 
     const int width = std::max(200, parser.value(widthOption).toInt());
     PelorandHtmlWidget::Options options;
     options.imageLoader = loader.get();
+    if (votes) {
+        options.pollBuilder = [service = votes.get(),
+                               images = loader.get()](qint64 voteId, QWidget* parent) -> QWidget* {
+            return new VoteWidget(*service, images, voteId, parent);
+        };
+    }
     auto page = std::make_unique<PreviewPage>();
     auto* post = new PelorandHtmlWidget(
         html, PelorandThemeContext::textStyle(page.get(), TextRole::bodyLarge),
@@ -135,7 +161,7 @@ int main(int argc, char* argv[])
     page->setPost(post);
     page->show();
     layOut(page.get(), width);
-    waitForImages(loader.get(), 10'000);
+    waitForImages(loader.get(), post, 10'000);
     layOut(page.get(), width);
     if (parser.isSet(expandOption)) {
         for (PelorandShrinkableImage* image : post->findChildren<PelorandShrinkableImage*>()) {
