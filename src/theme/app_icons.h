@@ -32,6 +32,7 @@ inline constexpr Glyph cookie = 0xF0198;
 inline constexpr Glyph creation = 0xF0674;
 inline constexpr Glyph deleteIcon = 0xF01B4;
 inline constexpr Glyph diceMultipleOutline = 0xF1156;
+inline constexpr Glyph dotsVertical = 0xF01D9;
 inline constexpr Glyph download = 0xF01DA;
 inline constexpr Glyph email = 0xF01EE;
 inline constexpr Glyph emailOutline = 0xF01F0;
@@ -41,7 +42,10 @@ inline constexpr Glyph fileGifBox = 0xF0D78;
 inline constexpr Glyph flash = 0xF0241;
 inline constexpr Glyph forum = 0xF028C;
 inline constexpr Glyph forumOutline = 0xF0822;
+inline constexpr Glyph fullscreen = 0xF0293;
+inline constexpr Glyph fullscreenExit = 0xF0294;
 inline constexpr Glyph imageBrokenVariant = 0xF02EE;
+inline constexpr Glyph informationOutline = 0xF02FD;
 inline constexpr Glyph linkVariant = 0xF0339;
 inline constexpr Glyph lock = 0xF033E;
 inline constexpr Glyph login = 0xF0342;
@@ -51,9 +55,11 @@ inline constexpr Glyph newBox = 0xF0394;
 inline constexpr Glyph openInNew = 0xF03CC;
 inline constexpr Glyph pageFirst = 0xF0600;
 inline constexpr Glyph pageLast = 0xF0601;
+inline constexpr Glyph pause = 0xF03E4;
 inline constexpr Glyph pencil = 0xF03EB;
 inline constexpr Glyph pin = 0xF0403;
 inline constexpr Glyph play = 0xF040A;
+inline constexpr Glyph playCircleOutline = 0xF040D;
 inline constexpr Glyph poll = 0xF041F;
 inline constexpr Glyph progressDownload = 0xF0997;
 inline constexpr Glyph refresh = 0xF0450;
@@ -62,7 +68,10 @@ inline constexpr Glyph textSearch = 0xF13B8;
 inline constexpr Glyph thumbUpOutline = 0xF0514;
 inline constexpr Glyph timerSand = 0xF051F;
 inline constexpr Glyph update = 0xF06B0;
+inline constexpr Glyph video = 0xF0567;
 inline constexpr Glyph viewDashboard = 0xF056E;
+inline constexpr Glyph volumeHigh = 0xF057E;
+inline constexpr Glyph volumeOff = 0xF0581;
 
 // Every glyph above, for checking the carried font.
 inline constexpr Glyph all[] = {account,
@@ -82,6 +91,7 @@ inline constexpr Glyph all[] = {account,
                                 creation,
                                 deleteIcon,
                                 diceMultipleOutline,
+                                dotsVertical,
                                 download,
                                 email,
                                 emailOutline,
@@ -91,7 +101,10 @@ inline constexpr Glyph all[] = {account,
                                 flash,
                                 forum,
                                 forumOutline,
+                                fullscreen,
+                                fullscreenExit,
                                 imageBrokenVariant,
+                                informationOutline,
                                 linkVariant,
                                 lock,
                                 login,
@@ -101,9 +114,11 @@ inline constexpr Glyph all[] = {account,
                                 openInNew,
                                 pageFirst,
                                 pageLast,
+                                pause,
                                 pencil,
                                 pin,
                                 play,
+                                playCircleOutline,
                                 poll,
                                 progressDownload,
                                 refresh,
@@ -112,7 +127,10 @@ inline constexpr Glyph all[] = {account,
                                 thumbUpOutline,
                                 timerSand,
                                 update,
-                                viewDashboard};
+                                video,
+                                viewDashboard,
+                                volumeHigh,
+                                volumeOff};
 
 // Whether the program carries the icon font (builds without it, such as tests, draw the glyphs
 // with an installed font of the same family, if any).
