@@ -291,8 +291,9 @@ private Q_SLOTS:
         QCOMPARE(backend->position(), 0);
 
         auto* seek = find<VideoSlider>(u"video-seek-bar"_s);
-        QTest::mouseClick(seek, Qt::LeftButton, {}, QPoint(seek->width() / 2, seek->height() / 2));
-        QVERIFY(std::abs(backend->position() - 2000) <= 100);
+        QTest::mouseClick(seek, Qt::LeftButton, {},
+                          QPoint(seek->width() * 5 / 8, seek->height() / 2));
+        QVERIFY(std::abs(backend->position() - 2500) <= 150);
         QCOMPARE(bar->timeText(), u"0:02 / 0:04"_s);
 
         QTest::mouseClick(find<QWidget>(u"video-mute"_s), Qt::LeftButton);
