@@ -121,9 +121,12 @@ ThreadInlineVideoWidget::ThreadInlineVideoWidget(AppContext& context,
     m_caption = new QLabel(this);
     m_caption->setObjectName(QStringLiteral("video-caption"));
     m_caption->setWordWrap(true);
+    m_caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     captionRow->addWidget(icon, 0, Qt::AlignTop);
     captionRow->addWidget(m_caption, 1);
     column->addLayout(captionRow);
+    // Room beyond what the box and the caption need stays below them.
+    column->addStretch(1);
     followTheme(this, [this, icon] {
         const ColorScheme s = PelorandThemeContext::colorScheme(this);
         icon->setPixmap(
