@@ -8,6 +8,11 @@ packages=(
     cmake ninja-build ccache g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-image-formats-plugins
     libqt6sql6-sqlite qt6-svg-dev qt6-multimedia-dev
+    # Qt Multimedia plays through GStreamer on Debian: playbin and the MP4 demuxer, HTTP source
+    # and audio sinks (base, good), the H.264 parser (bad), the H.264 and AAC decoders (libav)
+    # and TLS for https video addresses (glib-networking).
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+    gstreamer1.0-libav glib-networking
     qt6-webengine-dev qt6-webengine-dev-tools qt6-translations-l10n
     qcoro-qt6-dev qtkeychain-qt6-dev libgumbo-dev nlohmann-json3-dev
     libgl-dev libbenchmark-dev

@@ -1,5 +1,6 @@
 #include "app/launch_app.h"
 #include "app/ui_binding.h"
+#include "widgets/thread/qt_multimedia_video_backend.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -21,6 +22,7 @@ int main(int argc, char* argv[])
         QMessageBox::critical(nullptr, QStringLiteral("Pelorand"), endpoints.message());
         return 1;
     }
+    routeVideoThroughDevelopmentProxy(endpoints.data());
     LaunchOptions options;
     options.endpoints = endpoints.data();
 

@@ -42,6 +42,7 @@ inline constexpr Glyph creation = 0xF0674;
 inline constexpr Glyph deleteIcon = 0xF01B4;
 inline constexpr Glyph diceMultipleOutline = 0xF1156;
 inline constexpr Glyph dotsHorizontal = 0xF01D8;
+inline constexpr Glyph dotsVertical = 0xF01D9;
 inline constexpr Glyph download = 0xF01DA;
 inline constexpr Glyph email = 0xF01EE;
 inline constexpr Glyph emailOutline = 0xF01F0;
@@ -57,6 +58,8 @@ inline constexpr Glyph formatListChecks = 0xF0756;
 inline constexpr Glyph formatQuoteClose = 0xF027E;
 inline constexpr Glyph forum = 0xF028C;
 inline constexpr Glyph forumOutline = 0xF0822;
+inline constexpr Glyph fullscreen = 0xF0293;
+inline constexpr Glyph fullscreenExit = 0xF0294;
 inline constexpr Glyph giftOutline = 0xF02A1;
 inline constexpr Glyph imageBrokenVariant = 0xF02EE;
 inline constexpr Glyph informationOutline = 0xF02FD;
@@ -72,6 +75,7 @@ inline constexpr Glyph newBox = 0xF0394;
 inline constexpr Glyph openInNew = 0xF03CC;
 inline constexpr Glyph pageFirst = 0xF0600;
 inline constexpr Glyph pageLast = 0xF0601;
+inline constexpr Glyph pause = 0xF03E4;
 inline constexpr Glyph pencil = 0xF03EB;
 inline constexpr Glyph pin = 0xF0403;
 inline constexpr Glyph play = 0xF040A;
@@ -86,7 +90,10 @@ inline constexpr Glyph thumbUpOutline = 0xF0514;
 inline constexpr Glyph timerSand = 0xF051F;
 inline constexpr Glyph undo = 0xF054C;
 inline constexpr Glyph update = 0xF06B0;
+inline constexpr Glyph video = 0xF0567;
 inline constexpr Glyph viewDashboard = 0xF056E;
+inline constexpr Glyph volumeHigh = 0xF057E;
+inline constexpr Glyph volumeOff = 0xF0581;
 inline constexpr Glyph vote = 0xF0A1F;
 inline constexpr Glyph voteOutline = 0xF0A20;
 
@@ -118,6 +125,7 @@ inline constexpr Glyph all[] = {account,
                                 deleteIcon,
                                 diceMultipleOutline,
                                 dotsHorizontal,
+                                dotsVertical,
                                 download,
                                 email,
                                 emailOutline,
@@ -133,6 +141,8 @@ inline constexpr Glyph all[] = {account,
                                 formatQuoteClose,
                                 forum,
                                 forumOutline,
+                                fullscreen,
+                                fullscreenExit,
                                 giftOutline,
                                 imageBrokenVariant,
                                 informationOutline,
@@ -148,6 +158,7 @@ inline constexpr Glyph all[] = {account,
                                 openInNew,
                                 pageFirst,
                                 pageLast,
+                                pause,
                                 pencil,
                                 pin,
                                 play,
@@ -162,7 +173,10 @@ inline constexpr Glyph all[] = {account,
                                 timerSand,
                                 undo,
                                 update,
+                                video,
                                 viewDashboard,
+                                volumeHigh,
+                                volumeOff,
                                 vote,
                                 voteOutline};
 

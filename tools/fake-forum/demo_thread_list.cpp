@@ -346,7 +346,8 @@ void registerDemoThreadList(FakeForumServer& server, const QString& domain)
         }
         ListedThread item;
         item.thread = thread;
-        item.threadType = thread.title.contains(QStringLiteral("【投票】"))
+        item.threadType = thread.hasVideo ? QStringLiteral("video")
+                          : thread.title.contains(QStringLiteral("【投票】"))
                               ? QStringLiteral("vote")
                               : QStringLiteral("normal");
         item.essence = thread.recommend >= 40;

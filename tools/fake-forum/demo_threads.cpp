@@ -3,6 +3,7 @@
 #include "demo_showcase_post.h"
 
 #include "support/fake_forum_server.h"
+#include "support/fake_video_routes.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -44,6 +45,9 @@ struct DemoReply {
     int lights = 0;
     bool hidden = false;
     bool deleted = false;
+    // A video on the demo video host ("{video}" stands for it), with its poster.
+    const char* video = nullptr;
+    const char* videoCover = nullptr;
 };
 
 // Expands {img:<kind>-<seed>-<w>x<h>} into an image of the demo image host, and {pic} and
@@ -80,7 +84,16 @@ struct DemoThreadEntry {
     int read;
     std::vector<DemoReply> replies;
     std::vector<int> lights; // indices of the lighted replies
+    const char* video = nullptr;
+    const char* videoCover = nullptr;
 };
+
+// "{video}" stands for the demo video host.
+QString videoAddress(const QString& domain, const char* address)
+{
+    QString text = QString::fromUtf8(address);
+    return text.replace(QStringLiteral("{video}"), QStringLiteral("video.") + domain);
+}
 
 FakeThread buildThread(const QString& domain, const DemoThreadEntry& entry, int order)
 {
@@ -98,6 +111,11 @@ FakeThread buildThread(const QString& domain, const DemoThreadEntry& entry, int 
     thread.client = QStringLiteral("PC");
     thread.recommend = entry.recommend;
     thread.read = entry.read;
+    if (entry.video) {
+        thread.hasVideo = true;
+        thread.video = videoAddress(domain, entry.video);
+        thread.videoCover = entry.videoCover ? videoAddress(domain, entry.videoCover) : QString();
+    }
     qint64 pid = thread.tid.toLongLong() * 100;
     for (std::size_t i = 0; i < entry.replies.size(); ++i) {
         const DemoReply& r = entry.replies[i];
@@ -112,6 +130,10 @@ FakeThread buildThread(const QString& domain, const DemoThreadEntry& entry, int 
         reply.lights = r.lights;
         reply.hidden = r.hidden;
         reply.deleted = r.deleted;
+        if (r.video) {
+            reply.video = videoAddress(domain, r.video);
+            reply.videoCover = r.videoCover ? videoAddress(domain, r.videoCover) : QString();
+        }
         if (r.quote >= 0 && std::size_t(r.quote) < i) {
             reply.quotePid = thread.replies.at(r.quote).pid;
         }
@@ -289,6 +311,31 @@ std::vector<DemoThreadEntry> demoThreadEntries()
     showcase.lights = {0};
     demoEntries.push_back(showcase);
 
+    DemoThreadEntry video;
+    video.tid = "62810008";
+    video.title = "【视频】一分钟看懂新版本测试卡";
+    video.user = 3;
+    video.html = "<p>录了一段测试卡，点一下封面就能在帖子里播放，右下角可以全窗口观看。</p>"
+                 "<p>需要的话可以在播放器的更多菜单里保存到本地。</p>";
+    video.video = "http://{video}/video/clip.mp4";
+    video.videoCover = "http://{video}/video/clip-cover.jpg";
+    video.recommend = 64;
+    video.read = 9120;
+    {
+        DemoReply answer{6, "<p>我也录了一段，没有封面的版本：</p>", -1, 11};
+        answer.video = "http://{video}/video/clip";
+        DemoReply missing{2, "<p>这条的视频已经失效了，点播放会提示加载失败。</p>", -1, 1};
+        missing.video = "http://{video}/video/missing.mp4";
+        missing.videoCover = "http://{video}/video/clip-cover.jpg";
+        video.replies = {
+            {1, "<p>画面好清晰，收藏了。</p>", -1, 5},
+            answer,
+            missing,
+            {4, "<p>全窗口播放很舒服。</p>", -1, 2},
+        };
+    }
+    demoEntries.push_back(video);
+
     DemoThreadEntry other;
     other.tid = "62810006";
     other.topicId = 102;
@@ -410,6 +457,7 @@ void registerDemoThreads(FakeForumServer& server, const QString& domain)
         builders.append(ThreadPageBuilder(thread));
     }
     registerThreadRoutes(server, QStringLiteral("bbs.") + domain, builders);
+    fakeVideos::registerRoutes(server, QStringLiteral("video.") + domain);
 
     server.routeRegex(
         "GET", QStringLiteral("img.") + domain,

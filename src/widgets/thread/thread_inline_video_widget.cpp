@@ -1,7 +1,93 @@
 #include "widgets/thread/thread_inline_video_widget.h"
 
+#include "services/media/image_loader.h"
+#include "services/media/media_save_service.h"
+#include "theme/app_icons.h"
+#include "theme/app_palette.h"
+#include "theme/pelorand_theme_context.h"
+#include "utils/app_context.h"
+#include "utils/detach.h"
+#include "viewModels/app_settings_view_model.h"
+#include "widgets/common/sheet_host.h"
+#include "widgets/common/snack_bar_host.h"
+#include "widgets/common/theme_hook.h"
+#include "widgets/thread/thread_inline_video_player.h"
+#include "widgets/thread/video_backend.h"
+#include "widgets/thread/video_poster_view.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrl>
 #include <QVBoxLayout>
+
+namespace {
+
+const QString kPlayableCaption = QStringLiteral("点击播放视频");
+const QString kUnplayableCaption = QStringLiteral("暂未获取到可播放的视频地址");
+const QString kInvalidAddress = QStringLiteral("视频地址无效");
+const QString kLoadFailed = QStringLiteral("视频加载失败，请重试");
+const QString kSaveFailed = QStringLiteral("保存视频失败，请稍后重试。");
+const QString kSaveKey = QStringLiteral("video-option-save");
+
+// The inner corner radius: the card's less its border.
+constexpr double kInnerRadius = ThreadInlineVideoWidget::kCornerRadius - 1;
+
+// An address the engine may open: http or https with a host.
+std::optional<QUrl> playableAddress(const QString& text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+} // namespace
+
+// The box of the video's aspect ratio at the top of the card; its children fill it.
+class VideoAspectBox final : public QWidget {
+public:
+    explicit VideoAspectBox(QWidget* parent)
+        : QWidget(parent)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void setAspectRatio(double ratio)
+    {
+        if (ratio != m_ratio) {
+            m_ratio = ratio;
+            updateGeometry();
+        }
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return int(std::lround(width / m_ratio)); }
+    QSize sizeHint() const override { return {480, heightForWidth(480)}; }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+    void layoutChildren()
+    {
+        for (QObject* child : children()) {
+            if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow()) {
+                widget->setGeometry(rect());
+            }
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { layoutChildren(); }
+
+private:
+    double m_ratio = ThreadInlineVideoWidget::kFallbackAspectRatio;
+};
 
 ThreadInlineVideoWidget::ThreadInlineVideoWidget(AppContext& context,
                                                  std::optional<QString> videoUrl,
@@ -12,12 +98,275 @@ ThreadInlineVideoWidget::ThreadInlineVideoWidget(AppContext& context,
     , m_context(context)
     , m_videoUrl(std::move(videoUrl))
     , m_coverUrl(std::move(coverUrl))
+    , m_playButtonKey(std::move(playButtonKey))
 {
     setObjectName(sectionKey);
-    auto* layout = new QVBoxLayout(this);
-    auto* caption = new QLabel(m_videoUrl ? QStringLiteral("点击播放视频")
-                                          : QStringLiteral("暂未获取到可播放的视频地址"),
-                               this);
-    caption->setObjectName(playButtonKey);
-    layout->addWidget(caption);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+
+    auto* column = new QVBoxLayout(this);
+    // Inside the border.
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+    m_box = new VideoAspectBox(this);
+    column->addWidget(m_box);
+
+    auto* captionRow = new QHBoxLayout;
+    captionRow->setContentsMargins(11, 10, 11, 11);
+    captionRow->setSpacing(8);
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("video-caption-icon"));
+    icon->setFixedSize(18, 18);
+    m_caption = new QLabel(this);
+    m_caption->setObjectName(QStringLiteral("video-caption"));
+    m_caption->setWordWrap(true);
+    m_caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    captionRow->addWidget(icon, 0, Qt::AlignTop);
+    captionRow->addWidget(m_caption, 1);
+    column->addLayout(captionRow);
+    // Room beyond what the box and the caption need stays below them.
+    column->addStretch(1);
+    followTheme(this, [this, icon] {
+        const ColorScheme s = PelorandThemeContext::colorScheme(this);
+        icon->setPixmap(
+            appIcons::icon(appIcons::playCircleOutline, s.onSurfaceVariant, 18).pixmap(18, 18));
+        QFont font = PelorandThemeContext::font(this, TextRole::labelLarge);
+        font.setWeight(QFont::DemiBold);
+        m_caption->setFont(font);
+        setTextColor(m_caption, s.onSurfaceVariant);
+    });
+
+    rebuildPoster();
+    updateView();
+}
+
+ThreadInlineVideoWidget::~ThreadInlineVideoWidget()
+{
+    disposeControllers();
+}
+
+void ThreadInlineVideoWidget::setVideo(std::optional<QString> videoUrl,
+                                       std::optional<QString> coverUrl)
+{
+    const bool newVideo = videoUrl != m_videoUrl;
+    const bool newCover = coverUrl != m_coverUrl;
+    m_videoUrl = std::move(videoUrl);
+    m_coverUrl = std::move(coverUrl);
+    if (newVideo) {
+        // A start still loading for the old address is dropped with it.
+        disposeControllers();
+        m_loading = false;
+        m_saving = false;
+        m_errorText.reset();
+        m_aspectRatio = 0;
+    }
+    if (newVideo || newCover) {
+        rebuildPoster();
+    }
+    updateView();
+}
+
+QString ThreadInlineVideoWidget::captionText() const
+{
+    if (m_errorText) {
+        return *m_errorText;
+    }
+    return isPlayable() ? kPlayableCaption : kUnplayableCaption;
+}
+
+double ThreadInlineVideoWidget::resolvedAspectRatio() const
+{
+    return m_player && m_aspectRatio > 0 ? m_aspectRatio : kFallbackAspectRatio;
+}
+
+void ThreadInlineVideoWidget::rebuildPoster()
+{
+    delete m_poster;
+    std::optional<QUrl> cover;
+    if (m_coverUrl && !m_coverUrl->trimmed().isEmpty()) {
+        cover = QUrl(m_coverUrl->trimmed());
+    }
+    m_poster = new VideoPosterView(m_context.tryRead<ImageLoader>(), cover, m_box);
+    m_poster->setObjectName(QStringLiteral("video-poster"));
+    m_poster->setTopCornerRadius(kInnerRadius);
+    m_poster->action()->setObjectName(m_playButtonKey);
+    connect(m_poster->action(), &QAbstractButton::clicked, this,
+            &ThreadInlineVideoWidget::startPlayback);
+    m_box->layoutChildren();
+}
+
+void ThreadInlineVideoWidget::updateView()
+{
+    m_caption->setText(captionText());
+    m_poster->action()->setState(isPlayable(), m_loading);
+    m_poster->setVisible(!m_player);
+    m_box->setAspectRatio(resolvedAspectRatio());
+}
+
+void ThreadInlineVideoWidget::startPlayback()
+{
+    if (m_loading || m_player || !m_videoUrl) {
+        return;
+    }
+    const std::optional<QUrl> address = playableAddress(*m_videoUrl);
+    if (!address) {
+        m_errorText = kInvalidAddress;
+        updateView();
+        return;
+    }
+    m_loading = true;
+    m_errorText.reset();
+    const auto* factory = m_context.tryRead<VideoBackendFactory>();
+    m_loadingBackend =
+        factory && factory->create ? factory->create() : createQtMultimediaVideoBackend();
+    VideoBackend* backend = m_loadingBackend.get();
+    connect(backend, &VideoBackend::ready, this, &ThreadInlineVideoWidget::onBackendReady);
+    connect(backend, &VideoBackend::failed, this, &ThreadInlineVideoWidget::onBackendFailed);
+    updateView();
+    backend->load(*address);
+}
+
+void ThreadInlineVideoWidget::onBackendReady(double aspectRatio)
+{
+    if (!m_loadingBackend || sender() != m_loadingBackend.get()) {
+        return;
+    }
+    disconnect(m_loadingBackend.get(), nullptr, this, nullptr);
+    m_backend = std::move(m_loadingBackend);
+    m_aspectRatio = aspectRatio > 0 && std::isfinite(aspectRatio) ? aspectRatio : 0;
+    auto* player = new ThreadInlineVideoPlayer(*m_backend, m_box);
+    player->setTopCornerRadius(kInnerRadius);
+    connect(player, &ThreadInlineVideoPlayer::optionsRequested, this, [this] {
+        detach(showVideoOptionsSheet(), this, QStringLiteral("show the video options"));
+    });
+    connect(player, &ThreadInlineVideoPlayer::returnedHome, m_box, &VideoAspectBox::layoutChildren);
+    m_player = player;
+    m_loading = false;
+    m_box->layoutChildren();
+    player->show();
+    updateView();
+    m_backend->play();
+}
+
+void ThreadInlineVideoWidget::onBackendFailed(const QString& reason)
+{
+    if (!m_loadingBackend || sender() != m_loadingBackend.get()) {
+        return;
+    }
+    qWarning().noquote() << "Failed to load the video:" << reason;
+    // Released once its signal has returned.
+    VideoBackend* failed = m_loadingBackend.release();
+    disconnect(failed, nullptr, this, nullptr);
+    failed->setVideoSink(nullptr);
+    failed->deleteLater();
+    m_loading = false;
+    m_errorText = kLoadFailed;
+    updateView();
+}
+
+void ThreadInlineVideoWidget::disposeControllers()
+{
+    // The player first: it draws what the engine plays.
+    delete m_player;
+    m_player = nullptr;
+    for (auto* backend : {&m_backend, &m_loadingBackend}) {
+        if (*backend) {
+            disconnect(backend->get(), nullptr, this, nullptr);
+            (*backend)->setVideoSink(nullptr);
+            backend->reset();
+        }
+    }
+}
+
+QString ThreadInlineVideoWidget::resolveSaveDestinationSummary() const
+{
+    const auto* settings = m_context.tryRead<AppSettingsViewModel>();
+    return mediaSaveService::describeMediaSaveDestination(
+        settings ? settings->settings().videoSaveDirectoryPath() : std::nullopt);
+}
+
+QList<ThreadInlineVideoWidget::OptionItem> ThreadInlineVideoWidget::optionItems()
+{
+    OptionItem save;
+    save.key = kSaveKey;
+    save.icon = m_saving ? appIcons::progressDownload : appIcons::download;
+    save.title = m_saving ? QStringLiteral("正在保存至本地") : QStringLiteral("保存至本地");
+    save.subtitle = resolveSaveDestinationSummary();
+    save.action = [this] { detach(saveVideo(), this, QStringLiteral("save the video")); };
+    return {save};
+}
+
+QCoro::Task<> ThreadInlineVideoWidget::showVideoOptionsSheet()
+{
+    const QList<OptionItem> items = optionItems();
+    auto* sheet = new SheetHost(m_player ? static_cast<QWidget*>(m_player) : this,
+                                QStringLiteral("video-options-sheet"));
+    sheet->setTitle(QStringLiteral("视频操作"));
+    for (const OptionItem& item : items) {
+        sheet->addAction({item.key, item.icon, item.title, item.subtitle});
+    }
+    const QPointer<ThreadInlineVideoWidget> guard(this);
+    const std::optional<QVariant> chosen = co_await sheet->openAndWait();
+    if (!guard || !chosen) {
+        co_return;
+    }
+    for (const OptionItem& item : items) {
+        if (item.key == chosen->toString()) {
+            item.action();
+        }
+    }
+}
+
+QCoro::Task<> ThreadInlineVideoWidget::saveVideo()
+{
+    if (m_saving || !m_videoUrl) {
+        co_return;
+    }
+    const QString address = *m_videoUrl;
+    const auto* settings = m_context.tryRead<AppSettingsViewModel>();
+    const std::optional<QString> folder =
+        settings ? settings->settings().videoSaveDirectoryPath() : std::nullopt;
+    auto* service = m_context.tryRead<MediaSaveService>();
+    m_saving = true;
+    const QPointer<ThreadInlineVideoWidget> guard(this);
+    QString message;
+    try {
+        if (!service) {
+            throw std::logic_error("no media save service is provided");
+        }
+        const SavedMediaFile saved = co_await service->saveVideo(folder, address);
+        message = QStringLiteral("已保存至 ") + saved.path;
+    } catch (const MediaSaveException& failure) {
+        message = failure.message();
+    } catch (...) {
+        qWarning().noquote() << "Failed to save the video:"
+                             << describeException(std::current_exception());
+        message = kSaveFailed;
+    }
+    if (!guard) {
+        co_return;
+    }
+    m_saving = false;
+    showSnackBar(message);
+}
+
+void ThreadInlineVideoWidget::showSnackBar(const QString& message)
+{
+    const QWidget* context = m_player ? static_cast<QWidget*>(m_player) : this;
+    if (SnackBarHost* host = SnackBarHost::of(context)) {
+        host->hideCurrentSnackBar();
+        host->showSnackBar(message);
+    }
+}
+
+void ThreadInlineVideoWidget::paintEvent(QPaintEvent*)
+{
+    const ColorScheme s = PelorandThemeContext::colorScheme(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(withAlpha(s.outlineVariant, 0.45), 1));
+    painter.setBrush(s.surfaceContainer);
+    painter.drawRoundedRect(box, kCornerRadius, kCornerRadius);
 }

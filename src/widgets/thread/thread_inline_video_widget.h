@@ -1,27 +1,105 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class AppContext;
+class QLabel;
+class ThreadInlineVideoPlayer;
+class VideoAspectBox;
+class VideoBackend;
+class VideoPosterView;
 
 // The video of a main post or a reply inside its card: a poster with a play button, then the
 // player with its controls.
+//
+// A tap on the poster loads the video (only http and https addresses) through the engine that
+// the context's VideoBackendFactory builds, else through Qt Multimedia; once it is ready the
+// player replaces the poster and plays. A failed load leaves the poster with an error caption
+// and can be tried again. The player's options open the "视频操作" sheet, whose save item
+// downloads the video into the folder of the video save setting.
+//
+// Object names: the box is the section key, the poster's action the play button key; the
+// caption "video-caption", the poster "video-poster", the sheet "video-options-sheet" with its
+// tile "video-option-save"; the player's in thread_inline_video_player.h.
 class ThreadInlineVideoWidget final : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr double kFallbackAspectRatio = 16.0 / 9.0;
+    static constexpr int kCornerRadius = 16;
+
     ThreadInlineVideoWidget(AppContext& context, std::optional<QString> videoUrl,
                             std::optional<QString> coverUrl, QString sectionKey,
                             QString playButtonKey, QWidget* parent = nullptr);
+    ~ThreadInlineVideoWidget() override;
 
     const std::optional<QString>& videoUrl() const { return m_videoUrl; }
     const std::optional<QString>& coverUrl() const { return m_coverUrl; }
 
+    // A new video: when the address differs, everything of the old one is released and the
+    // new one starts from its poster.
+    void setVideo(std::optional<QString> videoUrl, std::optional<QString> coverUrl);
+
+    bool isPlayable() const { return m_videoUrl.has_value(); }
+    bool isLoading() const { return m_loading; }
+    bool isSaving() const { return m_saving; }
+    const std::optional<QString>& errorText() const { return m_errorText; }
+    QString captionText() const;
+    // The box's aspect ratio: the ready video's when above 0, else 16:9.
+    double resolvedAspectRatio() const;
+    ThreadInlineVideoPlayer* player() const { return m_player; }
+    VideoBackend* backend() const { return m_backend.get(); }
+
+    // The poster's play action; ignored while loading, while playing and without an address.
+    void startPlayback();
+    // The options sheet of the player.
+    QCoro::Task<> showVideoOptionsSheet();
+    // The save item's action; ignored while a save runs.
+    QCoro::Task<> saveVideo();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    struct OptionItem {
+        QString key;
+        char32_t icon;
+        QString title;
+        QString subtitle;
+        std::function<void()> action;
+    };
+
+    QList<OptionItem> optionItems();
+    QString resolveSaveDestinationSummary() const;
+    void onBackendReady(double aspectRatio);
+    void onBackendFailed(const QString& reason);
+    void disposeControllers();
+    void rebuildPoster();
+    void updateView();
+    void showSnackBar(const QString& message);
+
     AppContext& m_context;
     std::optional<QString> m_videoUrl;
     std::optional<QString> m_coverUrl;
+    QString m_playButtonKey;
+
+    VideoAspectBox* m_box = nullptr;
+    VideoPosterView* m_poster = nullptr;
+    QLabel* m_caption = nullptr;
+    // The engine once ready, and the one still loading.
+    std::unique_ptr<VideoBackend> m_backend;
+    std::unique_ptr<VideoBackend> m_loadingBackend;
+    QPointer<ThreadInlineVideoPlayer> m_player;
+    double m_aspectRatio = 0;
+    bool m_loading = false;
+    bool m_saving = false;
+    std::optional<QString> m_errorText;
 };
