@@ -154,5 +154,5 @@ std::optional<QSizeF> intrinsicImageSizeFromUrl(const QString& url)
     if (!width || !height) {
         return std::nullopt;
     }
-    return QSizeF(*width, *height);
+    return plausibleImageSize(*width, *height);
 }

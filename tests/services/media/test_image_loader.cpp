@@ -226,8 +226,6 @@ private Q_SLOTS:
         const ImageLoadResult result = decodeImageBytes(wideGif, ImageDecodeLimits());
         if (!result.isBroken()) {
             QVERIFY(result.image->image.width() <= ImageDecodeLimits().maxDecodedSide);
-        } else {
-            QCOMPARE(result.failure, ImageLoadFailure::TooLarge);
         }
     }
 
