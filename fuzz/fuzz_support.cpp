@@ -5,7 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <sys/resource.h>
 #include <utility>
 
 namespace fuzz {
@@ -24,9 +24,12 @@ const char* g_slowestTarget = nullptr;
 
 double threadCpuMs()
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1'000'000.0;
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    const auto ms = [](const timeval& time) {
+        return double(time.tv_sec) * 1000.0 + double(time.tv_usec) / 1000.0;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 bool strictTime()
