@@ -9,9 +9,18 @@ target_compile_definitions(pelorand_settings INTERFACE
     QT_NO_KEYWORDS
     QT_DISABLE_DEPRECATED_UP_TO=0x060400)
 target_compile_options(pelorand_settings INTERFACE
-    -Wall -Wextra -Wpedantic -Wno-missing-field-initializers -fcoroutines)
+    -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
+    $<$<CXX_COMPILER_ID:GNU>:-fcoroutines>)
 
-if(PELORAND_SANITIZE)
+if(PELORAND_FUZZ)
+    # The libFuzzer build (clang): the program's code carries the fuzzer's coverage hooks and
+    # both sanitizers; only the fuzz targets link libFuzzer's own main. clang 14 cannot emit
+    # coroutines with the function-type check, so that one check is left out.
+    target_compile_options(pelorand_settings INTERFACE
+        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+        -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1 -g1)
+    target_link_options(pelorand_settings INTERFACE -fsanitize=address,undefined)
+elseif(PELORAND_SANITIZE)
     # Line tables are enough for the sanitizers' stack traces and keep the build folder small.
     target_compile_options(pelorand_settings INTERFACE
         -fsanitize=address,undefined -fno-sanitize-recover=undefined

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, and the pinned release
-# of the icon font that the program carries. Only what is missing is fetched.
+# Installs the Debian packages that building, running, testing and fuzzing need, and the pinned
+# release of the icon font that the program carries. Only what is missing is fetched.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -16,6 +16,7 @@ packages=(
     qt6-webengine-dev qt6-webengine-dev-tools qt6-translations-l10n
     qcoro-qt6-dev qtkeychain-qt6-dev libgumbo-dev nlohmann-json3-dev
     libgl-dev libbenchmark-dev
+    clang libfuzzer-14-dev # scripts/fuzz
     fonts-noto-cjk
 )
 

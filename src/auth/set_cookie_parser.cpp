@@ -185,6 +185,11 @@ std::optional<SetCookie> SetCookie::parse(const QByteArray& line)
             if (domain.startsWith(QLatin1Char('.'))) {
                 domain.remove(0, 1);
             }
+            // "..example.com" names no host: no request would match it, so the cookie is
+            // refused rather than kept with a domain that starts with a dot.
+            if (domain.startsWith(QLatin1Char('.'))) {
+                return std::nullopt;
+            }
             if (!domain.isEmpty()) {
                 cookie.domain = domain.toLower();
             }

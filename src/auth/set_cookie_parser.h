@@ -24,8 +24,8 @@ struct SetCookie {
     // cookie of the session.
     std::optional<qint64> expiresAtMs(qint64 nowMs) const;
 
-    // None for a line without "=" in its first part, with an empty name, or with a control
-    // character in the name or the value.
+    // None for a line without "=" in its first part, with an empty name, with a control
+    // character in the name or the value, or with a domain that starts with two dots.
     static std::optional<SetCookie> parse(const QByteArray& line);
     // A cookie date in the forms servers use ("Wed, 21 Oct 2015 07:28:00 GMT" and its
     // relatives), read as UTC; none when a part is missing or out of range.

@@ -137,24 +137,19 @@ public:
         return true;
     }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error)
+    bool parse_error(std::size_t position, const std::string& lastToken,
+                     const nlohmann::detail::exception& error)
     {
         if (!m_throwOnError) {
             return false;
         }
-        // Thrown as its own type, as the library's parser does.
-        switch ((error.id / 100) % 100) {
-        case 1:
+        if ((error.id / 100) % 100 == 1) {
             throw *static_cast<const Json::parse_error*>(&error);
-        case 2:
-            throw *static_cast<const Json::invalid_iterator*>(&error);
-        case 3:
-            throw *static_cast<const Json::type_error*>(&error);
-        case 4:
-            throw *static_cast<const Json::out_of_range*>(&error);
-        default:
-            throw *static_cast<const Json::other_error*>(&error);
         }
+        // The library reports a number beyond the range of a double ("1e400") as out of range;
+        // for a reader it is text that is not JSON like any other, so callers see one error.
+        throw Json::parse_error::create(101, position, "number out of range: " + lastToken,
+                                        nullptr);
     }
 
 private:
@@ -199,10 +194,20 @@ private:
     std::vector<Level> m_open;
 };
 
-std::string leafText(const Json& value)
-{
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+// Writes leaves (and keys) into one text. One serialiser serves the whole dump: making one per
+// leaf, as Json::dump does, costs an allocation of its indent buffer for every value.
+class LeafWriter {
+public:
+    explicit LeafWriter(std::string& out)
+        : m_serializer(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+                       Json::error_handler_t::replace)
+    {}
+
+    void write(const Json& leaf) { m_serializer.dump(leaf, false, false, 0); }
+
+private:
+    nlohmann::detail::serializer<Json> m_serializer;
+};
 
 } // namespace
 
@@ -237,12 +242,13 @@ QByteArray dump(const Json& value)
     };
     std::vector<Level> open;
     std::string out;
-    const auto write = [&open, &out](const Json& element) {
+    LeafWriter leaves(out);
+    const auto write = [&open, &out, &leaves](const Json& element) {
         if (element.is_structured() && !element.empty()) {
             out += element.is_object() ? '{' : '[';
             open.push_back({&element, element.cbegin()});
         } else {
-            out += leafText(element);
+            leaves.write(element);
         }
     };
     write(value);
@@ -259,7 +265,7 @@ QByteArray dump(const Json& value)
         }
         const auto element = level.next++;
         if (container.is_object()) {
-            out += leafText(Json(element.key()));
+            leaves.write(Json(element.key()));
             out += ':';
         }
         write(*element); // may grow `open`: `level` is not used after this

@@ -26,8 +26,8 @@ inline std::string toStd(const QString& text)
 // value recurse once per level, so the depth of everything parsed stays bounded.
 inline constexpr int maxDepth = 512;
 
-// Parses UTF-8 JSON; throws Json::parse_error on malformed input and on nesting deeper than
-// maxDepth.
+// Parses UTF-8 JSON; throws Json::parse_error on malformed input, on a number beyond the range
+// of a double and on nesting deeper than maxDepth.
 Json parse(QByteArrayView utf8);
 // Parses UTF-8 JSON; answers a discarded value (is_discarded()) where parse() throws.
 Json tryParse(QByteArrayView utf8);

@@ -35,6 +35,7 @@ private Q_SLOTS:
         QTest::newRow("empty name") << QByteArray(" =1; Path=/");
         QTest::newRow("control character") << QByteArray("a=1\r\nInjected: yes");
         QTest::newRow("empty line") << QByteArray();
+        QTest::newRow("domain with two leading dots") << QByteArray("a=1; Domain=..vizu.com");
     }
 
     void rejectedLines()

@@ -115,6 +115,14 @@ void TestHtmlFastParser::leavesHardCasesToFullParser_data()
     }
     QTest::newRow("nul") << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
     QTest::newRow("deep") << QStringLiteral("<span>").repeated(kHtmlMaxDepth);
+    // Characters the full parser replaces with U+FFFD.
+    QTest::newRow("control character") << QStringLiteral("<p>a\u0011b</p>");
+    QTest::newRow("C1 control in an attribute") << QStringLiteral("<a title=\"\u0085\">x</a>");
+    QTest::newRow("non-character") << QStringLiteral("a\uFDD0b");
+    QTest::newRow("unpaired surrogate")
+        << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+    QTest::newRow("supplementary non-character")
+        << QStringLiteral("a") + QChar(0xD83F) + QChar(0xDFFF) + QStringLiteral("b");
 }
 
 void TestHtmlFastParser::leavesHardCasesToFullParser()

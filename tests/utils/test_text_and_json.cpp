@@ -111,6 +111,8 @@ private Q_SLOTS:
         QTest::newRow("trailing text") << QByteArray("{} x");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("bad escape") << QByteArray("[\"\\q\"]");
+        QTest::newRow("number beyond a double") << QByteArray("{\"count\":1e400}");
+        QTest::newRow("negative number beyond a double") << QByteArray("[0,-1e999]");
     }
     void malformedTextFailsAsBefore()
     {

@@ -1,5 +1,6 @@
 #include "models/post/post_block_build_session.h"
 
+#include "models/post/post_image_urls.h"
 #include "utils/html/html_node.h"
 
 #include <QTextBlock>
@@ -115,7 +116,7 @@ std::optional<QSizeF> declaredSize(const HtmlNode& img)
     if (!width || !height) {
         return std::nullopt;
     }
-    return QSizeF(*width, *height);
+    return plausibleImageSize(*width, *height);
 }
 
 std::optional<int> parseInteger(const QString& text, int min, int max)

@@ -132,6 +132,17 @@ QString resolveSaveImageUrl(const HtmlNode& img, const QString& displayUrl)
     return stripAliyunImageProcessQuery(displayUrl).value_or(displayUrl);
 }
 
+std::optional<QSizeF> plausibleImageSize(double width, double height)
+{
+    const auto plausible = [](double side) {
+        return std::isfinite(side) && side > 0 && side <= kMaxDeclaredImageSide;
+    };
+    if (!plausible(width) || !plausible(height)) {
+        return std::nullopt;
+    }
+    return QSizeF(width, height);
+}
+
 std::optional<QSizeF> intrinsicImageSizeFromUrl(const QString& url)
 {
     const QRegularExpressionMatch match = imageSizeInUrlPattern().match(text::trimmed(url));
@@ -143,5 +154,5 @@ std::optional<QSizeF> intrinsicImageSizeFromUrl(const QString& url)
     if (!width || !height) {
         return std::nullopt;
     }
-    return QSizeF(*width, *height);
+    return plausibleImageSize(*width, *height);
 }

@@ -29,6 +29,13 @@ std::optional<QString> stripAliyunImageProcessQuery(const QString& url);
 // Only addresses a post may load from (without local sources) are usable.
 QString resolveSaveImageUrl(const HtmlNode& img, const QString& displayUrl);
 
+// Sides that a post or an address may declare for an image; larger ones are not believed (they
+// would reserve more space than any widget can have).
+inline constexpr double kMaxDeclaredImageSide = 100'000;
+
+// The size when both sides are positive, finite and at most kMaxDeclaredImageSide.
+std::optional<QSizeF> plausibleImageSize(double width, double height);
+
 // The size that an address spells as "w_<width>_h_<height>" in its path (after "_" or "/",
-// optionally as "o_w_..."); none when it spells none or a size that is not positive.
+// optionally as "o_w_..."); none when it spells none or a size that is not plausible.
 std::optional<QSizeF> intrinsicImageSizeFromUrl(const QString& url);

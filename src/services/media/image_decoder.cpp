@@ -77,6 +77,13 @@ ImageLoadResult decodeImageBytes(const QByteArray& bytes, const ImageDecodeLimit
     if (image.isNull()) {
         return ImageLoadResult::broken(ImageLoadFailure::Undecodable);
     }
+    // A reader may not scale as asked (a GIF whose screen is wider than its frames comes back
+    // at its declared size): what comes out must still be within the limits.
+    if (std::max(image.width(), image.height()) > limits.maxDecodedSide ||
+        qint64(image.width()) * image.height() >
+            limits.maxDecodedPixels + image.width() + image.height()) {
+        return ImageLoadResult::broken(ImageLoadFailure::TooLarge);
+    }
     // The formats the painter draws fastest.
     image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                             : QImage::Format_RGB32);

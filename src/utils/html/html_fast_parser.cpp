@@ -9,6 +9,33 @@
 
 namespace {
 
+// Whether the full parser reads a character of the text as U+FFFD: C0 and C1 controls other
+// than white space, non-characters and unpaired surrogates. Such text takes the full parser.
+bool hasReplacedCharacter(QStringView html)
+{
+    for (qsizetype i = 0; i < html.size(); ++i) {
+        const char16_t c = html[i].unicode();
+        if ((c >= 0x01 && c <= 0x08) || c == 0x0B || (c >= 0x0E && c <= 0x1F) ||
+            (c >= 0x7F && c <= 0x9F) || (c >= 0xFDD0 && c <= 0xFDEF) || c == 0xFFFE ||
+            c == 0xFFFF) {
+            return true;
+        }
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 == html.size() || !QChar::isLowSurrogate(html[i + 1].unicode())) {
+                return true;
+            }
+            const char32_t code = QChar::surrogateToUcs4(c, html[i + 1].unicode());
+            if ((code & 0xFFFE) == 0xFFFE) {
+                return true;
+            }
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // How a start tag in body content behaves, as far as this parser is concerned.
 enum class Rule {
     Ordinary,
@@ -117,6 +144,9 @@ HtmlFastParser::HtmlFastParser(QStringView html)
 
 std::unique_ptr<HtmlNode> HtmlFastParser::parseFragment(QStringView html)
 {
+    if (hasReplacedCharacter(html)) {
+        return nullptr;
+    }
     HtmlFastParser parser(html);
     if (!parser.run()) {
         return nullptr;

@@ -23,7 +23,7 @@ bool isUsableSize(const std::optional<QSizeF>& size)
 
 int roundUp(double value)
 {
-    return int(std::ceil(value - 1e-6));
+    return int(std::clamp(std::ceil(value - 1e-6), 0.0, double(QWIDGETSIZE_MAX)));
 }
 
 // Fitted to the width, never enlarged.

@@ -25,9 +25,11 @@ QString captionText()
     return QStringLiteral("图片已缩小，点击展开");
 }
 
+// Pixels, rounded up and kept within what a widget can be: a post may declare any size, and
+// sums of sizes must not overflow.
 int roundUp(double value)
 {
-    return int(std::ceil(value - 1e-6));
+    return int(std::clamp(std::ceil(value - 1e-6), 0.0, double(QWIDGETSIZE_MAX)));
 }
 
 // The frame around a shrunk image, with the strip that offers to expand it. It paints behind

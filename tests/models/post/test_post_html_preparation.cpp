@@ -378,6 +378,10 @@ private Q_SLOTS:
         QTest::newRow("not after _ or /") << u"https://i.vizu.com/aw_640_h_480_"_s << QSizeF();
         QTest::newRow("zero width") << u"https://i.vizu.com/a_w_0_h_480_"_s << QSizeF();
         QTest::newRow("none") << u"https://i.vizu.com/a.png"_s << QSizeF();
+        QTest::newRow("largest side") << u"https://i.vizu.com/a_w_100000_h_1_"_s
+                                      << QSizeF(100'000, 1);
+        QTest::newRow("side beyond any widget")
+            << u"https://i.vizu.com/a_w_640_h_99999999999999999999_"_s << QSizeF();
     }
 
     void intrinsicSizes()

@@ -216,6 +216,19 @@ private Q_SLOTS:
         QCOMPARE(result.image->logicalSize, QSizeF(400, 300));
     }
 
+    void decodedPicturesStayWithinTheLimits()
+    {
+        // A GIF whose screen is 65535 pixels wide around a one-pixel frame: scaling it to the
+        // longest side allowed is not honoured by the reader.
+        const QByteArray wideGif = QByteArray::fromHex(
+            "474946383961ffff010080000000000000ffffff21f90401000000002c000000000100010000020144"
+            "003b");
+        const ImageLoadResult result = decodeImageBytes(wideGif, ImageDecodeLimits());
+        if (!result.isBroken()) {
+            QVERIFY(result.image->image.width() <= ImageDecodeLimits().maxDecodedSide);
+        }
+    }
+
     void previewsOfLargeJpegs_data()
     {
         QTest::addColumn<QSize>("size");

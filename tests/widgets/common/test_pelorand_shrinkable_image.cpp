@@ -118,6 +118,30 @@ private Q_SLOTS:
         QCOMPARE(image.heightForWidth(300), 40);
         QCOMPARE(child->width(), 300);
     }
+
+    void hugeDeclaredSizesStayWithinWidgetSizes_data()
+    {
+        QTest::addColumn<QSizeF>("declared");
+        QTest::newRow("height beyond int") << QSizeF(100, 1e20);
+        QTest::newRow("both beyond int") << QSizeF(1e300, 1e300);
+        QTest::newRow("tiny width, huge height") << QSizeF(1e-300, 1e10);
+    }
+    void hugeDeclaredSizesStayWithinWidgetSizes()
+    {
+        QFETCH(QSizeF, declared);
+        // Shrunk, and shown whole.
+        for (double trigger : {1.4, 1e300}) {
+            auto* child = new QWidget;
+            PelorandShrinkableImage image(child);
+            image.setWidthFactors(trigger, 0.5);
+            image.setIntrinsicSize(declared);
+            image.resize(300, 200);
+            const int height = image.heightForWidth(300);
+            QVERIFY(height > 0);
+            QVERIFY(height <= QWIDGETSIZE_MAX + 200);
+            QVERIFY(child->height() <= QWIDGETSIZE_MAX);
+        }
+    }
 };
 
 QTEST_MAIN(TestPelorandShrinkableImage)
