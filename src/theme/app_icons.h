@@ -63,6 +63,7 @@ inline constexpr Glyph thumbUpOutline = 0xF0514;
 inline constexpr Glyph timerSand = 0xF051F;
 inline constexpr Glyph update = 0xF06B0;
 inline constexpr Glyph viewDashboard = 0xF056E;
+inline constexpr Glyph viewGridOutline = 0xF11D9;
 
 // Every glyph above, for checking the carried font.
 inline constexpr Glyph all[] = {account,
@@ -112,7 +113,8 @@ inline constexpr Glyph all[] = {account,
                                 thumbUpOutline,
                                 timerSand,
                                 update,
-                                viewDashboard};
+                                viewDashboard,
+                                viewGridOutline};
 
 // Whether the program carries the icon font (builds without it, such as tests, draw the glyphs
 // with an installed font of the same family, if any).
