@@ -14,7 +14,6 @@
 #include <QSlider>
 #include <QStyleOptionSlider>
 #include <QTimer>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -29,7 +28,8 @@ constexpr int kBadgePadding = 10;
 // A small rounded badge: bold text on a container colour.
 class PickerBadge final : public QLabel {
 public:
-    enum class Tone { primary, secondary };
+    // Container colours, or the primary colour for the slider's value.
+    enum class Tone { primary, secondary, value };
 
     PickerBadge(Tone tone, QWidget* parent)
         : QLabel(parent)
@@ -51,14 +51,22 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
-        const bool primary = m_tone == Tone::primary;
+        QColor fill = scheme.secondaryContainer;
+        QColor ink = scheme.onSecondaryContainer;
+        if (m_tone == Tone::primary) {
+            fill = scheme.primaryContainer;
+            ink = scheme.onPrimaryContainer;
+        } else if (m_tone == Tone::value) {
+            fill = scheme.primary;
+            ink = scheme.onPrimary;
+        }
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(primary ? scheme.primaryContainer : scheme.secondaryContainer);
+        painter.setBrush(fill);
         const QRectF box = QRectF(rect());
         painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        painter.setPen(primary ? scheme.onPrimaryContainer : scheme.onSecondaryContainer);
+        painter.setPen(ink);
         painter.setFont(font());
         painter.drawText(box, Qt::AlignCenter, text());
     }
@@ -84,21 +92,22 @@ protected:
 };
 
 // The slider of pages: a press on the track moves the handle there (and starts a drag), and
-// while dragged the value shows above the handle.
+// while dragged a bubble above the handle shows the value.
 class PageSlider final : public QSlider {
 public:
     explicit PageSlider(QWidget* parent)
         : QSlider(Qt::Horizontal, parent)
+        , m_bubble(new PickerBadge(PickerBadge::Tone::value, parent))
     {
         setCursor(Qt::PointingHandCursor);
-        connect(this, &QSlider::valueChanged, this, [this] {
-            if (isSliderDown()) {
-                showValue();
-            }
-        });
-        connect(this, &QSlider::sliderPressed, this, [this] { showValue(); });
-        connect(this, &QSlider::sliderReleased, this, [] { QToolTip::hideText(); });
+        m_bubble->setObjectName(QStringLiteral("page-picker-slider-value"));
+        m_bubble->hide();
+        connect(this, &QSlider::valueChanged, this, [this] { placeBubble(); });
+        connect(this, &QSlider::sliderPressed, this, [this] { placeBubble(); });
+        connect(this, &QSlider::sliderReleased, this, [this] { m_bubble->hide(); });
     }
+
+    void setBubbleFont(const QFont& font) { m_bubble->setFont(font); }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override
@@ -122,15 +131,26 @@ protected:
     }
 
 private:
-    void showValue()
+    void placeBubble()
     {
+        if (!isSliderDown()) {
+            m_bubble->hide();
+            return;
+        }
+        m_bubble->setText(QString::number(value()));
         QStyleOptionSlider option;
         initStyleOption(&option);
         const QRect handle =
             style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
-        QToolTip::showText(mapToGlobal(QPoint(handle.center().x(), handle.top() - 28)),
-                           QString::number(value()), this);
+        const QSize size = m_bubble->sizeHint();
+        const QPoint anchor = mapTo(parentWidget(), QPoint(handle.center().x(), handle.top()));
+        m_bubble->setGeometry(anchor.x() - size.width() / 2, anchor.y() - size.height() - 4,
+                              size.width(), size.height());
+        m_bubble->raise();
+        m_bubble->show();
     }
+
+    PickerBadge* m_bubble;
 };
 
 QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
@@ -216,6 +236,9 @@ void PagePickerSheet::applyStyle()
     setTextColor(m_heading, scheme.onSurface);
     QFont badge = PelorandThemeContext::font(this, TextRole::labelMedium);
     badge.setBold(true);
+    if (m_slider) {
+        static_cast<PageSlider*>(m_slider)->setBubbleFont(badge);
+    }
     for (QLabel* label : {m_badge, m_current}) {
         if (label) {
             label->setFont(badge);

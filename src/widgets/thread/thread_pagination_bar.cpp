@@ -83,9 +83,9 @@ public:
 
     QSize sizeHint() const override
     {
-        const QFontMetrics metrics(boldFont(this));
+        const QFontMetricsF metrics(boldFont(this));
         const int width = kButtonPadding + kIconSize + kIconGap +
-                          metrics.horizontalAdvance(text()) + kButtonPadding;
+                          int(std::ceil(metrics.horizontalAdvance(text()))) + kButtonPadding;
         return {std::max(ThreadPaginationBar::kButtonMinWidth, width),
                 ThreadPaginationBar::kButtonHeight};
     }
@@ -128,7 +128,7 @@ protected:
         // Icon and label centred together.
         const QFont font = boldFont(this);
         const QFontMetricsF metrics(font);
-        const double labelRoom = box.width() - 2 * kButtonPadding - kIconSize - kIconGap;
+        const double labelRoom = width() - 2 * kButtonPadding - kIconSize - kIconGap + 1;
         const QString label = metrics.elidedText(text(), Qt::ElideRight, std::max(0.0, labelRoom));
         const double total = kIconSize + kIconGap + metrics.horizontalAdvance(label);
         const double left = box.center().x() - total / 2;
