@@ -92,6 +92,7 @@ inline constexpr Glyph undo = 0xF054C;
 inline constexpr Glyph update = 0xF06B0;
 inline constexpr Glyph video = 0xF0567;
 inline constexpr Glyph viewDashboard = 0xF056E;
+inline constexpr Glyph viewGridOutline = 0xF11D9;
 inline constexpr Glyph volumeHigh = 0xF057E;
 inline constexpr Glyph volumeOff = 0xF0581;
 inline constexpr Glyph vote = 0xF0A1F;
@@ -175,6 +176,7 @@ inline constexpr Glyph all[] = {account,
                                 update,
                                 video,
                                 viewDashboard,
+                                viewGridOutline,
                                 volumeHigh,
                                 volumeOff,
                                 vote,

@@ -156,9 +156,9 @@ void SheetHost::closeWith(const QVariant& value)
 QRect SheetHost::restingCardGeometry(const Frame& frame, QSize window, int wantedHeight)
 {
     const int width = std::max(0, std::min(frame.maxWidth, window.width() - 2 * frame.margin));
-    const int room = std::max(0, window.height() - frame.topGap - frame.margin);
+    const int room = std::max(0, window.height() - frame.topGap - frame.bottom());
     const int height = std::clamp(wantedHeight, 0, room);
-    return {(window.width() - width) / 2, window.height() - frame.margin - height, width, height};
+    return {(window.width() - width) / 2, window.height() - frame.bottom() - height, width, height};
 }
 
 QRect SheetHost::cardGeometry() const
@@ -171,7 +171,7 @@ QRect SheetHost::cardGeometry() const
     const QRect resting = restingCardGeometry(m_frame, size(), wanted);
     // Below the window's edge at 0, in place at 1.
     const int offset =
-        int(std::lround((1.0 - m_progress) * double(resting.height() + m_frame.margin)));
+        int(std::lround((1.0 - m_progress) * double(resting.height() + m_frame.bottom())));
     return resting.translated(0, offset);
 }
 

@@ -28,8 +28,8 @@ struct SheetAction {
 
 // The modal bottom sheet of the program, drawn inside the window of its context like every
 // AppDialog: a barrier of black at 54 % over the window and a card at the bottom centre, at
-// most 420 wide and 16 from the window's sides and bottom, holding a drag handle, an optional
-// bold title and then, in order, list tiles and any content views.
+// most 420 wide and 16 from the window's sides and bottom (setFrame() changes these), holding a
+// drag handle, an optional bold title and then, in order, list tiles and any content views.
 //
 // A tile closes the sheet with its key; a click on the barrier, Esc and the mouse's back button
 // close it with none. The caller awaits the result (openAndWait()), with no event loop of its
@@ -54,6 +54,11 @@ public:
         int margin = 16;
         // Room kept free above the card when its content is taller than the window.
         int topGap = 12;
+        // Between the card and the window's bottom, when it differs from the margin (a strip
+        // of barrier under the card that closes the sheet like the rest of it).
+        std::optional<int> bottomMargin;
+
+        int bottom() const { return bottomMargin.value_or(margin); }
     };
 
     SheetHost(QWidget* context, const QString& name);
@@ -73,6 +78,8 @@ public:
     void closeWith(const QVariant& value);
     // The value the sheet closed with; none while open and after a dismissal.
     std::optional<QVariant> chosenValue() const { return m_value; }
+    // Closing has begun (chosen or dismissed); the sheet takes no further value.
+    bool isClosing() const { return m_closing; }
 
     // Shows the sheet and waits until it has closed: the value it closed with, or none when it
     // was dismissed or destroyed. The sheet deletes itself afterwards.

@@ -2,36 +2,52 @@
 
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
-#include "theme/button_variant.h"
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/theme_hook.h"
 
+#include <QFocusEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
-constexpr int kGap = 8;
-constexpr int kChipGap = 12;
-constexpr int kRowGap = 8;
-constexpr int kNarrowWidth = 450;
+constexpr int kPadding = 8;
+constexpr int kChipGap = 10;
+constexpr int kGap = 10;
+constexpr int kChipHeight = 36;
+constexpr double kButtonRadius = 12;
+constexpr int kButtonPadding = 16;
+constexpr int kIconSize = 18;
+constexpr int kIconGap = 8;
+constexpr double kDisabledOpacity = 0.45;
+constexpr double kHoverOpacity = 0.08;
+constexpr double kPressOpacity = 0.12;
 
-// The page chip: a pill in the secondary container colours.
+QFont boldFont(const QWidget* widget)
+{
+    QFont font = PelorandThemeContext::font(widget, TextRole::labelLarge);
+    font.setBold(true);
+    return font;
+}
+
+// The page chip: a bold label on a pill.
 class PageChip final : public QLabel {
 public:
     explicit PageChip(QWidget* parent)
         : QLabel(parent)
     {
         setAlignment(Qt::AlignCenter);
+        setTextFormat(Qt::PlainText);
     }
 
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 28, 36};
+        return {metrics.horizontalAdvance(text()) + 32, kChipHeight};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -42,23 +58,94 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(scheme.secondaryContainer);
+        painter.setBrush(scheme.primaryContainer);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        painter.setPen(scheme.onSecondaryContainer);
+        painter.setPen(scheme.onPrimaryContainer);
         painter.setFont(font());
         painter.drawText(box, Qt::AlignCenter, text());
     }
 };
 
-QPushButton* makeButton(const QString& objectName, QWidget* parent)
-{
-    auto* button = new QPushButton(parent);
-    button->setObjectName(objectName);
-    button->setCursor(Qt::PointingHandCursor);
-    setButtonVariant(button, ButtonVariant::outlined);
-    return button;
-}
+// A compact tonal button with an icon before its label, at least 104 by 42 with corners of 12.
+// Disabled it sits on the highest surface container with its content at 45 % and shows no
+// hover or press.
+class JumpButton final : public QPushButton {
+public:
+    JumpButton(const QString& objectName, appIcons::Glyph glyph, QWidget* parent)
+        : QPushButton(parent)
+        , m_glyph(glyph)
+    {
+        setObjectName(objectName);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(boldFont(this));
+        const int width = kButtonPadding + kIconSize + kIconGap +
+                          int(std::ceil(metrics.horizontalAdvance(text()))) + kButtonPadding;
+        return {std::max(ThreadPaginationBar::kButtonMinWidth, width),
+                ThreadPaginationBar::kButtonHeight};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        m_keyboardFocus =
+            event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        QPushButton::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        m_keyboardFocus = false;
+        QPushButton::focusOutEvent(event);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
+        QColor fill = scheme.secondaryContainer;
+        QColor content = scheme.onSecondaryContainer;
+        if (!isEnabled()) {
+            fill = scheme.surfaceContainerHighest;
+            content = withAlpha(scheme.onSurface, kDisabledOpacity);
+        } else if (isDown()) {
+            fill = blendOver(fill, content, kPressOpacity);
+        } else if (underMouse()) {
+            fill = blendOver(fill, content, kHoverOpacity);
+        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const bool ring = isEnabled() && hasFocus() && m_keyboardFocus;
+        painter.setPen(ring ? QPen(scheme.primary, 2) : QPen(Qt::NoPen));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(box, kButtonRadius, kButtonRadius);
+
+        // Icon and label centred together.
+        const QFont font = boldFont(this);
+        const QFontMetricsF metrics(font);
+        const double labelRoom = width() - 2 * kButtonPadding - kIconSize - kIconGap + 1;
+        const QString label = metrics.elidedText(text(), Qt::ElideRight, std::max(0.0, labelRoom));
+        const double total = kIconSize + kIconGap + metrics.horizontalAdvance(label);
+        const double left = box.center().x() - total / 2;
+        appIcons::paint(painter,
+                        QRectF(left, box.center().y() - kIconSize / 2.0, kIconSize, kIconSize),
+                        m_glyph, content, kIconSize);
+        painter.setFont(font);
+        painter.setPen(content);
+        painter.drawText(QRectF(left + kIconSize + kIconGap, box.top(),
+                                total - kIconSize - kIconGap, box.height()),
+                         Qt::AlignVCenter | Qt::AlignLeft, label);
+    }
+
+private:
+    appIcons::Glyph m_glyph;
+    bool m_keyboardFocus = false;
+};
 
 // Takes the action by value: it may give the bar new options while it runs.
 void runAction(ThreadPaginationBar::Action action)
@@ -70,6 +157,12 @@ void runAction(ThreadPaginationBar::Action action)
 
 } // namespace
 
+struct ThreadPaginationBar::Placement {
+    QRect chip;
+    QList<std::pair<QPushButton*, QRect>> buttons;
+    int height = 0;
+};
+
 ThreadPaginationBar::ThreadPaginationBar(QWidget* parent)
     : ThreadPaginationBar(Options(), parent)
 {}
@@ -77,10 +170,11 @@ ThreadPaginationBar::ThreadPaginationBar(QWidget* parent)
 ThreadPaginationBar::ThreadPaginationBar(Options options, QWidget* parent)
     : QWidget(parent)
     , m_chip(new PageChip(this))
-    , m_first(makeButton(QStringLiteral("thread-pagination-first"), this))
-    , m_previous(makeButton(QStringLiteral("thread-pagination-previous"), this))
-    , m_next(makeButton(QStringLiteral("thread-pagination-next"), this))
-    , m_last(makeButton(QStringLiteral("thread-pagination-last"), this))
+    , m_first(new JumpButton(QStringLiteral("thread-pagination-first"), appIcons::pageFirst, this))
+    , m_previous(
+          new JumpButton(QStringLiteral("thread-pagination-previous"), appIcons::chevronLeft, this))
+    , m_next(new JumpButton(QStringLiteral("thread-pagination-next"), appIcons::chevronRight, this))
+    , m_last(new JumpButton(QStringLiteral("thread-pagination-last"), appIcons::pageLast, this))
 {
     m_chip->setObjectName(QStringLiteral("thread-pagination-page"));
     m_previous->setText(QStringLiteral("上一页"));
@@ -107,7 +201,7 @@ void ThreadPaginationBar::setOptions(Options options)
 void ThreadPaginationBar::applyOptions()
 {
     m_chip->setText(QStringLiteral("第") + QString::number(m_options.page) + QStringLiteral("页"));
-    m_chip->setFont(PelorandThemeContext::font(this, TextRole::labelLarge));
+    m_chip->setFont(boldFont(this));
     m_first->setText(m_options.firstLabel);
     m_last->setText(m_options.lastLabel.value_or(QString()));
     m_last->setVisible(m_options.lastLabel.has_value());
@@ -115,14 +209,8 @@ void ThreadPaginationBar::applyOptions()
     m_previous->setEnabled(bool(m_options.onPrevious));
     m_next->setEnabled(bool(m_options.onNext));
     m_last->setEnabled(bool(m_options.onLast));
-    const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
-    const auto glyphs = {
-        std::pair{m_first, appIcons::pageFirst}, std::pair{m_previous, appIcons::chevronLeft},
-        std::pair{m_next, appIcons::chevronRight}, std::pair{m_last, appIcons::pageLast}};
-    for (const auto& [button, glyph] : glyphs) {
-        const QColor color =
-            button->isEnabled() ? scheme.primary : withAlpha(scheme.onSurface, 0.38);
-        button->setIcon(appIcons::icon(glyph, color, 18));
+    for (QPushButton* button : {m_first, m_previous, m_next, m_last}) {
+        button->update();
     }
     updateGeometry();
     relayout();
@@ -133,100 +221,95 @@ bool ThreadPaginationBar::isNarrow(int width) const
     return width < kNarrowWidth && m_options.lastLabel.has_value();
 }
 
-namespace {
-
-struct Row {
-    QList<QWidget*> items;
-    int width = 0;
-    int height = 0;
-};
-
-// The chip stands a little apart from the buttons.
-int gapAfter(const QWidget* item)
+QList<QPushButton*> ThreadPaginationBar::shownButtons() const
 {
-    return qobject_cast<const QLabel*>(item) ? kChipGap : kGap;
-}
-
-// Rows of the bar for a width: each group starts a row, and with wrap a row breaks where the
-// width runs out.
-QList<Row> arrangeRows(const QList<QList<QWidget*>>& groups, int width, bool wrap)
-{
-    QList<Row> rows;
-    for (const QList<QWidget*>& group : groups) {
-        Row row;
-        for (QWidget* item : group) {
-            if (item->isHidden()) {
-                continue;
-            }
-            const QSize size = item->sizeHint();
-            const int gap = row.items.isEmpty() ? 0 : gapAfter(row.items.back());
-            if (wrap && !row.items.isEmpty() && row.width + gap + size.width() > width) {
-                rows.append(row);
-                row = Row();
-            }
-            row.width += (row.items.isEmpty() ? 0 : gapAfter(row.items.back())) + size.width();
-            row.height = std::max(row.height, size.height());
-            row.items.append(item);
-        }
-        if (!row.items.isEmpty()) {
-            rows.append(row);
-        }
+    QList<QPushButton*> buttons{m_first, m_previous, m_next};
+    if (m_options.lastLabel) {
+        buttons.append(m_last);
     }
-    return rows;
+    return buttons;
 }
 
-} // namespace
-
-QList<QList<QWidget*>> ThreadPaginationBar::groups(int width) const
+ThreadPaginationBar::Placement ThreadPaginationBar::place(int width) const
 {
+    Placement placement;
+    const QSize chip = m_chip->sizeHint();
+    placement.chip =
+        QRect(std::max(0, (width - chip.width()) / 2), kPadding, chip.width(), chip.height());
+    int y = placement.chip.bottom() + 1 + kChipGap;
+
     if (isNarrow(width)) {
-        return {{m_chip}, {m_previous, m_next}, {m_first, m_last}};
+        // Two halves with the gap between; an odd pixel goes to the right one.
+        const int half = std::max(0, (width - kGap) / 2);
+        const int rest = std::max(0, width - kGap - half);
+        const std::pair<QPushButton*, QPushButton*> rows[] = {{m_previous, m_next},
+                                                              {m_first, m_last}};
+        for (const auto& [left, right] : rows) {
+            placement.buttons.append({left, QRect(0, y, half, kButtonHeight)});
+            placement.buttons.append({right, QRect(half + kGap, y, rest, kButtonHeight)});
+            y += kButtonHeight + kGap;
+        }
+        placement.height = y - kGap + kPadding;
+        return placement;
     }
-    return {{m_chip, m_first, m_previous, m_next, m_last}};
+
+    // One centred row that wraps where the width runs out.
+    QList<QList<QPushButton*>> lines;
+    QList<int> lineWidths;
+    for (QPushButton* button : shownButtons()) {
+        const int buttonWidth = button->sizeHint().width();
+        if (!lines.isEmpty() && lineWidths.back() + kGap + buttonWidth <= width) {
+            lines.back().append(button);
+            lineWidths.back() += kGap + buttonWidth;
+        } else {
+            lines.append({button});
+            lineWidths.append(buttonWidth);
+        }
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        int x = std::max(0, (width - lineWidths.at(i)) / 2);
+        for (QPushButton* button : lines.at(i)) {
+            const int buttonWidth = std::min(button->sizeHint().width(), width);
+            placement.buttons.append({button, QRect(x, y, buttonWidth, kButtonHeight)});
+            x += buttonWidth + kGap;
+        }
+        y += kButtonHeight + kGap;
+    }
+    placement.height = y - kGap + kPadding;
+    return placement;
 }
 
 int ThreadPaginationBar::heightForWidth(int width) const
 {
-    const QList<Row> rows = arrangeRows(groups(width), width, !isNarrow(width));
-    int height = 0;
-    for (const Row& row : rows) {
-        height += row.height;
-    }
-    return height + kRowGap * std::max(0, int(rows.size()) - 1);
+    return place(width).height;
 }
 
 QSize ThreadPaginationBar::sizeHint() const
 {
-    const QList<Row> rows = arrangeRows(groups(QWIDGETSIZE_MAX), QWIDGETSIZE_MAX, false);
-    const Row& row = rows.front();
-    return {row.width, row.height};
+    // An unbounded width: one row.
+    int width = 0;
+    for (QPushButton* button : shownButtons()) {
+        width += (width ? kGap : 0) + button->sizeHint().width();
+    }
+    width = std::max(width, m_chip->sizeHint().width());
+    return {width, place(width).height};
 }
 
 QSize ThreadPaginationBar::minimumSizeHint() const
 {
-    int width = 0;
-    for (QWidget* item : {static_cast<QWidget*>(m_chip), static_cast<QWidget*>(m_first),
-                          static_cast<QWidget*>(m_previous), static_cast<QWidget*>(m_next),
-                          static_cast<QWidget*>(m_last)}) {
-        if (!item->isHidden()) {
-            width = std::max(width, item->sizeHint().width());
-        }
+    int width = m_chip->sizeHint().width();
+    for (QPushButton* button : shownButtons()) {
+        width = std::max(width, button->sizeHint().width());
     }
     return {width, heightForWidth(width)};
 }
 
 void ThreadPaginationBar::relayout()
 {
-    const int width = this->width();
-    int y = 0;
-    for (const Row& row : arrangeRows(groups(width), width, !isNarrow(width))) {
-        int x = std::max(0, (width - row.width) / 2);
-        for (QWidget* item : row.items) {
-            const QSize size = item->sizeHint();
-            item->setGeometry(x, y + (row.height - size.height()) / 2, size.width(), size.height());
-            x += size.width() + gapAfter(item);
-        }
-        y += row.height + kRowGap;
+    const Placement placement = place(width());
+    m_chip->setGeometry(placement.chip);
+    for (const auto& [button, geometry] : placement.buttons) {
+        button->setGeometry(geometry);
     }
 }
 

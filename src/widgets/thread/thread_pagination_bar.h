@@ -8,10 +8,12 @@
 class QLabel;
 class QPushButton;
 
-// The page chip "第 N 页" and the buttons first, previous ("上一页"), next ("下一页") and last in
-// one centred wrapping row. An absent callback disables its button; an absent last label hides
-// the last button. Narrower than 450 with a last label, previous and next stand in one row and
-// first and last in a second.
+// The page navigation block of paged lists: a column with the page chip "第N页" and, 10 below
+// it, the tonal buttons first, previous ("上一页"), next ("下一页") and last, with 8 px above
+// and below the whole. An absent callback disables its button (still shown, greyed); an absent
+// last label drops the last button. Narrower than 450 with a last label, previous and next share
+// one row and first and last a second, each taking half of its row; otherwise the buttons stand
+// in one centred row that wraps.
 class ThreadPaginationBar final : public QWidget {
     Q_OBJECT
 
@@ -27,6 +29,10 @@ public:
         Action onNext;
         Action onLast;
     };
+
+    static constexpr int kNarrowWidth = 450;
+    static constexpr int kButtonMinWidth = 104;
+    static constexpr int kButtonHeight = 42;
 
     explicit ThreadPaginationBar(QWidget* parent = nullptr);
     explicit ThreadPaginationBar(Options options, QWidget* parent = nullptr);
@@ -45,11 +51,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    struct Placement;
+
     void applyOptions();
     void relayout();
     bool isNarrow(int width) const;
-    // The rows that always stand apart at this width.
-    QList<QList<QWidget*>> groups(int width) const;
+    QList<QPushButton*> shownButtons() const;
+    // Where the chip and each shown button go at this width, and the total height.
+    Placement place(int width) const;
 
     Options m_options;
     QLabel* m_chip = nullptr;

@@ -37,19 +37,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("withLast");
         QTest::addColumn<int>("width");
-        QTest::addColumn<bool>("previousBesideNext");
-        QTest::addColumn<bool>("firstBesideLast");
-        QTest::newRow("wide, one row") << true << 900 << true << false;
-        QTest::newRow("narrow with last: two button rows") << true << 420 << true << true;
-        QTest::newRow("narrow without last keeps one row") << false << 440 << true << false;
+        QTest::addColumn<bool>("stacked");
+        QTest::newRow("449 with last: two rows of halves") << true << 449 << true;
+        QTest::newRow("450 with last: one row") << true << 450 << false;
+        QTest::newRow("wide with last") << true << 900 << false;
+        QTest::newRow("narrow without last: one wrapping row") << false << 300 << false;
     }
 
     void layoutByWidth()
     {
         QFETCH(bool, withLast);
         QFETCH(int, width);
-        QFETCH(bool, previousBesideNext);
-        QFETCH(bool, firstBesideLast);
+        QFETCH(bool, stacked);
         ThreadPaginationBar bar(
             {.page = 2,
              .firstLabel = u"跳至首页"_s,
@@ -60,20 +59,46 @@ private Q_SLOTS:
              .onLast = [] {}});
         bar.resize(width, bar.heightForWidth(width));
         bar.show();
-        const auto y = [&bar](const char* name) {
-            return button(bar, QString::fromLatin1(name))->geometry().center().y();
+        const auto geometry = [&bar](const char* name) {
+            return button(bar, QString::fromLatin1(name))->geometry();
         };
-        QCOMPARE(y("thread-pagination-previous") == y("thread-pagination-next"),
-                 previousBesideNext);
-        if (withLast) {
-            QCOMPARE(y("thread-pagination-first") == y("thread-pagination-last"), true);
-            QCOMPARE(y("thread-pagination-first") != y("thread-pagination-previous"),
-                     firstBesideLast);
+        const QRect chip = bar.findChild<QLabel*>(u"thread-pagination-page"_s)->geometry();
+        const QRect first = geometry("thread-pagination-first");
+        const QRect previous = geometry("thread-pagination-previous");
+        const QRect next = geometry("thread-pagination-next");
+        // The chip stands alone, 8 below the top, and the buttons start 10 under it.
+        QCOMPARE(chip.top(), 8);
+        QCOMPARE(std::min({first.top(), previous.top(), next.top()}), chip.bottom() + 1 + 10);
+        int bottom = 0;
+        for (QPushButton* child : bar.findChildren<QPushButton*>()) {
+            if (!child->isHidden()) {
+                bottom = std::max(bottom, child->geometry().bottom());
+            }
         }
-        // Every button lies inside the bar.
+        QCOMPARE(bar.height(), bottom + 1 + 8);
+        QCOMPARE(button(bar, u"thread-pagination-last"_s)->isHidden(), !withLast);
+        if (stacked) {
+            const QRect last = geometry("thread-pagination-last");
+            QCOMPARE(previous.top(), next.top());
+            QCOMPARE(first.top(), last.top());
+            QCOMPARE(first.top(), previous.bottom() + 1 + 10);
+            QCOMPARE(previous.left(), 0);
+            QCOMPARE(next.right(), width - 1);
+            QCOMPARE(next.left() - previous.right() - 1, 10);
+            QVERIFY(std::abs(previous.width() - next.width()) <= 1);
+        } else {
+            // In order: first, previous, next, left to right and then down.
+            const auto before = [](const QRect& a, const QRect& b) {
+                return a.top() < b.top() || (a.top() == b.top() && b.left() - a.right() - 1 == 10);
+            };
+            QVERIFY(before(first, previous));
+            QVERIFY(before(previous, next));
+        }
         for (QPushButton* child : bar.findChildren<QPushButton*>()) {
             if (!child->isHidden()) {
                 QVERIFY(bar.rect().contains(child->geometry()));
+                QVERIFY(child->width() >= 104);
+                QCOMPARE(child->height(), 42);
             }
         }
     }
