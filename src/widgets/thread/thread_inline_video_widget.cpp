@@ -167,6 +167,11 @@ void ThreadInlineVideoWidget::setVideo(std::optional<QString> videoUrl,
     updateView();
 }
 
+ThreadInlineVideoPlayer* ThreadInlineVideoWidget::player() const
+{
+    return m_player;
+}
+
 QString ThreadInlineVideoWidget::captionText() const
 {
     if (m_errorText) {

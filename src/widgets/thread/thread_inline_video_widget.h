@@ -55,7 +55,7 @@ public:
     QString captionText() const;
     // The box's aspect ratio: the ready video's when above 0, else 16:9.
     double resolvedAspectRatio() const;
-    ThreadInlineVideoPlayer* player() const { return m_player; }
+    ThreadInlineVideoPlayer* player() const;
     VideoBackend* backend() const { return m_backend.get(); }
 
     // The poster's play action; ignored while loading, while playing and without an address.
