@@ -54,6 +54,10 @@ public:
         int margin = 16;
         // Room kept free above the card when its content is taller than the window.
         int topGap = 12;
+        // Above 0: the card takes this share of the window's height, at least minHeight,
+        // whatever its content asks; the content must fit or scroll.
+        double heightFactor = 0;
+        int minHeight = 0;
     };
 
     SheetHost(QWidget* context, const QString& name);
@@ -88,7 +92,7 @@ public:
     static bool animationsEnabled();
 
     // The card's geometry in a window of this size when fully open, for a card that asks for
-    // the given height at the width it gets.
+    // the given height at the width it gets (or of the frame's share of the window).
     static QRect restingCardGeometry(const Frame& frame, QSize window, int wantedHeight);
 
     void done(int result) override;
