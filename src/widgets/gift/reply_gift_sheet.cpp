@@ -16,6 +16,8 @@ const QString kViewReceived = QStringLiteral("view-received");
 
 constexpr int kMaxWidth = 560;
 constexpr double kHeightShare = 0.28;
+// Below this the two rows leave no room for a tile that can be told apart.
+constexpr int kMinHeight = 260;
 
 } // namespace
 
@@ -71,6 +73,7 @@ QCoro::Task<> showReplyGiftSheet(QWidget* context, QList<ThreadGift> gifts, QStr
     SheetHost::Frame frame;
     frame.maxWidth = kMaxWidth;
     frame.heightFactor = kHeightShare;
+    frame.minHeight = kMinHeight;
     sheet->setFrame(frame);
     sheet->setAccessibleName(QStringLiteral("送礼物"));
     auto* view = new ReplyGiftSheetView(gifts, balanceText, std::move(initialMessage),

@@ -38,7 +38,8 @@ showReplyGiftBottomSheetForReply(QWidget* context, GiveGift give, OpenReceived o
                                  SingleReplyFloor reply, ThreadGiftService& service,
                                  ImageLoader* images = nullptr);
 
-// Shows the sheet over the context's window: at most 560 wide and 28 % of the window's height.
+// Shows the sheet over the context's window: at most 560 wide and 28 % of the window's height,
+// but at least 260.
 // "查看该回复收到的所有礼物" closes it and then runs openReceived. Completes when it closes.
 QCoro::Task<> showReplyGiftSheet(QWidget* context, QList<ThreadGift> gifts, QString balanceText,
                                  QString initialMessage, SheetGive give, RefreshBalance refresh,

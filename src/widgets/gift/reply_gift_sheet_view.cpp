@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kHeaderGap = 12;
-constexpr int kSectionGap = 12;
+constexpr int kSectionGap = 10;
 constexpr int kButtonIconSize = 18;
 
 int s_statusDurationMs = ReplyGiftSheetView::kStatusDurationMs;

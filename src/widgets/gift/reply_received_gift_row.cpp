@@ -115,13 +115,13 @@ ReplyReceivedGiftRow::ReplyReceivedGiftRow(const ThreadGiftDetailItem& item, Ima
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 10, 14, 10);
     layout->setSpacing(0);
-    layout->addWidget(m_avatar);
+    layout->addWidget(m_avatar, 0, Qt::AlignVCenter);
     layout->addSpacing(8);
     layout->addLayout(texts, 1);
     layout->addSpacing(10);
-    layout->addWidget(m_gift);
+    layout->addWidget(m_gift, 0, Qt::AlignVCenter);
     layout->addSpacing(6);
-    layout->addWidget(m_count);
+    layout->addWidget(m_count, 0, Qt::AlignVCenter);
     setAccessibleName(item.giveName + QStringLiteral(" 送出了礼物 ") + m_count->text());
 }
 
