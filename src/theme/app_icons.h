@@ -27,12 +27,14 @@ inline constexpr Glyph chartBar = 0xF0128;
 inline constexpr Glyph chatOutline = 0xF0EDE;
 inline constexpr Glyph check = 0xF012C;
 inline constexpr Glyph checkCircle = 0xF05E0;
+inline constexpr Glyph checkCircleOutline = 0xF05E1;
 inline constexpr Glyph chevronDoubleDown = 0xF013C;
 inline constexpr Glyph chevronDoubleUp = 0xF013F;
 inline constexpr Glyph chevronDown = 0xF0140;
 inline constexpr Glyph chevronLeft = 0xF0141;
 inline constexpr Glyph chevronRight = 0xF0142;
 inline constexpr Glyph chevronUp = 0xF0143;
+inline constexpr Glyph circleMultipleOutline = 0xF0695;
 inline constexpr Glyph clockOutline = 0xF0150;
 inline constexpr Glyph close = 0xF0156;
 inline constexpr Glyph commentOutline = 0xF0182;
@@ -111,12 +113,14 @@ inline constexpr Glyph all[] = {account,
                                 chatOutline,
                                 check,
                                 checkCircle,
+                                checkCircleOutline,
                                 chevronDoubleDown,
                                 chevronDoubleUp,
                                 chevronDown,
                                 chevronLeft,
                                 chevronRight,
                                 chevronUp,
+                                circleMultipleOutline,
                                 clockOutline,
                                 close,
                                 commentOutline,

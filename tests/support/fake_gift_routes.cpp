@@ -17,9 +17,10 @@ FakeHttpResponse answer(const OrderedJson& data, const char* msg = "success")
     return FakeHttpResponse::json(OrderedJson{{"success", true}, {"msg", msg}, {"data", data}});
 }
 
-FakeHttpResponse refuse(const char* msg)
+FakeHttpResponse refuse(const QString& msg)
 {
-    return FakeHttpResponse::json(OrderedJson{{"success", false}, {"msg", msg}, {"data", nullptr}});
+    return FakeHttpResponse::json(
+        OrderedJson{{"success", false}, {"msg", msg.toStdString()}, {"data", nullptr}});
 }
 
 QString iconUrl(const QString& domain, int giftId)
@@ -27,10 +28,15 @@ QString iconUrl(const QString& domain, int giftId)
     return QStringLiteral("http://img.%1/gifts/%2.png").arg(domain).arg(giftId);
 }
 
-QByteArray iconPng(int giftId)
+QString avatarUrl(const QString& domain, int giver)
+{
+    return QStringLiteral("http://img.%1/gift-givers/%2.png").arg(domain).arg(giver);
+}
+
+QByteArray iconPng(int giftId, int saturation = 160)
 {
     QImage image(48, 48, QImage::Format_ARGB32);
-    image.fill(QColor::fromHsv((giftId * 67) % 360, 160, 230));
+    image.fill(QColor::fromHsv((giftId * 67) % 360, saturation, 230));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -40,10 +46,32 @@ QByteArray iconPng(int giftId)
 
 } // namespace
 
+void FakeGiftState::addReceivedGifts(const QString& tid, const QString& pid, int count)
+{
+    static const char* const names[] = {"晴天小猫", "夜航船", "深渊常客",  "",
+                                        "抽卡不歪", "月卡党", "路过的旅人"};
+    QList<OrderedJson>& list = received[tid + QLatin1Char('|') + pid];
+    const int start = int(list.size());
+    for (int i = start; i < start + count; ++i) {
+        const Gift& gift = gifts.isEmpty() ? Gift{1, QString(), 1} : gifts.at(i % gifts.size());
+        const int giver = 10'000'000 + i;
+        const bool hasAvatar = i % 5 != 2;
+        list.prepend(OrderedJson{
+            {"giftIcon", iconUrl(domain, gift.giftId).toStdString()},
+            {"giftId", gift.giftId},
+            {"giftNum", 1 + (i * 7) % 9},
+            {"giveHeader", hasAvatar ? avatarUrl(domain, i).toStdString() : std::string()},
+            {"giveName", names[std::size_t(i) % std::size(names)]},
+            {"givePuid", std::to_string(giver)},
+        });
+    }
+}
+
 std::shared_ptr<FakeGiftState> registerFakeGiftRoutes(FakeForumServer& server,
                                                       const QString& domain)
 {
     auto state = std::make_shared<FakeGiftState>();
+    state->domain = domain;
     state->balance = 120;
     state->gifts = {
         {1, QStringLiteral("鲜花"), 1},
@@ -62,6 +90,9 @@ std::shared_ptr<FakeGiftState> registerFakeGiftRoutes(FakeForumServer& server,
         "GET", api,
         apiPathPattern(QStringLiteral("1"), QStringLiteral("bbsallapi/hcoin/v1/getThreadGifts")),
         [state, domain](const FakeHttpRequest&) {
+            if (!state->catalogueRefusal.isEmpty()) {
+                return refuse(state->catalogueRefusal);
+            }
             OrderedJson list = OrderedJson::array();
             for (const FakeGiftState::Gift& gift : std::as_const(state->gifts)) {
                 list.push_back(OrderedJson{{"giftId", gift.giftId},
@@ -75,7 +106,10 @@ std::shared_ptr<FakeGiftState> registerFakeGiftRoutes(FakeForumServer& server,
     server.routeRegex(
         "GET", api,
         apiPathPattern(QStringLiteral("1"), QStringLiteral("bbsallapi/hcoin/v1/getHcoin")),
-        [state](const FakeHttpRequest&) { return answer(state->balance); });
+        [state](const FakeHttpRequest&) {
+            return state->balanceRefusal.isEmpty() ? answer(state->balance)
+                                                   : refuse(state->balanceRefusal);
+        });
 
     server.routeRegex(
         "POST", api,
@@ -101,13 +135,16 @@ std::shared_ptr<FakeGiftState> registerFakeGiftRoutes(FakeForumServer& server,
             const auto gift = std::find_if(state->gifts.cbegin(), state->gifts.cend(),
                                            [giftId](const auto& g) { return g.giftId == giftId; });
             if (gift == state->gifts.cend()) {
-                return refuse("礼物不存在");
+                return refuse(QStringLiteral("礼物不存在"));
+            }
+            if (!state->giveRefusal.isEmpty()) {
+                return refuse(state->giveRefusal);
             }
             if (givePuid == receivePuid) {
-                return refuse("不能给自己送礼物");
+                return refuse(QStringLiteral("不能给自己送礼物"));
             }
             if (state->balance < gift->price) {
-                return refuse("H币余额不足");
+                return refuse(QStringLiteral("H币余额不足"));
             }
             state->balance -= gift->price;
             state->received[tid + QLatin1Char('|') + pid].prepend(OrderedJson{
@@ -134,6 +171,9 @@ std::shared_ptr<FakeGiftState> registerFakeGiftRoutes(FakeForumServer& server,
             if (orderedKeys(request.rawQuery) != expected || tid.isEmpty() || pid.isEmpty() ||
                 page < 1 || request.queryValue(QStringLiteral("pageSize")) != QLatin1String("20")) {
                 return badRequest(QStringLiteral("query"));
+            }
+            if (state->refusedDetailPages.contains(page)) {
+                return refuse(QStringLiteral("收到的礼物暂时无法查看"));
             }
             const QList<OrderedJson> all = state->received.value(tid + QLatin1Char('|') + pid);
             constexpr int pageSize = 20;
@@ -200,7 +240,7 @@ std::shared_ptr<FakeGiftState> registerFakeGiftRoutes(FakeForumServer& server,
                 return true;
             });
             if (collected == 0) {
-                return refuse("没有可领取的H币");
+                return refuse(QStringLiteral("没有可领取的H币"));
             }
             state->balance += collected;
             return answer(nullptr, "success");
@@ -215,6 +255,16 @@ std::shared_ptr<FakeGiftState> registerFakeGiftRoutes(FakeForumServer& server,
                                return FakeHttpResponse::notFound();
                            }
                            return FakeHttpResponse::bytes(iconPng(giftId), "image/png");
+                       });
+    server.routePrefix("GET", QStringLiteral("img.") + domain, QStringLiteral("/gift-givers/"),
+                       [](const FakeHttpRequest& request) {
+                           const QString name = request.path.section(QLatin1Char('/'), -1);
+                           bool ok = false;
+                           const int giver = name.section(QLatin1Char('.'), 0, 0).toInt(&ok);
+                           if (!ok || !name.endsWith(QLatin1String(".png"))) {
+                               return FakeHttpResponse::notFound();
+                           }
+                           return FakeHttpResponse::bytes(iconPng(giver * 3 + 1, 90), "image/png");
                        });
 
     return state;

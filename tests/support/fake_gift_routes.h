@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -29,10 +30,25 @@ struct FakeGiftState {
     QList<Receivable> receivable;
     // Gifts received per "tid|pid", as the detail list shows them.
     QMap<QString, QList<nlohmann::ordered_json>> received;
+
+    // Refusals (success false with the message) while the text is not empty.
+    QString catalogueRefusal;
+    QString balanceRefusal;
+    QString giveRefusal;
+    // Pages of the received-gift lists that are refused.
+    QSet<int> refusedDetailPages;
+
+    // Adds this many gifts from different givers to the reply's list (a few without an avatar,
+    // a few without a name), newest first.
+    void addReceivedGifts(const QString& tid, const QString& pid, int count);
+
+    // The forum domain the pictures are served under.
+    QString domain;
 };
 
-// Serves the gift catalogue, the balance, giving gifts and the received-gift lists on the API
-// gateway, the receivable coins and their collection on the lite API, and the gift icons on
-// "img." + domain. Malformed requests get HTTP 400.
+// Serves the gift catalogue, the balance, giving gifts (which costs the gift's price) and the
+// received-gift lists (20 a page) on the API gateway, the receivable coins and their collection
+// on the lite API, and the gift icons and givers' avatars on "img." + domain. Malformed
+// requests get HTTP 400.
 std::shared_ptr<FakeGiftState> registerFakeGiftRoutes(FakeForumServer& server,
                                                       const QString& domain);

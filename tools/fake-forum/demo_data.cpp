@@ -29,7 +29,10 @@ void registerDemoData(FakeForumServer& server, const QString& domain)
     registerDemoThreads(server, domain);
     registerDemoThreadList(server, domain);
     registerFakeThreadActionRoutes(server, domain);
-    registerFakeGiftRoutes(server, domain);
+    // The guide's first reply has two pages of received gifts, its second reply a few.
+    const std::shared_ptr<FakeGiftState> gifts = registerFakeGiftRoutes(server, domain);
+    gifts->addReceivedGifts(QStringLiteral("62810001"), QStringLiteral("6281000101"), 27);
+    gifts->addReceivedGifts(QStringLiteral("62810001"), QStringLiteral("6281000104"), 3);
     // Post pictures; the stalled one is never released, so it ends by the client's time-out.
     registerFakeImageRoutes(server, domain);
     // Polls 7880021 to 7880026 (text, multiple choice, pictures, ended, voted, 3000 options);

@@ -157,7 +157,11 @@ QRect SheetHost::restingCardGeometry(const Frame& frame, QSize window, int wante
 {
     const int width = std::max(0, std::min(frame.maxWidth, window.width() - 2 * frame.margin));
     const int room = std::max(0, window.height() - frame.topGap - frame.bottom());
-    const int height = std::clamp(wantedHeight, 0, room);
+    const int asked =
+        frame.heightFactor > 0
+            ? std::max(frame.minHeight, int(std::lround(frame.heightFactor * window.height())))
+            : wantedHeight;
+    const int height = std::clamp(asked, 0, room);
     return {(window.width() - width) / 2, window.height() - frame.bottom() - height, width, height};
 }
 

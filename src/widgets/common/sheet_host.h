@@ -59,6 +59,10 @@ public:
         std::optional<int> bottomMargin;
 
         int bottom() const { return bottomMargin.value_or(margin); }
+        // Above 0: the card takes this share of the window's height, at least minHeight,
+        // whatever its content asks; the content must fit or scroll.
+        double heightFactor = 0;
+        int minHeight = 0;
     };
 
     SheetHost(QWidget* context, const QString& name);
@@ -95,7 +99,7 @@ public:
     static bool animationsEnabled();
 
     // The card's geometry in a window of this size when fully open, for a card that asks for
-    // the given height at the width it gets.
+    // the given height at the width it gets (or of the frame's share of the window).
     static QRect restingCardGeometry(const Frame& frame, QSize window, int wantedHeight);
 
     void done(int result) override;

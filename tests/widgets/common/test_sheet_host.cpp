@@ -264,6 +264,29 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), m_field);
     }
 
+    void cardCanTakeAShareOfTheWindow_data()
+    {
+        QTest::addColumn<int>("windowHeight");
+        QTest::addColumn<int>("cardHeight");
+        QTest::newRow("share") << 800 << 440;
+        QTest::newRow("at least the floor") << 400 << 280;
+        QTest::newRow("floor above the room") << 250 << 222;
+    }
+    void cardCanTakeAShareOfTheWindow()
+    {
+        QFETCH(int, windowHeight);
+        QFETCH(int, cardHeight);
+        SheetHost::Frame frame;
+        frame.maxWidth = 560;
+        frame.heightFactor = 0.55;
+        frame.minHeight = 280;
+        // The content's own height does not count.
+        const QRect card = SheetHost::restingCardGeometry(frame, QSize(1280, windowHeight), 90);
+        QCOMPARE(card.height(), cardHeight);
+        QCOMPARE(card.width(), 560);
+        QCOMPARE(card.bottom() + 1, windowHeight - 16);
+    }
+
     void coloursComeFromTheTheme_data()
     {
         QTest::addColumn<bool>("dark");

@@ -1,0 +1,224 @@
+#include "widgets/gift/reply_received_gift_row.h"
+
+#include "services/media/image_loader.h"
+#include "theme/button_variant.h"
+#include "theme/pelorand_theme_context.h"
+#include "widgets/common/circular_spinner.h"
+#include "widgets/common/clamped_label.h"
+#include "widgets/common/theme_hook.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr double kFallbackShare = 0.58;
+constexpr int kAvatarSize = 30;
+constexpr int kGiftSize = 28;
+constexpr double kRowRadius = 16;
+constexpr int kFooterSpinnerSize = 18;
+constexpr int kButtonIconSize = 18;
+
+} // namespace
+
+RoundNetworkImage::RoundNetworkImage(ImageLoader* images, const QUrl& source, int diameter,
+                                     appIcons::Glyph fallback, QWidget* parent)
+    : QWidget(parent)
+    , m_fallback(fallback)
+{
+    setFixedSize(diameter, diameter);
+    if (!images || source.isEmpty() || !ImageLoader::isAllowedSource(source)) {
+        m_broken = true;
+        return;
+    }
+    if (auto cached = images->cachedImage(source)) {
+        m_image = std::move(cached);
+        return;
+    }
+    images->load(source, this, [this](const ImageLoadResult& result) {
+        m_image = result.isBroken() ? nullptr : result.image;
+        m_broken = !m_image;
+        m_shown = QPixmap();
+        update();
+    });
+}
+
+const QPixmap& RoundNetworkImage::shownPicture()
+{
+    const QSize target = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    if (m_shown.size() != target) {
+        // Cover the circle: scale by the larger factor and keep the middle.
+        const QImage scaled =
+            m_image->image.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        const QRect middle((scaled.width() - target.width()) / 2,
+                           (scaled.height() - target.height()) / 2, target.width(),
+                           target.height());
+        m_shown = QPixmap::fromImage(scaled.copy(middle));
+    }
+    return m_shown;
+}
+
+void RoundNetworkImage::paintEvent(QPaintEvent*)
+{
+    const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF circle(rect());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(scheme.surfaceContainerHighest);
+    painter.drawEllipse(circle);
+    if (m_image && !m_image->image.isNull()) {
+        QPainterPath clip;
+        clip.addEllipse(circle);
+        painter.setClipPath(clip);
+        const QPixmap& picture = shownPicture();
+        painter.drawPixmap(circle, picture, QRectF(QPointF(0, 0), picture.size()));
+    } else if (m_broken) {
+        appIcons::paint(painter, circle, m_fallback, scheme.onSurfaceVariant,
+                        width() * kFallbackShare);
+    }
+}
+
+ReplyReceivedGiftRow::ReplyReceivedGiftRow(const ThreadGiftDetailItem& item, ImageLoader* images,
+                                           QWidget* parent)
+    : QWidget(parent)
+    , m_avatar(new RoundNetworkImage(images, QUrl(item.giveHeader), kAvatarSize,
+                                     appIcons::accountOutline, this))
+    , m_name(new ClampedLabel(TextRole::titleSmall, &ColorScheme::onSurface, 1, this))
+    , m_gift(new RoundNetworkImage(images, QUrl(item.giftIcon), kGiftSize, appIcons::giftOutline,
+                                   this))
+    , m_count(new ClampedLabel(TextRole::titleSmall, &ColorScheme::onSurface, 1, this))
+{
+    setObjectName(QStringLiteral("reply-received-gift-item-") + item.giftId + QLatin1Char('-') +
+                  item.givePuid);
+    m_avatar->setObjectName(objectName() + QStringLiteral("-avatar"));
+    m_gift->setObjectName(objectName() + QStringLiteral("-gift"));
+    m_name->setWeight(QFont::Bold);
+    m_name->setDisplayText(item.giveName);
+    m_count->setWeight(QFont::Bold);
+    m_count->setDisplayText(QStringLiteral("x") + QString::number(item.giftNum));
+    m_count->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    auto* gave = new ClampedLabel(TextRole::bodySmall, &ColorScheme::onSurfaceVariant, 1, this);
+    gave->setDisplayText(QStringLiteral("送出了礼物"));
+
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(2);
+    texts->addWidget(m_name);
+    texts->addWidget(gave);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 10, 14, 10);
+    layout->setSpacing(0);
+    layout->addWidget(m_avatar, 0, Qt::AlignVCenter);
+    layout->addSpacing(8);
+    layout->addLayout(texts, 1);
+    layout->addSpacing(10);
+    layout->addWidget(m_gift, 0, Qt::AlignVCenter);
+    layout->addSpacing(6);
+    layout->addWidget(m_count, 0, Qt::AlignVCenter);
+    setAccessibleName(item.giveName + QStringLiteral(" 送出了礼物 ") + m_count->text());
+}
+
+QString ReplyReceivedGiftRow::giverName() const
+{
+    return m_name->text();
+}
+
+QString ReplyReceivedGiftRow::countText() const
+{
+    return m_count->text();
+}
+
+void ReplyReceivedGiftRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(PelorandThemeContext::colorScheme(this).surfaceContainerHigh);
+    painter.drawRoundedRect(QRectF(rect()), kRowRadius, kRowRadius);
+}
+
+ReplyReceivedGiftFooter::ReplyReceivedGiftFooter(QWidget* parent)
+    : QWidget(parent)
+    , m_loading(new QWidget(this))
+    , m_spinner(new CircularSpinner(kFooterSpinnerSize, m_loading))
+    , m_failure(new QWidget(this))
+    , m_error(new QLabel(m_failure))
+    , m_retry(new QPushButton(QStringLiteral("重试加载更多"), m_failure))
+    , m_gap(new QWidget(this))
+    , m_end(new QLabel(QStringLiteral("已显示全部礼物"), this))
+{
+    setObjectName(QStringLiteral("reply-received-gift-footer"));
+    m_loading->setObjectName(QStringLiteral("reply-received-gift-loading-more"));
+    m_error->setObjectName(QStringLiteral("reply-received-gift-load-more-error"));
+    m_retry->setObjectName(QStringLiteral("reply-received-gift-load-more-retry"));
+    m_end->setObjectName(QStringLiteral("reply-received-gift-end"));
+    m_spinner->setStrokeWidth(2.5);
+
+    auto* loadingText = new QLabel(QStringLiteral("正在加载更多"), m_loading);
+    loadingText->setObjectName(QStringLiteral("reply-received-gift-loading-more-text"));
+    auto* loadingLayout = new QHBoxLayout(m_loading);
+    loadingLayout->setContentsMargins(0, 12, 0, 12);
+    loadingLayout->setSpacing(10);
+    loadingLayout->addStretch(1);
+    loadingLayout->addWidget(m_spinner);
+    loadingLayout->addWidget(loadingText);
+    loadingLayout->addStretch(1);
+
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignCenter);
+    m_retry->setCursor(Qt::PointingHandCursor);
+    setButtonVariant(m_retry, ButtonVariant::text);
+    connect(m_retry, &QPushButton::clicked, this, &ReplyReceivedGiftFooter::retryRequested);
+    auto* failureLayout = new QVBoxLayout(m_failure);
+    failureLayout->setContentsMargins(0, 12, 0, 4);
+    failureLayout->setSpacing(4);
+    failureLayout->addWidget(m_error);
+    failureLayout->addWidget(m_retry, 0, Qt::AlignHCenter);
+
+    m_gap->setFixedHeight(8);
+    m_end->setAlignment(Qt::AlignCenter);
+    m_end->setContentsMargins(0, 14, 0, 10);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_loading);
+    layout->addWidget(m_failure);
+    layout->addWidget(m_gap);
+    layout->addWidget(m_end);
+    setState(false, std::nullopt, false);
+    followTheme(this, [this, loadingText] {
+        applyStyle();
+        loadingText->setFont(PelorandThemeContext::font(this, TextRole::bodySmall));
+        setTextColor(loadingText, PelorandThemeContext::colorScheme(this).onSurfaceVariant);
+    });
+}
+
+void ReplyReceivedGiftFooter::setState(bool loadingMore, const std::optional<QString>& error,
+                                       bool hasNextPage)
+{
+    m_loading->setVisible(loadingMore);
+    m_failure->setVisible(!loadingMore && error.has_value());
+    m_error->setText(error.value_or(QString()));
+    m_gap->setVisible(!loadingMore && !error && hasNextPage);
+    m_end->setVisible(!loadingMore && !error && !hasNextPage);
+}
+
+void ReplyReceivedGiftFooter::applyStyle()
+{
+    const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
+    const QFont small = PelorandThemeContext::font(this, TextRole::bodySmall);
+    m_error->setFont(small);
+    setTextColor(m_error, scheme.error);
+    m_end->setFont(small);
+    setTextColor(m_end, scheme.onSurfaceVariant);
+    m_retry->setIcon(appIcons::icon(appIcons::refresh, scheme.primary, kButtonIconSize));
+}

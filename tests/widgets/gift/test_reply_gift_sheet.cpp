@@ -1,0 +1,380 @@
+#include "services/media/image_loader.h"
+#include "services/thread/thread_gift_service.h"
+#include "support/fake_answer_gate.h"
+#include "support/fake_forum_fixture.h"
+#include "support/fake_gift_routes.h"
+#include "support/scripted_answer.h"
+#include "support/task_runner.h"
+#include "widgets/common/network_image_view.h"
+#include "widgets/common/sheet_host.h"
+#include "widgets/gift/reply_gift_grid.h"
+#include "widgets/gift/reply_gift_sheet.h"
+#include "widgets/gift/reply_gift_sheet_view.h"
+#include "widgets/gift/reply_gift_status.h"
+
+#include <QCoro/QCoroSignal>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kTid = u"600001"_s;
+const QString kPid = u"6000010001"_s;
+const QString kMe = u"12345678"_s;
+const QString kAuthor = u"87654321"_s;
+const QString kGiftsPath = u"/1/8.0.68/bbsallapi/hcoin/v1/getThreadGifts"_s;
+const QString kHcoinPath = u"/1/8.0.68/bbsallapi/hcoin/v1/getHcoin"_s;
+const QString kGivePath = u"/1/8.0.68/bbsallapi/gift/v1/giveGift"_s;
+const QString kApiHost = u"api.vizu.test"_s;
+
+SingleReplyFloor reply()
+{
+    SingleReplyFloor floor;
+    floor.pid = kPid;
+    return floor;
+}
+
+QList<ThreadGift> someGifts(int count)
+{
+    QList<ThreadGift> gifts;
+    for (int i = 1; i <= count; ++i) {
+        gifts.append({QString::number(i), u"http://img.vizu.test/gifts/%1.png"_s.arg(i)});
+    }
+    return gifts;
+}
+
+// What an owner of the sheet passes as its give callback: the signed-in check, then the
+// service. Waits for the gate first when one is given.
+QCoro::Task<Result<QString>> ownerGive(ThreadGiftService* service, QString me, QString giftId,
+                                       QString pid, std::shared_ptr<FakeAnswerGate> gate)
+{
+    if (gate && !gate->isReleased()) {
+        co_await qCoro(gate.get(), &FakeAnswerGate::released);
+    }
+    if (me.isEmpty()) {
+        co_return Result<QString>::failure(u"请先登录后再送礼"_s);
+    }
+    co_return co_await service->giveGift(giftId, me, pid, kAuthor, kTid);
+}
+
+} // namespace
+
+class TestReplyGiftSheet final : public QObject {
+    Q_OBJECT
+
+private:
+    FakeForumFixture m_forum;
+    std::shared_ptr<FakeGiftState> m_state;
+    std::unique_ptr<ThreadGiftService> m_service;
+    std::unique_ptr<ImageLoader> m_images;
+    QWidget* m_window = nullptr;
+    QString m_me;
+    std::shared_ptr<FakeAnswerGate> m_gate;
+    QList<QString> m_openedFor;
+    bool m_sheetGoneWhenReceivedOpened = false;
+
+    int requests(const QString& path) const
+    {
+        return int(m_forum.server().findRequests(kApiHost, path).size());
+    }
+
+    QCoro::Task<std::optional<QString>> open()
+    {
+        return replyGiftSheet::showReplyGiftBottomSheetForReply(
+            m_window,
+            [this](const SingleReplyFloor& floor, const ThreadGift& gift) {
+                return ownerGive(m_service.get(), m_me, gift.giftId, floor.pid, m_gate);
+            },
+            [this](const SingleReplyFloor& floor) {
+                const auto* host = m_window->findChild<SheetHost*>(u"reply-gift-sheet-host"_s);
+                m_sheetGoneWhenReceivedOpened = !host || !host->isVisible();
+                m_openedFor.append(floor.pid);
+            },
+            reply(), *m_service, m_images.get());
+    }
+
+    SheetHost* shownSheet() const
+    {
+        SheetHost* sheet = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            sheet = m_window->findChild<SheetHost*>(u"reply-gift-sheet-host"_s);
+            return sheet && sheet->isVisible();
+        });
+        return shown ? sheet : nullptr;
+    }
+
+    ReplyGiftSheetView* view() const { return m_window->findChild<ReplyGiftSheetView*>(); }
+
+    std::optional<GiftStatus> status() const { return view() ? view()->status() : std::nullopt; }
+
+    ReplyGiftTile* tile(const QString& giftId) const
+    {
+        return m_window->findChild<ReplyGiftTile*>(u"reply-gift-item-"_s + giftId);
+    }
+
+    QString pillText() const
+    {
+        return m_window->findChild<HcoinBalancePill*>(u"reply-gift-hcoin-pill"_s)->text();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        SheetHost::setAnimationsEnabled(false);
+        QVERIFY(m_forum.start());
+    }
+
+    void init()
+    {
+        m_forum.reset();
+        m_state = registerFakeGiftRoutes(m_forum.server(), m_forum.endpoints().forumDomain);
+        m_service = std::make_unique<ThreadGiftService>(m_forum.client());
+        m_images = std::make_unique<ImageLoader>(m_forum.endpoints());
+        m_me = kMe;
+        m_gate.reset();
+        m_openedFor.clear();
+        m_sheetGoneWhenReceivedOpened = false;
+        m_window = new QWidget;
+        m_window->resize(900, 800);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void cleanup()
+    {
+        ReplyGiftSheetView::setStatusDurationMs(ReplyGiftSheetView::kStatusDurationMs);
+        delete m_window;
+        m_window = nullptr;
+        // Pictures still on their way finish first.
+        QTRY_COMPARE(m_images->pendingLoadCount(), 0);
+        m_images.reset();
+        m_service.reset();
+    }
+
+    void catalogueProblemsOpenNothing_data()
+    {
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refused") << u"refused"_s << u"礼物服务维护中"_s;
+        QTest::newRow("server error") << u"http 500"_s << u"礼物列表加载失败，请稍后重试。"_s;
+        QTest::newRow("empty catalogue") << u"empty"_s << u"礼物列表暂时为空。"_s;
+    }
+    void catalogueProblemsOpenNothing()
+    {
+        QFETCH(QString, problem);
+        QFETCH(QString, message);
+        if (problem == u"refused"_s) {
+            m_state->catalogueRefusal = message;
+        } else if (problem == u"http 500"_s) {
+            queueScriptedAnswer(m_forum.server(), "GET", kApiHost, kGiftsPath, u"json"_s, "{}",
+                                500);
+        } else {
+            m_state->gifts.clear();
+        }
+        QCOMPARE(runTask(open()), std::optional<QString>(message));
+        QVERIFY(!m_window->findChild<SheetHost*>());
+        QCOMPARE(requests(kHcoinPath), 0);
+    }
+
+    void closedCallerOpensNothing()
+    {
+        auto gate = std::make_shared<FakeAnswerGate>();
+        m_forum.server().queueResponses(
+            "GET", kApiHost, kGiftsPath,
+            FakeHttpResponse::json("{\"success\":true,\"msg\":\"\",\"data\":[{\"giftId\":1,"
+                                   "\"icon\":\"http://img.vizu.test/gifts/1.png\"}]}")
+                .holdUntil(gate));
+        auto task = open();
+        QTRY_COMPARE(requests(kGiftsPath), 1);
+        m_window->hide();
+        gate->release();
+        QCOMPARE(runTask(std::move(task)), std::optional<QString>());
+        QVERIFY(!m_window->findChild<SheetHost*>());
+    }
+
+    void balanceFailureShowsDashesAndTheMessageOnce()
+    {
+        m_state->balanceRefusal = u"余额服务维护中"_s;
+        auto task = open();
+        SheetHost* sheet = shownSheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->card()->objectName(), u"reply-gift-sheet"_s);
+        QCOMPARE(pillText(), u"持有 H币 --"_s);
+        QTRY_COMPARE(status(),
+                     std::optional(GiftStatus{u"余额服务维护中"_s, GiftStatusTone::error}));
+        QVERIFY(m_window->findChild<QWidget*>(u"reply-gift-status-error"_s));
+        QCOMPARE(view()->statusTimer()->interval(), 1600);
+        sheet->reject();
+        QCOMPARE(runTask(std::move(task)), std::optional<QString>());
+    }
+
+    void giftSucceedsWhileTilesWait()
+    {
+        auto task = open();
+        QVERIFY(shownSheet());
+        QCOMPARE(pillText(), u"持有 H币 120"_s);
+        QCOMPARE(m_window->findChildren<ReplyGiftTile*>().size(), 4);
+        // Pictures come through the loader.
+        auto* picture = m_window->findChild<NetworkImageView*>(u"reply-gift-icon-2"_s);
+        QVERIFY(picture);
+        QTRY_VERIFY(picture->imageSize().has_value());
+        QCOMPARE(tile(u"2"_s)->toolTip(), u"礼物 2"_s);
+
+        m_gate = std::make_shared<FakeAnswerGate>();
+        QTest::mouseClick(tile(u"2"_s), Qt::LeftButton);
+        QVERIFY(view()->isBusy());
+        for (const ReplyGiftTile* each : m_window->findChildren<ReplyGiftTile*>()) {
+            QVERIFY(!each->isEnabled());
+            QVERIFY(each->isBusy());
+        }
+        // A second tap while the first gift is under way sends nothing.
+        QTest::mouseClick(tile(u"3"_s), Qt::LeftButton);
+        m_gate->release();
+        QTRY_VERIFY(!view()->isBusy());
+        QCOMPARE(requests(kGivePath), 1);
+        QCOMPARE(m_forum.server().findRequests(kApiHost, kGivePath).first().body,
+                 QByteArray(
+                     "{\"giftId\":2,\"giftNum\":1,\"givePuid\":\"12345678\",\"pid\":\"6000010001\","
+                     "\"receivePuid\":\"87654321\",\"tid\":\"600001\"}"));
+        // The forum's empty message becomes the default text, then the balance is fresh.
+        QCOMPARE(status(), std::optional(GiftStatus{u"投币成功"_s, GiftStatusTone::success}));
+        QCOMPARE(pillText(), u"持有 H币 115"_s);
+        QCOMPARE(requests(kHcoinPath), 2);
+        QVERIFY(tile(u"3"_s)->isEnabled());
+        m_window->findChild<SheetHost*>()->reject();
+        runTask(std::move(task));
+    }
+
+    void failedGiftShowsTheMessageAndKeepsTheBalance_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("giveRequests");
+        QTest::newRow("not signed in") << false << QString() << u"请先登录后再送礼"_s << 0;
+        QTest::newRow("forum refuses")
+            << true << u"今日送礼次数已用完"_s << u"今日送礼次数已用完"_s << 1;
+    }
+    void failedGiftShowsTheMessageAndKeepsTheBalance()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, refusal);
+        QFETCH(QString, message);
+        QFETCH(int, giveRequests);
+        m_me = signedIn ? kMe : QString();
+        m_state->giveRefusal = refusal;
+        auto task = open();
+        QVERIFY(shownSheet());
+        QTest::mouseClick(tile(u"1"_s), Qt::LeftButton);
+        QTRY_VERIFY(!view()->isBusy());
+        QCOMPARE(status(), std::optional(GiftStatus{message, GiftStatusTone::error}));
+        QCOMPARE(requests(kGivePath), giveRequests);
+        // No refresh after a failure.
+        QCOMPARE(requests(kHcoinPath), 1);
+        QCOMPARE(pillText(), u"持有 H币 120"_s);
+        m_window->findChild<SheetHost*>()->reject();
+        runTask(std::move(task));
+    }
+
+    void failedRefreshReplacesTheSuccessBadge()
+    {
+        auto task = open();
+        QVERIFY(shownSheet());
+        m_state->balanceRefusal = u"余额暂时无法刷新"_s;
+        QTest::mouseClick(tile(u"1"_s), Qt::LeftButton);
+        QTRY_VERIFY(!view()->isBusy());
+        QCOMPARE(status(), std::optional(GiftStatus{u"余额暂时无法刷新"_s, GiftStatusTone::error}));
+        QCOMPARE(pillText(), u"持有 H币 120"_s);
+        QCOMPARE(m_state->balance, 119);
+        m_window->findChild<SheetHost*>()->reject();
+        runTask(std::move(task));
+    }
+
+    void badgeLastsItsTimeAndANewOneStartsItAgain()
+    {
+        auto task = replyGiftSheet::showReplyGiftSheet(m_window, someGifts(2), u"8"_s, QString(),
+                                                       {}, {}, {});
+        QVERIFY(shownSheet());
+        ReplyGiftSheetView* sheetView = view();
+        QVERIFY(!sheetView->status());
+        QVERIFY(m_window->findChild<QWidget*>(u"reply-gift-status-empty"_s));
+        // Blank messages show nothing.
+        sheetView->showStatus(u"  "_s, GiftStatusTone::error);
+        QVERIFY(!sheetView->status());
+
+        sheetView->showStatus(u" 第一条 "_s, GiftStatusTone::success);
+        QCOMPARE(sheetView->status(),
+                 std::optional(GiftStatus{u"第一条"_s, GiftStatusTone::success}));
+        const QTimer* timer = sheetView->statusTimer();
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 1600);
+        QTRY_VERIFY(timer->remainingTime() < 1400);
+        sheetView->showStatus(u"第二条"_s, GiftStatusTone::error);
+        QCOMPARE(sheetView->status(),
+                 std::optional(GiftStatus{u"第二条"_s, GiftStatusTone::error}));
+        QVERIFY(timer->remainingTime() > 1500);
+
+        ReplyGiftSheetView::setStatusDurationMs(120);
+        sheetView->showStatus(u"第三条"_s, GiftStatusTone::success);
+        QTRY_VERIFY(!sheetView->status());
+        QVERIFY(m_window->findChild<QWidget*>(u"reply-gift-status-empty"_s));
+        m_window->findChild<SheetHost*>()->reject();
+        runTask(std::move(task));
+    }
+
+    void giftsFillTwoRows_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("firstRow");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("one gift") << 1 << 1 << false;
+        QTest::newRow("five gifts") << 5 << 3 << false;
+        QTest::newRow("forty gifts") << 40 << 20 << true;
+    }
+    void giftsFillTwoRows()
+    {
+        QFETCH(int, count);
+        QFETCH(int, firstRow);
+        QFETCH(bool, scrolls);
+        auto task = replyGiftSheet::showReplyGiftSheet(m_window, someGifts(count), u"8"_s,
+                                                       QString(), {}, {}, {});
+        QVERIFY(shownSheet());
+        auto* grid = m_window->findChild<ReplyGiftGrid*>();
+        QTRY_VERIFY(grid->tiles().first()->width() > 0);
+        const QList<ReplyGiftTile*>& tiles = grid->tiles();
+        const int top = tiles.first()->y();
+        const int side = tiles.first()->width();
+        QVERIFY(side <= (grid->height() - ReplyGiftGrid::kGap) / 2);
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(tiles.at(i)->y() == top, i < firstRow);
+            QCOMPARE(tiles.at(i)->size(), QSize(side, side));
+        }
+        // Slots of both rows line up: the second row's first tile sits under the first one.
+        if (count > 1) {
+            QCOMPARE(tiles.at(firstRow)->x(), tiles.first()->x());
+        }
+        QCOMPARE(grid->horizontalScrollBar()->maximum() > 0, scrolls);
+        m_window->findChild<SheetHost*>()->reject();
+        runTask(std::move(task));
+    }
+
+    void receivedButtonClosesTheSheetFirst()
+    {
+        auto task = open();
+        QVERIFY(shownSheet());
+        QTest::mouseClick(m_window->findChild<QPushButton*>(u"reply-gift-view-received-button"_s),
+                          Qt::LeftButton);
+        QCOMPARE(runTask(std::move(task)), std::optional<QString>());
+        QCOMPARE(m_openedFor, QList<QString>{kPid});
+        QVERIFY(m_sheetGoneWhenReceivedOpened);
+    }
+};
+
+QTEST_MAIN(TestReplyGiftSheet)
+#include "test_reply_gift_sheet.moc"
