@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPolygonF>
 
 namespace fakeVideos {
 
@@ -55,8 +56,11 @@ QByteArray posterBytes()
     gradient.setColorAt(0, QColor(0x3b, 0x5b, 0xdb));
     gradient.setColorAt(1, QColor(0xe6, 0x49, 0x80));
     painter.fillRect(image.rect(), gradient);
-    painter.setPen(Qt::white);
-    painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Pelorand clip"));
+    // A play triangle; no text, so the fake forum needs no font (it runs without a GUI).
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 200));
+    painter.drawPolygon(QPolygonF({QPointF(140, 90), QPointF(140, 150), QPointF(190, 120)}));
     painter.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
