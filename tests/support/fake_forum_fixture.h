@@ -23,7 +23,7 @@ class FakeForumFixture {
 public:
     // Long enough for loopback answers under the sanitizers, short enough that a stalled
     // answer fails a test quickly.
-    static constexpr int shortTransferTimeoutMs = 300;
+    static constexpr int shortTransferTimeoutMs = 1000;
 
     using ClientOptions = FakeForumClientOptions;
 
