@@ -53,7 +53,6 @@ ReplyChainLevelView::ReplyChainLevelView(AppContext& context,
     m_scroll->viewport()->setAutoFillBackground(false);
 
     m_content = new QWidget;
-    m_content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(kSideMargin, 0, kSideMargin, kBottomMargin);
     column->setSpacing(0);
@@ -112,6 +111,8 @@ ReplyChainLevelView::ReplyChainLevelView(AppContext& context,
     column->addWidget(m_list, 1);
 
     m_scroll->setWidget(m_content);
+    // The panel shows through.
+    m_content->setAutoFillBackground(false);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &ReplyChainLevelView::checkNearEnd);
     refresh();
