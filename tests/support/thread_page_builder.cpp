@@ -488,6 +488,50 @@ FakeThread generateFakeThread(const QString& tid, int replyCount, int postChars)
     return thread;
 }
 
+FakeThread generateReplyChainThread(const QString& tid, int answers)
+{
+    const std::array<FakeThreadAuthor, 3> authors = {{
+        {QStringLiteral("12345678"), QStringLiteral("1234567890123"), QStringLiteral("剧场老观众"),
+         QString()},
+        {QStringLiteral("23456789"), QStringLiteral("2345678901234"), QStringLiteral("二楼包厢"),
+         QString()},
+        {QStringLiteral("34567890"), QStringLiteral("3456789012345"), QStringLiteral("灯光控"),
+         QString()},
+    }};
+    FakeThread thread;
+    thread.tid = tid;
+    thread.title = QStringLiteral("楼中楼");
+    thread.author = authors[0];
+    thread.content = QStringLiteral("<p>主楼</p>");
+    thread.createdAtMs = 1714500000000;
+    const qint64 firstPid = tid.toLongLong() * 100 + 1;
+    const auto add = [&](const QString& text, const QString& quotePid) {
+        FakeThreadReply reply;
+        reply.pid = QString::number(firstPid + thread.replies.size());
+        reply.author = authors[std::size_t(thread.replies.size()) % authors.size()];
+        reply.content = QStringLiteral("<p>") + text + QStringLiteral("</p>");
+        reply.createdAtMs = thread.createdAtMs + qint64(thread.replies.size() + 1) * 60'000;
+        reply.lights = int(thread.replies.size()) % 4;
+        reply.quotePid = quotePid;
+        thread.replies.append(reply);
+        return reply.pid;
+    };
+    const QString source = add(QStringLiteral("被回复的楼层"), {});
+    QString firstAnswer;
+    for (int i = 0; i < answers; ++i) {
+        const QString pid = add(QStringLiteral("第 %1 条回复").arg(i + 1), source);
+        if (i == 0) {
+            firstAnswer = pid;
+        }
+    }
+    if (!firstAnswer.isEmpty()) {
+        const QString nested = add(QStringLiteral("回复第一条"), firstAnswer);
+        add(QStringLiteral("也回复第一条"), firstAnswer);
+        add(QStringLiteral("第三层"), nested);
+    }
+    return thread;
+}
+
 void registerThreadRoutes(FakeForumServer& server, const QString& forumHost,
                           const QList<ThreadPageBuilder>& threads)
 {

@@ -135,6 +135,11 @@ private:
 // reply, three lighted replies. postChars sets the rough length of each post's HTML.
 FakeThread generateFakeThread(const QString& tid, int replyCount, int postChars = 200);
 
+// A thread for the sub-reply pages: its first reply has `answers` answers (a second page from
+// 21 on); the first answer has two answers of its own, and the first of those one more.
+// Pids start at tid * 100 + 1 and follow the floors.
+FakeThread generateReplyChainThread(const QString& tid, int answers);
+
 // Post HTML that looks like the forum's: Chinese paragraphs, styled spans, links, images,
 // quotes; about `chars` characters long.
 QString fakePostHtml(int seed, int chars);

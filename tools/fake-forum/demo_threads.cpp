@@ -289,10 +289,13 @@ std::vector<DemoThreadEntry> demoThreadEntries()
     for (int i = 0; i < 24; ++i) {
         DemoReply filler{(i * 5 + 1) % int(demoUsers.size()),
                          chatter[std::size_t(i + 5) % chatter.size()]};
-        filler.quote = i % 2 == 0 ? 0 : -1; // many answers to the first reply
+        // Enough answers to the first reply for a second page of them.
+        filler.quote = i % 6 != 5 ? 0 : -1;
         filler.lights = i % 4;
         help.replies.push_back(filler);
     }
+    // A third level: an answer to the answer of an answer of the first reply.
+    help.replies.push_back({7, "<p>原来如此，那我先用初始遗器凑合一下，等满级再说。</p>", 4, 2});
     help.lights = {0};
     demoEntries.push_back(help);
 

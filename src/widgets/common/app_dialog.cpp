@@ -219,7 +219,12 @@ void AppDialog::paintEvent(QPaintEvent*)
     }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), barrierColor());
-    const QRectF card = QRectF(m_card->geometry());
+    QRectF card = QRectF(m_card->geometry());
+    if (look.squareBottom) {
+        // Rounded corners below the card's bottom edge, cut off there.
+        painter.setClipRect(QRectF(0, 0, width(), card.bottom()));
+        card.setBottom(card.bottom() + look.radius + 8);
+    }
     // A soft shadow: a few widening rounded outlines with little opacity.
     painter.setPen(Qt::NoPen);
     for (int i = 1; i <= 6; ++i) {

@@ -31,6 +31,8 @@ protected:
         double radius = 28;
         // No border when invalid.
         QColor border;
+        // Only the top corners are rounded (a card on the window's bottom edge).
+        bool squareBottom = false;
     };
 
     // Where the card goes in the covered window; centred by default.

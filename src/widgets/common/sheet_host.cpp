@@ -71,7 +71,8 @@ SheetHost::SheetHost(QWidget* context, const QString& name)
     m_handle = new SheetDragHandle(card());
     m_handle->setObjectName(name + QStringLiteral("-handle"));
     layout->addWidget(m_handle, 0, Qt::AlignHCenter);
-    layout->addSpacing(kHandleGap);
+    m_handleGap = new QSpacerItem(0, kHandleGap, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    layout->addSpacerItem(m_handleGap);
 
     m_title = new QLabel(card());
     m_title->setObjectName(name + QStringLiteral("-title"));
@@ -119,6 +120,45 @@ void SheetHost::setTitle(const QString& title)
     m_title->setText(title);
     m_title->setVisible(!title.isEmpty());
     setAccessibleName(title);
+}
+
+void SheetHost::setBareCard(bool bare)
+{
+    m_handle->setVisible(!bare);
+    m_handleGap->changeSize(0, bare ? 0 : kHandleGap, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    if (bare) {
+        cardLayout()->setContentsMargins(0, 0, 0, 0);
+    } else {
+        cardLayout()->setContentsMargins(16, 12, 16, 16);
+    }
+    cardLayout()->invalidate();
+}
+
+void SheetHost::setBackHandler(std::function<bool()> handler)
+{
+    m_backHandler = std::move(handler);
+}
+
+void SheetHost::handleBack()
+{
+    if (m_backHandler && !m_closing) {
+        // A copy: the handler may replace itself.
+        const std::function<bool()> handler = m_backHandler;
+        if (handler()) {
+            return;
+        }
+    }
+    reject();
+}
+
+void SheetHost::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        handleBack();
+        return;
+    }
+    AppDialog::keyPressEvent(event);
 }
 
 SheetListTile* SheetHost::addAction(const SheetAction& action)
@@ -188,7 +228,7 @@ AppDialog::CardLook SheetHost::cardLook() const
 {
     const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
     return {scheme.surfaceContainerLow, kCardRadius,
-            withAlpha(scheme.outlineVariant, kBorderOpacity)};
+            withAlpha(scheme.outlineVariant, kBorderOpacity), m_frame.squareBottom};
 }
 
 void SheetHost::setProgress(double progress)
@@ -315,7 +355,7 @@ bool SheetHost::eventFilter(QObject* watched, QEvent* event)
                    key->modifiers() == Qt::NoModifier;
         }
         if (back && isTopOverlay()) {
-            reject();
+            handleBack();
             return true;
         }
     }

@@ -8,10 +8,12 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class QGraphicsOpacityEffect;
 class QLabel;
+class QSpacerItem;
 class QVBoxLayout;
 class QVariantAnimation;
 class SheetListTile;
@@ -60,9 +62,12 @@ public:
 
         int bottom() const { return bottomMargin.value_or(margin); }
         // Above 0: the card takes this share of the window's height, at least minHeight,
-        // whatever its content asks; the content must fit or scroll.
+        // whatever its content asks; the content must fit or scroll (a resizable panel
+        // changes it and calls setFrame).
         double heightFactor = 0;
         int minHeight = 0;
+        // Square bottom corners, for a card that sits on the window's bottom edge.
+        bool squareBottom = false;
     };
 
     SheetHost(QWidget* context, const QString& name);
@@ -71,6 +76,11 @@ public:
     const Frame& frame() const { return m_frame; }
     // No title when empty.
     void setTitle(const QString& title);
+    // A card whose content draws its own handle and header: no handle and no padding.
+    void setBareCard(bool bare);
+    // Asked first by Esc and the mouse's back button; when it answers true (it went back
+    // inside the sheet) the sheet stays open. A click on the barrier always closes.
+    void setBackHandler(std::function<bool()> handler);
 
     // A tile that closes the sheet with its key when clicked (see SheetListTile::setClosesSheet).
     SheetListTile* addAction(const SheetAction& action);
@@ -109,6 +119,7 @@ protected:
     QColor barrierColor() const override;
     CardLook cardLook() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -119,10 +130,14 @@ private:
     void animateTo(double target, int durationMs);
     void setProgress(double progress);
     void finishClosing(int result);
+    // A back request: the handler's, or else closing.
+    void handleBack();
 
     Frame m_frame;
     QString m_name;
     QWidget* m_handle = nullptr;
+    QSpacerItem* m_handleGap = nullptr;
+    std::function<bool()> m_backHandler;
     QLabel* m_title = nullptr;
     QVBoxLayout* m_body = nullptr;
     std::optional<QVariant> m_value;
