@@ -5,6 +5,7 @@
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/circular_spinner.h"
 #include "widgets/common/clamped_label.h"
+#include "widgets/common/cover_pixmap.h"
 #include "widgets/common/theme_hook.h"
 
 #include <QHBoxLayout>
@@ -51,13 +52,7 @@ const QPixmap& RoundNetworkImage::shownPicture()
 {
     const QSize target = (QSizeF(size()) * devicePixelRatioF()).toSize();
     if (m_shown.size() != target) {
-        // Cover the circle: scale by the larger factor and keep the middle.
-        const QImage scaled =
-            m_image->image.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        const QRect middle((scaled.width() - target.width()) / 2,
-                           (scaled.height() - target.height()) / 2, target.width(),
-                           target.height());
-        m_shown = QPixmap::fromImage(scaled.copy(middle));
+        m_shown = coverPixmap(m_image->image, target);
     }
     return m_shown;
 }

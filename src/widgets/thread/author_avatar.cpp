@@ -4,6 +4,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "widgets/common/cover_pixmap.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -42,13 +43,7 @@ const QPixmap& AuthorAvatar::shownPicture()
     const double ratio = devicePixelRatioF();
     const QSize target = (QSizeF(kSize - 2, kSize - 2) * ratio).toSize();
     if (m_shown.size() != target) {
-        // Cover the box: scale by the larger factor and keep the middle.
-        const QImage scaled =
-            m_image->image.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        const QRect middle((scaled.width() - target.width()) / 2,
-                           (scaled.height() - target.height()) / 2, target.width(),
-                           target.height());
-        m_shown = QPixmap::fromImage(scaled.copy(middle));
+        m_shown = coverPixmap(m_image->image, target);
     }
     return m_shown;
 }

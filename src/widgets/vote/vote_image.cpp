@@ -5,6 +5,7 @@
 #include "theme/app_icons.h"
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/circular_spinner.h"
+#include "widgets/common/cover_pixmap.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -71,13 +72,7 @@ void VoteImage::paintEvent(QPaintEvent*)
         const qreal ratio = devicePixelRatioF();
         const QSize device = (box.size() * ratio).toSize();
         if (m_scaledFor != device) {
-            // Cropped to fill: scaled to cover the box, the middle kept.
-            const QImage covered = m_image->image.scaled(device, Qt::KeepAspectRatioByExpanding,
-                                                         Qt::SmoothTransformation);
-            const QRect middle((covered.width() - device.width()) / 2,
-                               (covered.height() - device.height()) / 2, device.width(),
-                               device.height());
-            m_scaled = QPixmap::fromImage(covered.copy(middle));
+            m_scaled = coverPixmap(m_image->image, device);
             m_scaled.setDevicePixelRatio(ratio);
             m_scaledFor = device;
         }
