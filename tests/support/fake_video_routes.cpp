@@ -83,13 +83,13 @@ std::optional<std::pair<qint64, qint64>> parseRange(const QByteArray& value, qin
     if (!text.startsWith("bytes=") || text.contains(',') || size <= 0) {
         return std::nullopt;
     }
-    const QByteArrayView spec = QByteArrayView(text).sliced(6).trimmed();
-    const qsizetype dash = spec.indexOf('-');
+    const QByteArrayView range = QByteArrayView(text).sliced(6).trimmed();
+    const qsizetype dash = range.indexOf('-');
     if (dash < 0) {
         return std::nullopt;
     }
-    const QByteArrayView from = spec.first(dash).trimmed();
-    const QByteArrayView to = spec.sliced(dash + 1).trimmed();
+    const QByteArrayView from = range.first(dash).trimmed();
+    const QByteArrayView to = range.sliced(dash + 1).trimmed();
     if (from.isEmpty()) {
         const auto suffix = number(to);
         if (!suffix || *suffix == 0) {

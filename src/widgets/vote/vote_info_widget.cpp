@@ -11,16 +11,16 @@
 
 namespace {
 
-struct PillSpec {
+struct PillFacts {
     QString key;
     appIcons::Glyph glyph;
     QString label;
     bool error = false;
 };
 
-QList<PillSpec> pillSpecs(const Vote& vote)
+QList<PillFacts> pillFacts(const Vote& vote)
 {
-    QList<PillSpec> pills;
+    QList<PillFacts> pills;
     pills.append({QStringLiteral("limit"), appIcons::formatListChecks,
                   vote.userOptionLimit == 1
                       ? QStringLiteral("单选")
@@ -76,13 +76,13 @@ void VoteInfoWidget::setVote(const Vote& vote)
         delete item->widget();
         delete item;
     }
-    for (const PillSpec& spec : pillSpecs(vote)) {
+    for (const PillFacts& facts : pillFacts(vote)) {
         auto* pill = new VoteMetaPill(
-            spec.glyph, spec.label,
-            spec.error ? &ColorScheme::errorContainer : &ColorScheme::secondaryContainer,
-            spec.error ? &ColorScheme::onErrorContainer : &ColorScheme::onSecondaryContainer,
+            facts.glyph, facts.label,
+            facts.error ? &ColorScheme::errorContainer : &ColorScheme::secondaryContainer,
+            facts.error ? &ColorScheme::onErrorContainer : &ColorScheme::onSecondaryContainer,
             m_pills);
-        pill->setObjectName(QStringLiteral("vote-pill-") + spec.key);
+        pill->setObjectName(QStringLiteral("vote-pill-") + facts.key);
         m_pillLayout->addWidget(pill);
     }
 }
