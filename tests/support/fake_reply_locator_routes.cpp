@@ -76,6 +76,12 @@ void FakeReplyLocatorForum::setHintMode(FakePageHintMode mode, int offset)
     m_hintOffset = offset;
 }
 
+void FakeReplyLocatorForum::setHintBody(QByteArray body)
+{
+    m_hintMode = FakePageHintMode::raw;
+    m_hintBody = std::move(body);
+}
+
 void FakeReplyLocatorForum::holdPage(const QString& tid, int page,
                                      std::shared_ptr<FakeAnswerGate> gate)
 {
@@ -113,8 +119,8 @@ QString FakeReplyLocatorForum::pageHtml(const QString& tid, int page) const
                      QStringLiteral("楼主"), QString()};
     thread.content = QStringLiteral("<p>这是一个很长的帖子，用来试验回复定位。</p>");
     thread.createdAtMs = 1'700'000'000'000;
-    const int first = (page - 1) * pageSize;
-    for (int index = first; page >= 1 && index < first + pageSize && index < count; ++index) {
+    const qint64 first = (qint64(page) - 1) * pageSize;
+    for (qint64 index = first; page >= 1 && index < first + pageSize && index < count; ++index) {
         if (isHidden(index)) {
             continue;
         }
@@ -167,6 +173,9 @@ void FakeReplyLocatorForum::registerRoutes(FakeForumServer& server, const QStrin
             ++m_hintRequests;
             if (m_hintMode == FakePageHintMode::failing) {
                 return FakeHttpResponse::json(Json{{"code", 500}, {"msg", "error"}}, 500);
+            }
+            if (m_hintMode == FakePageHintMode::raw) {
+                return FakeHttpResponse::json(m_hintBody);
             }
             const QString tid = request.queryValue(QStringLiteral("tid"));
             const int index = indexOfPid(request.queryValue(QStringLiteral("pid")).toLongLong(),

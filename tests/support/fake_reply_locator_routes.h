@@ -17,6 +17,7 @@ enum class FakePageHintMode {
     off,     // the reply's page moved by the offset (at least 1)
     missing, // {"data": null}
     failing, // HTTP 500
+    raw,     // the body given to setHintBody, as JSON
 };
 
 // Long threads for the reply page locator, made page by page on request: reply i has the pid
@@ -42,6 +43,8 @@ public:
     static int firstListedIndex(int page);
 
     void setHintMode(FakePageHintMode mode, int offset = 0);
+    // Answers every hint request with this body (mode raw).
+    void setHintBody(QByteArray body);
     // Holds the answers for that page until the gate is released.
     void holdPage(const QString& tid, int page, std::shared_ptr<FakeAnswerGate> gate);
 
@@ -66,5 +69,6 @@ private:
     QHash<QString, std::shared_ptr<FakeAnswerGate>> m_held;
     FakePageHintMode m_hintMode = FakePageHintMode::right;
     int m_hintOffset = 0;
+    QByteArray m_hintBody;
     int m_hintRequests = 0;
 };

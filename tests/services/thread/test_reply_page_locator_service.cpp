@@ -6,6 +6,7 @@
 #include "support/fake_answer_gate.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_reply_locator_routes.h"
+#include "support/hostile_json.h"
 #include "support/manual_clock.h"
 #include "support/task_runner.h"
 #include "userdata/in_memory_preferences_store.h"
@@ -164,6 +165,37 @@ private Q_SLOTS:
                                  .arg(pageCount)
                                  .arg(page)
                                  .arg(fetches);
+    }
+
+    // A hint answer nobody can trust: deep, huge, malformed or absurd. The locate ignores it
+    // (or probes past it within the budget) and still lands on the reply's page.
+    void survivesAHostileHint_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("deep value, then the page")
+            << objectWithDeepMember("\"code\":0,\"data\":40");
+        QTest::newRow("deeply nested data")
+            << QByteArray("{\"code\":0,\"data\":") + deeplyNestedJson() + '}';
+        QTest::newRow("huge number") << QByteArray("{\"code\":0,\"data\":1e400}");
+        QTest::newRow("beyond int") << QByteArray("{\"code\":0,\"data\":99999999999999999999}");
+        QTest::newRow("page far past the end") << QByteArray("{\"code\":0,\"data\":2147483647}");
+        QTest::newRow("negative page") << QByteArray("{\"code\":0,\"data\":-7}");
+        QTest::newRow("text") << QByteArray("{\"code\":0,\"data\":\"40\"}");
+        QTest::newRow("cut short") << QByteArray("{\"code\":0,\"data\":4");
+        QTest::newRow("not JSON") << QByteArray("<html>busy</html>");
+        QTest::newRow("huge padding")
+            << QByteArray("{\"code\":0,\"pad\":\"") + QByteArray(8 << 20, 'x') + "\",\"data\":40}";
+    }
+
+    void survivesAHostileHint()
+    {
+        QFETCH(QByteArray, body);
+        m_forum->setHintBody(body);
+        const ReplyPageLocateResult result = locate(kLong, pidText(shownIndexOn(40)));
+        QCOMPARE(result.resolutionType, Type::exact);
+        QCOMPARE(result.resolvedPage.value_or(0), 40);
+        QVERIFY2(m_forum->pageFetches(kLong) <= 16 + 250 / 100 + 1,
+                 qPrintable(QString::number(m_forum->pageFetches(kLong))));
     }
 
     void bracketsAHiddenReplyAndRemembersIt()
