@@ -1,7 +1,9 @@
 #include "pages/thread/thread_page_body.h"
 
 #include "pages/post/post_content_navigation.h"
+#include "pages/thread/thread_page_actions.h"
 #include "pages/thread/thread_page_layout.h"
+#include "pages/thread/thread_page_reply_flow.h"
 #include "pages/thread/thread_page_values.h"
 #include "router/app_navigation_extensions.h"
 #include "theme/app_icons.h"
@@ -173,6 +175,8 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& viewM
     m_aids = new ThreadPageScrollAids(m_scroll, std::move(hooks), this);
     connect(m_aids, &ThreadPageScrollAids::flagsChanged, this,
             &ThreadPageBody::applyQuickScrollFlags);
+    m_actions = new ThreadPageActions(m_context, m_viewModel, this);
+    m_replyFlow = new ThreadPageReplyFlow(m_context, m_viewModel, *m_aids, this);
 
     connect(m_header, &ThreadTitleWidget::backRequested, this, &ThreadPageBody::backRequested);
     connect(m_banner, &ThreadAuthorFilterBanner::clearRequested, this,

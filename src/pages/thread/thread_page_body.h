@@ -24,7 +24,9 @@ class QScrollArea;
 class QVBoxLayout;
 class ThreadAuthorFilterBanner;
 class ThreadBottomBarSlot;
+class ThreadPageActions;
 class ThreadPageLoadingCover;
+class ThreadPageReplyFlow;
 class ThreadPaginationBar;
 class ThreadQuickScrollButton;
 class ThreadRepliesSectionDivider;
@@ -48,6 +50,8 @@ public:
     void rebuild();
 
     ThreadPageScrollAids& scrollAids() const { return *m_aids; }
+    ThreadPageActions& actions() const { return *m_actions; }
+    ThreadPageReplyFlow& replyFlow() const { return *m_replyFlow; }
     QScrollArea* scrollArea() const { return m_scroll; }
     ThreadBottomBarSlot* bottomBarSlot() const { return m_bottomSlot; }
     // The floor card of a reply of the page while it is built; lit and count changes go to it
@@ -119,6 +123,8 @@ private:
     ThreadReplyButton* m_replyButton;
     PullToRefresh* m_pullToRefresh;
     ThreadPageScrollAids* m_aids;
+    ThreadPageActions* m_actions;
+    ThreadPageReplyFlow* m_replyFlow;
 
     // The floors shown, with the page they belong to.
     QList<SingleReplyFloor> m_replies;
