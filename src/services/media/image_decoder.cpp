@@ -28,6 +28,19 @@ double decodeScale(QSize size, const ImageDecodeLimits& limits)
     return scale;
 }
 
+// Whether a picture of `byteCount` bytes declares more pixels than it may.
+bool declaresTooManyPixels(QSize declared, const QByteArray& format, qsizetype byteCount,
+                           const ImageDecodeLimits& limits)
+{
+    const qint64 pixels = qint64(declared.width()) * declared.height();
+    if (pixels > limits.maxDeclaredPixels) {
+        return true;
+    }
+    return !isVectorFormat(format) && pixels > limits.freeDeclaredPixels &&
+           (pixels - limits.freeDeclaredPixels) / std::max<qint64>(1, limits.maxPixelsPerByte) >
+               qint64(byteCount);
+}
+
 QSize scaledSize(QSize size, double scale)
 {
     return {std::max(1, int(std::lround(size.width() * scale))),
@@ -55,10 +68,10 @@ ImageLoadResult decodeImageBytes(const QByteArray& bytes, const ImageDecodeLimit
         // Every format we show says its size up front; one that does not is not trusted.
         return ImageLoadResult::broken(ImageLoadFailure::Undecodable);
     }
-    const qint64 declaredPixels = qint64(declared.width()) * declared.height();
-    if (declaredPixels > limits.maxDeclaredPixels) {
+    if (declaresTooManyPixels(declared, format, bytes.size(), limits)) {
         return ImageLoadResult::broken(ImageLoadFailure::TooLarge);
     }
+    const qint64 declaredPixels = qint64(declared.width()) * declared.height();
     const bool animated = reader.supportsAnimation() && reader.imageCount() > 1 &&
                           declaredPixels <= limits.maxAnimatedFramePixels;
 
@@ -117,7 +130,7 @@ std::optional<ImageLoadResult> decodeImagePreview(const QByteArray& bytes, int m
     }
     const QSize declared = reader.size();
     if (!declared.isValid() || declared.isEmpty() ||
-        qint64(declared.width()) * declared.height() > limits.maxDeclaredPixels) {
+        declaresTooManyPixels(declared, reader.format(), bytes.size(), limits)) {
         return std::nullopt;
     }
     const int longer = std::max(declared.width(), declared.height());

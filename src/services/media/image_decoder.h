@@ -11,6 +11,11 @@
 struct ImageDecodeLimits {
     // A picture that declares more pixels than this is refused before decoding.
     qint64 maxDeclaredPixels = 50'000'000;
+    // A raster picture over this many pixels must bring at least one byte per this many
+    // pixels: a few bytes declaring a huge canvas (a GIF screen around a one-pixel frame) are
+    // refused before a pixel is drawn. Real pictures compress far less than that.
+    qint64 freeDeclaredPixels = 4'000'000;
+    qint64 maxPixelsPerByte = 1'024;
     // Larger pictures are decoded scaled down to about this many pixels...
     qint64 maxDecodedPixels = 16'000'000;
     // ...and to at most this many pixels on their longer side.

@@ -229,6 +229,32 @@ private Q_SLOTS:
         }
     }
 
+    void fewBytesDeclaringAHugeCanvasAreRefused()
+    {
+        // 40 bytes of GIF declaring a 65535 x 255 screen: drawing and scaling that screen took
+        // more than a second.
+        const QByteArray screen = QByteArray::fromHex(
+            "474946383961ffffff0080ff00000000fff7ff21f90401000000002c0001000000002c320000023b");
+        QCOMPARE(decodeImageBytes(screen, ImageDecodeLimits()).failure,
+                 ImageLoadFailure::TooLarge);
+
+        // A real picture of the same size brings its bytes and decodes.
+        QImage noise(2500, 2000, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y) {
+            auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x) {
+                line[x] = quint32(x * 2654435761u ^ y * 40503u);
+            }
+        }
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(noise.save(&buffer, "PNG"));
+        const ImageLoadResult decoded = decodeImageBytes(png, ImageDecodeLimits());
+        QVERIFY(!decoded.isBroken());
+        QCOMPARE(decoded.image->image.size(), QSize(2500, 2000));
+    }
+
     void previewsOfLargeJpegs_data()
     {
         QTest::addColumn<QSize>("size");
