@@ -98,6 +98,10 @@ void ThreadPage::onViewModelChanged()
     if (m_stack->currentWidget() != m_body) {
         m_stack->setCurrentWidget(m_body);
     }
+    // A later load that failed keeps the page shown; the reader is told once.
+    if (const std::optional<QString> failure = model.consumeLoadFailureMessage()) {
+        showFloatingSnackBar(m_body, failure->isEmpty() ? QStringLiteral("加载失败") : *failure);
+    }
 }
 
 void ThreadPage::showFeedback(bool failed)

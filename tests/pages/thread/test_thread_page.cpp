@@ -213,6 +213,29 @@ private Q_SLOTS:
         QVERIFY(!app.shown(QStringLiteral("thread_detail_scroll_replies_start_fab_visible")));
     }
 
+    void failedPageChangeKeepsThePageAndSaysSoOnce()
+    {
+        AppRouterHarness app;
+        ThreadPage* page = openThread(app, QStringLiteral("/thread/") + kLongTid);
+        QTRY_VERIFY(app.shown(QStringLiteral("thread-page-body")));
+        app.forum.queueResponses("GET", app.endpoints.forumWebHost,
+                                 QLatin1Char('/') + kLongTid + QStringLiteral("-2.html"),
+                                 FakeHttpResponse::html(QStringLiteral("busy"), 503));
+        page->body()->jumpToPage(2);
+        QTRY_VERIFY(snackMessage(page).startsWith(QStringLiteral("加载帖子失败: ")));
+        QCOMPARE(page->viewModel().page(), 1);
+        QCOMPARE(
+            app.shownWidget<ThreadTitleWidget>(QStringLiteral("thread-title-header"))->pageLine(),
+            QStringLiteral("第1页 / 共3页"));
+        QVERIFY(page->body()->floorForPid(pidOf(0)));
+        // Said once: the next change of the page does not repeat it.
+        SnackBarHost::of(page)->hideCurrentSnackBar();
+        page->body()->jumpToPage(2);
+        QTRY_COMPARE(page->viewModel().page(), 2);
+        QTRY_VERIFY(page->viewModel().state() == ThreadDetailState::loaded);
+        QCOMPARE(snackMessage(page), QString());
+    }
+
     void routeLosesTheTargetAndKeepsThePage()
     {
         AppRouterHarness app;

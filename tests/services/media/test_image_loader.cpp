@@ -235,8 +235,7 @@ private Q_SLOTS:
         // more than a second.
         const QByteArray screen = QByteArray::fromHex(
             "474946383961ffffff0080ff00000000fff7ff21f90401000000002c0001000000002c320000023b");
-        QCOMPARE(decodeImageBytes(screen, ImageDecodeLimits()).failure,
-                 ImageLoadFailure::TooLarge);
+        QCOMPARE(decodeImageBytes(screen, ImageDecodeLimits()).failure, ImageLoadFailure::TooLarge);
 
         // A real picture of the same size brings its bytes and decodes.
         QImage noise(2500, 2000, QImage::Format_RGB32);
