@@ -28,6 +28,19 @@ double decodeScale(QSize size, const ImageDecodeLimits& limits)
     return scale;
 }
 
+// The size a picture will be drawn at. A GIF is drawn on its logical screen, which the reader
+// does not report when it is larger than the frames.
+QSize drawnSize(QSize declared, const QByteArray& format, const QByteArray& bytes)
+{
+    if (format != "gif" || bytes.size() < 10) {
+        return declared;
+    }
+    const auto word = [&bytes](int at) {
+        return int(quint8(bytes.at(at))) | int(quint8(bytes.at(at + 1))) << 8;
+    };
+    return declared.expandedTo(QSize(word(6), word(8)));
+}
+
 // Whether a picture of `byteCount` bytes declares more pixels than it may.
 bool declaresTooManyPixels(QSize declared, const QByteArray& format, qsizetype byteCount,
                            const ImageDecodeLimits& limits)
@@ -68,7 +81,7 @@ ImageLoadResult decodeImageBytes(const QByteArray& bytes, const ImageDecodeLimit
         // Every format we show says its size up front; one that does not is not trusted.
         return ImageLoadResult::broken(ImageLoadFailure::Undecodable);
     }
-    if (declaresTooManyPixels(declared, format, bytes.size(), limits)) {
+    if (declaresTooManyPixels(drawnSize(declared, format, bytes), format, bytes.size(), limits)) {
         return ImageLoadResult::broken(ImageLoadFailure::TooLarge);
     }
     const qint64 declaredPixels = qint64(declared.width()) * declared.height();

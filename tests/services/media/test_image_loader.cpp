@@ -231,10 +231,10 @@ private Q_SLOTS:
 
     void fewBytesDeclaringAHugeCanvasAreRefused()
     {
-        // 40 bytes of GIF declaring a 65535 x 255 screen: drawing and scaling that screen took
-        // more than a second.
+        // A GIF of 40 bytes with a 16000 x 1000 screen: the reader reports a smaller size, and
+        // drawing the screen took a second.
         const QByteArray screen = QByteArray::fromHex(
-            "474946383961ffffff0080ff00000000fff7ff21f90401000000002c0001000000002c320000023b");
+            "474946383961803ee80380ff00000000fff7ff21f90401000000002c0001000000002c320000023b");
         QCOMPARE(decodeImageBytes(screen, ImageDecodeLimits()).failure, ImageLoadFailure::TooLarge);
 
         // A real picture of the same size brings its bytes and decodes.
