@@ -550,6 +550,9 @@ void PostBlockBuildSession::startRun(Sink& s)
     document.setDefaultTextOption(option);
     document.setIndentWidth(em::listIndent * m_base);
     r.cursor = QTextCursor(&document);
+    // One edit for the whole run: otherwise every insertion lays its paragraph out again to
+    // place the cursor, which grows with the square of a paragraph's inline runs.
+    r.cursor.beginEditBlock();
     r.reuseBlock = true;
     r.gapBefore = s.atStart ? 0 : s.pendingGap;
     s.pendingGap = 0;
@@ -762,6 +765,7 @@ void PostBlockBuildSession::flushRun(Sink& s)
     if (r.blockOpen && r.trailingSpace) {
         r.cursor.deletePreviousChar();
     }
+    r.cursor.endEditBlock();
     if (r.hasContent) {
         if (r.endsAfterTable) {
             // The block a document keeps after a table: nothing shows in it.
