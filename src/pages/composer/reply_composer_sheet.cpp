@@ -1,5 +1,28 @@
 #include "pages/composer/reply_composer_sheet.h"
 
+#include "widgets/common/sheet_host.h"
+
+#include <QPointer>
+
+namespace {
+
+constexpr int kSheetMaxWidth = 720;
+
+// The start of a long preview, cut between whole characters.
+QString shownPreview(const QString& preview)
+{
+    if (preview.size() <= ReplyComposerSheet::kPreviewShownLength) {
+        return preview;
+    }
+    qsizetype end = ReplyComposerSheet::kPreviewShownLength;
+    if (preview.at(end - 1).isHighSurrogate()) {
+        --end;
+    }
+    return preview.left(end) + QStringLiteral("…");
+}
+
+} // namespace
+
 ReplyComposerSheet::ReplyComposerSheet(AppContext&, QString title, QString submitLabel, QString tid,
                                        QString quotePid, QString placeholder, QString contextLabel,
                                        std::optional<QString> contextPreview, bool allowVideo,
@@ -14,5 +37,45 @@ ReplyComposerSheet::ReplyComposerSheet(AppContext&, QString title, QString submi
     , m_contextPreview(std::move(contextPreview))
     , m_allowVideo(allowVideo)
 {
-    setDetails(m_contextLabel);
+    QString details = m_contextLabel;
+    if (m_contextPreview && !m_contextPreview->isEmpty()) {
+        details += QStringLiteral("\n") + shownPreview(*m_contextPreview);
+    }
+    setDetails(details);
 }
+
+namespace replyComposerSheet {
+
+QCoro::Task<std::optional<ReplyComposerSubmitResult>>
+showReplyComposerSheet(AppContext& appContext, QWidget* context, QString contextLabel,
+                       std::optional<QString> contextPreview, std::optional<QString> quotePid,
+                       QString tid)
+{
+    auto* host = new SheetHost(context, QStringLiteral("reply-composer-sheet-card"));
+    SheetHost::Frame frame;
+    frame.maxWidth = kSheetMaxWidth;
+    frame.margin = 0;
+    frame.squareBottom = true;
+    host->setFrame(frame);
+    host->setBareCard(true);
+    auto* sheet = new ReplyComposerSheet(
+        appContext, QStringLiteral("发送回复"), QStringLiteral("发送"), std::move(tid),
+        quotePid.value_or(QString()), QStringLiteral("写下你的回复"), std::move(contextLabel),
+        std::move(contextPreview), true);
+    sheet->setBackVisible(true);
+    host->addContent(sheet, 1);
+    const QPointer<SheetHost> guard(host);
+    QObject::connect(sheet, &ComingSoonPage::backRequested, host, [guard] {
+        if (guard) {
+            guard->reject();
+        }
+    });
+    auto waiting = host->openAndWait();
+    const std::optional<QVariant> value = co_await std::move(waiting);
+    if (value && value->canConvert<ReplyComposerSubmitResult>()) {
+        co_return value->value<ReplyComposerSubmitResult>();
+    }
+    co_return std::nullopt;
+}
+
+} // namespace replyComposerSheet

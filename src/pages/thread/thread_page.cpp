@@ -60,8 +60,6 @@ ThreadPage::ThreadPage(AppContext& context, QString tid, int page, std::optional
 
     connect(m_feedback, &PageScaffold::backRequested, this, &ThreadPage::handleBack);
     connect(m_body, &ThreadPageBody::backRequested, this, &ThreadPage::handleBack);
-    connect(m_body, &ThreadPageBody::replyComposerRequested, this,
-            &ThreadPage::replyComposerRequested);
     connect(m_state, &StatePanel::actionTriggered, this, [this] {
         detach(m_viewModel->refresh(), this, QStringLiteral("reload a thread page"));
     });

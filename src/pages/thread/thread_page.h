@@ -39,10 +39,6 @@ public:
     ThreadDetailViewModel& viewModel() const { return *m_viewModel; }
     ThreadPageBody* body() const { return m_body; }
 
-Q_SIGNALS:
-    // The reply button was pressed: the reply composer of the thread opens here.
-    void replyComposerRequested();
-
 private:
     void onViewModelChanged();
     void handleBack();

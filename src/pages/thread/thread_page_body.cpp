@@ -193,8 +193,12 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& viewM
             &ThreadPageScrollAids::scrollToRepliesStartIfNeeded);
     connect(m_scrollBottomButton, &QAbstractButton::clicked, m_aids,
             &ThreadPageScrollAids::scrollToBottomIfNeeded);
-    connect(m_replyButton, &QAbstractButton::clicked, this,
-            &ThreadPageBody::replyComposerRequested);
+    connect(m_replyButton, &QAbstractButton::clicked, this, [this] {
+        const std::optional<ThreadDetail>& detail = m_viewModel.detail();
+        m_replyFlow->openReplyComposer(
+            QStringLiteral("当前帖子"),
+            detail ? std::optional<QString>(detail->thread.title) : std::nullopt, std::nullopt);
+    });
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &ThreadPageBody::syncStickyHeader);
     if (auto* identity = m_context.tryRead<CurrentUserIdentityController>()) {

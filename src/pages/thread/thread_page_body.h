@@ -67,8 +67,6 @@ public:
 
 Q_SIGNALS:
     void backRequested();
-    // The reply button: the reply composer for the thread opens here once it exists.
-    void replyComposerRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
