@@ -472,31 +472,41 @@ QCoro::Task<> ThreadReplyInteractions::giftSheetTask(QPointer<ThreadReplyInterac
     if (!gifts || !page) {
         co_return;
     }
-    auto* images = context.tryRead<ImageLoader>();
-    QPointer<CurrentUserIdentityController> identity =
-        context.tryRead<CurrentUserIdentityController>();
-    replyGiftSheet::GiveGift give = [identity, gifts, tid](const SingleReplyFloor& target,
-                                                           const ThreadGift& gift) {
-        return giveGift(identity, gifts, tid, target, gift);
+    // What the sheet's two functions need, kept in this frame while the sheet is open. The
+    // functions hold only a pointer to it: copies of them that the sheet leaves behind stay
+    // trivial to drop.
+    struct SheetTargets {
+        QPointer<CurrentUserIdentityController> identity;
+        ThreadGiftService* gifts;
+        QString tid;
+        QPointer<QWidget> page;
+        ImageLoader* images;
     };
-    replyGiftSheet::OpenReceived openReceived = [page, gifts, tid,
-                                                 images](const SingleReplyFloor& target) {
+    const SheetTargets targets{context.tryRead<CurrentUserIdentityController>(), gifts, tid, page,
+                               context.tryRead<ImageLoader>()};
+    const SheetTargets* shared = &targets;
+    replyGiftSheet::GiveGift give = [shared](const SingleReplyFloor& target,
+                                             const ThreadGift& gift) {
+        return giveGift(shared->identity, shared->gifts, shared->tid, target, gift);
+    };
+    replyGiftSheet::OpenReceived openReceived = [shared](const SingleReplyFloor& target) {
         const QString pid = text::trimmed(target.pid);
-        if (!page) {
+        QWidget* over = shared->page;
+        if (!over) {
             return;
         }
-        if (!idsUsable(pid, tid)) {
-            showFloatingSnackBar(page, ThreadGiftService::giftDetailInvalidText);
+        if (!idsUsable(pid, shared->tid)) {
+            showFloatingSnackBar(over, ThreadGiftService::giftDetailInvalidText);
             return;
         }
-        detach(replyReceivedGiftSheet::showReplyReceivedGiftDetailSheet(page, pid, *gifts, tid,
-                                                                        images),
-               page, QStringLiteral("open the received gifts"));
+        detach(replyReceivedGiftSheet::showReplyReceivedGiftDetailSheet(
+                   over, pid, *shared->gifts, shared->tid, shared->images),
+               over, QStringLiteral("open the received gifts"));
     };
     std::optional<QString> message;
     try {
         message = co_await replyGiftSheet::showReplyGiftBottomSheetForReply(
-            page, std::move(give), std::move(openReceived), reply, *gifts, images);
+            page, std::move(give), std::move(openReceived), reply, *gifts, targets.images);
     } catch (...) {
         qWarning().noquote() << "Failed to open the gift sheet:"
                              << describeException(std::current_exception());
