@@ -36,6 +36,7 @@ const QString kChainTid = u"5102"_s;
 // The harness's sign-in cookie "u=1" makes the puid 1.
 const QString kPuid = u"1"_s;
 const QString kActor = u"puid:1"_s;
+const QString kOddPid = u"5101/4"_s;
 
 // Runs a card's callback the way the card does: from a copy, as it may replace the callback.
 void tap(const std::function<void()>& callback)
@@ -275,6 +276,25 @@ private Q_SLOTS:
         QCOMPARE(snackMessage(page), u"请先登录后再点灭"_s);
         QVERIFY(!floor->config().isLightPending);
         QCOMPARE(lightRequests(app), 0);
+    }
+
+    void idsThatAreNotDigitsSendNothing()
+    {
+        AppRouterHarness app;
+        Services s = provide(app);
+        ThreadPage* page = openThread(app, kTid);
+        QVERIFY(page);
+        // A reply id from the forum that is not all digits.
+        ThreadReplyInteractions& lights = page->body()->interactions();
+        SingleReplyFloor odd = page->body()->floorForPid(pidOf(0))->config().reply;
+        odd.pid = kOddPid;
+        tap(lights.lightTapFor(odd));
+        QCOMPARE(snackMessage(page), u"点亮失败，请稍后重试。"_s);
+        tap(lights.giftTotalRefreshTapFor(odd));
+        QCOMPARE(snackMessage(page), u"参数异常，暂时无法加载收到的礼物。"_s);
+        QVERIFY(!lights.isLightPending(kOddPid) && !lights.isGiftTotalRefreshing(kOddPid));
+        QCOMPARE(lightRequests(app), 0);
+        QVERIFY(app.forum.findRequests(app.endpoints.apiGatewayHost).isEmpty());
     }
 
     void twoQuickTapsSendOneRequest()
