@@ -175,7 +175,8 @@ std::shared_ptr<FakeGiftState> registerFakeGiftRoutes(FakeForumServer& server,
             if (state->refusedDetailPages.contains(page)) {
                 return refuse(QStringLiteral("收到的礼物暂时无法查看"));
             }
-            const QList<OrderedJson> all = state->received.value(tid + QLatin1Char('|') + pid);
+            const QString key = tid + QLatin1Char('|') + pid;
+            const QList<OrderedJson> all = state->received.value(key);
             constexpr int pageSize = 20;
             const qsizetype totalPage = (all.size() + pageSize - 1) / pageSize;
             OrderedJson list = OrderedJson::array();
@@ -185,7 +186,7 @@ std::shared_ptr<FakeGiftState> registerFakeGiftRoutes(FakeForumServer& server,
             }
             return answer(OrderedJson{{"list", list},
                                       {"nextPage", page < totalPage},
-                                      {"total", all.size()},
+                                      {"total", state->reportedTotals.value(key, all.size())},
                                       {"totalPage", totalPage}});
         });
 

@@ -37,6 +37,9 @@ struct FakeGiftState {
     QString giveRefusal;
     // Pages of the received-gift lists that are refused.
     QSet<int> refusedDetailPages;
+    // Totals the received-gift lists report instead of their length, per "tid|pid" (the forum
+    // has sent negative ones).
+    QMap<QString, qint64> reportedTotals;
 
     // Adds this many gifts from different givers to the reply's list (a few without an avatar,
     // a few without a name), newest first.

@@ -1,5 +1,6 @@
 #include "fake_thread_action_routes.h"
 
+#include "fake_answer_gate.h"
 #include "fake_forum_server.h"
 #include "fake_route_checks.h"
 
@@ -50,6 +51,20 @@ FakeHttpResponse lightError(int id, const char* text)
         {"data", nullptr},
         {"error", {{"id", id}, {"text", text}}},
     });
+}
+
+// The answers of the light calls wait while the state holds a gate.
+FakeForumServer::Handler gated(std::shared_ptr<FakeThreadActionState> state,
+                               FakeForumServer::Handler handler)
+{
+    return
+        [state = std::move(state), handler = std::move(handler)](const FakeHttpRequest& request) {
+            FakeHttpResponse response = handler(request);
+            if (state->lightGate) {
+                response.holdUntil(state->lightGate);
+            }
+            return response;
+        };
 }
 
 FakeHttpResponse lightDone()
@@ -108,11 +123,14 @@ std::shared_ptr<FakeThreadActionState> registerFakeThreadActionRoutes(FakeForumS
     server.routeRegex(
         "POST", api,
         apiPathPattern(QStringLiteral("1"), QStringLiteral("bbslightapi/light/v1/replyLightNew")),
-        [state](const FakeHttpRequest& request) {
+        gated(state, [state](const FakeHttpRequest& request) {
             QString why;
             const auto light = readLightForm(request, &why);
             if (!light) {
                 return badRequest(why);
+            }
+            if (state->replyAuthors.value(light->pid) == light->puid) {
+                return lightError(3, "不能点亮自己的回帖");
             }
             if (state->litReplies.contains(light->key())) {
                 return lightError(5, "你已经点亮过这个回帖了");
@@ -120,16 +138,19 @@ std::shared_ptr<FakeThreadActionState> registerFakeThreadActionRoutes(FakeForumS
             state->litReplies.insert(light->key());
             state->unlitReplies.remove(light->key());
             return lightDone();
-        });
+        }));
 
     server.routeRegex(
         "POST", api,
         apiPathPattern(QStringLiteral("1"), QStringLiteral("bbslightapi/light/v1/replyUnlightNew")),
-        [state](const FakeHttpRequest& request) {
+        gated(state, [state](const FakeHttpRequest& request) {
             QString why;
             const auto light = readLightForm(request, &why);
             if (!light) {
                 return badRequest(why);
+            }
+            if (state->replyAuthors.value(light->pid) == light->puid) {
+                return lightError(3, "不能点灭自己的回帖");
             }
             if (state->unlitReplies.contains(light->key())) {
                 return lightError(6, "你已经点灭过这个回帖了");
@@ -137,12 +158,12 @@ std::shared_ptr<FakeThreadActionState> registerFakeThreadActionRoutes(FakeForumS
             state->unlitReplies.insert(light->key());
             state->litReplies.remove(light->key());
             return lightDone();
-        });
+        }));
 
     server.routeRegex(
         "POST", api,
         apiPathPattern(QStringLiteral("1"), QStringLiteral("bbslightapi/light/v1/cancelLight")),
-        [state](const FakeHttpRequest& request) {
+        gated(state, [state](const FakeHttpRequest& request) {
             const auto body = orderedJsonObject(request.body);
             const QStringList expected{QStringLiteral("fid"), QStringLiteral("pid"),
                                        QStringLiteral("puid"), QStringLiteral("tid")};
@@ -165,7 +186,7 @@ std::shared_ptr<FakeThreadActionState> registerFakeThreadActionRoutes(FakeForumS
                 });
             }
             return FakeHttpResponse::json(OrderedJson{{"code", 1}, {"msg", "SUCCESS"}});
-        });
+        }));
 
     server.routeRegex(
         "GET", api,

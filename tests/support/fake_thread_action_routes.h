@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -8,6 +9,7 @@
 
 #include <memory>
 
+class FakeAnswerGate;
 class FakeForumServer;
 
 // What the fake forum remembers of the reply lights, favourites, recommends and reports it was
@@ -15,6 +17,10 @@ class FakeForumServer;
 struct FakeThreadActionState {
     QSet<QString> litReplies;
     QSet<QString> unlitReplies;
+    // Reply authors' puids by pid: lighting or unlighting one's own reply is refused.
+    QHash<QString, QString> replyAuthors;
+    // While set, the answers of light, unlight and cancel light wait for the gate.
+    std::shared_ptr<FakeAnswerGate> lightGate;
     QSet<QString> collectedTids;
     QSet<QString> recommendedTids;
     QSet<QString> downvotedTids;

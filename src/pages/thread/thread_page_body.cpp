@@ -5,6 +5,7 @@
 #include "pages/thread/thread_page_layout.h"
 #include "pages/thread/thread_page_reply_flow.h"
 #include "pages/thread/thread_page_values.h"
+#include "pages/thread/thread_reply_interactions.h"
 #include "router/app_navigation_extensions.h"
 #include "theme/app_icons.h"
 #include "theme/pelorand_theme_context.h"
@@ -177,6 +178,62 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& viewM
             &ThreadPageBody::applyQuickScrollFlags);
     m_actions = new ThreadPageActions(m_context, m_viewModel, this);
     m_replyFlow = new ThreadPageReplyFlow(m_context, m_viewModel, *m_aids, this);
+    m_interactions = new ThreadReplyInteractions(m_context, this, m_viewModel.tid(), this);
+    {
+        // The reply chain sheet may outlive the page.
+        const QPointer<ThreadPageBody> self(this);
+        ThreadReplyInteractions::ChainHooks hooks;
+        hooks.onReply = [self](const SingleReplyFloor& reply) {
+            if (self) {
+                self->replyFlow().openReplyComposer(
+                    threadPageReply::chainReplyContextLabel(reply),
+                    threadPageReply::replyContextPreviewFromHtml(reply.content), reply.pid);
+            }
+        };
+        hooks.onReport = [self](const SingleReplyFloor& reply) {
+            if (self) {
+                self->actions().handleReplyReportTap(reply.pid);
+            }
+        };
+        hooks.onLinkTapped = [self](const QString& href) {
+            if (self) {
+                postContentNavigation::openLink(self, href);
+            }
+        };
+        hooks.onOpenPhotoGallery = [self](const QStringList& imageUrls, int index,
+                                          const QStringList& saveImageUrls,
+                                          const QVariantList& heroTags) {
+            if (self) {
+                postContentNavigation::openPhotoGallery(self, imageUrls, index, saveImageUrls,
+                                                        heroTags);
+            }
+        };
+        hooks.onUserHome = [self](const AuthorIdentity& identity) {
+            if (self) {
+                self->openUserHome(identity);
+            }
+        };
+        m_interactions->setChainHooks(std::move(hooks));
+    }
+    // Lights and gift totals change the cards shown in place.
+    connect(m_interactions, &ThreadReplyInteractions::changed, this, [this] {
+        for (qsizetype i = 0; i < m_floors->count(); ++i) {
+            if (auto* floor = static_cast<ReplyFloor*>(m_floors->cardAt(i))) {
+                floor->setConfig(floorConfig(i));
+            }
+        }
+        if (m_lighted) {
+            ThreadLightedRepliesConfig config = m_lighted->config();
+            QStringList pids;
+            for (const SingleReplyFloor& reply : config.replies) {
+                pids.append(reply.pid);
+            }
+            config.lightedPids = m_interactions->effectiveLitPids(pids);
+            config.pendingLightPids = m_interactions->pendingLightPids();
+            config.lightCountOverrides = m_interactions->lightCountOverrides();
+            m_lighted->setConfig(std::move(config));
+        }
+    });
 
     connect(m_header, &ThreadTitleWidget::backRequested, this, &ThreadPageBody::backRequested);
     connect(m_banner, &ThreadAuthorFilterBanner::clearRequested, this,
@@ -318,6 +375,7 @@ void ThreadPageBody::syncMainFloor(const ThreadDetail& detail, bool fresh)
 
 void ThreadPageBody::syncLightedSection(const ThreadDetail& detail)
 {
+    m_interactions->trackReplies(threadPageValues::trackedReplyPids(detail));
     if (!threadPageValues::showLightedSection(detail)) {
         delete m_lighted.data();
         m_lightedSlot->hide();
@@ -327,6 +385,49 @@ void ThreadPageBody::syncLightedSection(const ThreadDetail& detail)
     config.replies = detail.lights;
     config.maxContentWidth = m_maxContentWidth;
     config.currentUserPuid = currentUserPuid();
+    QStringList lightedPids;
+    for (const SingleReplyFloor& reply : detail.lights) {
+        lightedPids.append(reply.pid);
+    }
+    ThreadReplyInteractions* lights = m_interactions;
+    config.lightedPids = lights->effectiveLitPids(lightedPids);
+    config.pendingLightPids = lights->pendingLightPids();
+    config.lightCountOverrides = lights->lightCountOverrides();
+    config.giftTotalTextFor = [lights](const SingleReplyFloor& reply) {
+        return std::optional<QString>(lights->giftTotalText(reply.pid));
+    };
+    config.isGiftTotalRefreshingFor = [lights](const SingleReplyFloor& reply) {
+        return lights->isGiftTotalRefreshing(reply.pid);
+    };
+    config.onGiftTotalRefreshTapFor = [lights](const SingleReplyFloor& reply) {
+        return lights->giftTotalRefreshTapFor(reply);
+    };
+    config.onLightTapFor = [lights](const SingleReplyFloor& reply) {
+        return lights->lightTapFor(reply);
+    };
+    config.onUnlightTapFor = [lights](const SingleReplyFloor& reply) {
+        return lights->unlightTapFor(reply);
+    };
+    config.onGiftTapFor = [lights](const SingleReplyFloor& reply) {
+        return lights->giftTapFor(reply);
+    };
+    config.onReportTapFor = [this](const SingleReplyFloor& reply) -> std::function<void()> {
+        return [this, pid = reply.pid] { actions().handleReplyReportTap(pid); };
+    };
+    config.onReplyTapFor = [this](const SingleReplyFloor& reply) -> std::function<void()> {
+        return [this, reply] {
+            replyFlow().openReplyComposer(
+                threadPageReply::lightedReplyContextLabel(reply),
+                threadPageReply::replyContextPreviewFromHtml(reply.content), reply.pid);
+        };
+    };
+    config.onViewRepliesTapFor = [lights](const SingleReplyFloor& reply) {
+        std::function<void()> action;
+        if (reply.replyNum >= 1) {
+            action = [lights, reply] { lights->openReplyChain(reply, reply.serverFloorNumber); };
+        }
+        return action;
+    };
     config.onOnlyThisAuthorTapFor = [this](const SingleReplyFloor& reply) {
         std::function<void()> action;
         if (const auto identity = preferredIdentity(reply.meta.author)) {
@@ -378,8 +479,29 @@ ReplyFloorConfig ThreadPageBody::floorConfig(qsizetype index) const
     config.cardKeyPrefix = kFloorKeyPrefix;
     config.showActionRow = true;
     config.currentUserPuid = currentUserPuid();
+    auto* self = const_cast<ThreadPageBody*>(this);
+    ThreadReplyInteractions* lights = m_interactions;
+    config.isLighted = lights->isLighted(reply.pid);
+    config.isLightPending = lights->isLightPending(reply.pid);
+    config.lightCount = lights->lightCountOverride(reply.pid);
+    config.giftTotalText = lights->giftTotalText(reply.pid);
+    config.isGiftTotalRefreshing = lights->isGiftTotalRefreshing(reply.pid);
+    config.onGiftTotalRefreshTap = lights->giftTotalRefreshTapFor(reply);
+    config.onLightTap = lights->lightTapFor(reply);
+    config.onUnlightTap = lights->unlightTapFor(reply);
+    config.onGiftTap = lights->giftTapFor(reply);
+    config.onReportTap = [self, pid = reply.pid] { self->actions().handleReplyReportTap(pid); };
+    config.onReplyTap = [self, reply, floor = config.floorNumber.value_or(0)] {
+        self->replyFlow().openReplyComposer(
+            threadPageReply::floorReplyContextLabel(floor, reply.meta.author.puname),
+            threadPageReply::replyContextPreviewFromHtml(reply.content), reply.pid);
+    };
+    if (reply.replyNum >= 1) {
+        config.onViewRepliesTap = [lights, reply, floor = config.floorNumber] {
+            lights->openReplyChain(reply, floor);
+        };
+    }
     if (const auto identity = preferredIdentity(reply.meta.author)) {
-        auto* self = const_cast<ThreadPageBody*>(this);
         config.onOnlyThisAuthorTap = [self, identity = *identity] {
             self->runAfterClick([self, identity] { self->applyAuthorFilter(identity); });
         };

@@ -31,6 +31,7 @@ class ThreadPaginationBar;
 class ThreadQuickScrollButton;
 class ThreadRepliesSectionDivider;
 class ThreadReplyButton;
+class ThreadReplyInteractions;
 class ThreadTitleWidget;
 
 // The thread page once a page of the thread is loaded: the pinned title header over the page
@@ -52,6 +53,8 @@ public:
     ThreadPageScrollAids& scrollAids() const { return *m_aids; }
     ThreadPageActions& actions() const { return *m_actions; }
     ThreadPageReplyFlow& replyFlow() const { return *m_replyFlow; }
+    // The light and gift state of the replies shown, with its handlers.
+    ThreadReplyInteractions& interactions() const { return *m_interactions; }
     QScrollArea* scrollArea() const { return m_scroll; }
     ThreadBottomBarSlot* bottomBarSlot() const { return m_bottomSlot; }
     // The floor card of a reply of the page while it is built; lit and count changes go to it
@@ -123,6 +126,7 @@ private:
     ThreadPageScrollAids* m_aids;
     ThreadPageActions* m_actions;
     ThreadPageReplyFlow* m_replyFlow;
+    ThreadReplyInteractions* m_interactions;
 
     // The floors shown, with the page they belong to.
     QList<SingleReplyFloor> m_replies;
