@@ -1,0 +1,118 @@
+#include "bench_measure.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QHash>
+#include <QTimer>
+#include <QWebEnginePage>
+
+#include <algorithm>
+#include <cmath>
+#include <malloc.h>
+
+namespace benchMeasure {
+
+namespace {
+
+qint64 pssKib(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("Pss:")) {
+            return line.mid(4).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+qint64 treePssKib()
+{
+    // Freed memory goes back to the system first, so that only live memory counts.
+    malloc_trim(0);
+    QHash<qint64, qint64> parents;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok) {
+            continue;
+        }
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        parents.insert(pid, fields.value(1).toLongLong());
+    }
+    const qint64 self = QCoreApplication::applicationPid();
+    qint64 total = 0;
+    for (auto it = parents.constBegin(); it != parents.constEnd(); ++it) {
+        qint64 pid = it.key();
+        for (int depth = 0; depth < 16 && pid > 1; ++depth) {
+            if (pid == self) {
+                total += pssKib(it.key());
+                break;
+            }
+            pid = parents.value(pid, 0);
+        }
+    }
+    return total;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const auto rank = std::size_t(std::ceil(share * double(values.size())));
+    return values[std::min(values.size() - 1, rank > 0 ? rank - 1 : 0)];
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
+double chromiumLoadMs(QWebEnginePage& page, const QString& html, const QUrl& baseUrl)
+{
+    QElapsedTimer clock;
+    QEventLoop loop;
+    double elapsed = 0;
+    const auto connection =
+        QObject::connect(&page, &QWebEnginePage::loadFinished, &loop, [&](bool) {
+            // Layout is done once script can read the body's height.
+            page.runJavaScript(QStringLiteral("document.body.offsetHeight"), [&](const QVariant&) {
+                elapsed = double(clock.nsecsElapsed()) / 1e6;
+                loop.quit();
+            });
+        });
+    clock.start();
+    page.setHtml(html, baseUrl);
+    QTimer::singleShot(30'000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(connection);
+    return elapsed;
+}
+
+} // namespace benchMeasure
