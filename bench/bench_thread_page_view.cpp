@@ -35,6 +35,10 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QKeyEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWebEnginePage>
@@ -274,9 +278,48 @@ struct Figures {
     std::vector<double> pageChanges;
 };
 
+// Has the fake forum draw every picture of the thread once, so that the pictures it keeps are
+// not counted as memory the page adds.
+void warmForumPictures(const Environment& env, const FakeThread& thread)
+{
+    static const QRegularExpression source(u"src=\"(http[^\"]+)\""_s);
+    QStringList urls;
+    const auto collect = [&](const QString& html) {
+        for (auto it = source.globalMatch(html); it.hasNext();) {
+            urls.append(it.next().captured(1));
+        }
+    };
+    collect(thread.content);
+    urls.append(thread.author.avatar);
+    for (const FakeThreadReply& reply : thread.replies) {
+        collect(reply.content);
+        urls.append(reply.author.avatar);
+    }
+    urls.removeDuplicates();
+    QNetworkAccessManager network;
+    network.setProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, env.endpoints.proxyHost, env.endpoints.proxyPort));
+    int open = 0;
+    for (const QString& url : std::as_const(urls)) {
+        QNetworkReply* reply = network.get(QNetworkRequest(QUrl(url)));
+        ++open;
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, &open] {
+            --open;
+            reply->deleteLater();
+        });
+    }
+    QElapsedTimer limit;
+    limit.start();
+    while (open > 0 && limit.elapsed() < 10'000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void measurePelorand(Environment& env, const FakeThread& thread, Figures& figures)
 {
     env.service->heldAnswers.insert(1, ThreadPageBuilder(thread).pageHtml(1));
+    warmForumPictures(env, thread);
     benchMeasure::settle();
     const qint64 processBefore = benchMeasure::treePssKib();
     std::unique_ptr<ThreadPage> page;
@@ -441,8 +484,8 @@ int main(int argc, char* argv[])
         // The web engine reads its switches once, when it starts: its pictures come from the
         // fake forum too.
         const QString proxy = WebLoginProfile::proxySwitches(env.endpoints);
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-                (qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + ' ' + proxy.toLatin1()).trimmed());
+        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + ' ' + proxy.toLatin1();
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
         measureChromium(env, longest, figures);
     }
     report(figures);
