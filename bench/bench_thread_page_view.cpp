@@ -8,8 +8,8 @@
 //   forum. Both warm: the first load is not counted, the median of ten is. Memory is the
 //   proportional set size (PSS) the page adds, for Chromium with its helper processes.
 // - Scrolling: every wheel notch and every Page Down from the top to the bottom of the page,
-//   each step timed with the events it causes, its layout and a paint of the page; the 95th
-//   percentile of all steps.
+//   each step timed with the events it causes, its layout and the paint of what changed; the
+//   95th percentile of all steps.
 // - Paging: from a jump to a page in the page cache until that page is painted.
 //
 // Run a Release build: QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
@@ -216,8 +216,18 @@ double timePelorand(Environment& env, const QString& tid, std::unique_ptr<Thread
     return elapsed;
 }
 
-// Steps from the top to the bottom, each a wheel notch or a Page Down with the work it causes
-// and a paint of the page.
+// What one turn of the event loop does after an input event: posted events (layout and the
+// cards' syncs), timers and zero-time calls, then the paint of what became dirty (offscreen,
+// a window paints when its update request is handled).
+void finishFrame()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
+// Steps from the top to the bottom, each a wheel notch or a Page Down with the work and the
+// paint it causes.
 std::vector<double> scrollSteps(ThreadPage& page, bool wheel)
 {
     QScrollArea* area = page.body()->scrollArea();
@@ -238,9 +248,7 @@ std::vector<double> scrollSteps(ThreadPage& page, bool wheel)
             QKeyEvent event(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
             QCoreApplication::sendEvent(page.body(), &event);
         }
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        page.repaint();
+        finishFrame();
         steps.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
     return steps;
@@ -374,9 +382,8 @@ void measurePelorand(Environment& env, const FakeThread& thread, Figures& figure
         QElapsedTimer clock;
         clock.start();
         page->body()->jumpToPage(target);
-        QCoreApplication::sendPostedEvents();
         const bool shown = pageLoaded(*page, target);
-        page->repaint();
+        finishFrame();
         const double elapsed = double(clock.nsecsElapsed()) / 1e6;
         if (!shown) {
             std::fprintf(stderr, "page %d was not shown from the cache\n", target);
@@ -426,10 +433,10 @@ void report(const Figures& figures)
     std::printf("  Chromium / Pelorand: time %.1fx, memory %.1fx (against the first build)\n",
                 figures.chromiumMs / figures.pelorandMs,
                 figures.chromiumMib / std::max(0.1, figures.pelorandWithWarmUpMib));
-    std::printf("Scroll step with layout and paint: p95 %.2f ms (wheel p95 %.2f ms over %zu "
-                "steps, Page Down p95 %.2f ms over %zu steps, slowest %.2f ms)\n",
-                benchMeasure::percentile(all, 0.95), wheel95, figures.wheelSteps.size(), pageDown95,
-                figures.pageDownSteps.size(),
+    std::printf("Scroll step with layout and paint: p95 %.2f ms, median %.2f ms (wheel p95 %.2f "
+                "ms over %zu steps, Page Down p95 %.2f ms over %zu steps, slowest %.2f ms)\n",
+                benchMeasure::percentile(all, 0.95), benchMeasure::median(all), wheel95,
+                figures.wheelSteps.size(), pageDown95, figures.pageDownSteps.size(),
                 all.empty() ? 0.0 : *std::max_element(all.begin(), all.end()));
     std::printf("Page change to cached page painted: median %.2f ms, slowest %.2f ms (%zu "
                 "changes)\n",
