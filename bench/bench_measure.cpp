@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QHash>
 #include <QTimer>
-#include <QUrl>
 #include <QWebEnginePage>
 
 #include <algorithm>
@@ -36,6 +35,7 @@ qint64 pssKib(qint64 pid)
 
 qint64 treePssKib()
 {
+    // Freed memory goes back to the system first, so that only live memory counts.
     malloc_trim(0);
     QHash<qint64, qint64> parents;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
@@ -70,7 +70,11 @@ qint64 treePssKib()
 
 double median(std::vector<double> values)
 {
-    return percentile(std::move(values), 0.5);
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 double percentile(std::vector<double> values, double share)
@@ -95,18 +99,14 @@ double chromiumLoadMs(QWebEnginePage& page, const QString& html, const QUrl& bas
     QElapsedTimer clock;
     QEventLoop loop;
     double elapsed = 0;
-    const auto connection = QObject::connect(&page, &QWebEnginePage::loadFinished, &loop,
-                                             [&](bool) {
-                                                 // Layout is done once script can read the
-                                                 // body's height.
-                                                 page.runJavaScript(
-                                                     QStringLiteral("document.body.offsetHeight"),
-                                                     [&](const QVariant&) {
-                                                         elapsed = double(clock.nsecsElapsed()) /
-                                                                   1e6;
-                                                         loop.quit();
-                                                     });
-                                             });
+    const auto connection =
+        QObject::connect(&page, &QWebEnginePage::loadFinished, &loop, [&](bool) {
+            // Layout is done once script can read the body's height.
+            page.runJavaScript(QStringLiteral("document.body.offsetHeight"), [&](const QVariant&) {
+                elapsed = double(clock.nsecsElapsed()) / 1e6;
+                loop.quit();
+            });
+        });
     clock.start();
     page.setHtml(html, baseUrl);
     QTimer::singleShot(30'000, &loop, &QEventLoop::quit);

@@ -8,6 +8,7 @@
 //
 // Run a Release build: QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 //   QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu pelorand_post_render_bench
+#include "bench_measure.h"
 #include "demo_threads.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
@@ -17,12 +18,8 @@
 #include "widgets/post/rich_text_block.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
 #include <QHash>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -32,7 +29,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <malloc.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -88,75 +84,6 @@ QString chromiumPage(const std::vector<Body>& bodies)
     return page + u"</body></html>"_s;
 }
 
-// Proportional set size in KiB of a process, from /proc.
-qint64 pssKib(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith("Pss:")) {
-            return line.mid(4).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return 0;
-}
-
-// PSS of this process and every process started under it.
-qint64 treePssKib()
-{
-    QHash<qint64, qint64> parents;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const qint64 pid = entry.toLongLong(&ok);
-        if (!ok) {
-            continue;
-        }
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        const QByteArray text = stat.readAll();
-        const qsizetype close = text.lastIndexOf(')');
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        parents.insert(pid, fields.value(1).toLongLong());
-    }
-    const qint64 self = QCoreApplication::applicationPid();
-    qint64 total = 0;
-    for (auto it = parents.constBegin(); it != parents.constEnd(); ++it) {
-        qint64 pid = it.key();
-        for (int depth = 0; depth < 16 && pid > 1; ++depth) {
-            if (pid == self) {
-                total += pssKib(it.key());
-                break;
-            }
-            pid = parents.value(pid, 0);
-        }
-    }
-    return total;
-}
-
-// Freed memory goes back to the system first, so that only live memory counts.
-qint64 measuredPssKib()
-{
-    malloc_trim(0);
-    return treePssKib();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-    }
-}
-
 // Builds every body and lays the page out at the width; the widgets stay until the next one.
 std::unique_ptr<QWidget> buildPelorandPage(const std::vector<Body>& bodies)
 {
@@ -179,7 +106,7 @@ std::unique_ptr<QWidget> buildPelorandPage(const std::vector<Body>& bodies)
 double timePelorand(const std::vector<Body>& bodies, std::unique_ptr<QWidget>& keep)
 {
     keep.reset();
-    settle();
+    benchMeasure::settle();
     QElapsedTimer clock;
     clock.start();
     keep = buildPelorandPage(bodies);
@@ -188,24 +115,8 @@ double timePelorand(const std::vector<Body>& bodies, std::unique_ptr<QWidget>& k
 
 double timeChromium(QWebEngineView& view, const QString& html)
 {
-    QElapsedTimer clock;
-    QEventLoop loop;
-    double elapsed = 0;
-    const auto connection =
-        QObject::connect(view.page(), &QWebEnginePage::loadFinished, &loop, [&](bool) {
-            // Layout is done once script can read the body's height.
-            view.page()->runJavaScript(QStringLiteral("document.body.offsetHeight"),
-                                       [&](const QVariant&) {
-                                           elapsed = double(clock.nsecsElapsed()) / 1e6;
-                                           loop.quit();
-                                       });
-        });
-    clock.start();
-    view.setHtml(html, QUrl(QStringLiteral("http://bbs.vizu.test/")));
-    QTimer::singleShot(30'000, &loop, &QEventLoop::quit);
-    loop.exec();
-    QObject::disconnect(connection);
-    return elapsed;
+    return benchMeasure::chromiumLoadMs(*view.page(), html,
+                                        QUrl(QStringLiteral("http://bbs.vizu.test/")));
 }
 
 struct Figures {
@@ -221,8 +132,8 @@ struct Figures {
 // by from before the first build (fonts loaded, caches filled).
 void measurePelorand(const std::vector<Body>& bodies, int runs, Figures& figures)
 {
-    settle();
-    const qint64 processBefore = measuredPssKib();
+    benchMeasure::settle();
+    const qint64 processBefore = benchMeasure::treePssKib();
     std::unique_ptr<QWidget> page;
     timePelorand(bodies, page); // warm-up
     std::vector<double> times;
@@ -230,10 +141,10 @@ void measurePelorand(const std::vector<Body>& bodies, int runs, Figures& figures
         times.push_back(timePelorand(bodies, page));
     }
     page.reset();
-    settle();
-    const qint64 before = measuredPssKib();
+    benchMeasure::settle();
+    const qint64 before = benchMeasure::treePssKib();
     page = buildPelorandPage(bodies);
-    const qint64 after = measuredPssKib();
+    const qint64 after = benchMeasure::treePssKib();
     int laidOut = 0;
     const QList<RichTextBlock*> texts = page->findChildren<RichTextBlock*>();
     for (const RichTextBlock* text : texts) {
@@ -242,8 +153,8 @@ void measurePelorand(const std::vector<Body>& bodies, int runs, Figures& figures
     std::printf("  %lld text blocks, %d of them laid out at their width\n",
                 static_cast<long long>(texts.size()), laidOut);
     page.reset();
-    settle();
-    figures.pelorandMs = median(times);
+    benchMeasure::settle();
+    figures.pelorandMs = benchMeasure::median(times);
     figures.pelorandPageMib = double(after - before) / 1024;
     figures.pelorandWithWarmUpMib = double(after - processBefore) / 1024;
 }
@@ -257,9 +168,9 @@ void measureChromium(QWebEngineView& view, const std::vector<Body>& bodies, int 
     for (int i = 0; i < runs; ++i) {
         times.push_back(timeChromium(view, html));
     }
-    settle();
-    figures.chromiumMs = median(times);
-    figures.chromiumMib = double(measuredPssKib() - engineBefore) / 1024;
+    benchMeasure::settle();
+    figures.chromiumMs = benchMeasure::median(times);
+    figures.chromiumMib = double(benchMeasure::treePssKib() - engineBefore) / 1024;
 }
 
 void report(const char* name, const std::vector<Body>& bodies, const Figures& figures)
@@ -321,7 +232,7 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    const qint64 engineBefore = measuredPssKib();
+    const qint64 engineBefore = benchMeasure::treePssKib();
     QWebEngineView view;
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.page()->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, false);

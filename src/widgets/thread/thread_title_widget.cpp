@@ -5,10 +5,14 @@
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/hover_button.h"
+#include "widgets/common/theme_hook.h"
 
+#include <QEasingCurve>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -52,6 +56,7 @@ ThreadTitleWidget::ThreadTitleWidget(QWidget* parent)
     , m_back(new ThreadTitleBackButton(this))
     , m_title(new ClampedLabel(TextRole::titleMedium, &ColorScheme::onSurface, 1, this))
     , m_pageLine(new ClampedLabel(TextRole::labelMedium, &ColorScheme::onSurfaceVariant, 1, this))
+    , m_colorAnimation(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("thread-title-header"));
     m_title->setObjectName(QStringLiteral("thread-title-text"));
@@ -68,6 +73,22 @@ ThreadTitleWidget::ThreadTitleWidget(QWidget* parent)
     m_row->addWidget(m_back, 0, Qt::AlignVCenter);
     m_row->addLayout(texts, 1);
     connect(m_back, &QAbstractButton::clicked, this, &ThreadTitleWidget::backRequested);
+    m_to = themeColors();
+    m_from = m_to;
+    m_colorAnimation->setStartValue(0.0);
+    m_colorAnimation->setEndValue(1.0);
+    m_colorAnimation->setDuration(kColorAnimationMs);
+    m_colorAnimation->setEasingCurve(QEasingCurve::Linear);
+    connect(m_colorAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) {
+                m_progress = value.toDouble();
+                update();
+            });
+    connect(m_colorAnimation, &QVariantAnimation::finished, this, [this] {
+        m_progress = 1.0;
+        m_from = m_to;
+        update();
+    });
     setValues(QString(), 1, 1);
 }
 
@@ -104,10 +125,68 @@ QSize ThreadTitleWidget::minimumSizeHint() const
     return {kBackSize + 24, m_totalPages > 1 ? kPagedHeight : kSinglePageHeight};
 }
 
-void ThreadTitleWidget::paintEvent(QPaintEvent*)
+QColor ThreadTitleWidget::backgroundColor() const
+{
+    return shownColors().background;
+}
+
+QColor ThreadTitleWidget::borderColor() const
+{
+    return withAlpha(shownColors().outline, 0.5);
+}
+
+bool ThreadTitleWidget::isAnimatingColors() const
+{
+    return m_colorAnimation->state() == QAbstractAnimation::Running;
+}
+
+ThreadTitleWidget::Colors ThreadTitleWidget::themeColors() const
 {
     const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
+    return {scheme.surface, scheme.outlineVariant};
+}
+
+ThreadTitleWidget::Colors ThreadTitleWidget::shownColors() const
+{
+    if (m_progress >= 1.0) {
+        return m_to;
+    }
+    return {blendOver(m_from.background, m_to.background, m_progress),
+            blendOver(m_from.outline, m_to.outline, m_progress)};
+}
+
+void ThreadTitleWidget::followThemeColors()
+{
+    const Colors target = themeColors();
+    if (target.background == m_to.background && target.outline == m_to.outline) {
+        return;
+    }
+    // A change during the animation starts from the colours shown at that moment.
+    m_from = shownColors();
+    m_to = target;
+    m_colorAnimation->stop();
+    if (isVisible()) {
+        m_progress = 0.0;
+        m_colorAnimation->start();
+    } else {
+        m_progress = 1.0;
+        m_from = m_to;
+    }
+    update();
+}
+
+void ThreadTitleWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (isThemeChangeEvent(event)) {
+        followThemeColors();
+    }
+}
+
+void ThreadTitleWidget::paintEvent(QPaintEvent*)
+{
+    const Colors colors = shownColors();
     QPainter painter(this);
-    painter.fillRect(rect(), scheme.surface);
-    painter.fillRect(QRect(0, height() - 1, width(), 1), withAlpha(scheme.outlineVariant, 0.5));
+    painter.fillRect(rect(), colors.background);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), withAlpha(colors.outline, 0.5));
 }

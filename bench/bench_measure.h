@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <vector>
+
+class QWebEnginePage;
+
+// Measuring helpers shared by the benchmarks that run widgets and the web engine.
+namespace benchMeasure {
+
+// Proportional set size (PSS) in KiB of this process and every process started under it
+// (the web engine's helpers), after freed memory went back to the system.
+qint64 treePssKib();
+
+// The upper median.
+double median(std::vector<double> values);
+// The value below which the given share (0..1) of the values lie, by nearest rank.
+double percentile(std::vector<double> values, double share);
+
+// Lets posted events and the events they cause run.
+void settle();
+
+// Milliseconds from handing the HTML to the page until the page is loaded and laid out (script
+// can read the body's height); pictures the page loads count as part of the load.
+double chromiumLoadMs(QWebEnginePage& page, const QString& html, const QUrl& baseUrl);
+
+} // namespace benchMeasure

@@ -1,0 +1,501 @@
+// The thread page as the reader sees it: page 1 of the demo's longest thread (main post,
+// lighted replies, twenty floors with quotes and pictures from the fake forum) in a window
+// 1280 pixels wide.
+//
+// - Showing the page: from the forum's answer to the ThreadPage laid out and painted with the
+//   pictures in view in place, against Chromium (a QWebEnginePage offscreen) loading the same
+//   posts in a plain page styled like the forum's web site, with its pictures from the fake
+//   forum. Both warm: the first load is not counted, the median of ten is. Memory is the
+//   proportional set size (PSS) the page adds, for Chromium with its helper processes.
+// - Scrolling: every wheel notch and every Page Down from the top to the bottom of the page,
+//   each step timed with the events it causes, its layout and the paint of what changed; the
+//   95th percentile of all steps.
+// - Paging: from a jump to a page in the page cache until that page is painted.
+//
+// Run a Release build: QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
+//   QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu pelorand_thread_page_view_bench
+#include "bench_measure.h"
+#include "demo_threads.h"
+#include "network/app_http_client.h"
+#include "pages/thread/thread_page.h"
+#include "pages/thread/thread_page_body.h"
+#include "services/media/image_loader.h"
+#include "services/thread/thread_detail_service.h"
+#include "support/fake_forum_fixture.h"
+#include "theme/app_fonts.h"
+#include "theme/app_theme.h"
+#include "theme/theme_applier.h"
+#include "utils/app_context.h"
+#include "viewModels/thread_detail_view_model.h"
+#include "widgets/auth/web_login_profile.h"
+#include "widgets/common/lazy_card_column.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QKeyEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 800;
+constexpr int kRuns = 10;
+constexpr int kScrollPasses = 3;
+constexpr int kPageChanges = 10;
+
+// Reads the answers it holds instead of asking the forum; other pages come from the forum
+// and the page cache as usual.
+class HeldAnswerThreadDetailService final : public ThreadDetailService {
+public:
+    using ThreadDetailService::ThreadDetailService;
+
+    QHash<int, QString> heldAnswers;
+
+    QCoro::Task<Result<ThreadDetail>> getThreadDetail(QString tid, int page,
+                                                      std::optional<AuthorIdentity> authorIdentity,
+                                                      bool forceRefresh) override
+    {
+        if (const auto held = heldAnswers.constFind(page);
+            held != heldAnswers.cend() && !authorIdentity) {
+            co_return readThreadPage(*held, page);
+        }
+        auto load = ThreadDetailService::getThreadDetail(std::move(tid), page,
+                                                         std::move(authorIdentity), forceRefresh);
+        co_return co_await std::move(load);
+    }
+};
+
+struct Environment {
+    FakeForumServer server;
+    ForumEndpoints endpoints;
+    std::unique_ptr<AppHttpClient> client;
+    std::unique_ptr<HeldAnswerThreadDetailService> service;
+    std::unique_ptr<ImageLoader> images;
+    AppContext context;
+    std::unique_ptr<QWidget> window;
+};
+
+QString escaped(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString timeText(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+}
+
+// One post in the web site's markup: author line, optional quote, body, action line.
+QString webFloor(const FakeThreadAuthor& author, qint64 createdAtMs, const QString& label,
+                 const QString& content, const FakeThreadReply* quoted, int lights)
+{
+    QString html = u"<article class=\"floor\"><header><img class=\"avatar\" width=\"40\" "
+                   u"height=\"40\" src=\""_s +
+                   escaped(author.avatar) + u"\" alt=\"\"><div><div class=\"name\">"_s +
+                   escaped(author.name) + u"</div><div class=\"meta\">"_s + label + u" · "_s +
+                   timeText(createdAtMs) + u"</div></div></header>"_s;
+    if (quoted) {
+        html += u"<blockquote class=\"quote\"><div class=\"name\">"_s +
+                escaped(quoted->author.name) + u"</div>"_s + quoted->content + u"</blockquote>"_s;
+    }
+    html += u"<div class=\"content\">"_s + content + u"</div>"_s;
+    if (lights >= 0) {
+        html += u"<footer><span>亮了 "_s + QString::number(lights) +
+                u"</span><span>回复</span><span>送礼</span><span>举报</span></footer>"_s;
+    }
+    return html + u"</article>"_s;
+}
+
+// Page 1 of the thread in a plain page styled like the forum's web site.
+QString webPage(const FakeThread& thread)
+{
+    QHash<QString, const FakeThreadReply*> byPid;
+    for (const FakeThreadReply& reply : thread.replies) {
+        byPid.insert(reply.pid, &reply);
+    }
+    QString page = QStringLiteral(
+        "<!doctype html><html><head><meta charset=\"utf-8\"><style>"
+        "body{margin:0;background:#fbf8ff;color:#1b1b21;font:16px/1.6 'Noto Sans CJK SC',"
+        "sans-serif}"
+        ".title{position:sticky;top:0;background:#fbf8ff;border-bottom:1px solid #c6c5d0;"
+        "padding:10px 16px 8px;font-weight:700;font-size:16px;z-index:1}"
+        ".column{max-width:920px;margin:0 auto;padding:8px 16px 68px}"
+        ".floor{background:#fff;border:1px solid #e3e1ec;border-radius:16px;padding:16px;"
+        "margin:0 0 10px}"
+        ".floor header{display:flex;gap:12px;align-items:center;margin-bottom:8px}"
+        ".avatar{border-radius:50%;object-fit:cover}"
+        ".name{font-weight:600;font-size:14px}.meta{color:#46464f;font-size:12px}"
+        ".quote{margin:0 0 8px;padding:8px 12px;background:#f0eff7;border-radius:12px;"
+        "font-size:14px}"
+        ".content p{margin:.3em 0}.content img{max-width:100%;height:auto;border-radius:8px}"
+        ".content blockquote{margin:.5em 0;padding-left:1em;border-left:3px solid #c7c5d0}"
+        "footer{display:flex;gap:16px;color:#46464f;font-size:13px;margin-top:8px}"
+        ".section{margin:12px 0;font-weight:700;text-align:center}"
+        "</style></head><body><div class=\"title\">");
+    page += escaped(thread.title) + u"</div><div class=\"column\">"_s;
+    page += webFloor(thread.author, thread.createdAtMs, u"楼主"_s, thread.content, nullptr, -1);
+    if (!thread.lightPids.isEmpty()) {
+        page += u"<div class=\"section\">亮了的回复</div>"_s;
+        for (const QString& pid : thread.lightPids) {
+            if (const FakeThreadReply* reply = byPid.value(pid)) {
+                page += webFloor(reply->author, reply->createdAtMs, u"亮了"_s, reply->content,
+                                 byPid.value(reply->quotePid), reply->lights);
+            }
+        }
+        page += u"<div class=\"section\">全部回复</div>"_s;
+    }
+    for (qsizetype i = 0; i < std::min<qsizetype>(20, thread.replies.size()); ++i) {
+        const FakeThreadReply& reply = thread.replies[i];
+        page += webFloor(reply.author, reply.createdAtMs, QString::number(i + 1) + u"楼"_s,
+                         reply.content, byPid.value(reply.quotePid), reply.lights);
+    }
+    return page + u"</div></body></html>"_s;
+}
+
+// Lets the pictures asked for arrive (they come from the memory cache once warm).
+void waitForPictures(ImageLoader& images)
+{
+    QElapsedTimer limit;
+    limit.start();
+    do {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    } while ((images.unfinishedLoadCount() > 0 || images.pendingLoadCount() > 0) &&
+             limit.elapsed() < 10'000);
+    QCoreApplication::processEvents();
+}
+
+bool pageLoaded(const ThreadPage& page, int number)
+{
+    const ThreadDetailViewModel& model = page.viewModel();
+    return model.state() == ThreadDetailState::loaded && model.detail() &&
+           model.detail()->page == number;
+}
+
+std::unique_ptr<ThreadPage> openPage(Environment& env, const QString& tid)
+{
+    auto page = std::make_unique<ThreadPage>(env.context, tid, 1, std::nullopt, std::nullopt,
+                                             std::nullopt, env.window.get());
+    page->setGeometry(env.window->rect());
+    page->show();
+    return page;
+}
+
+// From the answer to the page painted with the pictures in view.
+double timePelorand(Environment& env, const QString& tid, std::unique_ptr<ThreadPage>& keep)
+{
+    keep.reset();
+    benchMeasure::settle();
+    QElapsedTimer clock;
+    clock.start();
+    keep = openPage(env, tid);
+    waitForPictures(*env.images);
+    keep->repaint();
+    const double elapsed = double(clock.nsecsElapsed()) / 1e6;
+    if (!pageLoaded(*keep, 1)) {
+        std::fprintf(stderr, "the page did not load\n");
+    }
+    return elapsed;
+}
+
+// What one turn of the event loop does after an input event: posted events (layout and the
+// cards' syncs), timers and zero-time calls, then the paint of what became dirty (offscreen,
+// a window paints when its update request is handled).
+void finishFrame()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
+// Steps from the top to the bottom, each a wheel notch or a Page Down with the work and the
+// paint it causes.
+std::vector<double> scrollSteps(ThreadPage& page, bool wheel)
+{
+    QScrollArea* area = page.body()->scrollArea();
+    QScrollBar* bar = area->verticalScrollBar();
+    bar->setValue(0);
+    benchMeasure::settle();
+    page.repaint();
+    std::vector<double> steps;
+    for (int i = 0; i < 2000 && bar->value() < bar->maximum(); ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        if (wheel) {
+            const QPointF at(area->viewport()->width() / 2.0, area->viewport()->height() / 2.0);
+            QWheelEvent event(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(area->viewport(), &event);
+        } else {
+            QKeyEvent event(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+            QCoreApplication::sendEvent(page.body(), &event);
+        }
+        finishFrame();
+        steps.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    return steps;
+}
+
+// Waits out the scroll to the top that a page change starts.
+void waitForScrollToTop(ThreadPage& page)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (page.body()->scrollArea()->verticalScrollBar()->value() > 0 && limit.elapsed() < 2000) {
+        QCoreApplication::processEvents();
+    }
+    benchMeasure::settle();
+}
+
+bool waitForPage(ThreadPage& page, int number)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!pageLoaded(page, number) && limit.elapsed() < 10'000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return pageLoaded(page, number);
+}
+
+struct Figures {
+    double pelorandMs = 0;
+    double pelorandPageMib = 0;
+    double pelorandWithWarmUpMib = 0;
+    double chromiumMs = 0;
+    double chromiumMib = 0;
+    std::vector<double> wheelSteps;
+    std::vector<double> pageDownSteps;
+    std::vector<double> pageChanges;
+};
+
+// Has the fake forum draw every picture of the thread once, so that the pictures it keeps are
+// not counted as memory the page adds.
+void warmForumPictures(const Environment& env, const FakeThread& thread)
+{
+    static const QRegularExpression source(u"src=\"(http[^\"]+)\""_s);
+    QStringList urls;
+    const auto collect = [&](const QString& html) {
+        for (auto it = source.globalMatch(html); it.hasNext();) {
+            urls.append(it.next().captured(1));
+        }
+    };
+    collect(thread.content);
+    urls.append(thread.author.avatar);
+    for (const FakeThreadReply& reply : thread.replies) {
+        collect(reply.content);
+        urls.append(reply.author.avatar);
+    }
+    urls.removeDuplicates();
+    QNetworkAccessManager network;
+    network.setProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, env.endpoints.proxyHost, env.endpoints.proxyPort));
+    int open = 0;
+    for (const QString& url : std::as_const(urls)) {
+        QNetworkReply* reply = network.get(QNetworkRequest(QUrl(url)));
+        ++open;
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, &open] {
+            --open;
+            reply->deleteLater();
+        });
+    }
+    QElapsedTimer limit;
+    limit.start();
+    while (open > 0 && limit.elapsed() < 10'000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void measurePelorand(Environment& env, const FakeThread& thread, Figures& figures)
+{
+    env.service->heldAnswers.insert(1, ThreadPageBuilder(thread).pageHtml(1));
+    warmForumPictures(env, thread);
+    benchMeasure::settle();
+    const qint64 processBefore = benchMeasure::treePssKib();
+    std::unique_ptr<ThreadPage> page;
+    timePelorand(env, thread.tid, page); // warm-up
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i) {
+        times.push_back(timePelorand(env, thread.tid, page));
+    }
+    figures.pelorandMs = benchMeasure::median(times);
+    page.reset();
+    benchMeasure::settle();
+    const qint64 before = benchMeasure::treePssKib();
+    timePelorand(env, thread.tid, page);
+    const qint64 after = benchMeasure::treePssKib();
+    figures.pelorandPageMib = double(after - before) / 1024;
+    figures.pelorandWithWarmUpMib = double(after - processBefore) / 1024;
+
+    auto* floors = page->findChild<LazyCardColumn*>(u"thread-page-floors"_s);
+    std::printf("  Pelorand page: %lld floors, %lld built in view, page %d px high\n",
+                static_cast<long long>(floors ? floors->count() : 0),
+                static_cast<long long>(floors ? floors->cards().size() : 0),
+                page->body()->scrollArea()->widget()->height());
+
+    for (int pass = 0; pass < kScrollPasses; ++pass) {
+        const std::vector<double> wheel = scrollSteps(*page, true);
+        figures.wheelSteps.insert(figures.wheelSteps.end(), wheel.begin(), wheel.end());
+        const std::vector<double> pageDown = scrollSteps(*page, false);
+        figures.pageDownSteps.insert(figures.pageDownSteps.end(), pageDown.begin(), pageDown.end());
+    }
+
+    // Page changes: pages 1 and 2 from the forum once, then back and forth from the cache.
+    env.service->heldAnswers.clear();
+    page.reset();
+    benchMeasure::settle();
+    page = openPage(env, thread.tid);
+    if (!waitForPage(*page, 1)) {
+        std::fprintf(stderr, "page 1 did not load from the forum\n");
+        return;
+    }
+    page->body()->jumpToPage(2);
+    if (!waitForPage(*page, 2)) {
+        std::fprintf(stderr, "page 2 did not load from the forum\n");
+        return;
+    }
+    waitForPictures(*env.images);
+    for (int i = 0; i < kPageChanges; ++i) {
+        const int target = i % 2 == 0 ? 1 : 2;
+        QScrollBar* bar = page->body()->scrollArea()->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        benchMeasure::settle();
+        page->repaint();
+        QElapsedTimer clock;
+        clock.start();
+        page->body()->jumpToPage(target);
+        const bool shown = pageLoaded(*page, target);
+        finishFrame();
+        const double elapsed = double(clock.nsecsElapsed()) / 1e6;
+        if (!shown) {
+            std::fprintf(stderr, "page %d was not shown from the cache\n", target);
+        }
+        figures.pageChanges.push_back(elapsed);
+        waitForScrollToTop(*page);
+        waitForPictures(*env.images);
+    }
+    page.reset();
+    benchMeasure::settle();
+}
+
+void measureChromium(Environment& env, const FakeThread& thread, Figures& figures)
+{
+    const qint64 before = benchMeasure::treePssKib();
+    QWebEngineView view;
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.page()->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, true);
+    view.resize(kWidth, kHeight);
+    view.show();
+    const QString html = webPage(thread);
+    const QUrl base(u"http://bbs."_s + env.endpoints.forumDomain + u"/"_s);
+    benchMeasure::chromiumLoadMs(*view.page(), html, base); // warm-up
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i) {
+        times.push_back(benchMeasure::chromiumLoadMs(*view.page(), html, base));
+    }
+    benchMeasure::settle();
+    figures.chromiumMs = benchMeasure::median(times);
+    figures.chromiumMib = double(benchMeasure::treePssKib() - before) / 1024;
+    std::printf("  Chromium page: %lld bytes of HTML\n",
+                static_cast<long long>(html.toUtf8().size()));
+}
+
+void report(const Figures& figures)
+{
+    const double wheel95 = benchMeasure::percentile(figures.wheelSteps, 0.95);
+    const double pageDown95 = benchMeasure::percentile(figures.pageDownSteps, 0.95);
+    std::vector<double> all = figures.wheelSteps;
+    all.insert(all.end(), figures.pageDownSteps.begin(), figures.pageDownSteps.end());
+    std::printf("Thread page at %d px, median of %d warm loads\n", kWidth, kRuns);
+    std::printf("  Pelorand %8.2f ms   memory added %6.1f MiB by the page, %6.1f MiB with the "
+                "first build\n",
+                figures.pelorandMs, figures.pelorandPageMib, figures.pelorandWithWarmUpMib);
+    std::printf("  Chromium %8.2f ms   memory added %6.1f MiB (web engine and page)\n",
+                figures.chromiumMs, figures.chromiumMib);
+    std::printf("  Chromium / Pelorand: time %.1fx, memory %.1fx (against the first build)\n",
+                figures.chromiumMs / figures.pelorandMs,
+                figures.chromiumMib / std::max(0.1, figures.pelorandWithWarmUpMib));
+    std::printf("Scroll step with layout and paint: p95 %.2f ms, median %.2f ms (wheel p95 %.2f "
+                "ms over %zu steps, Page Down p95 %.2f ms over %zu steps, slowest %.2f ms)\n",
+                benchMeasure::percentile(all, 0.95), benchMeasure::median(all), wheel95,
+                figures.wheelSteps.size(), pageDown95, figures.pageDownSteps.size(),
+                all.empty() ? 0.0 : *std::max_element(all.begin(), all.end()));
+    std::printf("Page change to cached page painted: median %.2f ms, slowest %.2f ms (%zu "
+                "changes)\n",
+                benchMeasure::median(figures.pageChanges),
+                figures.pageChanges.empty()
+                    ? 0.0
+                    : *std::max_element(figures.pageChanges.begin(), figures.pageChanges.end()),
+                figures.pageChanges.size());
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    appFonts::registerCarriedFonts();
+    applyAppTheme(
+        app, std::make_shared<const AppTheme>(buildAppTheme(AppThemeInput(), Brightness::light)));
+    // "--pelorand-only": no Chromium (for profiling).
+    const bool pelorandOnly = QCoreApplication::arguments().contains(u"--pelorand-only"_s);
+
+    Environment env;
+    if (!env.server.listen()) {
+        std::fprintf(stderr, "the fake forum did not start\n");
+        return 1;
+    }
+    env.endpoints = FakeForumFixture::endpointsFor(env.server);
+    registerDemoThreads(env.server, env.endpoints.forumDomain);
+    env.client = std::make_unique<AppHttpClient>(
+        env.endpoints, std::vector<std::shared_ptr<RequestInterceptor>>());
+    env.service = std::make_unique<HeldAnswerThreadDetailService>(*env.client);
+    env.images = std::make_unique<ImageLoader>(env.endpoints);
+    env.context.provideValue<AppHttpClient>(env.client.get(), u"AppHttpClient"_s);
+    env.context.provideValue<ThreadDetailService>(env.service.get(), u"ThreadDetailService"_s);
+    env.context.provideValue<ImageLoader>(env.images.get(), u"ImageLoader"_s);
+    env.window = std::make_unique<QWidget>();
+    env.window->resize(kWidth, kHeight);
+    env.window->show();
+
+    const QList<FakeThread>& threads = demoThreads(env.endpoints.forumDomain);
+    const FakeThread& longest = *std::max_element(threads.begin(), threads.end(),
+                                                  [](const FakeThread& a, const FakeThread& b) {
+                                                      return a.replies.size() < b.replies.size();
+                                                  });
+    Figures figures;
+    measurePelorand(env, longest, figures);
+    if (!pelorandOnly) {
+        // The web engine reads its switches once, when it starts: its pictures come from the
+        // fake forum too.
+        const QString proxy = WebLoginProfile::proxySwitches(env.endpoints);
+        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + ' ' + proxy.toLatin1();
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+        measureChromium(env, longest, figures);
+    }
+    report(figures);
+    env.window.reset();
+    return 0;
+}
