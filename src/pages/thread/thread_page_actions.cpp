@@ -220,8 +220,13 @@ QCoro::Task<> ThreadPageActions::runFavorite(QString tid)
     auto* service = m_context.tryRead<ThreadCollectActionService>();
     try {
         if (service && text::isDigitsOnly(tid)) {
-            result = wasFavorite ? co_await service->uncollectThread(tid)
-                                 : co_await service->collectThread(tid);
+            // One co_await per statement: a co_await inside ?: is miscompiled by some
+            // compilers.
+            if (wasFavorite) {
+                result = co_await service->uncollectThread(tid);
+            } else {
+                result = co_await service->collectThread(tid);
+            }
         }
     } catch (...) {
         logFailure("change a favourite");
@@ -322,8 +327,11 @@ QCoro::Task<> ThreadPageActions::runRecommend(QString tid)
     auto* service = m_context.tryRead<ThreadRecommendActionService>();
     try {
         if (service && text::isDigitsOnly(tid)) {
-            result = wasRecommended ? co_await service->cancelRecommend(tid)
-                                    : co_await service->recommend(tid);
+            if (wasRecommended) {
+                result = co_await service->cancelRecommend(tid);
+            } else {
+                result = co_await service->recommend(tid);
+            }
         }
     } catch (...) {
         logFailure("recommend a thread");
@@ -520,10 +528,12 @@ QCoro::Task<> ThreadPageActions::runReport(Report kind, QString pid)
     auto* service = m_context.tryRead<ThreadReportService>();
     try {
         if (service && text::isDigitsOnly(tid)) {
-            result =
-                mainPost
-                    ? co_await service->reportThread(reason->label, tid, topicId, reason->code)
-                    : co_await service->reportReply(reason->label, pid, tid, topicId, reason->code);
+            if (mainPost) {
+                result = co_await service->reportThread(reason->label, tid, topicId, reason->code);
+            } else {
+                result =
+                    co_await service->reportReply(reason->label, pid, tid, topicId, reason->code);
+            }
         }
     } catch (...) {
         logFailure(mainPost ? "report a thread" : "report a reply");

@@ -22,7 +22,9 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QCoro/QCoroSignal>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -92,6 +94,9 @@ public:
         app.identity.update(app.session.get(), nullptr, &resolver);
     }
 
+    // The pages go before the services they use.
+    ~ActionsApp() { app.window.reset(); }
+
     ThreadPage* open(const QString& tid)
     {
         app.router->open(u"/thread/"_s + tid);
@@ -129,7 +134,7 @@ public:
 
     QString snack() const
     {
-        SnackBarHost* host = SnackBarHost::of(app.window.get());
+        SnackBarHost* host = SnackBarHost::of(app.shownWidget(u"thread-page"_s));
         return host && host->currentSnackBar() ? host->currentSnackBar()->message() : QString();
     }
 
@@ -144,8 +149,8 @@ public:
         return found;
     }
 
-    AppRouterHarness app;
     CurrentUserIdentityResolver resolver;
+    AppRouterHarness app;
     ThreadCollectStatusService collectStatus;
     ThreadCollectActionService collect;
     ThreadRecommendActionService recommend;

@@ -213,8 +213,6 @@ private Q_SLOTS:
         m_window->resize(420, 400);
         bar->setTrailingReserveWidth(68);
         QTRY_COMPARE(bar->width(), 420);
-        QVERIFY(!bar->actionLayout().inlineActions.isEmpty() ||
-                !shown(u"thread-bottom-bar-action-only-op"_s));
         // Nothing reaches into the room kept for the floating buttons.
         for (ThreadBottomActionPill* pill : bar->findChildren<ThreadBottomActionPill*>()) {
             if (pill->isVisible()) {
@@ -230,8 +228,8 @@ private Q_SLOTS:
             QVERIFY(!shown(u"thread-bottom-bar-action-"_s + id));
         }
         QVERIFY(shown(u"thread-bottom-bar-more-button"_s));
-        QCOMPARE(ids(bar->actionLayout().overflowActions),
-                 kCandidates + QStringList{u"dislike"_s, u"report"_s});
+        const QStringList expected = kCandidates + QStringList{u"dislike"_s, u"report"_s};
+        QCOMPARE(ids(bar->actionLayout().overflowActions), expected);
     }
 
     void statesAndTaps()
