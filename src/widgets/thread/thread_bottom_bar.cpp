@@ -117,8 +117,8 @@ void ThreadBottomBar::relayout()
         threadBottomBar::pillFont(PelorandThemeContext::font(this, TextRole::labelMedium));
     const QList<ThreadBottomBarActionSpec> all = actions();
     QList<double> widths;
-    for (const ThreadBottomBarActionSpec& spec : all) {
-        widths.append(threadBottomBar::measurePillWidth(font, spec.label));
+    for (const ThreadBottomBarActionSpec& action : all) {
+        widths.append(threadBottomBar::measurePillWidth(font, action.label));
     }
     const double rowWidth = width() - 2 * kPaddingX;
     const double available = threadBottomBar::availableActionWidth(
@@ -136,12 +136,12 @@ void ThreadBottomBar::relayout()
         x += threadBottomBar::kPillGap;
     }
     QSet<QString> shown;
-    for (const ThreadBottomBarActionSpec& spec : std::as_const(m_layout.inlineActions)) {
-        ThreadBottomActionPill*& pill = m_pills[spec.id];
+    for (const ThreadBottomBarActionSpec& action : std::as_const(m_layout.inlineActions)) {
+        ThreadBottomActionPill*& pill = m_pills[action.id];
         if (!pill) {
-            pill = new ThreadBottomActionPill(spec.icon, spec.label, this);
-            pill->setObjectName(kPillPrefix + spec.id);
-            connect(pill, &QAbstractButton::clicked, this, [this, id = spec.id] {
+            pill = new ThreadBottomActionPill(action.icon, action.label, this);
+            pill->setObjectName(kPillPrefix + action.id);
+            connect(pill, &QAbstractButton::clicked, this, [this, id = action.id] {
                 for (const ThreadBottomBarActionSpec& current : actions()) {
                     if (current.id == id && current.enabled && current.onTap) {
                         current.onTap();
@@ -150,12 +150,12 @@ void ThreadBottomBar::relayout()
                 }
             });
         }
-        pill->setLook(spec.icon, spec.label, spec.selected);
-        pill->setEnabled(spec.enabled);
+        pill->setLook(action.icon, action.label, action.selected);
+        pill->setEnabled(action.enabled);
         const QSize size = pill->sizeHint();
         pill->setGeometry(x, centerY - size.height() / 2, size.width(), size.height());
         pill->show();
-        shown.insert(spec.id);
+        shown.insert(action.id);
         x += size.width() + threadBottomBar::kPillGap;
     }
     for (auto it = m_pills.cbegin(); it != m_pills.cend(); ++it) {
@@ -176,9 +176,9 @@ void ThreadBottomBar::openOverflowSheet()
 {
     QPointer<ThreadBottomBar> self(this);
     QList<ThreadBottomBarActionSpec> overflow = m_layout.overflowActions;
-    for (ThreadBottomBarActionSpec& spec : overflow) {
+    for (ThreadBottomBarActionSpec& action : overflow) {
         // The page's callbacks run only while the bar, and so the page, is still there.
-        spec.onTap = [self, tap = spec.onTap] {
+        action.onTap = [self, tap = action.onTap] {
             if (self && tap) {
                 tap();
             }

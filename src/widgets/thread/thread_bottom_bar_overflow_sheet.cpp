@@ -20,16 +20,16 @@ const QString kKeyPrefix = QStringLiteral("thread-bottom-bar-more-");
 // One row of the sheet: icon, label and, when selected, a check mark at the end.
 class OverflowRow final : public HoverButton {
 public:
-    OverflowRow(const ThreadBottomBarActionSpec& spec, QWidget* parent)
+    OverflowRow(const ThreadBottomBarActionSpec& action, QWidget* parent)
         : HoverButton(parent)
-        , m_icon(spec.icon)
-        , m_selected(spec.selected)
+        , m_icon(action.icon)
+        , m_selected(action.selected)
     {
-        setObjectName(kKeyPrefix + spec.id);
-        setText(spec.label);
-        setAccessibleName(spec.label);
-        setEnabled(spec.enabled);
-        setCursor(spec.enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        setObjectName(kKeyPrefix + action.id);
+        setText(action.label);
+        setAccessibleName(action.label);
+        setEnabled(action.enabled);
+        setCursor(action.enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
         setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
@@ -85,10 +85,10 @@ QCoro::Task<> showThreadBottomBarOverflowSheet(QWidget* context,
     }
     auto* sheet = new SheetHost(context, QStringLiteral("thread-bottom-bar-more-sheet"));
     sheet->setTitle(QStringLiteral("更多操作"));
-    for (const ThreadBottomBarActionSpec& spec : std::as_const(actions)) {
-        auto* row = new OverflowRow(spec, sheet);
+    for (const ThreadBottomBarActionSpec& action : std::as_const(actions)) {
+        auto* row = new OverflowRow(action, sheet);
         QObject::connect(row, &QAbstractButton::clicked, sheet,
-                         [sheet, id = spec.id] { sheet->closeWith(id); });
+                         [sheet, id = action.id] { sheet->closeWith(id); });
         sheet->addContent(row);
     }
     const std::optional<QVariant> chosen = co_await sheet->openAndWait();
@@ -96,9 +96,9 @@ QCoro::Task<> showThreadBottomBarOverflowSheet(QWidget* context,
         co_return;
     }
     const QString id = chosen->toString();
-    for (const ThreadBottomBarActionSpec& spec : std::as_const(actions)) {
-        if (spec.id == id && spec.enabled && spec.onTap) {
-            spec.onTap();
+    for (const ThreadBottomBarActionSpec& action : std::as_const(actions)) {
+        if (action.id == id && action.enabled && action.onTap) {
+            action.onTap();
             break;
         }
     }

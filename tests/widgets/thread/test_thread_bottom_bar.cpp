@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-ThreadBottomBarActionSpec spec(const QString& id, bool overflowOnly = false)
+ThreadBottomBarActionSpec actionOf(const QString& id, bool overflowOnly = false)
 {
     ThreadBottomBarActionSpec action;
     action.id = id;
@@ -35,14 +35,14 @@ ThreadBottomBarActionSpec spec(const QString& id, bool overflowOnly = false)
 // The bar's actions as the page gives them, each pill 80 wide.
 QList<ThreadBottomBarActionSpec> barActions(bool withFixed, bool withEdit)
 {
-    QList<ThreadBottomBarActionSpec> actions{spec(u"only-op"_s), spec(u"pin"_s),
-                                             spec(u"copy-link"_s), spec(u"favorite"_s)};
+    QList<ThreadBottomBarActionSpec> actions{actionOf(u"only-op"_s), actionOf(u"pin"_s),
+                                             actionOf(u"copy-link"_s), actionOf(u"favorite"_s)};
     if (withFixed) {
-        actions.append(spec(u"dislike"_s, true));
+        actions.append(actionOf(u"dislike"_s, true));
         if (withEdit) {
-            actions.append(spec(u"edit-thread"_s, true));
+            actions.append(actionOf(u"edit-thread"_s, true));
         }
-        actions.append(spec(u"report"_s, true));
+        actions.append(actionOf(u"report"_s, true));
     }
     return actions;
 }
