@@ -39,6 +39,7 @@ inline constexpr Glyph clockOutline = 0xF0150;
 inline constexpr Glyph close = 0xF0156;
 inline constexpr Glyph commentOutline = 0xF0182;
 inline constexpr Glyph commentPlusOutline = 0xF0183;
+inline constexpr Glyph contentCopy = 0xF018F;
 inline constexpr Glyph cookie = 0xF0198;
 inline constexpr Glyph creation = 0xF0674;
 inline constexpr Glyph deleteIcon = 0xF01B4;
@@ -52,7 +53,9 @@ inline constexpr Glyph emoticonOutline = 0xF01F2;
 inline constexpr Glyph eyeOff = 0xF0209;
 inline constexpr Glyph eyeOutline = 0xF06D0;
 inline constexpr Glyph fileGifBox = 0xF0D78;
+inline constexpr Glyph filter = 0xF0232;
 inline constexpr Glyph filterOutline = 0xF0233;
+inline constexpr Glyph flag = 0xF023B;
 inline constexpr Glyph flagCheckered = 0xF023C;
 inline constexpr Glyph flagOutline = 0xF023D;
 inline constexpr Glyph flash = 0xF0241;
@@ -63,6 +66,7 @@ inline constexpr Glyph forumOutline = 0xF0822;
 inline constexpr Glyph fullscreen = 0xF0293;
 inline constexpr Glyph fullscreenExit = 0xF0294;
 inline constexpr Glyph giftOutline = 0xF02A1;
+inline constexpr Glyph helpCircleOutline = 0xF0625;
 inline constexpr Glyph imageBrokenVariant = 0xF02EE;
 inline constexpr Glyph informationOutline = 0xF02FD;
 inline constexpr Glyph lightbulb = 0xF0335;
@@ -80,14 +84,18 @@ inline constexpr Glyph pageLast = 0xF0601;
 inline constexpr Glyph pause = 0xF03E4;
 inline constexpr Glyph pencil = 0xF03EB;
 inline constexpr Glyph pin = 0xF0403;
+inline constexpr Glyph pinOutline = 0xF0931;
 inline constexpr Glyph play = 0xF040A;
 inline constexpr Glyph playCircleOutline = 0xF040D;
 inline constexpr Glyph poll = 0xF041F;
 inline constexpr Glyph progressDownload = 0xF0997;
 inline constexpr Glyph refresh = 0xF0450;
 inline constexpr Glyph restart = 0xF0709;
+inline constexpr Glyph star = 0xF04CE;
+inline constexpr Glyph starOutline = 0xF04D2;
 inline constexpr Glyph textSearch = 0xF13B8;
 inline constexpr Glyph thumbDownOutline = 0xF0512;
+inline constexpr Glyph thumbUp = 0xF0513;
 inline constexpr Glyph thumbUpOutline = 0xF0514;
 inline constexpr Glyph timerSand = 0xF051F;
 inline constexpr Glyph undo = 0xF054C;
@@ -125,6 +133,7 @@ inline constexpr Glyph all[] = {account,
                                 close,
                                 commentOutline,
                                 commentPlusOutline,
+                                contentCopy,
                                 cookie,
                                 creation,
                                 deleteIcon,
@@ -138,7 +147,9 @@ inline constexpr Glyph all[] = {account,
                                 eyeOff,
                                 eyeOutline,
                                 fileGifBox,
+                                filter,
                                 filterOutline,
+                                flag,
                                 flagCheckered,
                                 flagOutline,
                                 flash,
@@ -149,6 +160,7 @@ inline constexpr Glyph all[] = {account,
                                 fullscreen,
                                 fullscreenExit,
                                 giftOutline,
+                                helpCircleOutline,
                                 imageBrokenVariant,
                                 informationOutline,
                                 lightbulb,
@@ -166,14 +178,18 @@ inline constexpr Glyph all[] = {account,
                                 pause,
                                 pencil,
                                 pin,
+                                pinOutline,
                                 play,
                                 playCircleOutline,
                                 poll,
                                 progressDownload,
                                 refresh,
                                 restart,
+                                star,
+                                starOutline,
                                 textSearch,
                                 thumbDownOutline,
+                                thumbUp,
                                 thumbUpOutline,
                                 timerSand,
                                 undo,

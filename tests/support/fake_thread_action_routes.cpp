@@ -111,6 +111,13 @@ const QSet<QString>& reportTypes()
     return types;
 }
 
+// The visitor's user id: the "u" cookie up to its first "|"; empty without one.
+QString visitorId(const FakeHttpRequest& request)
+{
+    const QString cookie = QString::fromUtf8(request.cookie("u"));
+    return cookie.section(QLatin1Char('|'), 0, 0).trimmed();
+}
+
 } // namespace
 
 std::shared_ptr<FakeThreadActionState> registerFakeThreadActionRoutes(FakeForumServer& server,
@@ -199,7 +206,11 @@ std::shared_ptr<FakeThreadActionState> registerFakeThreadActionRoutes(FakeForumS
             }
             return FakeHttpResponse::json(OrderedJson{
                 {"status", 200},
-                {"data", {{"is_collect", state->collectedTids.contains(tid) ? 1 : 0}}},
+                {"data",
+                 {{"is_collect", state->collectedTids.contains(
+                                     FakeThreadActionState::userKey(visitorId(request), tid))
+                                     ? 1
+                                     : 0}}},
             });
         });
 
@@ -212,7 +223,7 @@ std::shared_ptr<FakeThreadActionState> registerFakeThreadActionRoutes(FakeForumS
             if (!tid) {
                 return badRequest(why);
             }
-            state->collectedTids.insert(*tid);
+            state->collectedTids.insert(FakeThreadActionState::userKey(visitorId(request), *tid));
             return collectDone("1", "收藏成功");
         });
 
@@ -225,7 +236,7 @@ std::shared_ptr<FakeThreadActionState> registerFakeThreadActionRoutes(FakeForumS
             if (!tid) {
                 return badRequest(why);
             }
-            state->collectedTids.remove(*tid);
+            state->collectedTids.remove(FakeThreadActionState::userKey(visitorId(request), *tid));
             return collectDone("0", "取消收藏成功");
         });
 
@@ -240,11 +251,12 @@ std::shared_ptr<FakeThreadActionState> registerFakeThreadActionRoutes(FakeForumS
                 jsonKeys(*body) != expected || jsonText(*body, "fid") != kForumId) {
                 return badRequest(QStringLiteral("body"));
             }
-            const QString tid = jsonText(*body, "tid").value_or(QString());
+            const QString given = jsonText(*body, "tid").value_or(QString());
             const QString status = jsonText(*body, "recommendStatus").value_or(QString());
-            if (tid.trimmed().isEmpty()) {
+            if (given.trimmed().isEmpty()) {
                 return badRequest(QStringLiteral("tid"));
             }
+            const QString tid = FakeThreadActionState::userKey(visitorId(request), given);
             if (status == QLatin1String("1")) {
                 if (state->recommendedTids.contains(tid)) {
                     return recommendAnswer("OI022203", 400, "你已推荐过该贴");

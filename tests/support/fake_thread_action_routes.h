@@ -13,8 +13,15 @@ class FakeAnswerGate;
 class FakeForumServer;
 
 // What the fake forum remembers of the reply lights, favourites, recommends and reports it was
-// sent. Keys of lights are "puid|tid|pid".
+// sent. Keys of lights are "puid|tid|pid". Favourites, recommends and downvotes belong to the
+// visitor: keys are "<user>|tid" for a signed-in visitor (the user id of the "u" cookie) and
+// the bare tid for a visitor without one.
 struct FakeThreadActionState {
+    static QString userKey(const QString& user, const QString& tid)
+    {
+        return user.isEmpty() ? tid : user + QLatin1Char('|') + tid;
+    }
+
     QSet<QString> litReplies;
     QSet<QString> unlitReplies;
     // Reply authors' puids by pid: lighting or unlighting one's own reply is refused.

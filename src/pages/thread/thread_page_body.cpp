@@ -19,6 +19,7 @@
 #include "widgets/thread/page_pill.h"
 #include "widgets/thread/reply_floor.h"
 #include "widgets/thread/thread_author_filter_banner.h"
+#include "widgets/thread/thread_bottom_bar.h"
 #include "widgets/thread/thread_bottom_bar_slot.h"
 #include "widgets/thread/thread_floating_buttons.h"
 #include "widgets/thread/thread_lighted_replies_section.h"
@@ -234,6 +235,9 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& viewM
             m_lighted->setConfig(std::move(config));
         }
     });
+    m_actionBar = new ThreadBottomBar(m_context, {}, m_bottomSlot);
+    m_bottomSlot->setBar(m_actionBar);
+    connect(m_actions, &ThreadPageActions::changed, this, &ThreadPageBody::syncBottomBar);
 
     connect(m_header, &ThreadTitleWidget::backRequested, this, &ThreadPageBody::backRequested);
     connect(m_banner, &ThreadAuthorFilterBanner::clearRequested, this,
@@ -307,6 +311,7 @@ void ThreadPageBody::rebuild()
     if (freshPage) {
         rebuildContent(*detail);
     }
+    syncBottomBar();
     const bool loading = state == ThreadDetailState::loading;
     m_cover->setVisible(loading);
     m_refresh->setEnabled(!loading);
@@ -467,6 +472,49 @@ void ThreadPageBody::syncFloors(const ThreadDetail& detail)
         keys.append(key);
     }
     m_floors->setItems(keys);
+}
+
+void ThreadPageBody::syncBottomBar()
+{
+    const std::optional<ThreadDetail>& detail = m_viewModel.detail();
+    if (!detail || m_syncingActionBar) {
+        return;
+    }
+    m_syncingActionBar = true;
+    m_actions->sync();
+    m_syncingActionBar = false;
+
+    ThreadPageActions& actions = *m_actions;
+    const bool ownThread = actions.isOwnThread();
+    ThreadBottomBarConfig config;
+    config.recommendState = actions.recommendState();
+    config.autoProbeRecommendState = actions.autoProbeRecommend();
+    config.isFavorited = actions.isFavorited().value_or(false);
+    config.tid = m_viewModel.tid();
+    config.threadTitle = detail->thread.title;
+    config.isOnlyOp = m_viewModel.isOnlyOp();
+    config.canReport = !ownThread;
+    config.onFavoriteTap = [this] { m_actions->handleFavoriteTap(); };
+    config.onCopyLinkTap = [this] { m_actions->copyThreadLink(); };
+    config.onRecommendTap = [this] { m_actions->handleRecommendTap(); };
+    config.onProbeRecommendTap = [this] { m_actions->handleRecommendProbeTap(); };
+    config.onDislikeTap = [this] { m_actions->handleDislikeTap(); };
+    config.onReportTap = [this] { m_actions->handleMainReportTap(); };
+    if (ownThread) {
+        config.onEditThreadTap = [this] { m_actions->editThread(); };
+    }
+    config.onOnlyOpTap = [this] {
+        runAfterClick([this] {
+            if (m_viewModel.isOnlyOp()) {
+                clearAuthorFilter();
+            } else if (const auto& shown = m_viewModel.detail()) {
+                if (const auto identity = preferredIdentity(shown->thread.meta.author)) {
+                    applyAuthorFilter(*identity);
+                }
+            }
+        });
+    };
+    m_actionBar->setConfig(std::move(config));
 }
 
 ReplyFloorConfig ThreadPageBody::floorConfig(qsizetype index) const

@@ -23,6 +23,7 @@ class PullToRefresh;
 class QScrollArea;
 class QVBoxLayout;
 class ThreadAuthorFilterBanner;
+class ThreadBottomBar;
 class ThreadBottomBarSlot;
 class ThreadPageActions;
 class ThreadPageLoadingCover;
@@ -84,6 +85,7 @@ private:
     void syncMainFloor(const ThreadDetail& detail, bool fresh);
     void syncLightedSection(const ThreadDetail& detail);
     void syncFloors(const ThreadDetail& detail);
+    void syncBottomBar();
     ReplyFloorConfig floorConfig(qsizetype index) const;
     ReplyFloor* makeFloor(qsizetype index, QWidget* column);
     void connectPostSignals(QObject* source);
@@ -118,6 +120,8 @@ private:
     PagePillActionButton* m_refresh;
     ThreadPageLoadingCover* m_cover;
     ThreadBottomBarSlot* m_bottomSlot;
+    ThreadBottomBar* m_actionBar = nullptr;
+    bool m_syncingActionBar = false;
     ThreadQuickScrollButton* m_scrollTopButton;
     ThreadQuickScrollButton* m_scrollRepliesButton;
     ThreadQuickScrollButton* m_scrollBottomButton;

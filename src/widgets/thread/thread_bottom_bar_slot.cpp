@@ -2,6 +2,7 @@
 
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "widgets/thread/thread_bottom_bar.h"
 
 #include <QPainter>
 
@@ -21,6 +22,9 @@ void ThreadBottomBarSlot::setBar(QWidget* bar)
     if (bar) {
         bar->setParent(this);
         bar->setGeometry(rect());
+        if (auto* actions = qobject_cast<ThreadBottomBar*>(bar)) {
+            actions->setTrailingReserveWidth(m_trailingReserveWidth);
+        }
         bar->show();
     }
     updateGeometry();
@@ -29,6 +33,9 @@ void ThreadBottomBarSlot::setBar(QWidget* bar)
 void ThreadBottomBarSlot::setTrailingReserveWidth(double width)
 {
     m_trailingReserveWidth = width;
+    if (auto* actions = qobject_cast<ThreadBottomBar*>(m_bar.data())) {
+        actions->setTrailingReserveWidth(width);
+    }
 }
 
 QSize ThreadBottomBarSlot::sizeHint() const

@@ -1,0 +1,256 @@
+#include "widgets/thread/thread_recommend_control.h"
+
+#include "theme/app_palette.h"
+#include "theme/pelorand_theme_context.h"
+#include "widgets/common/circular_spinner.h"
+#include "widgets/common/hover_button.h"
+#include "widgets/common/theme_hook.h"
+#include "widgets/thread/thread_bottom_bar_layout.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+using namespace threadBottomBar;
+
+namespace {
+
+constexpr double kSpinnerStroke = 2.2;
+
+QPainterPath stadium(const QRectF& box)
+{
+    QPainterPath path;
+    const double radius = box.height() / 2;
+    path.addRoundedRect(box, radius, radius);
+    return path;
+}
+
+} // namespace
+
+ThreadRecommendVisual ThreadRecommendVisual::resolve(ThreadRecommendState state,
+                                                     const ColorScheme& scheme)
+{
+    switch (state) {
+    case ThreadRecommendState::unknown: {
+        const QColor accent = scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary;
+        return {appIcons::helpCircleOutline, withAlpha(scheme.tertiaryContainer, 0.70),
+                scheme.onTertiaryContainer, withAlpha(accent, 0.18), false};
+    }
+    case ThreadRecommendState::checking:
+        return {appIcons::thumbUpOutline, scheme.surfaceContainerHighest,
+                withAlpha(scheme.onSurfaceVariant, 0.80), withAlpha(scheme.outlineVariant, 0.55),
+                true};
+    case ThreadRecommendState::recommended:
+        return {appIcons::thumbUp, scheme.primaryContainer, scheme.onPrimaryContainer,
+                withAlpha(scheme.primary, 0.16), false};
+    case ThreadRecommendState::notRecommended:
+        break;
+    }
+    return {appIcons::thumbUpOutline, scheme.surfaceContainerHighest, scheme.onSurfaceVariant,
+            withAlpha(scheme.outlineVariant, 0.55), false};
+}
+
+// The "推荐" part: the whole stadium alone, or the left end of the segmented pill.
+class ThreadRecommendControl::Segment final : public HoverButton {
+public:
+    explicit Segment(ThreadRecommendControl* control)
+        : HoverButton(control)
+        , m_control(control)
+    {
+        setObjectName(QStringLiteral("thread-bottom-recommend-main"));
+        setText(QStringLiteral("推荐"));
+        setAccessibleName(QStringLiteral("推荐"));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
+        const ThreadRecommendVisual visual =
+            ThreadRecommendVisual::resolve(m_control->state(), scheme);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // The control's whole outline, in this part's coordinates.
+        const QRectF whole = QRectF(m_control->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const QPainterPath outline = stadium(whole);
+        painter.setClipPath(outline);
+        QColor fill = visual.background;
+        if (isEnabled() && (isDown() || isHovered())) {
+            fill = blendOver(fill, visual.content, isDown() ? 0.12 : 0.08);
+        }
+        painter.fillRect(rect(), fill);
+        painter.setClipping(false);
+        // Alone it is the whole stadium; else the outline of the pill it starts.
+        painter.setPen(QPen(visual.border, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(outline);
+        if (hasKeyboardFocus()) {
+            painter.setPen(QPen(scheme.primary, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.setClipRect(rect());
+            painter.drawPath(stadium(whole.adjusted(1, 1, -1, -1)));
+            painter.setClipping(false);
+        }
+        const double iconTop = (height() - kIconSize) / 2.0;
+        if (!visual.spinner) {
+            appIcons::paint(painter, QRectF(kPillPadding, iconTop, kIconSize, kIconSize),
+                            visual.icon, visual.content, kIconSize);
+        }
+        painter.setFont(pillFont(PelorandThemeContext::font(this, TextRole::labelMedium)));
+        painter.setPen(visual.content);
+        const double textLeft = kPillPadding + kIconSize + kIconGap;
+        painter.drawText(QRectF(textLeft, 0, width() - textLeft, height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    }
+
+private:
+    ThreadRecommendControl* m_control;
+};
+
+// The probe button at the right end of the segmented pill.
+class ThreadRecommendControl::ProbeButton final : public HoverButton {
+public:
+    explicit ProbeButton(ThreadRecommendControl* control)
+        : HoverButton(control)
+        , m_control(control)
+    {
+        setObjectName(QStringLiteral("thread-bottom-recommend-refresh"));
+        setToolTip(QStringLiteral("探测推荐状态"));
+        setAccessibleName(QStringLiteral("探测推荐状态"));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
+        const ThreadRecommendVisual visual =
+            ThreadRecommendVisual::resolve(m_control->state(), scheme);
+        const bool checking = m_control->state() == ThreadRecommendState::checking;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF whole =
+            QRectF(m_control->rect()).translated(-pos()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const QPainterPath outline = stadium(whole);
+        painter.setClipPath(outline);
+        QColor fill = scheme.surfaceContainerLow;
+        if (isEnabled() && (isDown() || isHovered())) {
+            fill = blendOver(fill, scheme.onSurfaceVariant, isDown() ? 0.12 : 0.08);
+        }
+        painter.fillRect(rect(), fill);
+        painter.setClipping(false);
+        painter.setPen(QPen(visual.border, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(outline);
+        if (hasKeyboardFocus()) {
+            painter.setPen(QPen(scheme.primary, 2));
+            painter.drawRect(QRectF(rect()).adjusted(1, 3, -3, -3));
+        }
+        const QColor iconColor =
+            checking ? withAlpha(scheme.onSurfaceVariant, 0.45) : scheme.onSurfaceVariant;
+        appIcons::paint(
+            painter,
+            QRectF((width() - kIconSize) / 2.0, (height() - kIconSize) / 2.0, kIconSize, kIconSize),
+            appIcons::refresh, iconColor, kIconSize);
+    }
+
+private:
+    ThreadRecommendControl* m_control;
+};
+
+ThreadRecommendControl::ThreadRecommendControl(QWidget* parent)
+    : QWidget(parent)
+    , m_main(new Segment(this))
+    , m_probe(new ProbeButton(this))
+    , m_spinner(new CircularSpinner(kIconSize, m_main))
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_spinner->setStrokeWidth(kSpinnerStroke);
+    m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_spinner->hide();
+    connect(m_main, &QAbstractButton::clicked, this, &ThreadRecommendControl::recommendTapped);
+    connect(m_probe, &QAbstractButton::clicked, this, &ThreadRecommendControl::probeTapped);
+    setState(ThreadRecommendState::unknown, false);
+    // The first call above changes nothing; name the control and its parts now.
+    setObjectName(QStringLiteral("thread-bottom-recommend-segmented"));
+    place();
+}
+
+void ThreadRecommendControl::setState(ThreadRecommendState state, bool autoProbe)
+{
+    const bool shapeChanged = autoProbe != m_autoProbe;
+    m_state = state;
+    m_autoProbe = autoProbe;
+    setObjectName(autoProbe ? QStringLiteral("thread-bottom-recommend-single")
+                            : QStringLiteral("thread-bottom-recommend-segmented"));
+    const bool checking = state == ThreadRecommendState::checking;
+    m_main->setEnabled(!checking);
+    m_probe->setEnabled(!checking);
+    m_probe->setVisible(!autoProbe);
+    const ThreadRecommendVisual visual =
+        ThreadRecommendVisual::resolve(state, PelorandThemeContext::colorScheme(this));
+    m_spinner->setColor(visual.content);
+    m_spinner->setVisible(visual.spinner);
+    if (shapeChanged) {
+        updateGeometry();
+        place();
+    }
+    update();
+    m_main->update();
+    m_probe->update();
+}
+
+int ThreadRecommendControl::mainWidth() const
+{
+    const QFont font = pillFont(PelorandThemeContext::font(this, TextRole::labelMedium));
+    return int(std::ceil(measurePillWidth(font, QStringLiteral("推荐"))));
+}
+
+QSize ThreadRecommendControl::sizeHint() const
+{
+    const int width = mainWidth() + (m_autoProbe ? 0 : 1 + kProbeButtonWidth);
+    return {width, kControlHeight};
+}
+
+void ThreadRecommendControl::place()
+{
+    const int main = mainWidth();
+    m_main->setGeometry(0, 0, main, height());
+    m_spinner->move(kPillPadding, (height() - kIconSize) / 2);
+    if (!m_autoProbe) {
+        m_probe->setGeometry(main + 1, 0, kProbeButtonWidth, height());
+    }
+}
+
+void ThreadRecommendControl::paintEvent(QPaintEvent*)
+{
+    if (m_autoProbe) {
+        return;
+    }
+    // The divider between the two parts, in the border colour.
+    const ThreadRecommendVisual visual =
+        ThreadRecommendVisual::resolve(m_state, PelorandThemeContext::colorScheme(this));
+    QPainter painter(this);
+    painter.fillRect(QRect(mainWidth(), 0, 1, height()), visual.border);
+}
+
+void ThreadRecommendControl::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void ThreadRecommendControl::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (isThemeChangeEvent(event)) {
+        setState(m_state, m_autoProbe);
+        updateGeometry();
+        place();
+    }
+}
