@@ -2,6 +2,7 @@
 
 #include "utils/text_rules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -55,7 +56,12 @@ std::optional<qint64> expiryFromJson(const Json& value)
 
 qint64 AuthCookieEntry::normalizeExpiryMs(qint64 value)
 {
-    return value > 0 && value < secondsLimit ? value * 1000 : value;
+    if (value <= 0 || value >= secondsLimit) {
+        return value;
+    }
+    // Seconds. Ones so small that they would still read as seconds (before 1973) stay at the
+    // limit, so that reading a saved jar again never moves an expired cookie into the future.
+    return std::max(value * 1000, secondsLimit);
 }
 
 std::optional<QString> AuthCookieEntry::normalizeDomain(const std::optional<QString>& domain)

@@ -50,7 +50,7 @@ private Q_SLOTS:
         QCOMPARE(jar.entries().at(0).path, QStringLiteral("/x"));
         QCOMPARE(jar.entries().at(1).value, QStringLiteral("3"));
         QCOMPARE(jar.entries().at(1).domain, QStringLiteral("forum.example"));
-        QCOMPARE(jar.entries().at(1).expiresDateMs, 5000);
+        QCOMPARE(jar.entries().at(1).expiresDateMs, 100'000'000'000);
         QVERIFY(AuthCookieJar::fromCookies({entry(QStringLiteral(" "), QString())}).isEmpty());
     }
 
@@ -63,6 +63,7 @@ private Q_SLOTS:
         QTest::newRow("largest seconds")
             << qint64(99'999'999'999) << qint64(99'999'999'999'000) << false;
         QTest::newRow("milliseconds") << qint64(100'000'000'000) << qint64(100'000'000'000) << true;
+        QTest::newRow("tiny seconds") << qint64(1'900) << qint64(100'000'000'000) << true;
         QTest::newRow("zero") << qint64(0) << qint64(0) << true;
         QTest::newRow("negative") << qint64(-5) << qint64(-5) << true;
         QTest::newRow("one ms before")
@@ -80,6 +81,20 @@ private Q_SLOTS:
         QCOMPARE(jar.entries().first().expiresDateMs, expectedMs);
         QCOMPARE(jar.entries().first().isExpiredAt(now), expiredNow);
         QCOMPARE(jar.buildAllCookiesHeader(now).isEmpty(), expiredNow);
+    }
+
+    void savedJarsReadBackUnchanged()
+    {
+        // An expiry in tiny seconds once grew a thousandfold with each save until the cookie
+        // was valid again.
+        AuthCookieJar jar = AuthCookieJar::fromPersistedValue(
+            QStringLiteral("[{\"name\":\"u\",\"value\":\"1\",\"expiresDateMs\":1900}]"));
+        for (int save = 0; save < 4; ++save) {
+            const AuthCookieJar again = AuthCookieJar::fromPersistedValue(jar.toPersistenceValue());
+            QCOMPARE(again, jar);
+            jar = again;
+        }
+        QVERIFY(jar.entries().first().isExpiredAt(now));
     }
 
     void expiresExactlyNowIsStillValid()
