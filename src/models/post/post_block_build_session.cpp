@@ -929,7 +929,13 @@ void PostBlockBuildSession::embed(const HtmlNode& element)
 
 void PostBlockBuildSession::enterDetails(Frame& frame)
 {
+    // The wrapper is a block of its own, spent before its content so that closing it after a
+    // stop stays within the limit.
     closeBlock();
+    if (!spendBlock()) {
+        return;
+    }
+    ++m_blockCount;
     DetailsState state;
     state.element = frame.node;
     state.placement = placementHere();
@@ -966,12 +972,9 @@ void PostBlockBuildSession::leaveDetails()
     DetailsState state = std::move(m_details.back());
     m_details.pop_back();
     if (state.summary.empty() && body.empty()) {
+        --m_blockCount;
         return;
     }
-    if (m_blockCount >= m_limits.maxBlocks) {
-        m_truncated = true;
-    }
-    ++m_blockCount;
     PostDetailsContent details;
     details.summary = std::move(state.summary);
     details.body = std::move(body);

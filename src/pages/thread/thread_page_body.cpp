@@ -53,6 +53,8 @@ constexpr int kQuickButtonGap = 8;
 constexpr int kQuickColumnGap = 4;
 // A reply card of a few lines, the author header and the action row.
 constexpr int kEstimatedFloorHeight = 220;
+// Three pages of floors: scrolling back and paging between neighbours find them made.
+constexpr int kKeptFloors = 60;
 const QString kFloorKeyPrefix = QStringLiteral("reply-floor-card");
 
 QSize sizeOr(const QWidget* widget, QSize fallback)
@@ -152,6 +154,7 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& viewM
     m_column->addStretch(1);
     m_floors->setSpacing(threadPageLayout::floorGap);
     m_floors->setEstimatedHeight(kEstimatedFloorHeight);
+    m_floors->setKeptCards(kKeptFloors);
     m_banner->hide();
     m_divider->hide();
     m_cover->hide();

@@ -58,6 +58,23 @@ void LazyCardColumn::setEstimatedHeight(int height)
     updateGeometry();
 }
 
+void LazyCardColumn::setKeptCards(int limit)
+{
+    m_keptCards = std::max(0, limit);
+    if (m_keptCards == 0) {
+        for (Item& item : m_parked) {
+            dropCard(item);
+        }
+        m_parked.clear();
+        for (Item& item : m_items) {
+            if (item.kept) {
+                dropCard(item);
+            }
+        }
+    }
+    sync();
+}
+
 void LazyCardColumn::setItems(const QStringList& keys)
 {
     QHash<QString, qsizetype> previous;
@@ -76,11 +93,26 @@ void LazyCardColumn::setItems(const QStringList& keys)
             previous.erase(it);
             // The item behind the key may have changed: measure its card again.
             item.fresh = false;
+        } else if (m_keptCards > 0) {
+            const auto parked = std::find_if(m_parked.begin(), m_parked.end(),
+                                             [&key](const Item& p) { return p.key == key; });
+            if (parked != m_parked.end()) {
+                item = *parked;
+                item.fresh = false;
+                m_parked.erase(parked);
+            }
         }
         items.push_back(item);
     }
     for (Item& old : m_items) {
-        dropCard(old);
+        if (old.card && m_keptCards > 0) {
+            old.card->hide();
+            old.kept = true;
+            m_parked.push_back(old);
+            old.card = nullptr;
+        } else {
+            dropCard(old);
+        }
     }
     m_items = std::move(items);
     m_pendingScroll = 0;
@@ -101,6 +133,10 @@ void LazyCardColumn::reset(qsizetype count)
     for (Item& item : m_items) {
         dropCard(item);
     }
+    for (Item& item : m_parked) {
+        dropCard(item);
+    }
+    m_parked.clear();
     m_items.assign(size_t(std::max<qsizetype>(0, count)), Item());
     for (qsizetype i = 0; i < qsizetype(m_items.size()); ++i) {
         m_items[size_t(i)].key = QString::number(i);
@@ -193,6 +229,48 @@ void LazyCardColumn::dropCard(Item& item)
     item.card->setParent(nullptr);
     item.card->deleteLater();
     item.card = nullptr;
+    item.kept = false;
+}
+
+qsizetype LazyCardColumn::builtCards() const
+{
+    return std::count_if(m_items.begin(), m_items.end(),
+                         [](const Item& item) { return item.card != nullptr; });
+}
+
+void LazyCardColumn::trimKept(int keepTop, int keepBottom)
+{
+    if (m_keptCards == 0) {
+        return;
+    }
+    qsizetype excess = builtCards() + qsizetype(m_parked.size()) - m_keptCards;
+    while (excess > 0 && !m_parked.empty()) {
+        dropCard(m_parked.front());
+        m_parked.erase(m_parked.begin());
+        --excess;
+    }
+    if (excess <= 0) {
+        return;
+    }
+    // The kept cards farthest from the window go first.
+    std::vector<std::pair<int, qsizetype>> distances;
+    const int average = averageHeight();
+    int y = 0;
+    for (qsizetype i = 0; i < count(); ++i) {
+        const Item& item = m_items[size_t(i)];
+        const int height = countedHeight(item, average);
+        if (item.card && item.kept) {
+            distances.emplace_back(y < keepTop ? keepTop - y : y - keepBottom, i);
+        }
+        y += height + m_spacing;
+    }
+    std::sort(distances.begin(), distances.end(), std::greater<>());
+    for (const auto& [distance, index] : distances) {
+        if (excess-- <= 0) {
+            break;
+        }
+        dropCard(m_items[size_t(index)]);
+    }
 }
 
 bool LazyCardColumn::visibleWindow(int& top, int& bottom) const
@@ -243,6 +321,8 @@ void LazyCardColumn::sync()
     }
     if (m_syncAgain) {
         scheduleSync();
+    } else {
+        scheduleBuildAhead();
     }
 }
 
@@ -295,7 +375,9 @@ void LazyCardColumn::syncOnce(bool& madeCards, int& moved)
                 wanting = true;
             }
         }
-        if (item.card && !item.fresh) {
+        // A card kept out of sight is measured again once it comes near.
+        const bool near = y + height > keepTop && y < keepBottom;
+        if (item.card && !item.fresh && (!item.kept || near)) {
             item.height = measure(item.card, width);
             item.measured = true;
             item.fresh = true;
@@ -304,8 +386,8 @@ void LazyCardColumn::syncOnce(bool& madeCards, int& moved)
         y += height + m_spacing;
     }
 
-    // Place what stays, drop what is far away.
-    QWidget* previous = nullptr;
+    // Place what stays, drop (or keep out of sight) what is far away.
+    bool shownAgain = false;
     int anchorNow = anchorTop;
     y = 0;
     for (qsizetype i = 0; i < count(); ++i) {
@@ -320,14 +402,17 @@ void LazyCardColumn::syncOnce(bool& madeCards, int& moved)
                 if (item.card->geometry() != box) {
                     item.card->setGeometry(box);
                 }
-                if (made > 0) {
-                    if (item.card->isHidden()) {
-                        item.card->show();
-                    }
-                    if (previous) {
-                        QWidget::setTabOrder(previous, item.card);
-                    }
-                    previous = item.card;
+                if (item.kept) {
+                    item.kept = false;
+                    item.card->show();
+                    shownAgain = true;
+                } else if (made > 0 && item.card->isHidden()) {
+                    item.card->show();
+                }
+            } else if (m_keptCards > 0) {
+                if (!item.kept) {
+                    item.kept = true;
+                    item.card->hide();
                 }
             } else {
                 dropCard(item);
@@ -335,6 +420,18 @@ void LazyCardColumn::syncOnce(bool& madeCards, int& moved)
         }
         y += height + m_spacing;
     }
+    if (made > 0 || shownAgain) {
+        QWidget* previous = nullptr;
+        for (const Item& item : m_items) {
+            if (item.card && !item.kept) {
+                if (previous) {
+                    QWidget::setTabOrder(previous, item.card);
+                }
+                previous = item.card;
+            }
+        }
+    }
+    trimKept(keepTop, keepBottom);
 
     const int total = totalHeight();
     if (total != m_lastTotal) {
@@ -384,6 +481,79 @@ void LazyCardColumn::scheduleSync()
         m_syncScheduled = false;
         sync();
     });
+}
+
+void LazyCardColumn::scheduleBuildAhead()
+{
+    if (m_keptCards == 0 || m_buildAheadScheduled) {
+        return;
+    }
+    m_buildAheadScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_buildAheadScheduled = false;
+        buildAhead();
+    });
+}
+
+void LazyCardColumn::buildAhead()
+{
+    int top = 0;
+    int bottom = 0;
+    if (m_keptCards == 0 || m_syncing || m_syncScheduled || !isVisible() || !m_delegate.create ||
+        !visibleWindow(top, bottom)) {
+        return;
+    }
+    if (builtCards() >= m_keptCards) {
+        return;
+    }
+    if (builtCards() + qsizetype(m_parked.size()) >= m_keptCards) {
+        // The shown items come before the cards of items that left.
+        dropCard(m_parked.front());
+        m_parked.erase(m_parked.begin());
+    }
+    // The next item below the visible part, else the nearest one above it.
+    const int average = averageHeight();
+    qsizetype target = -1;
+    bool above = false;
+    int y = 0;
+    for (qsizetype i = 0; i < count(); ++i) {
+        const Item& item = m_items[size_t(i)];
+        const int height = countedHeight(item, average);
+        if (!item.card) {
+            if (y + height <= top) {
+                target = i;
+                above = true;
+            } else {
+                target = i;
+                above = false;
+                break;
+            }
+        }
+        y += height + m_spacing;
+    }
+    if (target < 0) {
+        return;
+    }
+    Item& item = m_items[size_t(target)];
+    const int counted = countedHeight(item, average);
+    item.card = m_delegate.create(target, this);
+    if (!item.card) {
+        return;
+    }
+    item.card->hide();
+    item.kept = true;
+    item.height = measure(item.card, width());
+    item.measured = true;
+    item.fresh = true;
+    const int total = totalHeight();
+    if (total != m_lastTotal) {
+        m_lastTotal = total;
+        updateGeometry();
+    }
+    if (above && item.height != counted) {
+        scrollBy(item.height - counted);
+    }
+    scheduleBuildAhead();
 }
 
 bool LazyCardColumn::event(QEvent* event)

@@ -42,6 +42,10 @@ public:
     void setSpacing(int spacing);
     // The height counted for an item before any card has been measured.
     void setEstimatedHeight(int height);
+    // Up to this many cards stay once made (none by default): out of sight they hide instead of
+    // going, the cards of items that leave wait by key for their item to come back, and while
+    // nothing else waits the cards still missing are made ahead, one per turn of the event loop.
+    void setKeptCards(int limit);
 
     // The items, one key each, in order. Cards whose key is still there are kept and updated;
     // the others go.
@@ -81,6 +85,8 @@ private:
         bool measured = false;
         // ... at the column's present width.
         bool fresh = false;
+        // The card is kept out of sight.
+        bool kept = false;
     };
 
     int countedHeight(const Item& item, int average) const;
@@ -94,12 +100,21 @@ private:
     void scrollBy(int delta);
     void flushScrollCorrection();
     void scheduleSync();
+    void scheduleBuildAhead();
+    void buildAhead();
+    qsizetype builtCards() const;
+    // Drops cards out of the window, parked first and farthest first, down to the kept limit.
+    void trimKept(int keepTop, int keepBottom);
 
     // Of the area; both live as long as the column, which sits inside the area's widget.
     QPointer<QWidget> m_viewport;
     QPointer<QScrollBar> m_bar;
     Delegate m_delegate;
     std::vector<Item> m_items;
+    // Cards of items that left, oldest first; only while cards are kept.
+    std::vector<Item> m_parked;
+    int m_keptCards = 0;
+    bool m_buildAheadScheduled = false;
     int m_spacing = 0;
     int m_estimatedHeight = 120;
     int m_lastTotal = -1;

@@ -48,17 +48,23 @@ showReplyGiftBottomSheetForReply(QWidget* context, GiveGift give, OpenReceived o
     } else if (!text::trimmed(balance.message()).isEmpty()) {
         initialMessage = balance.message();
     }
+    // Named first: GCC 12 destroys std::function temporaries built inside a co_await
+    // expression twice.
     ThreadGiftService* gifting = &service;
-    co_await showReplyGiftSheet(
-        guard, gifts.data(), balanceText, initialMessage,
-        [give, reply](const ThreadGift& gift) { return give(reply, gift); },
-        [gifting](bool forceRefresh) { return gifting->getHcoin(forceRefresh); },
-        [openReceived, reply] {
-            if (openReceived) {
-                openReceived(reply);
-            }
-        },
-        images);
+    SheetGive sheetGive = [give = std::move(give), reply](const ThreadGift& gift) {
+        return give(reply, gift);
+    };
+    RefreshBalance refresh = [gifting](bool forceRefresh) {
+        return gifting->getHcoin(forceRefresh);
+    };
+    std::function<void()> received = [openReceived = std::move(openReceived), reply] {
+        if (openReceived) {
+            openReceived(reply);
+        }
+    };
+    co_await showReplyGiftSheet(guard, gifts.data(), balanceText, initialMessage,
+                                std::move(sheetGive), std::move(refresh), std::move(received),
+                                images);
     co_return std::nullopt;
 }
 

@@ -79,6 +79,8 @@ public:
         setObjectName(objectName);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
+        // A click leaves the focus where it was, so the reader's keys go on scrolling the page.
+        setFocusPolicy(Qt::TabFocus);
     }
 
     QSize sizeHint() const override

@@ -371,6 +371,20 @@ private Q_SLOTS:
         QVERIFY(images.truncated);
         QVERIFY(images.blocks.size() <= std::size_t(limits.maxBlocks) + 1);
 
+        // A details wrapper is a block too: one the limit stops inside does not add another.
+        limits.maxBlocks = 2;
+        const auto stopped =
+            build(u"<p>a</p><details><summary>s</summary><p>b</p><p>c</p></details>"_s, limits);
+        QVERIFY(stopped.truncated);
+        std::size_t nested = 0;
+        for (const PostBlock& block : stopped.blocks) {
+            ++nested;
+            if (const auto* inner = std::get_if<PostDetailsContent>(&block.content)) {
+                nested += inner->summary.size() + inner->body.size();
+            }
+        }
+        QVERIFY(nested <= std::size_t(limits.maxBlocks) + 1);
+
         // A huge table: the grid stays within the limits, the other rows follow as lines.
         const QString row = u"<tr>"_s + u"<td>c</td>"_s.repeated(60) + u"</tr>"_s;
         const auto table = build(u"<table>"_s + row.repeated(200) + u"</table>"_s);

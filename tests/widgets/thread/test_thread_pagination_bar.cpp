@@ -33,6 +33,24 @@ private Q_SLOTS:
         QCOMPARE(next, 1);
     }
 
+    // A click leaves the keys with the page around the bar, which scrolls with them.
+    void clickLeavesTheFocusWhereItWas()
+    {
+        QWidget window;
+        auto* page = new QWidget(&window);
+        page->setFocusPolicy(Qt::StrongFocus);
+        auto* bar = new ThreadPaginationBar({.page = 2, .onNext = [] {}}, &window);
+        bar->move(0, 10);
+        bar->resize(800, bar->heightForWidth(800));
+        window.resize(800, 200);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        page->setFocus();
+        QTest::mouseClick(button(*bar, u"thread-pagination-next"_s), Qt::LeftButton);
+        QVERIFY(page->hasFocus());
+    }
+
     void layoutByWidth_data()
     {
         QTest::addColumn<bool>("withLast");

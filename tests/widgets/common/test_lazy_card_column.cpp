@@ -1,0 +1,177 @@
+#include "widgets/common/lazy_card_column.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class Card final : public QWidget {
+public:
+    Card(int height, QWidget* parent)
+        : QWidget(parent)
+        , m_height(height)
+    {}
+    QSize sizeHint() const override { return {100, m_height}; }
+
+private:
+    int m_height;
+};
+
+// Heights that differ from the column's first guess, so made cards move what follows them.
+int heightOf(qsizetype index)
+{
+    return 90 + int(index % 3) * 40;
+}
+
+QStringList keys(int from, int count)
+{
+    QStringList keys;
+    for (int i = from; i < from + count; ++i) {
+        keys.append(u"k"_s + QString::number(i));
+    }
+    return keys;
+}
+
+} // namespace
+
+class TestLazyCardColumn final : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QScrollArea> m_area;
+    LazyCardColumn* m_column = nullptr;
+    int m_created = 0;
+    QList<qsizetype> m_updated;
+
+    QScrollBar* bar() const { return m_area->verticalScrollBar(); }
+
+    // Scrolls to the end; true once the last card is in sight there.
+    bool scrolledToEnd()
+    {
+        bar()->setValue(bar()->maximum());
+        const QWidget* last = m_column->cardAt(m_column->count() - 1);
+        return last && last->isVisible() && bar()->value() == bar()->maximum();
+    }
+
+    // Scrolls the item to the top; true once its card is shown there.
+    bool scrolledTo(qsizetype index)
+    {
+        bar()->setValue(m_column->itemTop(index));
+        const QWidget* card = m_column->cardAt(index);
+        return card && card->isVisible() && bar()->value() == m_column->itemTop(index);
+    }
+
+    // The viewport's y of the card of the item.
+    int shownAt(qsizetype index) const
+    {
+        return m_column->cardAt(index)->mapTo(m_area->viewport(), QPoint(0, 0)).y();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize) {
+            const int width = m_area->viewport()->width();
+            m_column->resize(width, m_column->heightForWidth(width));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_created = 0;
+        m_updated.clear();
+        m_area = std::make_unique<QScrollArea>();
+        m_area->setWidgetResizable(false);
+        m_column = new LazyCardColumn(
+            m_area.get(), {[this](qsizetype index, QWidget* column) {
+                               ++m_created;
+                               return new Card(heightOf(index), column);
+                           },
+                           [this](QWidget*, qsizetype index) { m_updated.append(index); }});
+        m_column->setEstimatedHeight(120);
+        m_area->setWidget(m_column);
+        // As the pages do: the column is as high as its items.
+        m_area->viewport()->installEventFilter(this);
+        m_area->resize(300, 300);
+        m_area->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_area.get()));
+    }
+
+    void cleanup() { m_area.reset(); }
+
+    void farCardsGoUnlessKept_data()
+    {
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<bool>("sameCard");
+        QTest::newRow("dropped") << 0 << false;
+        QTest::newRow("kept") << 50 << true;
+    }
+
+    void farCardsGoUnlessKept()
+    {
+        QFETCH(int, kept);
+        QFETCH(bool, sameCard);
+        m_column->setKeptCards(kept);
+        m_column->setItems(keys(0, 40));
+        QTRY_VERIFY(m_column->cardAt(0));
+        QPointer<QWidget> first = m_column->cardAt(0);
+        QTRY_VERIFY(scrolledToEnd());
+        QTRY_VERIFY(sameCard || !first);
+        QVERIFY(!m_column->cardAt(0) || m_column->cardAt(0)->isHidden());
+        bar()->setValue(0);
+        QTRY_VERIFY(m_column->cardAt(0) && m_column->cardAt(0)->isVisible());
+        QCOMPARE(m_column->cardAt(0) == first.data(), sameCard);
+    }
+
+    void cardsOfItemsThatLeaveComeBackByKey_data() { farCardsGoUnlessKept_data(); }
+
+    void cardsOfItemsThatLeaveComeBackByKey()
+    {
+        QFETCH(int, kept);
+        QFETCH(bool, sameCard);
+        m_column->setKeptCards(kept);
+        m_column->setItems(keys(0, 5));
+        QTRY_VERIFY(m_column->cardAt(1));
+        QPointer<QWidget> second = m_column->cardAt(1);
+        m_column->setItems(keys(100, 5));
+        QTRY_VERIFY(m_column->cardAt(0));
+        m_updated.clear();
+        m_column->setItems(keys(1, 5));
+        QTRY_VERIFY(m_column->cardAt(0));
+        QCOMPARE(m_column->cardAt(0) == second.data(), sameCard);
+        QCOMPARE(m_updated.contains(0), sameCard);
+        QVERIFY(m_column->cardAt(0)->isVisible());
+    }
+
+    // While idle the missing cards are made, up to the limit, and what the reader looks at
+    // stays where it is although the cards above it turn out shorter or taller than guessed.
+    void idleMakesCardsAheadUpToTheLimit()
+    {
+        m_column->setItems(keys(0, 40));
+        QTRY_VERIFY(m_column->cardAt(0));
+        QTRY_VERIFY(scrolledTo(20));
+        const int before = shownAt(20);
+        m_column->setKeptCards(30);
+        QTRY_COMPARE(m_column->cards().size(), 30);
+        QCOMPARE(shownAt(20), before);
+        for (qsizetype i = 0; i < m_column->count(); ++i) {
+            if (m_column->cardAt(i)) {
+                QCOMPARE(m_column->itemTop(i + 1) - m_column->itemTop(i), heightOf(i));
+            }
+        }
+        // Nothing more is made on later turns.
+        const int created = m_created;
+        for (int turn = 0; turn < 5; ++turn) {
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(m_created, created);
+    }
+};
+
+QTEST_MAIN(TestLazyCardColumn)
+#include "test_lazy_card_column.moc"
