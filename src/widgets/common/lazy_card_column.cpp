@@ -14,6 +14,9 @@ namespace {
 // Room made around the visible part before and after it, at least this much.
 constexpr int kMinOverscan = 200;
 constexpr int kMaxPasses = 8;
+// How long the column stays untouched before it makes cards ahead: the first paint and the
+// reader's scrolling go first.
+constexpr int kBuildAheadPauseMs = 60;
 
 int measure(const QWidget* card, int width)
 {
@@ -33,7 +36,12 @@ LazyCardColumn::LazyCardColumn(QScrollArea* area, Delegate delegate, QWidget* pa
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    connect(m_bar, &QScrollBar::valueChanged, this, &LazyCardColumn::sync);
+    connect(m_bar, &QScrollBar::valueChanged, this, [this] {
+        if (!m_correctingScroll) {
+            m_sinceReader.start();
+        }
+        sync();
+    });
     connect(m_bar, &QScrollBar::rangeChanged, this, [this] {
         // What still does not fit once the range has grown never will.
         flushScrollCorrection();
@@ -115,6 +123,7 @@ void LazyCardColumn::setItems(const QStringList& keys)
         }
     }
     m_items = std::move(items);
+    m_sinceReader.start();
     m_pendingScroll = 0;
     m_newItems = true;
     if (m_delegate.update) {
@@ -468,7 +477,9 @@ void LazyCardColumn::flushScrollCorrection()
     const int target = m_bar->value() + m_pendingScroll;
     const int reachable = std::clamp(target, m_bar->minimum(), m_bar->maximum());
     m_pendingScroll = target - reachable;
+    m_correctingScroll = true;
     m_bar->setValue(reachable);
+    m_correctingScroll = false;
 }
 
 void LazyCardColumn::scheduleSync()
@@ -485,14 +496,18 @@ void LazyCardColumn::scheduleSync()
 
 void LazyCardColumn::scheduleBuildAhead()
 {
-    if (m_keptCards == 0 || m_buildAheadScheduled) {
+    if (m_keptCards == 0) {
         return;
     }
-    m_buildAheadScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_buildAheadScheduled = false;
-        buildAhead();
-    });
+    const int delayMs = m_sinceReader.isValid()
+                            ? int(std::max<qint64>(0, kBuildAheadPauseMs - m_sinceReader.elapsed()))
+                            : 0;
+    if (!m_buildAheadTimer) {
+        m_buildAheadTimer = new QTimer(this);
+        m_buildAheadTimer->setSingleShot(true);
+        connect(m_buildAheadTimer, &QTimer::timeout, this, &LazyCardColumn::buildAhead);
+    }
+    m_buildAheadTimer->start(delayMs);
 }
 
 void LazyCardColumn::buildAhead()
@@ -578,6 +593,7 @@ void LazyCardColumn::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     if (event->oldSize().width() != width()) {
+        m_sinceReader.start();
         markStale();
     }
     sync();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QScrollBar>
@@ -11,6 +12,7 @@
 #include <vector>
 
 class QScrollArea;
+class QTimer;
 
 // A column of cards inside a scroll area of which only the cards near the visible part exist,
 // so a list of thousands of items costs no more per event-loop turn than a screenful.
@@ -44,7 +46,7 @@ public:
     void setEstimatedHeight(int height);
     // Up to this many cards stay once made (none by default): out of sight they hide instead of
     // going, the cards of items that leave wait by key for their item to come back, and while
-    // nothing else waits the cards still missing are made ahead, one per turn of the event loop.
+    // the reader pauses the cards still missing are made ahead, one per turn of the event loop.
     void setKeptCards(int limit);
 
     // The items, one key each, in order. Cards whose key is still there are kept and updated;
@@ -100,6 +102,7 @@ private:
     void scrollBy(int delta);
     void flushScrollCorrection();
     void scheduleSync();
+    // Once the reader has left the column alone for a moment (no scroll, resize or new items).
     void scheduleBuildAhead();
     void buildAhead();
     qsizetype builtCards() const;
@@ -114,7 +117,9 @@ private:
     // Cards of items that left, oldest first; only while cards are kept.
     std::vector<Item> m_parked;
     int m_keptCards = 0;
-    bool m_buildAheadScheduled = false;
+    QTimer* m_buildAheadTimer = nullptr;
+    QElapsedTimer m_sinceReader;
+    bool m_correctingScroll = false;
     int m_spacing = 0;
     int m_estimatedHeight = 120;
     int m_lastTotal = -1;

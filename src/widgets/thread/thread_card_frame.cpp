@@ -3,6 +3,7 @@
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -112,12 +113,20 @@ void ThreadCardFrame::setMaxContentWidth(double maxContentWidth)
     }
 }
 
-void ThreadCardFrame::paintEvent(QPaintEvent*)
+void ThreadCardFrame::paintEvent(QPaintEvent* event)
 {
     const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(withAlpha(scheme.outlineVariant, m_borderOpacity), 1));
     painter.setBrush(scheme.*m_fill);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    // A card can be thousands of pixels high: only the band around the exposed part is drawn,
+    // with its cut edges far enough out of the clip that the pixels inside are the same.
+    const QRect exposed = event->rect();
+    painter.setClipRect(exposed);
+    QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal margin = 2 * kRadius + 2;
+    box.setTop(std::max(box.top(), exposed.top() - margin));
+    box.setBottom(std::min(box.bottom(), exposed.bottom() + margin));
+    painter.drawRoundedRect(box, kRadius, kRadius);
 }
