@@ -91,6 +91,15 @@ bool ThreadPageActions::isSignedIn() const
     return identity && identity->isAuthenticated();
 }
 
+QString ThreadPageActions::actorKey() const
+{
+    const auto* identity = m_context.tryRead<CurrentUserIdentityController>();
+    if (!identity || !identity->isAuthenticated()) {
+        return {};
+    }
+    return identity->currentActorKey().value_or(QStringLiteral("signed-in"));
+}
+
 bool ThreadPageActions::isOwnThread() const
 {
     const auto* identity = m_context.tryRead<CurrentUserIdentityController>();
@@ -129,8 +138,10 @@ void ThreadPageActions::sync()
 {
     const QString tid = trackedTid();
     bool reset = false;
-    if (m_favoriteTid != tid) {
+    const QString actor = actorKey();
+    if (m_favoriteTid != tid || (!m_favoriteBusy && m_favoriteActor != actor)) {
         m_favoriteTid = tid;
+        m_favoriteActor = actor;
         m_favorited.reset();
         m_favoriteBusy = false;
         m_collectProbeScheduled = false;
@@ -176,6 +187,7 @@ QCoro::Task<> ThreadPageActions::probeCollectStatus(QString tid)
         co_return;
     }
     QPointer<ThreadPageActions> self(this);
+    const QString actor = m_favoriteActor;
     m_favoriteBusy = true;
     Q_EMIT changed();
     std::optional<Result<bool>> result;
@@ -188,7 +200,7 @@ QCoro::Task<> ThreadPageActions::probeCollectStatus(QString tid)
         co_return;
     }
     m_favoriteBusy = false;
-    if (result && result->isSuccess()) {
+    if (result && result->isSuccess() && actor == actorKey()) {
         m_favorited = result->data();
     }
     Q_EMIT changed();

@@ -37,6 +37,8 @@ public:
 
     // None while unknown.
     std::optional<bool> isFavorited() const { return m_favorited; }
+    // Who the forum answers for: empty while signed out.
+    QString actorKey() const;
     bool isFavoriteBusy() const { return m_favoriteBusy; }
     ThreadRecommendState recommendState() const { return m_recommendState; }
     bool isMainReportBusy() const { return m_mainReportBusy; }
@@ -96,6 +98,8 @@ private:
     std::optional<bool> m_favorited;
     bool m_favoriteBusy = false;
     std::optional<QString> m_favoriteTid;
+    // Whose favourite state it is: signing in or out asks the forum again.
+    QString m_favoriteActor;
     bool m_collectProbeScheduled = false;
 
     ThreadRecommendState m_recommendState = ThreadRecommendState::unknown;

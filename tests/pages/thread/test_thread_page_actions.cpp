@@ -359,6 +359,21 @@ private Q_SLOTS:
             u"已收藏"_s);
     }
 
+    // The state learned while signed out is the visitor's: signing in asks the forum again.
+    void signingInAsksForTheFavouriteAgain()
+    {
+        ActionsApp env;
+        ThreadPageActions* actions = env.openLoaded(kTid);
+        QVERIFY(actions);
+        QCOMPARE(actions->isFavorited(), std::optional<bool>(false));
+        m_state->collectedTids.insert(kTid);
+        env.app.signIn();
+        QTRY_COMPARE(
+            env.app.shownWidget<ThreadBottomActionPill>(u"thread-bottom-bar-action-favorite"_s)
+                ->label(),
+            u"已收藏"_s);
+    }
+
     void reportMessages_data()
     {
         QTest::addColumn<bool>("reply");

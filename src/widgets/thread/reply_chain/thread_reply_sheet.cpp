@@ -1,5 +1,6 @@
 #include "widgets/thread/reply_chain/thread_reply_sheet.h"
 
+#include "services/media/image_loader.h"
 #include "services/thread/thread_gift_service.h"
 #include "services/thread/thread_reply_service.h"
 #include "theme/app_icons.h"
@@ -437,6 +438,7 @@ QCoro::Task<> ThreadReplySheet::handleGiftTap(SingleReplyFloor reply)
     if (!service || m_closed) {
         co_return;
     }
+    ImageLoader* images = m_context.tryRead<ImageLoader>();
     QPointer<ThreadReplySheet> guard(this);
     const QString puid = text::trimmed(currentPuid().value_or(QString()));
     const QString tid = m_inputs.tid;
@@ -445,17 +447,17 @@ QCoro::Task<> ThreadReplySheet::handleGiftTap(SingleReplyFloor reply)
         return giveGiftFor(service, puid, tid, target, gift);
     };
     QPointer<QWidget> context(this);
-    replyGiftSheet::OpenReceived openReceived = [context, service,
-                                                 tid](const SingleReplyFloor& target) {
+    replyGiftSheet::OpenReceived openReceived = [context, service, tid,
+                                                 images](const SingleReplyFloor& target) {
         if (context) {
             detach(replyReceivedGiftSheet::showReplyReceivedGiftDetailSheet(context, target.pid,
-                                                                            *service, tid),
+                                                                            *service, tid, images),
                    context, QStringLiteral("show the received gifts"));
         }
     };
     const std::optional<QString> message =
         co_await replyGiftSheet::showReplyGiftBottomSheetForReply(
-            this, std::move(give), std::move(openReceived), reply, *service);
+            this, std::move(give), std::move(openReceived), reply, *service, images);
     if (!guard || m_closed || !message || message->isEmpty()) {
         co_return;
     }
