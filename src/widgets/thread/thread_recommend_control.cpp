@@ -52,18 +52,54 @@ ThreadRecommendVisual ThreadRecommendVisual::resolve(ThreadRecommendState state,
             withAlpha(scheme.outlineVariant, 0.55), false};
 }
 
-// The "推荐" part: the whole stadium alone, or the left end of the segmented pill.
-class ThreadRecommendControl::Segment final : public HoverButton {
+namespace {
+
+// One part of the control: a button whose surface is its share of the control's stadium.
+class RecommendPart : public HoverButton {
 public:
-    explicit Segment(ThreadRecommendControl* control)
+    RecommendPart(ThreadRecommendControl* control, const QString& name, const QString& label)
         : HoverButton(control)
         , m_control(control)
     {
-        setObjectName(QStringLiteral("thread-bottom-recommend-main"));
-        setText(QStringLiteral("推荐"));
-        setAccessibleName(QStringLiteral("推荐"));
+        setObjectName(name);
+        setAccessibleName(label);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
+    }
+
+protected:
+    // Fills this part of the outline `whole` (in this part's coordinates), lighter or darker
+    // with `overlay` on hover and press, and draws the outline; returns the outline.
+    QPainterPath paintSurface(QPainter& painter, const QRectF& whole, QColor fill,
+                              const QColor& overlay, const QColor& border)
+    {
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPainterPath outline = stadium(whole);
+        painter.setClipPath(outline);
+        if (isEnabled() && (isDown() || isHovered())) {
+            fill = blendOver(fill, overlay, isDown() ? 0.12 : 0.08);
+        }
+        painter.fillRect(rect(), fill);
+        painter.setClipping(false);
+        painter.setPen(QPen(border, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(outline);
+        return outline;
+    }
+
+    ThreadRecommendControl* m_control;
+};
+
+} // namespace
+
+// The "推荐" part: the whole stadium alone, or the left end of the segmented pill.
+class ThreadRecommendControl::Segment final : public RecommendPart {
+public:
+    explicit Segment(ThreadRecommendControl* control)
+        : RecommendPart(control, QStringLiteral("thread-bottom-recommend-main"),
+                        QStringLiteral("推荐"))
+    {
+        setText(QStringLiteral("推荐"));
     }
 
 protected:
@@ -73,24 +109,11 @@ protected:
         const ThreadRecommendVisual visual =
             ThreadRecommendVisual::resolve(m_control->state(), scheme);
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        // The control's whole outline, in this part's coordinates.
-        const QRectF whole = QRectF(m_control->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const QPainterPath outline = stadium(whole);
-        painter.setClipPath(outline);
-        QColor fill = visual.background;
-        if (isEnabled() && (isDown() || isHovered())) {
-            fill = blendOver(fill, visual.content, isDown() ? 0.12 : 0.08);
-        }
-        painter.fillRect(rect(), fill);
-        painter.setClipping(false);
         // Alone it is the whole stadium; else the outline of the pill it starts.
-        painter.setPen(QPen(visual.border, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(outline);
+        const QRectF whole = QRectF(m_control->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        paintSurface(painter, whole, visual.background, visual.content, visual.border);
         if (hasKeyboardFocus()) {
             painter.setPen(QPen(scheme.primary, 2));
-            painter.setBrush(Qt::NoBrush);
             painter.setClipRect(rect());
             painter.drawPath(stadium(whole.adjusted(1, 1, -1, -1)));
             painter.setClipping(false);
@@ -106,23 +129,16 @@ protected:
         painter.drawText(QRectF(textLeft, 0, width() - textLeft, height()),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
     }
-
-private:
-    ThreadRecommendControl* m_control;
 };
 
 // The probe button at the right end of the segmented pill.
-class ThreadRecommendControl::ProbeButton final : public HoverButton {
+class ThreadRecommendControl::ProbeButton final : public RecommendPart {
 public:
     explicit ProbeButton(ThreadRecommendControl* control)
-        : HoverButton(control)
-        , m_control(control)
+        : RecommendPart(control, QStringLiteral("thread-bottom-recommend-refresh"),
+                        QStringLiteral("探测推荐状态"))
     {
-        setObjectName(QStringLiteral("thread-bottom-recommend-refresh"));
         setToolTip(QStringLiteral("探测推荐状态"));
-        setAccessibleName(QStringLiteral("探测推荐状态"));
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
     }
 
 protected:
@@ -133,20 +149,10 @@ protected:
             ThreadRecommendVisual::resolve(m_control->state(), scheme);
         const bool checking = m_control->state() == ThreadRecommendState::checking;
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         const QRectF whole =
             QRectF(m_control->rect()).translated(-pos()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const QPainterPath outline = stadium(whole);
-        painter.setClipPath(outline);
-        QColor fill = scheme.surfaceContainerLow;
-        if (isEnabled() && (isDown() || isHovered())) {
-            fill = blendOver(fill, scheme.onSurfaceVariant, isDown() ? 0.12 : 0.08);
-        }
-        painter.fillRect(rect(), fill);
-        painter.setClipping(false);
-        painter.setPen(QPen(visual.border, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(outline);
+        paintSurface(painter, whole, scheme.surfaceContainerLow, scheme.onSurfaceVariant,
+                     visual.border);
         if (hasKeyboardFocus()) {
             painter.setPen(QPen(scheme.primary, 2));
             painter.drawRect(QRectF(rect()).adjusted(1, 3, -3, -3));
@@ -158,9 +164,6 @@ protected:
             QRectF((width() - kIconSize) / 2.0, (height() - kIconSize) / 2.0, kIconSize, kIconSize),
             appIcons::refresh, iconColor, kIconSize);
     }
-
-private:
-    ThreadRecommendControl* m_control;
 };
 
 ThreadRecommendControl::ThreadRecommendControl(QWidget* parent)
