@@ -49,9 +49,9 @@ bool declaresTooManyPixels(QSize declared, const QByteArray& format, qsizetype b
     if (pixels > limits.maxDeclaredPixels) {
         return true;
     }
-    return !isVectorFormat(format) && pixels > limits.freeDeclaredPixels &&
-           (pixels - limits.freeDeclaredPixels) / std::max<qint64>(1, limits.maxPixelsPerByte) >
-               qint64(byteCount);
+    const qint64 free = format == "gif" ? limits.freeDeclaredGifPixels : limits.freeDeclaredPixels;
+    return !isVectorFormat(format) && pixels > free &&
+           (pixels - free) / std::max<qint64>(1, limits.maxPixelsPerByte) > qint64(byteCount);
 }
 
 QSize scaledSize(QSize size, double scale)

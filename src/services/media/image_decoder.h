@@ -16,6 +16,9 @@ struct ImageDecodeLimits {
     // refused before a pixel is drawn. Real pictures compress far less than that.
     qint64 freeDeclaredPixels = 4'000'000;
     qint64 maxPixelsPerByte = 1'024;
+    // The same from a smaller canvas for GIF, whose reader paints its whole screen (a screen
+    // declared with no width becomes as wide as its frames reach) before it decodes a frame.
+    qint64 freeDeclaredGifPixels = 1'000'000;
     // Larger pictures are decoded scaled down to about this many pixels...
     qint64 maxDecodedPixels = 16'000'000;
     // ...and to at most this many pixels on their longer side.

@@ -236,6 +236,12 @@ private Q_SLOTS:
         const QByteArray screen = QByteArray::fromHex(
             "474946383961803ee80380ff00000000fff7ff21f90401000000002c0001000000002c320000023b");
         QCOMPARE(decodeImageBytes(screen, ImageDecodeLimits()).failure, ImageLoadFailure::TooLarge);
+        // 29 bytes with a screen of no width and 7424 high around a frame ending at 514: the
+        // reader paints 514 x 7424 before it finds nothing to decode.
+        const QByteArray noWidth =
+            QByteArray::fromHex("4749463839610000001d8800000000000000002c00010000020144003b");
+        QCOMPARE(decodeImageBytes(noWidth, ImageDecodeLimits()).failure,
+                 ImageLoadFailure::TooLarge);
 
         // A real picture of the same size brings its bytes and decodes.
         QImage noise(2500, 2000, QImage::Format_RGB32);
