@@ -92,7 +92,8 @@ ImageLoadResult decodeImageBytes(const QByteArray& bytes, const ImageDecodeLimit
     if (isVectorFormat(format)) {
         // Drawn at twice its size, so that it stays sharp on high-density screens.
         const QSize doubled = scaledSize(declared, 2.0);
-        if (decodeScale(doubled, limits) >= 1.0) {
+        if (qint64(doubled.width()) * doubled.height() <= limits.maxSharpVectorPixels &&
+            decodeScale(doubled, limits) >= 1.0) {
             scale = 2.0;
         }
     }
