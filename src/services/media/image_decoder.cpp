@@ -90,10 +90,11 @@ ImageLoadResult decodeImageBytes(const QByteArray& bytes, const ImageDecodeLimit
 
     double scale = decodeScale(declared, limits);
     if (isVectorFormat(format)) {
+        ImageDecodeLimits vector = limits;
+        vector.maxDecodedPixels = std::min(limits.maxDecodedPixels, limits.maxVectorPixels);
+        scale = decodeScale(declared, vector);
         // Drawn at twice its size, so that it stays sharp on high-density screens.
-        const QSize doubled = scaledSize(declared, 2.0);
-        if (qint64(doubled.width()) * doubled.height() <= limits.maxSharpVectorPixels &&
-            decodeScale(doubled, limits) >= 1.0) {
+        if (decodeScale(scaledSize(declared, 2.0), vector) >= 1.0) {
             scale = 2.0;
         }
     }

@@ -23,9 +23,9 @@ struct ImageDecodeLimits {
     qint64 maxDecodedPixels = 16'000'000;
     // ...and to at most this many pixels on their longer side.
     int maxDecodedSide = 16'384;
-    // Vector pictures are drawn at twice their size while that stays within this many pixels;
-    // larger ones at their size.
-    qint64 maxSharpVectorPixels = 4'000'000;
+    // A few bytes of SVG can declare any size: vector pictures are drawn at twice their size
+    // while that stays within this many pixels, and larger ones scaled down to about it.
+    qint64 maxVectorPixels = 2'000'000;
     // Larger animations show their first frame only.
     qint64 maxAnimatedFramePixels = 4'000'000;
 };

@@ -243,12 +243,14 @@ private Q_SLOTS:
         QCOMPARE(decodeImageBytes(noWidth, ImageDecodeLimits()).failure,
                  ImageLoadFailure::TooLarge);
 
-        // An empty vector picture of 555 x 5555 is drawn at its size, not at twice it.
+        // An empty vector picture of 555 x 5555 is drawn at about two million pixels, not at
+        // twice its size (12 million).
         const ImageLoadResult tall = decodeImageBytes(
             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"555\" height=\"5555\"/>",
             ImageDecodeLimits());
         QVERIFY(!tall.isBroken());
-        QCOMPARE(tall.image->image.size(), QSize(555, 5555));
+        QCOMPARE(tall.image->logicalSize, QSizeF(555, 5555));
+        QVERIFY(qint64(tall.image->image.width()) * tall.image->image.height() <= 2'000'000);
 
         // A real picture of the same size brings its bytes and decodes.
         QImage noise(2500, 2000, QImage::Format_RGB32);
