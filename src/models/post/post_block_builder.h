@@ -35,7 +35,9 @@ struct PostBlockBuilderLimits {
     int maxTableCells = 5'000;
     int maxTableColumns = 40;
     // Deeper tables show their cells as lines of text, deeper details as plain blocks.
-    int maxTableDepth = 3;
+    // Two levels: the layout of a table inside a table inside a table grew to a quarter of a
+    // second for a post of 3 KB.
+    int maxTableDepth = 2;
     int maxDetailsDepth = 4;
     // Quotes and lists deeper than this are not indented any further.
     int maxIndentLevels = 8;

@@ -397,6 +397,23 @@ private Q_SLOTS:
         QVERIFY(grid->rows() * grid->columns() <= PostBlockBuilderLimits().maxTableCells);
         QVERIFY(grid->rows() < 200);
         QVERIFY(document.lastBlock().text().startsWith(u"c\tc"_s));
+
+        // Tables nest two deep; a third level shows its cells as text.
+        const auto nestedTables = build(u"<table><tr><td><table><tr><td><table><tr><td>深</td>"
+                                        u"</tr></table></td></tr></table></td></tr></table>"_s);
+        QTextDocument& nestedDocument = *documentOf(nestedTables.blocks[0]);
+        int grids = 0;
+        std::vector<QTextFrame*> pendingFrames{nestedDocument.rootFrame()};
+        while (!pendingFrames.empty()) {
+            QTextFrame* frame = pendingFrames.back();
+            pendingFrames.pop_back();
+            grids += qobject_cast<QTextTable*>(frame) ? 1 : 0;
+            for (QTextFrame* child : frame->childFrames()) {
+                pendingFrames.push_back(child);
+            }
+        }
+        QCOMPARE(grids, 2);
+        QVERIFY(nestedDocument.toPlainText().contains(u"深"_s));
     }
 };
 
