@@ -1,6 +1,10 @@
 #include "bench_measure.h"
 
-#include <QCoreApplication>
+#include "theme/app_fonts.h"
+#include "theme/app_theme.h"
+#include "theme/theme_applier.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -11,9 +15,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <malloc.h>
 
 namespace benchMeasure {
+
+void prepareApplication()
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void printSideBySide(double pelorandMs, double pelorandPageMib, double pelorandWithWarmUpMib,
+                     double chromiumMs, double chromiumMib)
+{
+    std::printf("  Pelorand %8.2f ms   memory added %6.1f MiB by the page, %6.1f MiB with the "
+                "first build\n",
+                pelorandMs, pelorandPageMib, pelorandWithWarmUpMib);
+    std::printf("  Chromium %8.2f ms   memory added %6.1f MiB (web engine and page)\n", chromiumMs,
+                chromiumMib);
+    std::printf("  Chromium / Pelorand: time %.1fx, memory %.1fx (against the first build)\n",
+                chromiumMs / pelorandMs, chromiumMib / std::max(0.1, pelorandWithWarmUpMib));
+}
+
+void styleApplication(QApplication& app)
+{
+    appFonts::registerCarriedFonts();
+    applyAppTheme(
+        app, std::make_shared<const AppTheme>(buildAppTheme(AppThemeInput(), Brightness::light)));
+}
 
 namespace {
 

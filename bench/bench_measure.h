@@ -5,10 +5,17 @@
 
 #include <vector>
 
+class QApplication;
 class QWebEnginePage;
 
 // Measuring helpers shared by the benchmarks that run widgets and the web engine.
 namespace benchMeasure {
+
+// Before the application exists: offscreen unless QT_QPA_PLATFORM says otherwise, and the
+// shared OpenGL contexts the web engine needs.
+void prepareApplication();
+// Once it exists: the program's carried fonts and its light theme.
+void styleApplication(QApplication& app);
 
 // Proportional set size (PSS) in KiB of this process and every process started under it
 // (the web engine's helpers), after freed memory went back to the system.
@@ -18,6 +25,11 @@ qint64 treePssKib();
 double median(std::vector<double> values);
 // The value below which the given share (0..1) of the values lie, by nearest rank.
 double percentile(std::vector<double> values, double share);
+
+// Prints the load times and the memory each adds, and their ratios; Pelorand's memory is given
+// for the page alone and with what its first build set up.
+void printSideBySide(double pelorandMs, double pelorandPageMib, double pelorandWithWarmUpMib,
+                     double chromiumMs, double chromiumMib);
 
 // Lets posted events and the events they cause run.
 void settle();

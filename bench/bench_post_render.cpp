@@ -10,10 +10,7 @@
 //   QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu pelorand_post_render_bench
 #include "bench_measure.h"
 #include "demo_threads.h"
-#include "theme/app_fonts.h"
-#include "theme/app_theme.h"
 #include "theme/pelorand_theme_context.h"
-#include "theme/theme_applier.h"
 #include "widgets/post/pelorand_html_widget.h"
 #include "widgets/post/rich_text_block.h"
 
@@ -181,28 +178,18 @@ void report(const char* name, const std::vector<Body>& bodies, const Figures& fi
     }
     std::printf("%s: %zu post bodies, %lld bytes of HTML, %d px wide, median of %d warm loads\n",
                 name, bodies.size(), static_cast<long long>(bytes), kWidth, kDefaultRuns);
-    std::printf("  Pelorand %8.2f ms   memory added %6.1f MiB by the page, %6.1f MiB with the "
-                "first build\n",
-                figures.pelorandMs, figures.pelorandPageMib, figures.pelorandWithWarmUpMib);
-    std::printf("  Chromium %8.2f ms   memory added %6.1f MiB (web engine and page)\n",
-                figures.chromiumMs, figures.chromiumMib);
-    std::printf("  Chromium / Pelorand: time %.1fx, memory %.1fx (against the first build)\n",
-                figures.chromiumMs / figures.pelorandMs,
-                figures.chromiumMib / std::max(0.1, figures.pelorandWithWarmUpMib));
+    benchMeasure::printSideBySide(figures.pelorandMs, figures.pelorandPageMib,
+                                  figures.pelorandWithWarmUpMib, figures.chromiumMs,
+                                  figures.chromiumMib);
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    benchMeasure::prepareApplication();
     QApplication app(argc, argv);
-    appFonts::registerCarriedFonts();
-    applyAppTheme(
-        app, std::make_shared<const AppTheme>(buildAppTheme(AppThemeInput(), Brightness::light)));
+    benchMeasure::styleApplication(app);
     // "--pelorand-only N": only Pelorand, N runs (for profiling).
     const QStringList arguments = QCoreApplication::arguments();
     const qsizetype only = arguments.indexOf(QStringLiteral("--pelorand-only"));

@@ -22,9 +22,6 @@
 #include "services/media/image_loader.h"
 #include "services/thread/thread_detail_service.h"
 #include "support/fake_forum_fixture.h"
-#include "theme/app_fonts.h"
-#include "theme/app_theme.h"
-#include "theme/theme_applier.h"
 #include "utils/app_context.h"
 #include "viewModels/thread_detail_view_model.h"
 #include "widgets/auth/web_login_profile.h"
@@ -425,14 +422,9 @@ void report(const Figures& figures)
     std::vector<double> all = figures.wheelSteps;
     all.insert(all.end(), figures.pageDownSteps.begin(), figures.pageDownSteps.end());
     std::printf("Thread page at %d px, median of %d warm loads\n", kWidth, kRuns);
-    std::printf("  Pelorand %8.2f ms   memory added %6.1f MiB by the page, %6.1f MiB with the "
-                "first build\n",
-                figures.pelorandMs, figures.pelorandPageMib, figures.pelorandWithWarmUpMib);
-    std::printf("  Chromium %8.2f ms   memory added %6.1f MiB (web engine and page)\n",
-                figures.chromiumMs, figures.chromiumMib);
-    std::printf("  Chromium / Pelorand: time %.1fx, memory %.1fx (against the first build)\n",
-                figures.chromiumMs / figures.pelorandMs,
-                figures.chromiumMib / std::max(0.1, figures.pelorandWithWarmUpMib));
+    benchMeasure::printSideBySide(figures.pelorandMs, figures.pelorandPageMib,
+                                  figures.pelorandWithWarmUpMib, figures.chromiumMs,
+                                  figures.chromiumMib);
     std::printf("Scroll step with layout and paint: p95 %.2f ms, median %.2f ms (wheel p95 %.2f "
                 "ms over %zu steps, Page Down p95 %.2f ms over %zu steps, slowest %.2f ms)\n",
                 benchMeasure::percentile(all, 0.95), benchMeasure::median(all), wheel95,
@@ -451,14 +443,9 @@ void report(const Figures& figures)
 
 int main(int argc, char* argv[])
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    benchMeasure::prepareApplication();
     QApplication app(argc, argv);
-    appFonts::registerCarriedFonts();
-    applyAppTheme(
-        app, std::make_shared<const AppTheme>(buildAppTheme(AppThemeInput(), Brightness::light)));
+    benchMeasure::styleApplication(app);
     // "--pelorand-only": no Chromium (for profiling).
     const bool pelorandOnly = QCoreApplication::arguments().contains(u"--pelorand-only"_s);
 
