@@ -2,6 +2,7 @@
 
 #include "models/post/post_inline_style.h"
 #include "models/post/post_list_markers.h"
+#include "models/post/post_script_coverage.h"
 #include "utils/html/html_node.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -653,6 +654,7 @@ void PostBlockBuildSession::insertInline(QString text, bool endsWithCollapsedSpa
     if (text.isEmpty() || !ensureBlock()) {
         return;
     }
+    text = postScripts::withUnshapeableLettersReplaced(std::move(text));
     if (m_characters + text.size() > m_limits.maxCharacters) {
         text.truncate(std::max<qsizetype>(0, m_limits.maxCharacters - m_characters));
         endsWithCollapsedSpace = false;

@@ -5,6 +5,7 @@
 #include "utils/html/html_node.h"
 #include "utils/html/html_parser.h"
 
+#include <QFontDatabase>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -414,6 +415,38 @@ private Q_SLOTS:
         }
         QCOMPARE(grids, 2);
         QVERIFY(nestedDocument.toPlainText().contains(u"深"_s));
+    }
+
+    void lettersNoFontShapesAreReplaced_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("system");
+        QTest::addColumn<QString>("replaced");
+        const QString mark(QChar::ReplacementCharacter);
+        QTest::newRow("latin, chinese and arabic stay")
+            << u"a中\u0627"_s << int(QFontDatabase::Any) << u"a中\u0627"_s;
+        QTest::newRow("devanagari word")
+            << u"x\u0928\u092E\u0938\u094D\u0924\u0947y"_s << int(QFontDatabase::Devanagari)
+            << u"x"_s + mark.repeated(6) + u"y"_s;
+        QTest::newRow("syriac beside chinese")
+            << u"中\u0710"_s << int(QFontDatabase::Syriac) << u"中"_s + mark;
+        QTest::newRow("sinhala past the basic plane")
+            << QString::fromUcs4(U"a\U000111E1b") << int(QFontDatabase::Sinhala)
+            << u"a"_s + mark + u"b"_s;
+    }
+
+    // They would draw as missing glyphs anyway, after Qt opened every font looking for them.
+    void lettersNoFontShapesAreReplaced()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, system);
+        QFETCH(QString, replaced);
+        const auto writingSystem = QFontDatabase::WritingSystem(system);
+        const bool installed = writingSystem == QFontDatabase::Any ||
+                               !QFontDatabase::families(writingSystem).isEmpty();
+        const QString expected = installed ? text : replaced;
+        QCOMPARE(describe(build(u"<p>"_s + text + u"</p>"_s).blocks), u"text:"_s + expected);
+        QCOMPARE(describe(build(u"<pre>"_s + text + u"</pre>"_s).blocks), u"text:"_s + expected);
     }
 };
 
