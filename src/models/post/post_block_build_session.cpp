@@ -515,7 +515,8 @@ void PostBlockBuildSession::enterBlock(Frame& frame, Role role)
 QString PostBlockBuildSession::listItemMarker(const HtmlNode& item)
 {
     Container* list = nullptr;
-    for (std::size_t i = m_containers.size(); i > containerBase(); --i) {
+    const std::size_t base = containerBase();
+    for (std::size_t i = m_containers.size(); i > base; --i) {
         if (m_containers[i - 1].role == Role::list) {
             list = &m_containers[i - 1];
             break;
