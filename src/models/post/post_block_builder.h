@@ -35,9 +35,9 @@ struct PostBlockBuilderLimits {
     int maxTableCells = 5'000;
     int maxTableColumns = 40;
     // Deeper tables show their cells as lines of text, deeper details as plain blocks.
-    // Two levels: the layout of a table inside a table inside a table grew to a quarter of a
-    // second for a post of 3 KB.
-    int maxTableDepth = 2;
+    // Tables do not nest: the layout passes of a table multiply those of a table in its cells,
+    // and two small tables of ten cells each, each inside another, took a quarter of a second.
+    int maxTableDepth = 1;
     int maxDetailsDepth = 4;
     // Quotes and lists deeper than this are not indented any further.
     int maxIndentLevels = 8;

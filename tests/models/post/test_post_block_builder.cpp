@@ -399,9 +399,9 @@ private Q_SLOTS:
         QVERIFY(grid->rows() < 200);
         QVERIFY(document.lastBlock().text().startsWith(u"c\tc"_s));
 
-        // Tables nest two deep; a third level shows its cells as text.
-        const auto nestedTables = build(u"<table><tr><td><table><tr><td><table><tr><td>深</td>"
-                                        u"</tr></table></td></tr></table></td></tr></table>"_s);
+        // A table inside a table shows its cells as text.
+        const auto nestedTables = build(u"<table><tr><td><table><tr><td>深</td><td>浅</td>"
+                                        u"</tr></table></td></tr></table>"_s);
         QTextDocument& nestedDocument = *documentOf(nestedTables.blocks[0]);
         int grids = 0;
         std::vector<QTextFrame*> pendingFrames{nestedDocument.rootFrame()};
@@ -413,8 +413,8 @@ private Q_SLOTS:
                 pendingFrames.push_back(child);
             }
         }
-        QCOMPARE(grids, 2);
-        QVERIFY(nestedDocument.toPlainText().contains(u"深"_s));
+        QCOMPARE(grids, 1);
+        QVERIFY(nestedDocument.toPlainText().contains(u"深\t浅"_s));
     }
 
     void lettersNoFontShapesAreReplaced_data()
