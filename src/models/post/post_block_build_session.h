@@ -8,7 +8,7 @@
 
 #include <QHash>
 #include <QList>
-#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -144,8 +144,8 @@ struct Sink {
 };
 
 struct TableState {
-    QTextTable* table = nullptr; // null: rows show as lines of text
-    QHash<const HtmlNode*, QPoint> cells;
+    QTextTable* table = nullptr;         // null: rows show as lines of text
+    QHash<const HtmlNode*, QRect> cells; // column, row and spans on the grid
     QList<const HtmlNode*> captions;
     bool cursorAfterTable = false;
 };

@@ -55,8 +55,8 @@ void PostBlockBuildSession::layOutGrid(TableState& state, const QList<const Html
 {
     const int maxColumns = std::max(1, m_limits.maxTableColumns);
     std::vector<std::vector<bool>> taken;
-    int cellCount = 0;
-    int columns = 0;
+    std::vector<std::pair<const HtmlNode*, QRect>> placed;
+    std::vector<int> edges;
     int rowCount = 0;
     for (const HtmlNode* row : rows) {
         QList<const HtmlNode*> cells;
@@ -65,7 +65,7 @@ void PostBlockBuildSession::layOutGrid(TableState& state, const QList<const Html
                 cells.append(child.get());
             }
         }
-        if (cellCount + cells.size() > m_limits.maxTableCells) {
+        if (qsizetype(placed.size()) + cells.size() > m_limits.maxTableCells) {
             break;
         }
         const int r = rowCount++;
@@ -94,13 +94,25 @@ void PostBlockBuildSession::layOutGrid(TableState& state, const QList<const Html
                     taken[std::size_t(r + dr)][std::size_t(c + dc)] = true;
                 }
             }
-            state.cells.insert(cell, QPoint(c, r));
-            ++cellCount;
-            columns = std::max(columns, c + colspan);
+            placed.emplace_back(cell, QRect(c, r, colspan, rowspan));
+            edges.push_back(c);
+            edges.push_back(c + colspan);
             c += colspan;
         }
     }
-    m_pendingGrid = QSize(columns, rowCount);
+    // Columns no cell edge separates become one: a cell spanning forty columns in a table of
+    // one column is a single column, not forty for the layout to size.
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    const auto column = [&edges](int edge) {
+        return int(std::lower_bound(edges.begin(), edges.end(), edge) - edges.begin());
+    };
+    for (const auto& [cell, at] : placed) {
+        const int left = column(at.left());
+        state.cells.insert(
+            cell, QRect(left, at.top(), column(at.left() + at.width()) - left, at.height()));
+    }
+    m_pendingGrid = QSize(std::max(0, int(edges.size()) - 1), rowCount);
 }
 
 void PostBlockBuildSession::appendCaption(const HtmlNode& caption)
@@ -134,16 +146,9 @@ void PostBlockBuildSession::insertGrid(TableState& state)
     format.setProperty(postText::themedTable, true);
     sink().pendingGap = 0;
     state.table = r.cursor.insertTable(grid.height(), grid.width(), format);
-    for (auto it = state.cells.constBegin(); it != state.cells.constEnd(); ++it) {
-        const HtmlNode* cell = it.key();
-        const QPoint at = it.value();
-        const int colspan =
-            std::min(parseInteger(cell->attribute(u"colspan"), 1, grid.width()).value_or(1),
-                     grid.width() - at.x());
-        const int rowspan = std::min(parseInteger(cell->attribute(u"rowspan"), 1, 1000).value_or(1),
-                                     grid.height() - at.y());
-        if (colspan > 1 || rowspan > 1) {
-            state.table->mergeCells(at.y(), at.x(), rowspan, colspan);
+    for (const QRect& at : std::as_const(state.cells)) {
+        if (at.width() > 1 || at.height() > 1) {
+            state.table->mergeCells(at.y(), at.x(), at.height(), at.width());
         }
     }
     r.hasContent = true;
@@ -194,7 +199,7 @@ void PostBlockBuildSession::enterCell(Frame& frame)
     TableState* state = m_tables.empty() ? nullptr : &m_tables.back();
     const auto at = state && state->table && !state->cursorAfterTable
                         ? state->cells.constFind(frame.node)
-                        : QHash<const HtmlNode*, QPoint>::const_iterator();
+                        : QHash<const HtmlNode*, QRect>::const_iterator();
     if (!state || !state->table || state->cursorAfterTable || at == state->cells.constEnd()) {
         // A cell off the grid: its text follows the row's earlier cells on one line.
         if (run().blockOpen && run().hasContent) {

@@ -98,6 +98,36 @@ QTextBlock blockWithText(const QTextDocument& document, const QString& text)
     return {};
 }
 
+// The grid of the first table as rows joined by " | ": each cell's text where it starts, with
+// "<columns>x<rows>" after a cell that spans more than one.
+QString describeGrid(const QTextDocument& document)
+{
+    const QList<QTextFrame*> frames = document.rootFrame()->childFrames();
+    const auto* table = frames.isEmpty() ? nullptr : qobject_cast<QTextTable*>(frames[0]);
+    if (!table) {
+        return QStringLiteral("no table");
+    }
+    QStringList rows;
+    for (int r = 0; r < table->rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c) {
+                continue;
+            }
+            QTextCursor cursor = cell.firstCursorPosition();
+            cursor.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+            QString text = cursor.selectedText();
+            if (cell.columnSpan() > 1 || cell.rowSpan() > 1) {
+                text += u"(%1x%2)"_s.arg(cell.columnSpan()).arg(cell.rowSpan());
+            }
+            cells.append(text.isEmpty() ? u"-"_s : text);
+        }
+        rows.append(cells.join(u' '));
+    }
+    return rows.join(u" | "_s);
+}
+
 QTextCharFormat formatOf(const QTextDocument& document, const QString& text)
 {
     const int at = document.toPlainText().indexOf(text);
@@ -203,6 +233,37 @@ private Q_SLOTS:
         const PostBlockBuildResult result = build(html);
         QCOMPARE(describe(result.blocks), expected);
         QVERIFY(!result.truncated);
+    }
+
+    void tableSpans_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << u"<tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr>"_s
+                               << u"a b | c d"_s;
+        QTest::newRow("spans across each other")
+            << u"<tr><td colspan=2>a</td><td>b</td></tr><tr><td>c</td><td colspan=2>d</td></tr>"_s
+            << u"a(2x1) b | c d(2x1)"_s;
+        QTest::newRow("row span") << u"<tr><td rowspan=2>a</td><td>b</td></tr><tr><td>c</td></tr>"_s
+                                  << u"a(1x2) b | c"_s;
+        QTest::newRow("huge span alone is one column")
+            << u"<tr><td colspan=99999999999>a</td></tr>"_s << u"a"_s;
+        QTest::newRow("span past the other rows' cells")
+            << u"<tr><td colspan=30>a</td></tr><tr><td>b</td><td>c</td></tr>"_s
+            << u"a(3x1) | b c -"_s;
+        QTest::newRow("short row")
+            << u"<tr><td>a</td><td>b</td><td>c</td></tr><tr><td>d</td></tr>"_s
+            << u"a b c | d - -"_s;
+        QTest::newRow("row span past the last row")
+            << u"<tr><td rowspan=9>a</td><td>b</td></tr>"_s << u"a b"_s;
+    }
+
+    void tableSpans()
+    {
+        QFETCH(QString, rows);
+        QFETCH(QString, expected);
+        const PostBlockBuildResult result = build(u"<table>"_s + rows + u"</table>"_s);
+        QCOMPARE(describeGrid(*documentOf(result.blocks[0])), expected);
     }
 
     void placementFollowsQuotesAndLists()
