@@ -107,7 +107,7 @@ int fuzz::runTarget(const std::uint8_t* data, std::size_t size)
     PostBlockBuilderLimits small;
     small.maxCharacters = 300;
     small.maxBlocks = 12;
-    small.maxTableCells = 16;
+    small.maxGridCells = 16;
     small.maxTableColumns = 4;
     small.maxTableDepth = 1;
     small.maxDetailsDepth = 1;

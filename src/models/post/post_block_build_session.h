@@ -184,6 +184,7 @@ public:
         , m_hook(hook)
         , m_limits(limits)
         , m_base(std::max(1.0, style.fontPixelSize))
+        , m_gridCellsLeft(std::max(0, limits.maxGridCells))
     {
         m_formats.emplace_back();
         m_pixelSizes.push_back(m_base);
@@ -348,6 +349,7 @@ private:
     QSize m_pendingGrid;
     QHash<int, double> m_lineHeights;
     int m_gridCellDepth = 0;
+    int m_gridCellsLeft;
     int m_blockCount = 0;
     qsizetype m_characters = 0;
     bool m_stopped = false;

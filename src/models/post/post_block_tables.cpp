@@ -56,7 +56,6 @@ void PostBlockBuildSession::layOutGrid(TableState& state, const QList<const Html
     const int maxColumns = std::max(1, m_limits.maxTableColumns);
     std::vector<std::vector<bool>> taken;
     std::vector<std::pair<const HtmlNode*, QRect>> placed;
-    std::vector<int> edges;
     int rowCount = 0;
     for (const HtmlNode* row : rows) {
         QList<const HtmlNode*> cells;
@@ -65,7 +64,7 @@ void PostBlockBuildSession::layOutGrid(TableState& state, const QList<const Html
                 cells.append(child.get());
             }
         }
-        if (qsizetype(placed.size()) + cells.size() > m_limits.maxTableCells) {
+        if (qsizetype(placed.size()) + cells.size() > m_gridCellsLeft) {
             break;
         }
         const int r = rowCount++;
@@ -95,24 +94,44 @@ void PostBlockBuildSession::layOutGrid(TableState& state, const QList<const Html
                 }
             }
             placed.emplace_back(cell, QRect(c, r, colspan, rowspan));
-            edges.push_back(c);
-            edges.push_back(c + colspan);
             c += colspan;
         }
     }
     // Columns no cell edge separates become one: a cell spanning forty columns in a table of
-    // one column is a single column, not forty for the layout to size.
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    // one column is a single column, not forty for the layout to size. Rows go from the end
+    // until the grid fits in what is left of the post's cells.
+    std::vector<int> edges;
+    for (;;) {
+        edges.clear();
+        for (const auto& [cell, at] : placed) {
+            if (at.top() < rowCount) {
+                edges.push_back(at.left());
+                edges.push_back(at.left() + at.width());
+            }
+        }
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        const int columns = std::max(1, int(edges.size()) - 1);
+        if (columns * rowCount <= m_gridCellsLeft) {
+            break;
+        }
+        rowCount = std::min(rowCount - 1, m_gridCellsLeft / columns);
+    }
     const auto column = [&edges](int edge) {
         return int(std::lower_bound(edges.begin(), edges.end(), edge) - edges.begin());
     };
     for (const auto& [cell, at] : placed) {
-        const int left = column(at.left());
-        state.cells.insert(
-            cell, QRect(left, at.top(), column(at.left() + at.width()) - left, at.height()));
+        if (at.top() < rowCount) {
+            const int left = column(at.left());
+            state.cells.insert(cell, QRect(left, at.top(), column(at.left() + at.width()) - left,
+                                           std::min(at.height(), rowCount - at.top())));
+        }
     }
-    m_pendingGrid = QSize(std::max(0, int(edges.size()) - 1), rowCount);
+    const int columns = std::max(0, int(edges.size()) - 1);
+    if (!state.cells.isEmpty()) {
+        m_gridCellsLeft -= columns * rowCount;
+    }
+    m_pendingGrid = QSize(columns, rowCount);
 }
 
 void PostBlockBuildSession::appendCaption(const HtmlNode& caption)

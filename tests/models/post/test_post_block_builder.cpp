@@ -266,6 +266,26 @@ private Q_SLOTS:
         QCOMPARE(describeGrid(*documentOf(result.blocks[0])), expected);
     }
 
+    void tablesShareTheGridCells()
+    {
+        // Six cells for the post: the first table takes four, the second one row of two, the
+        // third none; what does not fit shows as lines of text.
+        PostBlockBuilderLimits limits;
+        limits.maxGridCells = 6;
+        const QString table = u"<table><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td>"
+                              u"</tr></table>"_s;
+        const auto result = build(table + table + table, limits);
+        QTextDocument& document = *documentOf(result.blocks[0]);
+        QStringList grids;
+        for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+            if (const auto* grid = qobject_cast<QTextTable*>(frame)) {
+                grids.append(u"%1x%2"_s.arg(grid->columns()).arg(grid->rows()));
+            }
+        }
+        QCOMPARE(grids, QStringList({u"2x2"_s, u"2x1"_s}));
+        QVERIFY(document.toPlainText().endsWith(u"c\td\na\tb\nc\td"_s));
+    }
+
     void placementFollowsQuotesAndLists()
     {
         const PostBlockBuildResult result =
@@ -456,7 +476,7 @@ private Q_SLOTS:
         const auto* grid = qobject_cast<QTextTable*>(frames[0]);
         QVERIFY(grid);
         QCOMPARE(grid->columns(), PostBlockBuilderLimits().maxTableColumns);
-        QVERIFY(grid->rows() * grid->columns() <= PostBlockBuilderLimits().maxTableCells);
+        QVERIFY(grid->rows() * grid->columns() <= PostBlockBuilderLimits().maxGridCells);
         QVERIFY(grid->rows() < 200);
         QVERIFY(document.lastBlock().text().startsWith(u"c\tc"_s));
 
