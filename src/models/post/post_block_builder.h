@@ -34,8 +34,8 @@ struct PostBlockBuilderLimits {
     int maxBlocks = 3'000;
     // Grid cells (columns times rows) over all the tables of a post; the rows past it show as
     // lines of text. Qt lays each cell out several times per layout, and the cost grows faster
-    // than the grid: 5,000 cells took a quarter of a second per layout, 160 take about 5 ms.
-    int maxGridCells = 160;
+    // than the grid: 5,000 cells took a quarter of a second per layout, 160 about 5 ms.
+    int maxGridCells = 120;
     int maxTableColumns = 40;
     // Deeper tables show their cells as lines of text, deeper details as plain blocks.
     // Tables do not nest: the layout passes of a table multiply those of a table in its cells,
