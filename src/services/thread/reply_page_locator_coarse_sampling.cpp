@@ -231,4 +231,32 @@ resolveCoarseInterpolationInterval(int stride, ProbeFunction probe, QString stag
     co_return intervalOf(lowerPage, upperPage);
 }
 
+QCoro::Task<CoarseBracket> bracketByCoarseSampling(QString prefix, int stride, ProbeFunction probe,
+                                                   std::optional<qint64> targetNumber,
+                                                   int pageCount, PagePtr lowerFallback,
+                                                   PagePtr upperFallback,
+                                                   ReplyPageLocateTrace& trace)
+{
+    auto sampling = resolveCoarseInterpolationInterval(stride, std::move(probe),
+                                                       prefix + QStringLiteral("_coarse"),
+                                                       targetNumber, pageCount, trace);
+    const CoarseIntervalOutcome coarse = co_await std::move(sampling);
+    if (coarse.result) {
+        co_return CoarseBracket{{}, {}, coarse.result};
+    }
+    if (!coarse.interval) {
+        trace.addStep(prefix + QStringLiteral("_coarse_interval_unavailable_fallback_global"));
+        co_return CoarseBracket{std::move(lowerFallback), std::move(upperFallback), std::nullopt};
+    }
+    const PagePtr& lower = coarse.interval->lower;
+    const PagePtr& upper = coarse.interval->upper;
+    Json details = Json::object();
+    details["lowerPage"] = lower->page;
+    details["upperPage"] = upper->page;
+    details["lowerFirstPid"] = locateDetail::number(firstPidNumber(*lower));
+    details["upperFirstPid"] = locateDetail::number(firstPidNumber(*upper));
+    trace.addStep(prefix + QStringLiteral("_coarse_interval_applied"), std::move(details));
+    co_return CoarseBracket{lower, upper, std::nullopt};
+}
+
 } // namespace replyLocate

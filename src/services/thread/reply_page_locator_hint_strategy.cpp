@@ -117,27 +117,15 @@ QCoro::Task<std::optional<ReplyPageLocateResult>> ReplyPageLocatorHintStrategy::
             trace.addStep(QStringLiteral("hint_official_range_relation"), std::move(details));
         }
         if (relation != PageTargetRelation::within) {
-            auto sampling = resolveCoarseInterpolationInterval(m_in.coarseProbeStride, free,
-                                                               QStringLiteral("hint_coarse"),
-                                                               target, pageCount, trace);
-            const CoarseIntervalOutcome coarse = co_await std::move(sampling);
-            if (coarse.result) {
-                co_return answer(QStringLiteral("hint_coarse_terminal"), *coarse.result);
+            auto bracketing = bracketByCoarseSampling(
+                QStringLiteral("hint"), m_in.coarseProbeStride, free, target, pageCount, firstPage,
+                upperPage ? upperPage : firstPage, trace);
+            const CoarseBracket bracket = co_await std::move(bracketing);
+            if (bracket.result) {
+                co_return answer(QStringLiteral("hint_coarse_terminal"), *bracket.result);
             }
-            PagePtr lower = firstPage;
-            PagePtr upper = upperPage ? upperPage : firstPage;
-            if (coarse.interval) {
-                lower = coarse.interval->lower;
-                upper = coarse.interval->upper;
-                Json details = Json::object();
-                details["lowerPage"] = lower->page;
-                details["upperPage"] = upper->page;
-                details["lowerFirstPid"] = locateDetail::number(firstPidNumber(*lower));
-                details["upperFirstPid"] = locateDetail::number(firstPidNumber(*upper));
-                trace.addStep(QStringLiteral("hint_coarse_interval_applied"), std::move(details));
-            } else {
-                trace.addStep(QStringLiteral("hint_coarse_interval_unavailable_fallback_global"));
-            }
+            const PagePtr& lower = bracket.lower;
+            const PagePtr& upper = bracket.upper;
             const std::optional<int> interpolated = computeInterpolatedPage(
                 *lower, QStringLiteral("hint_interpolation"), target, pageCount, trace, *upper);
             {

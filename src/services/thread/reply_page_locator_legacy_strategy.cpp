@@ -121,27 +121,15 @@ QCoro::Task<ReplyPageLocateResult> ReplyPageLocatorLegacyStrategy::locate()
     }
 
     const ProbeFunction coarseProbe = [&probe](int page) { return probe(page, false, false); };
-    auto sampling = resolveCoarseInterpolationInterval(m_in.coarseProbeStride, coarseProbe,
-                                                       QStringLiteral("legacy_coarse"), target,
-                                                       pageCount, trace);
-    const CoarseIntervalOutcome coarse = co_await std::move(sampling);
-    if (coarse.result) {
-        co_return answer(QStringLiteral("legacy_coarse_terminal"), *coarse.result);
+    auto bracketing = bracketByCoarseSampling(QStringLiteral("legacy"), m_in.coarseProbeStride,
+                                              coarseProbe, target, pageCount, firstPage,
+                                              upperPage ? upperPage : firstPage, trace);
+    const CoarseBracket bracket = co_await std::move(bracketing);
+    if (bracket.result) {
+        co_return answer(QStringLiteral("legacy_coarse_terminal"), *bracket.result);
     }
-    PagePtr lower = firstPage;
-    PagePtr upper = upperPage ? upperPage : firstPage;
-    if (coarse.interval) {
-        lower = coarse.interval->lower;
-        upper = coarse.interval->upper;
-        Json details = Json::object();
-        details["lowerPage"] = lower->page;
-        details["upperPage"] = upper->page;
-        details["lowerFirstPid"] = locateDetail::number(firstPidNumber(*lower));
-        details["upperFirstPid"] = locateDetail::number(firstPidNumber(*upper));
-        trace.addStep(QStringLiteral("legacy_coarse_interval_applied"), std::move(details));
-    } else {
-        trace.addStep(QStringLiteral("legacy_coarse_interval_unavailable_fallback_global"));
-    }
+    const PagePtr& lower = bracket.lower;
+    const PagePtr& upper = bracket.upper;
 
     const std::optional<int> interpolation = computeInterpolatedPage(
         *lower, QStringLiteral("legacy_interpolation"), target, pageCount, trace, *upper);
