@@ -1,0 +1,80 @@
+#include "widgets/common/pill_badge.h"
+
+#include "theme/pelorand_theme_context.h"
+#include "widgets/common/theme_hook.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+
+PillBadge::PillBadge(const QString& text, const Look& look, QWidget* parent)
+    : QWidget(parent)
+    , m_look(look)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setText(text);
+}
+
+void PillBadge::setText(const QString& text)
+{
+    if (text == m_text && !accessibleName().isEmpty()) {
+        return;
+    }
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+QFont PillBadge::textFont() const
+{
+    QFont font = PelorandThemeContext::font(this, m_look.role);
+    font.setWeight(m_look.weight);
+    return font;
+}
+
+QSize PillBadge::sizeHint() const
+{
+    const QFontMetrics metrics(textFont());
+    const int icon = m_look.glyph ? m_look.iconSize + m_look.iconGap : 0;
+    const int content = std::max(m_look.glyph ? m_look.iconSize : 0, metrics.height());
+    const int height =
+        m_look.fixedHeight.value_or(std::max(m_look.minHeight, content + 2 * m_look.paddingY));
+    return {2 * m_look.paddingX + icon + metrics.horizontalAdvance(m_text), height};
+}
+
+void PillBadge::paintEvent(QPaintEvent*)
+{
+    const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(scheme.*m_look.fill);
+    const QRectF box(rect());
+    const double radius = m_look.radius.value_or(box.height() / 2.0);
+    painter.drawRoundedRect(box, radius, radius);
+    const QColor ink = scheme.*m_look.ink;
+    painter.setFont(textFont());
+    if (!m_look.glyph) {
+        painter.setPen(ink);
+        painter.drawText(rect(), Qt::AlignCenter, m_text);
+        return;
+    }
+    const QRectF icon(m_look.paddingX, (height() - m_look.iconSize) / 2.0, m_look.iconSize,
+                      m_look.iconSize);
+    appIcons::paint(painter, icon, m_look.glyph, ink, m_look.iconSize);
+    painter.setPen(ink);
+    const double left = icon.right() + m_look.iconGap;
+    painter.drawText(QRectF(left, 0, std::max(0.0, width() - left), height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, m_text);
+}
+
+void PillBadge::changeEvent(QEvent* event)
+{
+    if (isThemeChangeEvent(event) || event->type() == QEvent::FontChange) {
+        updateGeometry();
+    }
+    QWidget::changeEvent(event);
+}
