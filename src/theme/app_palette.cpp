@@ -1,6 +1,7 @@
 #include "theme/app_palette.h"
 
 #include "theme/app_theme.h"
+#include "theme/state_layer.h"
 
 QColor blendOver(const QColor& base, const QColor& over, double opacity)
 {
@@ -48,8 +49,10 @@ QPalette buildAppPalette(const AppTheme& theme)
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         p.setColor(QPalette::Disabled, role, disabledText);
     }
-    p.setColor(QPalette::Disabled, QPalette::Button, withAlpha(s.onSurface, 0.12));
-    p.setColor(QPalette::Disabled, QPalette::Highlight, withAlpha(s.onSurface, 0.12));
+    p.setColor(QPalette::Disabled, QPalette::Button,
+               withAlpha(s.onSurface, stateLayer::disabledContainerOpacity));
+    p.setColor(QPalette::Disabled, QPalette::Highlight,
+               withAlpha(s.onSurface, stateLayer::disabledContainerOpacity));
     p.setColor(QPalette::Disabled, QPalette::HighlightedText, disabledText);
     return p;
 }

@@ -2,6 +2,7 @@
 
 #include "theme/app_palette.h"
 #include "theme/app_theme.h"
+#include "theme/state_layer.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -149,15 +150,17 @@ QString buildAppStyleSheet(const AppTheme& theme)
         {QStringLiteral("secondaryContainer"), css(s.secondaryContainer)},
         {QStringLiteral("onSecondaryContainer"), css(s.onSecondaryContainer)},
         {QStringLiteral("tonalHover"),
-         css(blendOver(s.secondaryContainer, s.onSecondaryContainer, 0.08))},
+         css(blendOver(s.secondaryContainer, s.onSecondaryContainer, stateLayer::hoverOpacity))},
         {QStringLiteral("tonalPressed"),
-         css(blendOver(s.secondaryContainer, s.onSecondaryContainer, 0.12))},
+         css(blendOver(s.secondaryContainer, s.onSecondaryContainer, stateLayer::pressOpacity))},
         {QStringLiteral("primary"), css(s.primary)},
         {QStringLiteral("onPrimary"), css(s.onPrimary)},
-        {QStringLiteral("filledHover"), css(blendOver(s.primary, s.onPrimary, 0.08))},
-        {QStringLiteral("filledPressed"), css(blendOver(s.primary, s.onPrimary, 0.12))},
-        {QStringLiteral("primaryHover"), css(withAlpha(s.primary, 0.08))},
-        {QStringLiteral("primaryPressed"), css(withAlpha(s.primary, 0.12))},
+        {QStringLiteral("filledHover"),
+         css(blendOver(s.primary, s.onPrimary, stateLayer::hoverOpacity))},
+        {QStringLiteral("filledPressed"),
+         css(blendOver(s.primary, s.onPrimary, stateLayer::pressOpacity))},
+        {QStringLiteral("primaryHover"), css(withAlpha(s.primary, stateLayer::hoverOpacity))},
+        {QStringLiteral("primaryPressed"), css(withAlpha(s.primary, stateLayer::pressOpacity))},
         {QStringLiteral("outline"), css(s.outline)},
         {QStringLiteral("outlineVariant"), css(s.outlineVariant)},
         {QStringLiteral("error"), css(s.error)},
@@ -165,12 +168,14 @@ QString buildAppStyleSheet(const AppTheme& theme)
         {QStringLiteral("error28"), css(withAlpha(s.error, 0.28))},
         {QStringLiteral("errorHover"), css(withAlpha(s.error, 0.10))},
         {QStringLiteral("errorPressed"), css(withAlpha(s.error, 0.14))},
-        {QStringLiteral("disabledContainer"), css(withAlpha(s.onSurface, 0.12))},
+        {QStringLiteral("disabledContainer"),
+         css(withAlpha(s.onSurface, stateLayer::disabledContainerOpacity))},
         {QStringLiteral("disabledContent"), css(withAlpha(s.onSurface, 0.38))},
         {QStringLiteral("scrollHandle"), css(withAlpha(s.onSurface, 0.26))},
         {QStringLiteral("scrollHandleHover"), css(withAlpha(s.onSurface, 0.45))},
-        {QStringLiteral("menuHover"), css(blendOver(s.surfaceContainer, s.onSurface, 0.08))},
-        {QStringLiteral("surfaceHover"), css(withAlpha(s.onSurface, 0.08))},
+        {QStringLiteral("menuHover"),
+         css(blendOver(s.surfaceContainer, s.onSurface, stateLayer::hoverOpacity))},
+        {QStringLiteral("surfaceHover"), css(withAlpha(s.onSurface, stateLayer::hoverOpacity))},
         {QStringLiteral("bodySmall"), points(t.style(TextRole::bodySmall).fontSize)},
         {QStringLiteral("bodyMedium"), points(t.style(TextRole::bodyMedium).fontSize)},
         {QStringLiteral("bodyLarge"), points(t.style(TextRole::bodyLarge).fontSize)},

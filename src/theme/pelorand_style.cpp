@@ -1,6 +1,7 @@
 #include "theme/pelorand_style.h"
 
 #include "theme/app_palette.h"
+#include "theme/state_layer.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -129,7 +130,8 @@ void PelorandStyle::drawSwitch(const QStyleOption* option, QPainter* painter) co
     painter->setRenderHint(QPainter::Antialiasing);
     if (on) {
         painter->setPen(Qt::NoPen);
-        painter->setBrush(enabled ? primary : withAlpha(onSurface, 0.12));
+        painter->setBrush(enabled ? primary
+                                  : withAlpha(onSurface, stateLayer::disabledContainerOpacity));
         painter->drawRoundedRect(track, radius, radius);
         const double size = track.height() - 6;
         const QRectF handle(track.right() - 3 - size, track.top() + 3, size, size);
@@ -137,7 +139,8 @@ void PelorandStyle::drawSwitch(const QStyleOption* option, QPainter* painter) co
                                   : pal.color(QPalette::Active, QPalette::Window));
         painter->drawEllipse(handle);
     } else {
-        const QColor border = enabled ? outline : withAlpha(onSurface, 0.12);
+        const QColor border =
+            enabled ? outline : withAlpha(onSurface, stateLayer::disabledContainerOpacity);
         painter->setPen(QPen(border, 2));
         painter->setBrush(pal.color(QPalette::Active, QPalette::Button));
         painter->drawRoundedRect(track.adjusted(1, 1, -1, -1), radius - 1, radius - 1);

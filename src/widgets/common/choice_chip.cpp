@@ -3,6 +3,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "theme/state_layer.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -45,9 +46,11 @@ void ChoiceChip::paintEvent(QPaintEvent*)
     const QColor content = on ? s.onSecondaryContainer : s.onSurfaceVariant;
     QColor fill = on ? s.secondaryContainer : QColor(Qt::transparent);
     if (isDown()) {
-        fill = on ? blendOver(fill, content, 0.12) : withAlpha(content, 0.12);
+        fill = on ? blendOver(fill, content, stateLayer::pressOpacity)
+                  : withAlpha(content, stateLayer::pressOpacity);
     } else if (isHovered()) {
-        fill = on ? blendOver(fill, content, 0.08) : withAlpha(content, 0.08);
+        fill = on ? blendOver(fill, content, stateLayer::hoverOpacity)
+                  : withAlpha(content, stateLayer::hoverOpacity);
     }
     painter.setBrush(fill);
     painter.setPen(on ? QPen(Qt::NoPen) : QPen(s.outline, 1));

@@ -2,6 +2,7 @@
 
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "theme/state_layer.h"
 #include "widgets/common/theme_hook.h"
 
 #include <QFontMetrics>
@@ -164,9 +165,9 @@ void SheetListTile::paintEvent(QPaintEvent*)
     if (!isEnabled()) {
         title = subtitle = icon = withAlpha(s.onSurface, 0.38);
     } else if (isDown()) {
-        fill = blendOver(fill, title, 0.12);
+        fill = blendOver(fill, title, stateLayer::pressOpacity);
     } else if (isHovered()) {
-        fill = blendOver(fill, title, 0.08);
+        fill = blendOver(fill, title, stateLayer::hoverOpacity);
     }
 
     QPainter painter(this);

@@ -3,6 +3,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "theme/state_layer.h"
 
 #include <QPainter>
 
@@ -35,12 +36,12 @@ void TonalIconButton::paintEvent(QPaintEvent*)
     QColor fill = s.secondaryContainer;
     QColor content = s.onSecondaryContainer;
     if (!isEnabled()) {
-        fill = withAlpha(s.onSurface, 0.12);
+        fill = withAlpha(s.onSurface, stateLayer::disabledContainerOpacity);
         content = withAlpha(s.onSurface, 0.38);
     } else if (isDown()) {
-        fill = blendOver(fill, content, 0.12);
+        fill = blendOver(fill, content, stateLayer::pressOpacity);
     } else if (isHovered()) {
-        fill = blendOver(fill, content, 0.08);
+        fill = blendOver(fill, content, stateLayer::hoverOpacity);
     }
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(hasKeyboardFocus() ? QPen(s.secondary, 2) : QPen(Qt::NoPen));

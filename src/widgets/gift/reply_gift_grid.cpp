@@ -4,6 +4,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "theme/state_layer.h"
 #include "widgets/common/circular_spinner.h"
 #include "widgets/common/network_image_view.h"
 
@@ -21,8 +22,6 @@ constexpr double kPictureShare = 0.72;
 constexpr int kMinPicture = 34;
 constexpr int kMaxPicture = 56;
 constexpr int kSpinnerSize = 18;
-constexpr double kHoverOpacity = 0.08;
-constexpr double kPressedOpacity = 0.12;
 constexpr double kBusyOpacity = 0.62;
 
 // Lies over a tile while a gift is being sent.
@@ -159,7 +158,8 @@ void ReplyGiftTile::paintEvent(QPaintEvent*)
     painter.setBrush(scheme.surfaceContainerHigh);
     painter.drawRoundedRect(box, kRadius, kRadius);
     if (isEnabled() && (isDown() || isHovered())) {
-        painter.setBrush(withAlpha(scheme.onSurface, isDown() ? kPressedOpacity : kHoverOpacity));
+        painter.setBrush(withAlpha(scheme.onSurface,
+                                   isDown() ? stateLayer::pressOpacity : stateLayer::hoverOpacity));
         painter.drawRoundedRect(box, kRadius, kRadius);
     }
     if (showsFallback()) {

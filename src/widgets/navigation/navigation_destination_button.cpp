@@ -3,6 +3,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "theme/state_layer.h"
 
 #include <QPainter>
 
@@ -124,8 +125,8 @@ void NavigationDestinationButton::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(indicator, radius, radius);
     }
     if (isDown() || m_hovered) {
-        painter.setBrush(
-            withAlpha(isChecked() ? s.onSecondaryContainer : s.onSurface, isDown() ? 0.12 : 0.08));
+        painter.setBrush(withAlpha(isChecked() ? s.onSecondaryContainer : s.onSurface,
+                                   stateLayer::opacity(isDown())));
         painter.drawRoundedRect(indicator, radius, radius);
     }
     if (hasFocus()) {

@@ -2,6 +2,7 @@
 
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "theme/state_layer.h"
 
 #include <QPainter>
 
@@ -19,9 +20,9 @@ void paintStadium(QPainter& painter, const QRectF& box, const Look& look, bool h
 {
     QColor fill = look.fill;
     if (pressed) {
-        fill = blendOver(fill, look.content, 0.12);
+        fill = blendOver(fill, look.content, stateLayer::pressOpacity);
     } else if (hovered) {
-        fill = blendOver(fill, look.content, 0.08);
+        fill = blendOver(fill, look.content, stateLayer::hoverOpacity);
     }
     const QRectF shape = box.adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = shape.height() / 2;

@@ -8,6 +8,7 @@
 #include "utils/text_rules.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/flow_layout.h"
+#include "widgets/common/pill_badge.h"
 #include "widgets/common/theme_hook.h"
 #include "widgets/thread/author_avatar.h"
 #include "widgets/thread/post_client_icon.h"
@@ -45,60 +46,17 @@ bool hasHanCharacter(const QString& text)
 }
 
 // A small fully rounded badge of the author line.
-class MetaBadge final : public QWidget {
-public:
-    MetaBadge(const QString& text, QColor ColorScheme::*fill, QColor ColorScheme::*ink,
-              QWidget* parent)
-        : QWidget(parent)
-        , m_text(text)
-        , m_fill(fill)
-        , m_ink(ink)
-    {
-        setAccessibleName(text);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(badgeFont());
-        return {metrics.horizontalAdvance(m_text) + 2 * kBadgePaddingX,
-                metrics.height() + 2 * kBadgePaddingY};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(scheme.*m_fill);
-        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        painter.setFont(badgeFont());
-        painter.setPen(scheme.*m_ink);
-        painter.drawText(rect(), Qt::AlignCenter, m_text);
-    }
-
-    void changeEvent(QEvent* event) override
-    {
-        if (isThemeChangeEvent(event)) {
-            updateGeometry();
-        }
-        QWidget::changeEvent(event);
-    }
-
-private:
-    QFont badgeFont() const
-    {
-        QFont font = PelorandThemeContext::font(this, TextRole::labelSmall);
-        font.setWeight(QFont::DemiBold);
-        return font;
-    }
-
-    QString m_text;
-    QColor ColorScheme::*m_fill;
-    QColor ColorScheme::*m_ink;
-};
+PillBadge* metaBadge(const QString& text, QColor ColorScheme::*fill, QColor ColorScheme::*ink,
+                     QWidget* parent)
+{
+    PillBadge::Look look;
+    look.fill = fill;
+    look.ink = ink;
+    look.role = TextRole::labelSmall;
+    look.paddingX = kBadgePaddingX;
+    look.paddingY = kBadgePaddingY;
+    return new PillBadge(text, look, parent);
+}
 
 // The client's icon in a small rounded box.
 class ClientIconBox final : public QWidget {
@@ -177,15 +135,15 @@ AuthorInfoWidget::AuthorInfoWidget(AppContext& context, FloorMeta meta, bool isS
     m_name = name;
     nameLine->addWidget(name);
     if (author.adminsInfo) {
-        auto* admin = new MetaBadge(text::singleLine(*author.adminsInfo),
-                                    &ColorScheme::surfaceContainerHighest,
-                                    &ColorScheme::onSurfaceVariant, this);
+        auto* admin =
+            metaBadge(text::singleLine(*author.adminsInfo), &ColorScheme::surfaceContainerHighest,
+                      &ColorScheme::onSurfaceVariant, this);
         admin->setObjectName(QStringLiteral("author-admin-badge"));
         nameLine->addWidget(admin);
     }
     if (isStarter) {
-        auto* starter = new MetaBadge(QStringLiteral("楼主"), &ColorScheme::primaryContainer,
-                                      &ColorScheme::onPrimaryContainer, this);
+        auto* starter = metaBadge(QStringLiteral("楼主"), &ColorScheme::primaryContainer,
+                                  &ColorScheme::onPrimaryContainer, this);
         starter->setObjectName(QStringLiteral("author-starter-badge"));
         nameLine->addWidget(starter);
     }

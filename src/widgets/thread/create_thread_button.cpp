@@ -3,6 +3,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "theme/state_layer.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -79,9 +80,9 @@ void CreateThreadButton::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(box.translated(0, 2), 16, 16);
     QColor fill = scheme.primaryContainer;
     if (isDown()) {
-        fill = blendOver(fill, scheme.onPrimaryContainer, 0.12);
+        fill = blendOver(fill, scheme.onPrimaryContainer, stateLayer::pressOpacity);
     } else if (isHovered() || hasKeyboardFocus()) {
-        fill = blendOver(fill, scheme.onPrimaryContainer, 0.08);
+        fill = blendOver(fill, scheme.onPrimaryContainer, stateLayer::hoverOpacity);
     }
     painter.setBrush(fill);
     painter.drawRoundedRect(box, 16, 16);

@@ -3,6 +3,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "theme/state_layer.h"
 #include "widgets/common/circular_spinner.h"
 #include "widgets/common/hover_button.h"
 #include "widgets/common/theme_hook.h"
@@ -70,7 +71,7 @@ protected:
         }
         if (isEnabled() && (isDown() || isHovered())) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(withAlpha(scheme.onSurfaceVariant, isDown() ? 0.12 : 0.08));
+            painter.setBrush(withAlpha(scheme.onSurfaceVariant, stateLayer::opacity(isDown())));
             painter.drawRoundedRect(shape.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
         }
         if (hasKeyboardFocus()) {

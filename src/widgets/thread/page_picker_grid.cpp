@@ -2,6 +2,7 @@
 
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "theme/state_layer.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -49,8 +50,6 @@ using pagePickerGeometry::kGap;
 using pagePickerGeometry::kGridHeight;
 
 constexpr double kCellRadius = 12;
-constexpr double kHoverOpacity = 0.08;
-constexpr double kPressOpacity = 0.12;
 constexpr int kScrollBarWidth = 10;
 // Smallest height the grid gives up to a short window: one row of small cells.
 constexpr int kMinimumHeight = 56;
@@ -248,9 +247,9 @@ void PagePickerGrid::paintEvent(QPaintEvent*)
             QColor fill = highlighted ? scheme.primary : scheme.surfaceContainerHighest;
             const QColor text = highlighted ? scheme.onPrimary : scheme.onSurface;
             if (page == m_pressed && page == m_hovered) {
-                fill = blendOver(fill, text, kPressOpacity);
+                fill = blendOver(fill, text, stateLayer::pressOpacity);
             } else if (page == m_hovered) {
-                fill = blendOver(fill, text, kHoverOpacity);
+                fill = blendOver(fill, text, stateLayer::hoverOpacity);
             }
             const QRectF cell = cellRect(page);
             painter.setPen(Qt::NoPen);

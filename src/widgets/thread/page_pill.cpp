@@ -2,6 +2,7 @@
 
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "theme/state_layer.h"
 #include "widgets/common/theme_hook.h"
 #include "widgets/thread/page_picker_sheet.h"
 
@@ -19,8 +20,6 @@ namespace {
 
 constexpr double kSurfaceOpacity = 0.96;
 constexpr double kOutlineOpacity = 0.7;
-constexpr double kHoverOpacity = 0.08;
-constexpr double kPressOpacity = 0.12;
 constexpr double kDisabledIconOpacity = 0.45;
 constexpr int kRippleMs = 300;
 constexpr int kShadowBlur = 10;
@@ -112,11 +111,12 @@ void PagePillSurface::paintEvent(QPaintEvent*)
     painter.fillPath(stadium, withAlpha(scheme.surfaceContainerHighest, kSurfaceOpacity));
     if (isEnabled()) {
         if (m_hovered || m_down) {
-            painter.fillPath(stadium, withAlpha(scheme.onSurface, kHoverOpacity));
+            painter.fillPath(stadium, withAlpha(scheme.onSurface, stateLayer::hoverOpacity));
         }
         const bool rippling = m_ripple && m_ripple->state() == QAbstractAnimation::Running;
         if (m_down || rippling) {
-            const double opacity = m_down ? kPressOpacity : kPressOpacity * (1 - m_rippleProgress);
+            const double opacity = m_down ? stateLayer::pressOpacity
+                                          : stateLayer::pressOpacity * (1 - m_rippleProgress);
             const double reach =
                 std::hypot(std::max(m_rippleCenter.x(), width() - m_rippleCenter.x()),
                            std::max(m_rippleCenter.y(), height() - m_rippleCenter.y()));

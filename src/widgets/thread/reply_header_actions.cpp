@@ -3,7 +3,9 @@
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "theme/state_layer.h"
 #include "widgets/common/hover_button.h"
+#include "widgets/common/pill_badge.h"
 #include "widgets/common/theme_hook.h"
 #include "widgets/thread/post_client_icon.h"
 
@@ -18,7 +20,11 @@ constexpr int kBoxSize = 32;
 constexpr double kRadius = 10;
 constexpr double kClientIconSize = 16;
 constexpr double kMoreIconSize = 18;
-constexpr int kPillPadding = 10;
+
+QString floorText(int number)
+{
+    return QLatin1Char('#') + QString::number(number);
+}
 
 void paintBox(QPainter& painter, const QRectF& box, const QColor& fill)
 {
@@ -75,9 +81,9 @@ protected:
         QPainter painter(this);
         QColor fill = Qt::transparent;
         if (isDown()) {
-            fill = withAlpha(scheme.onSurfaceVariant, 0.12);
+            fill = withAlpha(scheme.onSurfaceVariant, stateLayer::pressOpacity);
         } else if (isHovered()) {
-            fill = withAlpha(scheme.onSurfaceVariant, 0.08);
+            fill = withAlpha(scheme.onSurfaceVariant, stateLayer::hoverOpacity);
         }
         paintBox(painter, QRectF(rect()), fill);
         if (hasKeyboardFocus()) {
@@ -93,61 +99,6 @@ protected:
 } // namespace
 
 // "#" and the floor number in bold, in a rounded box at least 32 high.
-class ReplyHeaderActions::FloorPill final : public QWidget {
-public:
-    explicit FloorPill(QWidget* parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("reply-header-floor-pill"));
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-    void setNumber(int number)
-    {
-        m_text = QLatin1Char('#') + QString::number(number);
-        setAccessibleName(m_text);
-        updateGeometry();
-        update();
-    }
-    const QString& text() const { return m_text; }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(pillFont());
-        return {metrics.horizontalAdvance(m_text) + 2 * kPillPadding,
-                std::max(kBoxSize, metrics.height())};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
-        QPainter painter(this);
-        paintBox(painter, QRectF(rect()), scheme.surfaceContainerHighest);
-        painter.setFont(pillFont());
-        painter.setPen(scheme.onSurfaceVariant);
-        painter.drawText(rect(), Qt::AlignCenter, m_text);
-    }
-
-    void changeEvent(QEvent* event) override
-    {
-        if (isThemeChangeEvent(event)) {
-            updateGeometry();
-        }
-        QWidget::changeEvent(event);
-    }
-
-private:
-    QFont pillFont() const
-    {
-        QFont font = PelorandThemeContext::font(this, TextRole::labelMedium);
-        font.setWeight(QFont::Bold);
-        return font;
-    }
-
-    QString m_text;
-};
-
 ReplyHeaderActions::ReplyHeaderActions(PostClient client, int floorNumber, bool hasMoreActions,
                                        QWidget* parent)
     : QWidget(parent)
@@ -160,8 +111,13 @@ ReplyHeaderActions::ReplyHeaderActions(PostClient client, int floorNumber, bool 
     if (const auto glyph = postClientIcon::glyph(client)) {
         row->addWidget(new ClientBadge(*glyph, postClientIcon::tooltip(client), this));
     }
-    m_floorPill = new FloorPill(this);
-    m_floorPill->setNumber(floorNumber);
+    PillBadge::Look look;
+    look.weight = QFont::Bold;
+    look.paddingY = 0;
+    look.minHeight = kBoxSize;
+    look.radius = kRadius;
+    m_floorPill = new PillBadge(floorText(floorNumber), look, this);
+    m_floorPill->setObjectName(QStringLiteral("reply-header-floor-pill"));
     m_floorPill->setVisible(floorNumber > 0);
     row->addWidget(m_floorPill);
     if (hasMoreActions) {
@@ -182,6 +138,6 @@ void ReplyHeaderActions::setFloorNumber(int floorNumber)
         return;
     }
     m_floorNumber = floorNumber;
-    m_floorPill->setNumber(floorNumber);
+    m_floorPill->setText(floorText(floorNumber));
     m_floorPill->setVisible(floorNumber > 0);
 }

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class PillBadge;
 class QAbstractButton;
 
 // The actions at the right of a reply card's header, 6 apart: the client badge (none for an
@@ -25,8 +26,6 @@ Q_SIGNALS:
     void moreActionsRequested();
 
 private:
-    class FloorPill;
-
     int m_floorNumber;
-    FloorPill* m_floorPill = nullptr;
+    PillBadge* m_floorPill = nullptr;
 };

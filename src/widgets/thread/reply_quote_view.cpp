@@ -3,6 +3,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "theme/state_layer.h"
 #include "widgets/common/hover_button.h"
 #include "widgets/post/pelorand_html_widget.h"
 #include "widgets/thread/author_info_widget.h"
@@ -66,7 +67,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         if (isDown() || isHovered() || hasKeyboardFocus()) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(withAlpha(scheme.primary, isDown() ? 0.12 : 0.08));
+            painter.setBrush(withAlpha(scheme.primary, stateLayer::opacity(isDown())));
             painter.drawRoundedRect(QRectF(rect()), kFadeRadius, kFadeRadius);
         }
         appIcons::paint(painter, QRectF(rect()), appIcons::chevronUp, scheme.primary,

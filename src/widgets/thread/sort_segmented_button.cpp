@@ -3,6 +3,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "theme/state_layer.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -51,7 +52,8 @@ void SortSegment::paintEvent(QPaintEvent*)
     const QColor content = isChecked() ? scheme.onSecondaryContainer : scheme.onSurface;
     QColor fill = isChecked() ? scheme.secondaryContainer : QColor(Qt::transparent);
     if (isDown() || isHovered()) {
-        fill = blendOver(isChecked() ? fill : scheme.surface, content, isDown() ? 0.12 : 0.08);
+        fill =
+            blendOver(isChecked() ? fill : scheme.surface, content, stateLayer::opacity(isDown()));
     }
     painter.setPen(QPen(scheme.outline, 1));
     painter.setBrush(fill);

@@ -3,6 +3,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "theme/state_layer.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
@@ -82,7 +83,7 @@ void ThreadBoardTab::paintEvent(QPaintEvent*)
     const QColor content = isChecked() ? scheme.primary : scheme.onSurfaceVariant;
     if (isHovered() || isDown()) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(content, isDown() ? 0.12 : 0.08));
+        painter.setBrush(withAlpha(content, stateLayer::opacity(isDown())));
         painter.drawRoundedRect(QRectF(rect()).adjusted(4, 2, -4, -2), 12, 12);
     }
     const QRectF icon((width() - kIconSize) / 2.0, 6, kIconSize, kIconSize);

@@ -2,6 +2,7 @@
 
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "theme/state_layer.h"
 #include "widgets/common/hover_button.h"
 #include "widgets/common/sheet_host.h"
 
@@ -45,7 +46,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         if (isEnabled() && (isDown() || isHovered() || hasKeyboardFocus())) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(withAlpha(scheme.onSurface, isDown() ? 0.12 : 0.08));
+            painter.setBrush(withAlpha(scheme.onSurface, stateLayer::opacity(isDown())));
             painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
         }
         const QColor disabled = withAlpha(scheme.onSurface, 0.38);

@@ -2,6 +2,7 @@
 
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "theme/state_layer.h"
 
 #include <QEasingCurve>
 #include <QPainter>
@@ -17,9 +18,9 @@ void paintFab(QPainter& painter, const QRectF& box, double radius, appIcons::Gly
 {
     QColor fill = scheme.primaryContainer;
     if (down) {
-        fill = blendOver(fill, scheme.onPrimaryContainer, 0.12);
+        fill = blendOver(fill, scheme.onPrimaryContainer, stateLayer::pressOpacity);
     } else if (hovered) {
-        fill = blendOver(fill, scheme.onPrimaryContainer, 0.08);
+        fill = blendOver(fill, scheme.onPrimaryContainer, stateLayer::hoverOpacity);
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);

@@ -3,9 +3,9 @@
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/flow_layout.h"
+#include "widgets/common/pill_badge.h"
 #include "widgets/post/pelorand_html_widget.h"
 #include "widgets/thread/author_info_widget.h"
-#include "widgets/thread/main_meta_pill.h"
 #include "widgets/thread/thread_card_frame.h"
 #include "widgets/thread/thread_inline_video_widget.h"
 #include "widgets/thread/thread_post_body.h"
@@ -70,7 +70,9 @@ ThreadMainFloorWidget::ThreadMainFloorWidget(AppContext& context, ThreadMain thr
 
     auto* pills = new FlowLayout(nullptr, kPillSpacing, kPillSpacing);
     const auto addPill = [&](const QString& key, appIcons::Glyph glyph, const QString& text) {
-        auto* pill = new MainMetaPill(glyph, text, content);
+        PillBadge::Look look;
+        look.glyph = glyph;
+        auto* pill = new PillBadge(text, look, content);
         pill->setObjectName(QStringLiteral("thread-main-pill-") + key);
         pills->addWidget(pill);
     };

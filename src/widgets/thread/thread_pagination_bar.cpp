@@ -3,6 +3,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "theme/state_layer.h"
 #include "widgets/common/theme_hook.h"
 
 #include <QFocusEvent>
@@ -24,8 +25,6 @@ constexpr int kButtonPadding = 16;
 constexpr int kIconSize = 18;
 constexpr int kIconGap = 8;
 constexpr double kDisabledOpacity = 0.45;
-constexpr double kHoverOpacity = 0.08;
-constexpr double kPressOpacity = 0.12;
 
 QFont boldFont(const QWidget* widget)
 {
@@ -115,9 +114,9 @@ protected:
             fill = scheme.surfaceContainerHighest;
             content = withAlpha(scheme.onSurface, kDisabledOpacity);
         } else if (isDown()) {
-            fill = blendOver(fill, content, kPressOpacity);
+            fill = blendOver(fill, content, stateLayer::pressOpacity);
         } else if (underMouse()) {
-            fill = blendOver(fill, content, kHoverOpacity);
+            fill = blendOver(fill, content, stateLayer::hoverOpacity);
         }
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);

@@ -2,6 +2,7 @@
 
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "theme/state_layer.h"
 #include "widgets/common/circular_spinner.h"
 #include "widgets/common/hover_button.h"
 #include "widgets/common/theme_hook.h"
@@ -77,7 +78,7 @@ protected:
         const QPainterPath outline = stadium(whole);
         painter.setClipPath(outline);
         if (isEnabled() && (isDown() || isHovered())) {
-            fill = blendOver(fill, overlay, isDown() ? 0.12 : 0.08);
+            fill = blendOver(fill, overlay, stateLayer::opacity(isDown()));
         }
         painter.fillRect(rect(), fill);
         painter.setClipping(false);

@@ -3,6 +3,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "theme/state_layer.h"
 #include "utils/detach.h"
 #include "utils/single_line_text.h"
 #include "widgets/common/clamped_label.h"
@@ -98,7 +99,7 @@ protected:
         const bool on = isChecked();
         const QColor content = on ? s.onPrimaryContainer : s.onSurfaceVariant;
         QColor fill = on ? s.primaryContainer : QColor(Qt::transparent);
-        const double layer = isDown() ? 0.12 : isHovered() ? 0.08 : 0.0;
+        const double layer = stateLayer::opacity(isDown(), isHovered());
         if (layer > 0) {
             fill = on ? blendOver(fill, content, layer) : withAlpha(content, layer);
         }

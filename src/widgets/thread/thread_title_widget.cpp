@@ -3,6 +3,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "theme/state_layer.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/hover_button.h"
 #include "widgets/common/theme_hook.h"
@@ -43,7 +44,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         if (isDown() || isHovered() || hasKeyboardFocus()) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(withAlpha(scheme.onSurface, isDown() ? 0.12 : 0.08));
+            painter.setBrush(withAlpha(scheme.onSurface, stateLayer::opacity(isDown())));
             painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
         }
         appIcons::paint(painter, rect(), appIcons::arrowLeft, scheme.onSurface, 22);

@@ -3,6 +3,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "theme/state_layer.h"
 
 #include <QPainter>
 
@@ -70,9 +71,9 @@ void TopBarPillButton::paintEvent(QPaintEvent*)
     QColor fill = m_highlighted ? scheme.primaryContainer : scheme.surfaceContainerHigh;
     const QColor content = m_highlighted ? scheme.onPrimaryContainer : scheme.onSurfaceVariant;
     if (isDown()) {
-        fill = blendOver(fill, content, 0.12);
+        fill = blendOver(fill, content, stateLayer::pressOpacity);
     } else if (isHovered()) {
-        fill = blendOver(fill, content, 0.08);
+        fill = blendOver(fill, content, stateLayer::hoverOpacity);
     }
     const QSize size = sizeHint();
     const QRectF box = QRectF(QPointF(0, (height() - size.height()) / 2.0),

@@ -2,6 +2,7 @@
 
 #include "theme/app_icons.h"
 #include "theme/pelorand_theme_context.h"
+#include "theme/state_layer.h"
 #include "widgets/vote/vote_image.h"
 
 #include <QEasingCurve>
@@ -101,8 +102,8 @@ protected:
             painter.drawRoundedRect(box.adjusted(4, 4, -4, -4), kRadius - 4, kRadius - 4);
         } else if (m_card->m_toggleable && (m_card->isHovered() || m_card->isPressed())) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(
-                voteStyle::withOpacity(semantic.onImageIcon, m_card->isPressed() ? 0.14 : 0.08));
+            painter.setBrush(voteStyle::withOpacity(
+                semantic.onImageIcon, m_card->isPressed() ? 0.14 : stateLayer::hoverOpacity));
             painter.drawRoundedRect(box, kRadius, kRadius);
         }
     }

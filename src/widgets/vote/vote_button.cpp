@@ -1,6 +1,7 @@
 #include "widgets/vote/vote_button.h"
 
 #include "theme/pelorand_theme_context.h"
+#include "theme/state_layer.h"
 #include "widgets/common/circular_spinner.h"
 #include "widgets/vote/vote_style.h"
 
@@ -67,10 +68,14 @@ void VoteButton::paintEvent(QPaintEvent*)
     QColor border = Qt::transparent;
     QColor content;
     if (m_kind == Kind::filled) {
-        background = enabled ? s.primary : voteStyle::withOpacity(s.onSurface, 0.12);
+        background =
+            enabled ? s.primary
+                    : voteStyle::withOpacity(s.onSurface, stateLayer::disabledContainerOpacity);
         content = enabled ? s.onPrimary : voteStyle::withOpacity(s.onSurface, 0.38);
     } else {
-        border = enabled ? s.outline : voteStyle::withOpacity(s.onSurface, 0.12);
+        border = enabled
+                     ? s.outline
+                     : voteStyle::withOpacity(s.onSurface, stateLayer::disabledContainerOpacity);
         content = enabled ? s.primary : voteStyle::withOpacity(s.onSurface, 0.38);
     }
 
@@ -83,7 +88,7 @@ void VoteButton::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(box, radius, radius);
     if (enabled && (isHovered() || isDown())) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(voteStyle::withOpacity(content, isDown() ? 0.12 : 0.08));
+        painter.setBrush(voteStyle::withOpacity(content, stateLayer::opacity(isDown())));
         painter.drawRoundedRect(box, radius, radius);
     }
     if (hasKeyboardFocus()) {

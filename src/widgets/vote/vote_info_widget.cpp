@@ -3,13 +3,15 @@
 #include "theme/pelorand_theme_context.h"
 #include "utils/text_rules.h"
 #include "widgets/common/flow_layout.h"
+#include "widgets/common/pill_badge.h"
 #include "widgets/common/theme_hook.h"
-#include "widgets/vote/vote_meta_pill.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int kPillHeight = 26;
 
 struct PillFacts {
     QString key;
@@ -77,11 +79,14 @@ void VoteInfoWidget::setVote(const Vote& vote)
         delete item;
     }
     for (const PillFacts& facts : pillFacts(vote)) {
-        auto* pill = new VoteMetaPill(
-            facts.glyph, facts.label,
-            facts.error ? &ColorScheme::errorContainer : &ColorScheme::secondaryContainer,
-            facts.error ? &ColorScheme::onErrorContainer : &ColorScheme::onSecondaryContainer,
-            m_pills);
+        PillBadge::Look look;
+        look.fill = facts.error ? &ColorScheme::errorContainer : &ColorScheme::secondaryContainer;
+        look.ink =
+            facts.error ? &ColorScheme::onErrorContainer : &ColorScheme::onSecondaryContainer;
+        look.weight = QFont::Bold;
+        look.glyph = facts.glyph;
+        look.fixedHeight = kPillHeight;
+        auto* pill = new PillBadge(facts.label, look, m_pills);
         pill->setObjectName(QStringLiteral("vote-pill-") + facts.key);
         m_pillLayout->addWidget(pill);
     }

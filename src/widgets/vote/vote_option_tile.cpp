@@ -2,6 +2,7 @@
 
 #include "theme/app_icons.h"
 #include "theme/pelorand_theme_context.h"
+#include "theme/state_layer.h"
 #include "widgets/vote/vote_style.h"
 
 #include <QEasingCurve>
@@ -195,7 +196,7 @@ void VoteOptionTile::paintEvent(QPaintEvent*)
     const QRectF box = QRectF(rect()).adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2,
                                                -borderWidth / 2);
     painter.setPen(QPen(voteStyle::mix(s.outlineVariant, s.primary, t), borderWidth));
-    painter.setBrush(voteStyle::withOpacity(s.primary, 0.08 * t));
+    painter.setBrush(voteStyle::withOpacity(s.primary, stateLayer::hoverOpacity * t));
     painter.drawRoundedRect(box, kRadius, kRadius);
     if (m_toggleable && (isHovered() || isPressed())) {
         painter.setPen(Qt::NoPen);

@@ -1,10 +1,11 @@
 #include "utils/app_context.h"
+#include "widgets/common/pill_badge.h"
 #include "widgets/post/pelorand_html_widget.h"
 #include "widgets/thread/author_info_widget.h"
-#include "widgets/thread/main_meta_pill.h"
 #include "widgets/thread/thread_inline_video_widget.h"
 #include "widgets/thread/thread_main_floor_widget.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -32,12 +33,13 @@ ThreadMain threadOf()
 // The pills in reading order (top to bottom, then left to right).
 QStringList pillTexts(const QWidget& card)
 {
-    QList<MainMetaPill*> pills = card.findChildren<MainMetaPill*>();
+    QList<PillBadge*> pills =
+        card.findChildren<PillBadge*>(QRegularExpression(u"^thread-main-pill-"_s));
     std::sort(pills.begin(), pills.end(), [](const QWidget* a, const QWidget* b) {
         return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
     });
     QStringList texts;
-    for (const MainMetaPill* pill : pills) {
+    for (const PillBadge* pill : pills) {
         texts.append(pill->text());
     }
     return texts;
@@ -106,7 +108,7 @@ private Q_SLOTS:
             thread.videoCover = cover;
         }
         ThreadMainFloorWidget card(m_context, thread);
-        QVERIFY(card.findChild<MainMetaPill*>(u"thread-main-pill-video"_s));
+        QVERIFY(card.findChild<PillBadge*>(u"thread-main-pill-video"_s));
         auto* section = card.findChild<ThreadInlineVideoWidget*>(u"thread-main-video-section"_s);
         QCOMPARE(section != nullptr, player);
         if (player) {

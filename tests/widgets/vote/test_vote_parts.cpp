@@ -1,9 +1,9 @@
+#include "widgets/common/pill_badge.h"
 #include "widgets/vote/vote_action_bar.h"
 #include "widgets/vote/vote_button.h"
 #include "widgets/vote/vote_choice.h"
 #include "widgets/vote/vote_comparison_bar.h"
 #include "widgets/vote/vote_info_widget.h"
-#include "widgets/vote/vote_meta_pill.h"
 #include "widgets/vote/vote_style.h"
 
 #include <QTest>
@@ -224,8 +224,8 @@ private Q_SLOTS:
         vote.endTimeStr = endTime;
         const VoteInfoWidget info(vote);
         QStringList pills;
-        for (const VoteMetaPill* pill : info.findChildren<VoteMetaPill*>()) {
-            pills.append(pill->label());
+        for (const PillBadge* pill : info.findChildren<PillBadge*>()) {
+            pills.append(pill->text());
         }
         QTEST(pills, "pills");
     }

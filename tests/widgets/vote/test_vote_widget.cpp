@@ -3,6 +3,7 @@
 #include "support/fake_answer_gate.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_vote_routes.h"
+#include "widgets/common/pill_badge.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/vote/dual_image_vote_option_card.h"
 #include "widgets/vote/dual_image_vote_widget.h"
@@ -11,7 +12,6 @@
 #include "widgets/vote/vote_button.h"
 #include "widgets/vote/vote_comparison_bar.h"
 #include "widgets/vote/vote_image.h"
-#include "widgets/vote/vote_meta_pill.h"
 #include "widgets/vote/vote_option_tile.h"
 #include "widgets/vote/vote_widget.h"
 
@@ -301,7 +301,7 @@ private Q_SLOTS:
         QVERIFY(waitForLayout(shown));
         QTEST(shown.actionBar()->isVisible(), "actionBar");
         QTEST(shown.isShown(u"vote-cancel-button"_s), "cancel");
-        QTEST(shown.poll->findChildren<VoteMetaPill*>().constLast()->label(), "lastPill");
+        QTEST(shown.poll->findChildren<PillBadge*>().constLast()->text(), "lastPill");
         QCOMPARE(shown.choice(), choice);
         const bool resultsMode = canVote != 1;
         for (const VoteOptionTile* tile : shown.poll->findChildren<VoteOptionTile*>()) {
