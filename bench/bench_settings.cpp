@@ -8,7 +8,7 @@
 #include "support/fake_forum_fixture.h"
 #include "theme/system_color_scheme.h"
 #include "userdata/settings_preferences_store.h"
-#include "viewModels/app_settings_view_model.h"
+#include "viewModels/settings/app_settings_view_model.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 #include "network/forum_endpoints.h"
 #include "network/request_interceptor.h"
 #include "services/thread/thread_list_service.h"
-#include "viewModels/current_user_identity_controller.h"
-#include "viewModels/thread_list_view_model.h"
+#include "viewModels/list/thread_list_view_model.h"
+#include "viewModels/user/current_user_identity_controller.h"
 #include "widgets/thread/title_list_page_body.h"
 
 #include <QEvent>

@@ -23,7 +23,7 @@
 #include "services/thread/thread_detail_service.h"
 #include "support/fake_forum_fixture.h"
 #include "utils/app_context.h"
-#include "viewModels/thread_detail_view_model.h"
+#include "viewModels/thread/thread_detail_view_model.h"
 #include "widgets/auth/web_login_profile.h"
 #include "widgets/common/lazy_card_column.h"
 

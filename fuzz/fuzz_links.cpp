@@ -3,10 +3,10 @@
 // http, https and mailto links may reach the system launcher.
 #include "fuzz_support.h"
 
+#include "navigation/app_routes.h"
+#include "navigation/vizu_app_link_parser.h"
 #include "network/forum_endpoints.h"
-#include "router/app_routes.h"
 #include "router/route_matcher.h"
-#include "router/vizu_app_link_parser.h"
 #include "routes/app_router.h"
 #include "utils/link_rules.h"
 

@@ -1,6 +1,6 @@
 #include "app/launch_app.h"
 #include "app/ui_binding.h"
-#include "widgets/thread/qt_multimedia_video_backend.h"
+#include "widgets/video/qt_multimedia_video_backend.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -33,11 +33,11 @@
 #include "userdata/thread_recommend_status_store.h"
 #include "utils/app_context.h"
 #include "utils/detach.h"
-#include "viewModels/app_settings_view_model.h"
-#include "viewModels/composer_emotion_catalog_controller.h"
-#include "viewModels/current_user_identity_controller.h"
-#include "viewModels/current_user_profile_view_model.h"
-#include "viewModels/unread_message_badge_view_model.h"
+#include "viewModels/composer/composer_emotion_catalog_controller.h"
+#include "viewModels/message/unread_message_badge_view_model.h"
+#include "viewModels/settings/app_settings_view_model.h"
+#include "viewModels/user/current_user_identity_controller.h"
+#include "viewModels/user/current_user_profile_view_model.h"
 #include "widgets/auth/web_login_profile.h"
 
 namespace {

@@ -29,7 +29,7 @@
 #include "services/vote/vote_crop_temp_file_service.h"
 #include "services/vote/vote_service.h"
 #include "utils/detach.h"
-#include "viewModels/app_settings_view_model.h"
+#include "viewModels/settings/app_settings_view_model.h"
 
 #include <QStandardPaths>
 

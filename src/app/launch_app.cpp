@@ -12,7 +12,7 @@
 #include "userdata/settings_preferences_store.h"
 #include "userdata/thread_recommend_status_store.h"
 #include "utils/user_facing_exception.h"
-#include "viewModels/app_settings_view_model.h"
+#include "viewModels/settings/app_settings_view_model.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -10,7 +10,7 @@
 #include "theme/system_color_scheme.h"
 #include "theme/theme_applier.h"
 #include "utils/detach.h"
-#include "viewModels/app_settings_view_model.h"
+#include "viewModels/settings/app_settings_view_model.h"
 #include "widgets/common/dialog_finish_waiter.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/theme_fade_overlay.h"

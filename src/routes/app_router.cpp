@@ -1,5 +1,7 @@
 #include "routes/app_router.h"
 
+#include "navigation/app_navigation_extensions.h"
+#include "navigation/app_routes.h"
 #include "pages/auth/login_page_view.h"
 #include "pages/message/messages_page.h"
 #include "pages/settings/about_page.h"
@@ -11,8 +13,6 @@
 #include "pages/user/follower_list_page.h"
 #include "pages/user/me_page.h"
 #include "pages/user/user_favorites_page.h"
-#include "router/app_navigation_extensions.h"
-#include "router/app_routes.h"
 #include "router/router.h"
 #include "routes/media_routes.h"
 #include "routes/mention_routes.h"

@@ -1,6 +1,6 @@
 #include "routes/invalid_photo_gallery_page.h"
 
-#include "router/app_navigation_extensions.h"
+#include "navigation/app_navigation_extensions.h"
 #include "router/router.h"
 #include "theme/app_icons.h"
 #include "widgets/common/clamped_label.h"

@@ -1,7 +1,7 @@
 #include "routes/media_routes.h"
 
+#include "navigation/models/photo_gallery_route_data.h"
 #include "pages/media/photo_gallery_page.h"
-#include "router/models/photo_gallery_route_data.h"
 #include "routes/invalid_photo_gallery_page.h"
 #include "utils/app_context.h"
 

@@ -1,6 +1,6 @@
 #include "routes/mention_routes.h"
 
-#include "router/app_routes.h"
+#include "navigation/app_routes.h"
 
 namespace mentionRoutes {
 

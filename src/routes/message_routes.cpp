@@ -1,8 +1,8 @@
 #include "routes/message_routes.h"
 
+#include "navigation/app_navigation_extensions.h"
+#include "navigation/app_routes.h"
 #include "pages/message/private_message_detail_page.h"
-#include "router/app_navigation_extensions.h"
-#include "router/app_routes.h"
 #include "routes/route_pages.h"
 #include "utils/app_context.h"
 

@@ -1,8 +1,8 @@
 #include "routes/route_pages.h"
 
-#include "router/app_navigation_extensions.h"
+#include "navigation/app_navigation_extensions.h"
 #include "routes/route_error_page.h"
-#include "widgets/common/coming_soon_page.h"
+#include "widgets/common/page_scaffold.h"
 
 namespace routePages {
 
@@ -11,10 +11,10 @@ QWidget* invalidParameters(const QString& message)
     return new RouteErrorPage(message);
 }
 
-void wireBack(ComingSoonPage* page, bool showBack)
+void wireBack(PageScaffold* page, bool showBack)
 {
     page->setBackVisible(showBack);
-    QObject::connect(page, &ComingSoonPage::backRequested, page,
+    QObject::connect(page, &PageScaffold::backRequested, page,
                      [page] { AppNavigationExtensions::popOrGoThreadList(page); });
 }
 

@@ -1,10 +1,10 @@
 #include "routes/thread_routes.h"
 
+#include "navigation/app_routes.h"
+#include "navigation/models/thread_reply_composer_route_data.h"
 #include "pages/composer/create_thread_page.h"
 #include "pages/composer/reply_composer_sheet.h"
 #include "pages/thread/thread_page.h"
-#include "router/app_routes.h"
-#include "router/models/thread_reply_composer_route_data.h"
 #include "routes/route_pages.h"
 #include "utils/app_context.h"
 #include "utils/text_rules.h"

@@ -1,10 +1,10 @@
 #include "routes/user_home_route_view.h"
 
 #include "auth/auth_session_manager.h"
+#include "navigation/app_navigation_extensions.h"
+#include "navigation/auth_navigation_guard.h"
 #include "pages/auth/auth_required_gate_page.h"
 #include "pages/user/user_home_page.h"
-#include "router/app_navigation_extensions.h"
-#include "router/auth_navigation_guard.h"
 #include "utils/app_context.h"
 
 #include <QVBoxLayout>

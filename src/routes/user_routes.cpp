@@ -1,6 +1,6 @@
 #include "routes/user_routes.h"
 
-#include "router/app_routes.h"
+#include "navigation/app_routes.h"
 #include "routes/route_pages.h"
 #include "routes/user_home_route_view.h"
 #include "utils/text_rules.h"

@@ -16,9 +16,9 @@
 #include "userdata/app_settings_store.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "utils/app_context.h"
-#include "viewModels/app_settings_view_model.h"
-#include "viewModels/current_user_identity_controller.h"
-#include "viewModels/thread_list_view_model.h"
+#include "viewModels/list/thread_list_view_model.h"
+#include "viewModels/settings/app_settings_view_model.h"
+#include "viewModels/user/current_user_identity_controller.h"
 #include "widgets/auth/web_login_profile.h"
 #include "widgets/common/floating_snack_bar.h"
 

@@ -3,7 +3,7 @@
 #include "theme/pelorand_theme_context.h"
 #include "theme/system_color_scheme.h"
 #include "userdata/in_memory_preferences_store.h"
-#include "viewModels/app_settings_view_model.h"
+#include "viewModels/settings/app_settings_view_model.h"
 #include "widgets/common/theme_fade_overlay.h"
 
 #include "support/fake_forum_fixture.h"

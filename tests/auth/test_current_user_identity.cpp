@@ -5,8 +5,8 @@
 #include "services/user_home/current_user_profile_http_service.h"
 #include "support/task_runner.h"
 #include "userdata/in_memory_preferences_store.h"
-#include "viewModels/current_user_identity_controller.h"
-#include "viewModels/current_user_profile_view_model.h"
+#include "viewModels/user/current_user_identity_controller.h"
+#include "viewModels/user/current_user_profile_view_model.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,15 +1,15 @@
+#include "navigation/app_link_handler.h"
+#include "navigation/models/photo_gallery_route_data.h"
+#include "navigation/models/thread_reply_composer_route_data.h"
 #include "pages/composer/reply_composer_sheet.h"
 #include "pages/message/messages_page.h"
 #include "pages/message/private_message_detail_page.h"
 #include "pages/thread/thread_list_page.h"
 #include "pages/thread/thread_page.h"
-#include "router/app_link_handler.h"
-#include "router/models/photo_gallery_route_data.h"
-#include "router/models/thread_reply_composer_route_data.h"
 #include "router/route_sheet_frame.h"
 #include "routes/route_error_page.h"
 #include "support/ui/app_router_harness.h"
-#include "viewModels/thread_list_view_model.h"
+#include "viewModels/list/thread_list_view_model.h"
 
 #include <QLabel>
 #include <QPointer>

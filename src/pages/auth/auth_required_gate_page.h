@@ -1,6 +1,6 @@
 #pragma once
 
-#include "router/auth_navigation_guard.h"
+#include "navigation/auth_navigation_guard.h"
 #include "widgets/common/page_scaffold.h"
 
 #include <QCoro/QCoroTask>

@@ -11,7 +11,7 @@
 #include "theme/pelorand_theme_context.h"
 #include "utils/app_context.h"
 #include "utils/detach.h"
-#include "viewModels/current_user_profile_view_model.h"
+#include "viewModels/user/current_user_profile_view_model.h"
 #include "widgets/auth/login_web_page.h"
 #include "widgets/auth/web_login_profile.h"
 #include "widgets/common/circular_spinner.h"

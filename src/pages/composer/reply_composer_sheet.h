@@ -1,6 +1,6 @@
 #pragma once
 
-#include "router/models/reply_composer_submit_result.h"
+#include "navigation/models/reply_composer_submit_result.h"
 #include "widgets/common/coming_soon_page.h"
 
 #include <QCoro/QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "router/models/photo_gallery_route_data.h"
+#include "navigation/models/photo_gallery_route_data.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>

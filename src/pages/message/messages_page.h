@@ -1,6 +1,6 @@
 #pragma once
 
-#include "router/mention_tab.h"
+#include "navigation/mention_tab.h"
 #include "widgets/common/coming_soon_page.h"
 
 class AppContext;

@@ -1,9 +1,9 @@
 #include "pages/post/post_content_navigation.h"
 
 #include "models/post/post_html_preparation.h"
+#include "navigation/app_link_handler.h"
+#include "navigation/app_navigation_extensions.h"
 #include "network/app_http_client.h"
-#include "router/app_link_handler.h"
-#include "router/app_navigation_extensions.h"
 #include "router/router.h"
 #include "utils/app_context.h"
 #include "utils/detach.h"

@@ -4,7 +4,7 @@
 #include "theme/app_icons.h"
 #include "theme/pelorand_theme_context.h"
 #include "utils/app_context.h"
-#include "viewModels/unread_message_badge_view_model.h"
+#include "viewModels/message/unread_message_badge_view_model.h"
 #include "widgets/navigation/messages_nav_badge_icon.h"
 #include "widgets/navigation/navigation_panel.h"
 

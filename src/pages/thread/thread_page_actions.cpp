@@ -1,8 +1,8 @@
 #include "pages/thread/thread_page_actions.h"
 
+#include "navigation/app_navigation_extensions.h"
+#include "navigation/auth_navigation_guard.h"
 #include "network/app_http_client.h"
-#include "router/app_navigation_extensions.h"
-#include "router/auth_navigation_guard.h"
 #include "services/thread/thread_collect_action_service.h"
 #include "services/thread/thread_collect_status_service.h"
 #include "services/thread/thread_recommend_action_service.h"
@@ -13,9 +13,9 @@
 #include "utils/single_line_text.h"
 #include "utils/text_rules.h"
 #include "utils/user_facing_exception.h"
-#include "viewModels/app_settings_view_model.h"
-#include "viewModels/current_user_identity_controller.h"
-#include "viewModels/thread_detail_view_model.h"
+#include "viewModels/settings/app_settings_view_model.h"
+#include "viewModels/thread/thread_detail_view_model.h"
+#include "viewModels/user/current_user_identity_controller.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/thread/thread_report_reason_sheet.h"
 

@@ -3,7 +3,7 @@
 #include "models/author_identity.h"
 #include "models/thread/single_reply_floor.h"
 #include "pages/thread/thread_page_scroll_aids.h"
-#include "viewModels/thread_detail_view_model.h"
+#include "viewModels/thread/thread_detail_view_model.h"
 #include "widgets/thread/reply_floor.h"
 #include "widgets/thread/thread_lighted_replies_section.h"
 #include "widgets/thread/thread_main_floor_widget.h"

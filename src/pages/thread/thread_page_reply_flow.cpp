@@ -6,8 +6,8 @@
 #include "utils/detach.h"
 #include "utils/html/html_parser.h"
 #include "utils/text_rules.h"
-#include "viewModels/app_settings_view_model.h"
-#include "viewModels/thread_detail_view_model.h"
+#include "viewModels/settings/app_settings_view_model.h"
+#include "viewModels/thread/thread_detail_view_model.h"
 #include "widgets/thread/reply_success_dialog.h"
 
 #include <QDebug>

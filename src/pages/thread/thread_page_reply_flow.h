@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/thread/single_reply_floor.h"
-#include "router/models/reply_composer_submit_result.h"
+#include "navigation/models/reply_composer_submit_result.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "pages/thread/thread_page_route_sync.h"
 
-#include "router/app_navigation_extensions.h"
-#include "router/app_routes.h"
-#include "viewModels/thread_detail_view_model.h"
+#include "navigation/app_navigation_extensions.h"
+#include "navigation/app_routes.h"
+#include "viewModels/thread/thread_detail_view_model.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "models/thread/thread_detail.h"
 #include "utils/text_rules.h"
-#include "viewModels/thread_detail_view_model.h"
+#include "viewModels/thread/thread_detail_view_model.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewModels/unread_message_badge_view_model.h"
+#include "viewModels/message/unread_message_badge_view_model.h"
 
 #include <QList>
 #include <QRectF>

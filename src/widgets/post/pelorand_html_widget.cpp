@@ -3,7 +3,7 @@
 #include "theme/pelorand_theme_context.h"
 #include "utils/html/html_node.h"
 #include "utils/html/html_parser.h"
-#include "viewModels/app_settings_view_model.h"
+#include "viewModels/settings/app_settings_view_model.h"
 #include "widgets/post/pelorand_html_widget_factory.h"
 #include "widgets/post/post_block_column.h"
 #include "widgets/post/post_text_selection.h"

@@ -3,7 +3,7 @@
 #include "services/media/image_loader.h"
 #include "services/vote/vote_service.h"
 #include "utils/app_context.h"
-#include "viewModels/app_settings_view_model.h"
+#include "viewModels/settings/app_settings_view_model.h"
 #include "widgets/vote/vote_widget.h"
 
 PelorandHtmlWidget::Options postViewOptions(AppContext& context)

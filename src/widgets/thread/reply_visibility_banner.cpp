@@ -2,8 +2,8 @@
 
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "widgets/common/glyph_icon.h"
 #include "widgets/common/theme_hook.h"
-#include "widgets/navigation/glyph_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,10 +3,11 @@
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "theme/state_layer.h"
 #include "utils/single_line_text.h"
 #include "utils/text_rules.h"
+#include "widgets/common/glyph_icon.h"
 #include "widgets/common/theme_hook.h"
-#include "widgets/navigation/glyph_icon.h"
 #include "widgets/thread/thread_title_blur_mask.h"
 
 #include <QFontMetricsF>
@@ -624,7 +625,7 @@ void SingleThreadTitleCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QColor fill = s.surfaceContainerHigh;
     if (isPressed()) {
-        fill = blendOver(fill, s.onSurface, 0.12);
+        fill = blendOver(fill, s.onSurface, stateLayer::pressOpacity);
     } else if (isHovered()) {
         fill = blendOver(fill, s.onSurface, 0.06);
     }

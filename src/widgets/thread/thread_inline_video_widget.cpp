@@ -7,13 +7,13 @@
 #include "theme/pelorand_theme_context.h"
 #include "utils/app_context.h"
 #include "utils/detach.h"
-#include "viewModels/app_settings_view_model.h"
+#include "viewModels/settings/app_settings_view_model.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/theme_hook.h"
-#include "widgets/thread/thread_inline_video_player.h"
-#include "widgets/thread/video_backend.h"
-#include "widgets/thread/video_poster_view.h"
+#include "widgets/video/thread_inline_video_player.h"
+#include "widgets/video/video_backend.h"
+#include "widgets/video/video_poster_view.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

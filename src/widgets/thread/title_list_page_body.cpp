@@ -2,8 +2,8 @@
 
 #include "theme/app_icons.h"
 #include "utils/detach.h"
-#include "viewModels/current_user_identity_controller.h"
-#include "viewModels/thread_list_view_model.h"
+#include "viewModels/list/thread_list_view_model.h"
+#include "viewModels/user/current_user_identity_controller.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/lazy_card_column.h"
 #include "widgets/common/linear_progress_indicator.h"

@@ -5,7 +5,7 @@
 #include "userdata/pinned_thread_shortcut_store.h"
 #include "utils/detach.h"
 #include "utils/single_line_text.h"
-#include "viewModels/thread_list_view_model.h"
+#include "viewModels/list/thread_list_view_model.h"
 #include "widgets/common/confirm_dialog.h"
 #include "widgets/common/cross_fade_switcher.h"
 #include "widgets/common/snack_bar_host.h"

@@ -1,5 +1,5 @@
+#include "navigation/app_navigation_extensions.h"
 #include "pages/shell/main_shell.h"
-#include "router/app_navigation_extensions.h"
 #include "support/ui/app_router_harness.h"
 #include "widgets/navigation/messages_nav_badge_icon.h"
 #include "widgets/navigation/navigation_panel.h"

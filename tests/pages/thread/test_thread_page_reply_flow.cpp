@@ -11,8 +11,8 @@
 #include "support/ui/app_router_harness.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "utils/detach.h"
-#include "viewModels/app_settings_view_model.h"
-#include "viewModels/thread_detail_view_model.h"
+#include "viewModels/settings/app_settings_view_model.h"
+#include "viewModels/thread/thread_detail_view_model.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/thread/reply_success_dialog.h"
 

@@ -12,7 +12,7 @@
 #include "support/fake_thread_action_routes.h"
 #include "support/thread_page_builder.h"
 #include "support/ui/app_router_harness.h"
-#include "viewModels/thread_detail_view_model.h"
+#include "viewModels/thread/thread_detail_view_model.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/post/pelorand_html_widget.h"

@@ -5,7 +5,7 @@
 #include "pages/thread/thread_page.h"
 #include "support/fake_passport_site.h"
 #include "support/fake_session_routes.h"
-#include "viewModels/thread_detail_view_model.h"
+#include "viewModels/thread/thread_detail_view_model.h"
 
 AppRouterHarness::AppRouterHarness(QSize size)
 {

@@ -17,8 +17,8 @@
 #include "userdata/in_memory_preferences_store.h"
 #include "userdata/pinned_thread_shortcut_store.h"
 #include "utils/app_context.h"
-#include "viewModels/current_user_identity_controller.h"
-#include "viewModels/unread_message_badge_view_model.h"
+#include "viewModels/message/unread_message_badge_view_model.h"
+#include "viewModels/user/current_user_identity_controller.h"
 #include "widgets/auth/web_login_profile.h"
 #include "widgets/common/snack_bar_host.h"
 

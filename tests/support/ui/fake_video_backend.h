@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/thread/video_backend.h"
+#include "widgets/video/video_backend.h"
 
 #include <QList>
 #include <QPointer>

@@ -7,7 +7,7 @@
 #include "support/task_runner.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "userdata/reply_page_locator_cache_store.h"
-#include "viewModels/app_settings_view_model.h"
+#include "viewModels/settings/app_settings_view_model.h"
 #include "widgets/common/network_image_view.h"
 #include "widgets/common/pelorand_shrinkable_image.h"
 #include "widgets/post/dice_widget.h"

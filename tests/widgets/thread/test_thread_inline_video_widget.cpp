@@ -10,15 +10,15 @@
 #include "support/ui/fake_video_backend.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "utils/app_context.h"
-#include "viewModels/app_settings_view_model.h"
+#include "viewModels/settings/app_settings_view_model.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/common/sheet_list_tile.h"
 #include "widgets/common/snack_bar_host.h"
-#include "widgets/thread/thread_inline_video_player.h"
 #include "widgets/thread/thread_inline_video_widget.h"
-#include "widgets/thread/video_control_bar.h"
-#include "widgets/thread/video_frame_view.h"
-#include "widgets/thread/video_poster_view.h"
+#include "widgets/video/thread_inline_video_player.h"
+#include "widgets/video/video_control_bar.h"
+#include "widgets/video/video_frame_view.h"
+#include "widgets/video/video_poster_view.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "services/thread/thread_reply_service.h"
 #include "utils/app_context.h"
-#include "viewModels/thread_reply_chain_view_model.h"
+#include "viewModels/thread/thread_reply_chain_view_model.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/lazy_card_column.h"
 #include "widgets/common/sheet_host.h"

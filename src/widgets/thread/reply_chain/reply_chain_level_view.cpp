@@ -1,7 +1,7 @@
 #include "widgets/thread/reply_chain/reply_chain_level_view.h"
 
 #include "theme/app_icons.h"
-#include "viewModels/thread_reply_chain_view_model.h"
+#include "viewModels/thread/thread_reply_chain_view_model.h"
 #include "widgets/common/lazy_card_column.h"
 #include "widgets/common/state_panel.h"
 #include "widgets/thread/reply_chain/collapsible_reply_card.h"

@@ -10,7 +10,7 @@
 #include "utils/change_notifier.h"
 #include "utils/detach.h"
 #include "utils/text_rules.h"
-#include "viewModels/current_user_identity_controller.h"
+#include "viewModels/user/current_user_identity_controller.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/common/snack_bar_host.h"

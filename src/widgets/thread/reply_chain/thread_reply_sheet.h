@@ -2,7 +2,7 @@
 
 #include "models/author_identity.h"
 #include "models/thread/single_reply_floor.h"
-#include "viewModels/thread_reply_chain_view_model.h"
+#include "viewModels/thread/thread_reply_chain_view_model.h"
 #include "widgets/thread/reply_chain/reply_chain_sheet_drag.h"
 #include "widgets/thread/reply_floor.h"
 

@@ -1,0 +1,229 @@
+#include "viewModels/settings/app_settings_view_model.h"
+
+#include "network/api_config.h"
+#include "services/thread/reply_page_locator_cache_service.h"
+#include "utils/detach.h"
+
+#include <QPointer>
+
+namespace {
+
+// A patch member that is set even when the text is absent, so that absent clears the field.
+std::optional<std::optional<QString>> clearableText(std::optional<QString> value)
+{
+    return std::optional<std::optional<QString>>(std::in_place, std::move(value));
+}
+
+} // namespace
+
+QCoro::Task<std::unique_ptr<AppSettingsViewModel>>
+AppSettingsViewModel::create(ReplyPageLocatorCacheService& replyLocateCache, ApiConfig& apiConfig,
+                             PreferencesStore& preferences)
+{
+    auto viewModel =
+        std::make_unique<AppSettingsViewModel>(replyLocateCache, apiConfig, preferences);
+    QCoro::Task<> loading = viewModel->initialize();
+    co_await std::move(loading);
+    co_return viewModel;
+}
+
+AppSettingsViewModel::AppSettingsViewModel(ReplyPageLocatorCacheService& replyLocateCache,
+                                           ApiConfig& apiConfig, PreferencesStore& preferences,
+                                           QObject* parent)
+    : ChangeNotifier(parent)
+    , m_replyLocateCache(replyLocateCache)
+    , m_apiConfig(apiConfig)
+    , m_store(preferences)
+{
+    detach(m_replyLocateCache.configureMaxEntries(m_settings.replyLocateCacheMaxEntries()), this,
+           QStringLiteral("size the reply locate cache"));
+    m_apiConfig.setApiVersionOverride(std::nullopt);
+}
+
+QCoro::Task<> AppSettingsViewModel::initialize()
+{
+    if (!m_loading.isValid()) {
+        m_loading = SharedTask<void>(load());
+    }
+    const SharedTask<void> loading = m_loading;
+    co_await loading;
+}
+
+QCoro::Task<> AppSettingsViewModel::load()
+{
+    m_settings = m_store.load();
+    QCoro::Task<bool> announcing = announceCurrent();
+    co_await std::move(announcing);
+}
+
+QCoro::Task<bool> AppSettingsViewModel::announceCurrent()
+{
+    QPointer<AppSettingsViewModel> self(this);
+    QCoro::Task<> sizing =
+        m_replyLocateCache.configureMaxEntries(m_settings.replyLocateCacheMaxEntries());
+    co_await std::move(sizing);
+    if (!self) {
+        co_return false;
+    }
+    // The current record: a change made meanwhile builds on the one being announced and wins.
+    m_apiConfig.setApiVersionOverride(m_settings.apiVersionOverride());
+    notifyListeners();
+    co_return true;
+}
+
+QCoro::Task<> AppSettingsViewModel::apply(AppSettingsPatch patch)
+{
+    const AppSettings next = m_settings.copyWith(patch);
+    if (next == m_settings) {
+        co_return;
+    }
+    m_settings = next;
+    QCoro::Task<bool> announcing = announceCurrent();
+    if (co_await std::move(announcing)) {
+        m_store.save(m_settings);
+    }
+}
+
+QCoro::Task<> AppSettingsViewModel::reset()
+{
+    m_settings = AppSettings::defaults();
+    QCoro::Task<bool> announcing = announceCurrent();
+    if (co_await std::move(announcing)) {
+        m_store.reset();
+    }
+}
+
+QCoro::Task<> AppSettingsViewModel::clearAllReplyLocateCache()
+{
+    return m_replyLocateCache.clearAll();
+}
+
+QCoro::Task<int> AppSettingsViewModel::clearReplyLocateCacheBefore(QDateTime time)
+{
+    return m_replyLocateCache.clearBefore(std::move(time));
+}
+
+QCoro::Task<> AppSettingsViewModel::updateThemePreference(AppThemePreference value)
+{
+    return apply({.themePreference = value});
+}
+
+QCoro::Task<> AppSettingsViewModel::updateSeedColor(quint32 value)
+{
+    return apply({.seedColorValue = value});
+}
+
+QCoro::Task<> AppSettingsViewModel::updateContentFontScale(double value)
+{
+    return apply({.contentFontScale = value});
+}
+
+QCoro::Task<> AppSettingsViewModel::updateTitleFontScale(double value)
+{
+    return apply({.titleFontScale = value});
+}
+
+QCoro::Task<> AppSettingsViewModel::updateMetaFontScale(double value)
+{
+    return apply({.metaFontScale = value});
+}
+
+QCoro::Task<> AppSettingsViewModel::updateImageShrinkTriggerWidthFactor(double value)
+{
+    return apply({.imageShrinkTriggerWidthFactor = value});
+}
+
+QCoro::Task<> AppSettingsViewModel::updateImageShrinkTargetWidthFactor(double value)
+{
+    return apply({.imageShrinkTargetWidthFactor = value});
+}
+
+QCoro::Task<> AppSettingsViewModel::updateReplyLocateTotalProbeBudget(int value)
+{
+    return apply({.replyLocateTotalProbeBudget = value});
+}
+
+QCoro::Task<> AppSettingsViewModel::updateReplyLocateCacheMaxEntries(int value)
+{
+    return apply({.replyLocateCacheMaxEntries = value});
+}
+
+QCoro::Task<> AppSettingsViewModel::updateReplyLocateCoarseProbeStride(int value)
+{
+    return apply({.replyLocateCoarseProbeStride = value});
+}
+
+QCoro::Task<> AppSettingsViewModel::updateGenerateJumpLogs(bool value)
+{
+    return apply({.generateJumpLogs = value});
+}
+
+QCoro::Task<> AppSettingsViewModel::updateDefaultCollapseLightedReplies(bool value)
+{
+    return apply({.defaultCollapseLightedReplies = value});
+}
+
+QCoro::Task<> AppSettingsViewModel::updateHideReplySheetSourceQuote(bool value)
+{
+    return apply({.hideReplySheetSourceQuote = value});
+}
+
+QCoro::Task<> AppSettingsViewModel::updateAutoProbeThreadRecommendStatus(bool value)
+{
+    return apply({.autoProbeThreadRecommendStatus = value});
+}
+
+QCoro::Task<> AppSettingsViewModel::updateAutoJumpToLastPageAfterReplySuccess(bool value)
+{
+    return apply({.autoJumpToLastPageAfterReplySuccess = value});
+}
+
+QCoro::Task<> AppSettingsViewModel::updateUnreadMessageBadgeRefreshIntervalSeconds(int value)
+{
+    return apply({.unreadMessageBadgeRefreshIntervalSeconds = value});
+}
+
+QCoro::Task<> AppSettingsViewModel::updateVideoUploadConfigRefreshIntervalHours(int value)
+{
+    return apply({.videoUploadConfigRefreshIntervalHours = value});
+}
+
+QCoro::Task<> AppSettingsViewModel::updateShowLightUnreadBadge(bool value)
+{
+    return apply({.showLightUnreadBadge = value});
+}
+
+QCoro::Task<> AppSettingsViewModel::updateShowFollowUnreadBadge(bool value)
+{
+    return apply({.showFollowUnreadBadge = value});
+}
+
+QCoro::Task<> AppSettingsViewModel::updateShowReplyUnreadBadge(bool value)
+{
+    return apply({.showReplyUnreadBadge = value});
+}
+
+QCoro::Task<> AppSettingsViewModel::updateShowPrivateMessageUnreadBadge(bool value)
+{
+    return apply({.showPrivateMessageUnreadBadge = value});
+}
+
+QCoro::Task<> AppSettingsViewModel::updateImageSaveDirectoryPath(std::optional<QString> value)
+{
+    return apply({.imageSaveDirectoryPath = clearableText(std::move(value))});
+}
+
+QCoro::Task<> AppSettingsViewModel::updateVideoSaveDirectoryPath(std::optional<QString> value)
+{
+    return apply({.videoSaveDirectoryPath = clearableText(std::move(value))});
+}
+
+QCoro::Task<> AppSettingsViewModel::updateApiVersionOverride(std::optional<QString> value)
+{
+    return apply({.apiVersionOverride = clearableText(std::move(value))});
+}
+
+QCoro::Task<> AppSettingsViewModel::updateCustomEmotionConfigFilePath(std::optional<QString> value)
+{
+    return apply({.customEmotionConfigFilePath = clearableText(std::move(value))});
+}

@@ -1,0 +1,188 @@
+#include "auth/auth_session_manager.h"
+#include "auth/current_user_identity_resolver.h"
+#include "platform/in_memory_secure_store.h"
+#include "services/message/unread_message_schema_service.h"
+#include "services/thread/reply_page_locator_cache_service.h"
+#include "services/user_home/current_user_profile_http_service.h"
+#include "support/fake_forum_fixture.h"
+#include "support/fake_user_routes.h"
+#include "support/manual_clock.h"
+#include "support/task_runner.h"
+#include "userdata/in_memory_preferences_store.h"
+#include "userdata/reply_page_locator_cache_store.h"
+#include "viewModels/message/unread_message_badge_view_model.h"
+#include "viewModels/settings/app_settings_view_model.h"
+#include "viewModels/user/current_user_identity_controller.h"
+#include "viewModels/user/current_user_profile_view_model.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestUnreadMessageBadgeViewModel final : public QObject {
+    Q_OBJECT
+
+private:
+    FakeForumFixture m_forum;
+    std::shared_ptr<FakeUserState> m_user;
+    ManualClock m_clock;
+    InMemoryPreferencesStore m_preferences;
+    std::unique_ptr<ReplyPageLocatorCacheService> m_cache;
+    std::unique_ptr<AppSettingsViewModel> m_settings;
+    std::unique_ptr<AuthSessionManager> m_session;
+    std::unique_ptr<CurrentUserProfileHttpService> m_profileService;
+    std::unique_ptr<CurrentUserProfileViewModel> m_profile;
+    CurrentUserIdentityResolver m_resolver;
+    std::unique_ptr<CurrentUserIdentityController> m_identity;
+    std::unique_ptr<UnreadMessageSchemaService> m_schema;
+    std::unique_ptr<UnreadMessageBadgeViewModel> m_badges;
+
+    int schemaRequests() const
+    {
+        return int(m_forum.server().findRequests(m_forum.endpoints().gamesApiHost).size());
+    }
+
+    void signIn(const QString& puid = QStringLiteral("24681357"))
+    {
+        AuthCookieEntry cookie;
+        cookie.name = QStringLiteral("u");
+        cookie.value = puid + QStringLiteral("|x");
+        cookie.domain = m_forum.endpoints().forumDomain;
+        runTask(m_session->saveLoginCookieEntries({cookie}));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_forum.start()); }
+
+    void init()
+    {
+        m_session = std::make_unique<AuthSessionManager>(m_forum.endpoints(),
+                                                         std::make_shared<InMemorySecureStore>());
+        m_forum.reset({.cookies = m_session.get()});
+        m_user = registerFakeUserRoutes(m_forum.server(), m_forum.endpoints());
+        m_user->lightCount = 150;
+        m_user->followCount = 1;
+        m_user->privateMessageCount = 2;
+        m_preferences = InMemoryPreferencesStore();
+        m_cache = std::make_unique<ReplyPageLocatorCacheService>(
+            std::make_unique<ReplyPageLocatorCacheStore>(m_preferences), m_clock,
+            ReplyPageLocatorCacheService::defaultSaveDelay);
+        m_settings = std::make_unique<AppSettingsViewModel>(*m_cache, m_forum.client().apiConfig(),
+                                                            m_preferences);
+        m_profileService = std::make_unique<CurrentUserProfileHttpService>(m_forum.client());
+        m_profile = std::make_unique<CurrentUserProfileViewModel>(*m_session, *m_profileService,
+                                                                  m_preferences);
+        m_identity = std::make_unique<CurrentUserIdentityController>();
+        m_identity->update(*m_session, *m_profile, m_resolver);
+        m_schema = std::make_unique<UnreadMessageSchemaService>(m_forum.client());
+        m_badges = std::make_unique<UnreadMessageBadgeViewModel>();
+        m_badges->update(*m_identity, *m_schema, *m_settings);
+    }
+
+    void cleanup()
+    {
+        // Requests still on their way would never answer once the client goes.
+        QTRY_VERIFY(!m_badges->isRefreshing() && !m_profile->isRefreshing());
+        m_badges.reset();
+        m_schema.reset();
+        m_identity.reset();
+        m_profile.reset();
+        m_profileService.reset();
+        m_settings.reset();
+        // A client without the session's cookies, before the session goes.
+        m_forum.reset();
+        m_session.reset();
+        m_cache.reset();
+    }
+
+    void signedOutShowsNothingAndAsksNothing()
+    {
+        QCOMPARE(m_badges->counts(), UnreadMessageBadgeCounts());
+        QCOMPARE(m_badges->refreshTimerIntervalSeconds(), std::nullopt);
+        runTask(m_badges->refresh());
+        QCOMPARE(schemaRequests(), 0);
+    }
+
+    void signInFetchesAtOnceAndEveryInterval()
+    {
+        signIn();
+        QTRY_COMPARE(m_badges->counts(), (UnreadMessageBadgeCounts{150, 1, 0, 2}));
+        QCOMPARE(m_badges->visibleBadges(),
+                 (QList<UnreadMessageBadgeEntry>{{UnreadMessageBadgeKind::privateMessage, 2},
+                                                 {UnreadMessageBadgeKind::light, 150},
+                                                 {UnreadMessageBadgeKind::follow, 1}}));
+        QCOMPARE(m_badges->refreshTimerIntervalSeconds(), 60);
+        QCOMPARE(m_forum.server()
+                     .lastRequest(m_forum.endpoints().gamesApiHost)
+                     ->queryValue(QStringLiteral("puid")),
+                 QStringLiteral("24681357"));
+
+        // A shorter interval restarts the timer, and its ticks fetch again.
+        runTask(m_settings->updateUnreadMessageBadgeRefreshIntervalSeconds(1));
+        QCOMPARE(m_badges->refreshTimerIntervalSeconds(), 1);
+        m_user->replyCount = 7;
+        QTRY_COMPARE_WITH_TIMEOUT(m_badges->counts().replyCount, 7, 5000);
+
+        // Interval 0: no timer.
+        runTask(m_settings->updateUnreadMessageBadgeRefreshIntervalSeconds(0));
+        QCOMPARE(m_badges->refreshTimerIntervalSeconds(), std::nullopt);
+    }
+
+    void badgeSettingsFollowWithoutRequests()
+    {
+        signIn();
+        QTRY_VERIFY(!m_badges->visibleBadges().isEmpty());
+        QTRY_VERIFY(!m_badges->isRefreshing());
+        const int requests = schemaRequests();
+        QSignalSpy changed(m_badges.get(), &ChangeNotifier::changed);
+
+        runTask(m_settings->updateShowPrivateMessageUnreadBadge(false));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(m_badges->visibleBadges().size(), 2);
+        QCOMPARE(schemaRequests(), requests);
+
+        // All off: no timer and nothing shown; one back on fetches again.
+        runTask(m_settings->updateShowLightUnreadBadge(false));
+        runTask(m_settings->updateShowFollowUnreadBadge(false));
+        runTask(m_settings->updateShowReplyUnreadBadge(false));
+        QVERIFY(m_badges->visibleBadges().isEmpty());
+        QCOMPARE(m_badges->refreshTimerIntervalSeconds(), std::nullopt);
+        runTask(m_settings->updateShowFollowUnreadBadge(true));
+        QTRY_COMPARE(schemaRequests(), requests + 1);
+        QCOMPARE(m_badges->refreshTimerIntervalSeconds(), 60);
+    }
+
+    void signOutClearsAndDropsTheRefreshUnderWay()
+    {
+        signIn();
+        QTRY_VERIFY(m_badges->isRefreshing() || !m_badges->visibleBadges().isEmpty());
+        runTask(m_session->clearLoginCookies());
+        QCOMPARE(m_badges->counts(), UnreadMessageBadgeCounts());
+        QCOMPARE(m_badges->refreshTimerIntervalSeconds(), std::nullopt);
+        QTRY_VERIFY(!m_badges->isRefreshing());
+        QCOMPARE(m_badges->counts(), UnreadMessageBadgeCounts());
+    }
+
+    void failedRefreshKeepsTheCounts()
+    {
+        signIn();
+        QTRY_COMPARE(m_badges->counts().lightCount, 150);
+        QTRY_VERIFY(!m_badges->isRefreshing());
+        m_forum.server().setResponse("GET", m_forum.endpoints().userSpaceHost,
+                                     QStringLiteral("/pcmapi/pc/space/v1/getReddot"),
+                                     FakeHttpResponse::json("{}", 500));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^Failed to refresh unread message badges: ")));
+        runTask(m_badges->refresh());
+        QCOMPARE(m_badges->lastError(), QStringLiteral("消息提醒刷新失败"));
+        QCOMPARE(m_badges->counts().lightCount, 150);
+
+        // The messages page's counts win over refreshes already under way.
+        m_badges->syncCountsFromMessagesPage(3, std::nullopt, -2);
+        QCOMPARE(m_badges->lastError(), std::nullopt);
+        QCOMPARE(m_badges->counts(), (UnreadMessageBadgeCounts{3, 1, 0, 2}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUnreadMessageBadgeViewModel)
+#include "test_unread_message_badge_view_model.moc"
