@@ -46,6 +46,20 @@ QCoro::Task<> runDetached(QCoro::Task<T> task, QPointer<const QObject> guard, bo
     }
 }
 
+template <typename T, typename F>
+QCoro::Task<> runDetachedFinally(QCoro::Task<T> task, QPointer<const QObject> guard, bool guarded,
+                                 QString action, F whenDone)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        logDetachedFailure(action, std::current_exception());
+    }
+    if (!guarded || guard) {
+        whenDone();
+    }
+}
+
 } // namespace detail
 
 // Starts a task without waiting for it. Every error is caught and logged as
@@ -63,4 +77,14 @@ void detach(QCoro::Task<T>&& task, const QObject* guard, const QString& action, 
 {
     detail::runDetached<T, std::decay_t<F>>(std::move(task), QPointer<const QObject>(guard),
                                             guard != nullptr, action, std::forward<F>(onDone));
+}
+
+// As above; whenDone runs once the task has ended, whether it succeeded or failed, but only while
+// the guard still lives (a spinner that must stop either way).
+template <typename T, typename F>
+void detachFinally(QCoro::Task<T>&& task, const QObject* guard, const QString& action, F&& whenDone)
+{
+    detail::runDetachedFinally<T, std::decay_t<F>>(std::move(task), QPointer<const QObject>(guard),
+                                                   guard != nullptr, action,
+                                                   std::forward<F>(whenDone));
 }

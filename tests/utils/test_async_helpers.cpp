@@ -105,6 +105,38 @@ private Q_SLOTS:
         QVERIFY(!called);
     }
 
+    void detachFinallyRunsAfterSuccessAndFailure_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("keepGuard");
+        QTest::addColumn<bool>("called");
+        QTest::newRow("success") << 1 << true << true;
+        QTest::newRow("failure") << -1 << true << true;
+        QTest::newRow("guard gone") << 1 << false << false;
+    }
+
+    void detachFinallyRunsAfterSuccessAndFailure()
+    {
+        QFETCH(int, value);
+        QFETCH(bool, keepGuard);
+        Gate gate;
+        GateRuns runs;
+        bool called = false;
+        auto guard = std::make_unique<QObject>();
+        if (value < 0) {
+            QTest::ignoreMessage(QtWarningMsg, "Failed to wait: boom");
+        }
+        detachFinally(waitForGate(&gate, &runs), guard.get(), QStringLiteral("wait"),
+                      [&called] { called = true; });
+        if (!keepGuard) {
+            guard.reset();
+        }
+        QVERIFY(!called);
+        Q_EMIT gate.opened(value);
+        QTRY_COMPARE(runs.finished, 1);
+        QTEST(called, "called");
+    }
+
     void disposedNotifierIsSilent()
     {
         Notifier notifier;
