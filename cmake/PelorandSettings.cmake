@@ -61,39 +61,82 @@ if(PELORAND_WERROR)
     target_compile_options(pelorand_settings INTERFACE -Werror)
 endif()
 
-# One QtTest executable per test file, registered with ctest. Entries given after
-# ENVIRONMENT are added to the test's environment and win over the defaults.
-function(pelorand_add_test source)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "ENVIRONMENT")
-    get_filename_component(name "${source}" NAME_WE)
-    file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
-    get_filename_component(dir "${rel}" DIRECTORY)
-    string(REPLACE "/" "_" prefix "${dir}")
-    if(prefix)
-        set(name "${prefix}_${name}")
-    endif()
-    # Tests of the base folders link only the base library.
-    string(REGEX MATCH "^[^/]+" top "${rel}")
-    if(top IN_LIST PELORAND_BASE_TEST_DIRS OR rel MATCHES "^theme/color/")
-        set(support pelorand_test_support)
+# The tests of one folder share one executable (fewer links and code generators to run); each
+# test file keeps its one QtTest class and is registered with ctest on its own, as
+# <folder>_<file>, running only that class. Files are plain QtTest files: the runner's header,
+# included before each of them, turns QTEST_MAIN into a registration. SINGLE names files that
+# get an executable of their own (with QtTest's own main); ENVIRONMENT_<file stem> entries
+# are added to that test's environment and win over the defaults.
+set(PELORAND_TEST_ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen" "TZ=Asia/Shanghai" "LANG=C.UTF-8"
+    "QT_LOGGING_RULES=qt.qpa.*=false"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
+# The support library a test folder links: the base folders link only the base library.
+function(pelorand_test_support_for dir out)
+    string(REGEX MATCH "^[^/]+" top "${dir}")
+    if(top IN_LIST PELORAND_BASE_TEST_DIRS OR dir MATCHES "^theme/color")
+        set(${out} pelorand_test_support PARENT_SCOPE)
     else()
-        set(support pelorand_test_support_ui)
+        set(${out} pelorand_test_support_ui PARENT_SCOPE)
     endif()
-    add_executable(${name} "${source}")
-    target_link_libraries(${name} PRIVATE ${support})
+endfunction()
+
+# reusePch: the target compiles with its support library's precompiled header, which includes
+# the runner's header (so only grouped tests may).
+function(pelorand_link_test_support target support reusePch)
+    target_link_libraries(${target} PRIVATE ${support})
     if(support STREQUAL "pelorand_test_support_ui")
-        pelorand_link_icon_font(${name})
+        pelorand_link_icon_font(${target})
     endif()
-    if(PELORAND_PCH)
-        target_precompile_headers(${name} REUSE_FROM ${support})
+    if(PELORAND_PCH AND reusePch)
+        target_precompile_headers(${target} REUSE_FROM ${support})
+        # The code generator's collection file of a test target is empty; loading the
+        # precompiled header for it costs more than compiling the rest of the file.
+        set_source_files_properties(
+            "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
+            TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
-    add_test(NAME ${name} COMMAND ${name})
-    set(environment
-        "QT_QPA_PLATFORM=offscreen" "TZ=Asia/Shanghai" "LANG=C.UTF-8"
-        "QT_LOGGING_RULES=qt.qpa.*=false"
-        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
-        "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
-        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-        ${arg_ENVIRONMENT})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
+endfunction()
+
+function(pelorand_register_test name command)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "ENVIRONMENT")
+    add_test(NAME ${name} COMMAND ${command} ${arg_UNPARSED_ARGUMENTS})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300
+        ENVIRONMENT "${PELORAND_TEST_ENVIRONMENT};${arg_ENVIRONMENT}")
+endfunction()
+
+# pelorand_add_test_folder(<folder relative to tests/> <files relative to tests/>...)
+function(pelorand_add_test_folder dir)
+    set(files ${ARGN})
+    string(REPLACE "/" "_" prefix "${dir}")
+    set(target ${prefix}_tests)
+    pelorand_test_support_for("${dir}" support)
+    add_executable(${target} ${files})
+    target_link_libraries(${target} PRIVATE pelorand_test_runner)
+    pelorand_link_test_support(${target} ${support} TRUE)
+    if(NOT PELORAND_PCH)
+        target_compile_options(${target} PRIVATE
+            -include "${CMAKE_SOURCE_DIR}/tests/support/runner/grouped_test_main.h")
+    endif()
+    foreach(file IN LISTS files)
+        get_filename_component(stem "${file}" NAME_WE)
+        pelorand_register_test(${prefix}_${stem} ${target} ${stem}
+            ENVIRONMENT ${PELORAND_TEST_ENVIRONMENT_${stem}})
+    endforeach()
+endfunction()
+
+# A test with an executable of its own, for one that links more than its folder does.
+function(pelorand_add_single_test source)
+    get_filename_component(stem "${source}" NAME_WE)
+    get_filename_component(dir "${source}" DIRECTORY)
+    string(REPLACE "/" "_" prefix "${dir}")
+    set(target ${prefix}_${stem})
+    pelorand_test_support_for("${dir}" support)
+    add_executable(${target} "${source}")
+    # QtTest's own main: the runner's header stays out of this target.
+    pelorand_link_test_support(${target} ${support} FALSE)
+    pelorand_register_test(${target} ${target} ENVIRONMENT ${PELORAND_TEST_ENVIRONMENT_${stem}})
 endfunction()

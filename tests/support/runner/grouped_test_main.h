@@ -1,0 +1,22 @@
+#pragma once
+
+// Included before every file of a grouped test executable. QtTest's main macros (QTEST_MAIN,
+// QTEST_GUILESS_MAIN, QTEST_APPLESS_MAIN) all expand QTEST_MAIN_WRAPPER; here it defines the
+// same body as a function of the file and registers it, instead of defining main(). A test
+// file is written as a plain QtTest file.
+#include "support/runner/test_registry.h"
+
+#include <QtTest/qtest.h>
+
+#undef QTEST_MAIN_WRAPPER
+#define QTEST_MAIN_WRAPPER(TestObject, ...)                                                        \
+    static int pelorandRunTestClass(int argc, char* argv[])                                        \
+    {                                                                                              \
+        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                         \
+        __VA_ARGS__                                                                                \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }                                                                                              \
+    [[maybe_unused]] static const bool pelorandTestClassRegistered =                               \
+        testRegistry::add(__FILE__, &pelorandRunTestClass);

@@ -1,0 +1,13 @@
+#pragma once
+
+// The test classes of one folder share one executable. Each test file registers the runner of
+// its QtTest class under the file's name; the executable's main runs the class named on its
+// command line.
+namespace testRegistry {
+
+using Runner = int (*)(int argc, char* argv[]);
+
+// file: the test file's path (__FILE__); its base name without extension is the key.
+bool add(const char* file, Runner runner);
+
+} // namespace testRegistry
