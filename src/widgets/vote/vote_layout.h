@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/vote/vote.h"
-#include "widgets/vote/vote_choice.h"
+#include "viewModels/vote/vote_choice.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "widgets/common/pill_badge.h"
 #include "widgets/vote/vote_action_bar.h"
 #include "widgets/vote/vote_button.h"
-#include "widgets/vote/vote_choice.h"
+#include "viewModels/vote/vote_choice.h"
 #include "widgets/vote/vote_comparison_bar.h"
 #include "widgets/vote/vote_info_widget.h"
 #include "widgets/vote/vote_style.h"
