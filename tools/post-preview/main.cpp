@@ -14,6 +14,7 @@
 #include "theme/app_theme.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/theme_applier.h"
+#include "viewModels/vote/poll_view_model.h"
 #include "widgets/common/pelorand_shrinkable_image.h"
 #include "widgets/post/pelorand_html_widget.h"
 #include "widgets/vote/vote_widget.h"
@@ -59,7 +60,7 @@ protected:
 bool pollsLoading(const QWidget* post)
 {
     for (const VoteWidget* poll : post->findChildren<VoteWidget*>()) {
-        if (poll->isLoading()) {
+        if (poll->model()->isLoading()) {
             return true;
         }
     }
@@ -151,7 +152,8 @@ int main(int argc, char* argv[])
     if (votes) {
         options.pollBuilder = [service = votes.get(),
                                images = loader.get()](qint64 voteId, QWidget* parent) -> QWidget* {
-            return new VoteWidget(*service, images, voteId, parent);
+            return new VoteWidget(std::make_unique<PollViewModel>(*service, voteId), images,
+                                  parent);
         };
     }
     auto page = std::make_unique<PreviewPage>();

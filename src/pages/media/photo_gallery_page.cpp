@@ -2,21 +2,16 @@
 
 #include "navigation/app_navigation_extensions.h"
 #include "services/media/image_loader.h"
-#include "services/media/media_save_service.h"
 #include "utils/app_context.h"
-#include "utils/detach.h"
-#include "viewModels/composer/composer_emotion_catalog_controller.h"
-#include "viewModels/settings/app_settings_view_model.h"
+#include "viewModels/media/media_save_view_model.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/media/gallery_action_button.h"
 #include "widgets/media/photo_gallery_pager.h"
 #include "widgets/media/zoomable_image_view.h"
 
-#include <QDebug>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 
 namespace {
 
@@ -28,8 +23,8 @@ constexpr int kCounterHeight = 28;
 
 PhotoGalleryPage::PhotoGalleryPage(AppContext& context, PhotoGalleryRouteData data, QWidget* parent)
     : QWidget(parent)
-    , m_context(context)
     , m_loader(context.read<ImageLoader>())
+    , m_media(new MediaSaveViewModel(context, this))
     , m_data(std::move(data))
     , m_currentIndex(m_data.initialIndex)
 {
@@ -66,15 +61,15 @@ PhotoGalleryPage::PhotoGalleryPage(AppContext& context, PhotoGalleryRouteData da
 
     m_favoriteButton = new GalleryActionButton(favoriteLabel, appIcons::emoticonOutline, this);
     m_favoriteButton->setObjectName(QStringLiteral("photo-gallery-add-favorite-button"));
-    connect(m_favoriteButton, &QAbstractButton::clicked, this, [this] {
-        detach(addCurrentImageToFavorites(), this,
-               QStringLiteral("add the image to the favourite emotions"));
-    });
+    connect(m_favoriteButton, &QAbstractButton::clicked, this,
+            [this] { m_media->addFavoriteImage(m_data.saveImageUrlAt(m_currentIndex)); });
 
     m_saveButton = new GalleryActionButton(saveLabel, appIcons::download, this);
     m_saveButton->setObjectName(QStringLiteral("photo-gallery-save-button"));
     connect(m_saveButton, &QAbstractButton::clicked, this,
-            [this] { detach(saveCurrentImage(), this, QStringLiteral("save the image")); });
+            [this] { m_media->saveImage(m_data.saveImageUrlAt(m_currentIndex)); });
+    connect(m_media, &MediaSaveViewModel::changed, this, &PhotoGalleryPage::updateActions);
+    connect(m_media, &MediaSaveViewModel::messageRequested, this, &PhotoGalleryPage::showSnackBar);
 
     // Arrow keys turn the page wherever the focus is on it.
     for (QWidget* button :
@@ -104,70 +99,6 @@ bool PhotoGalleryPage::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-QCoro::Task<> PhotoGalleryPage::addCurrentImageToFavorites()
-{
-    if (m_favoriteBusy) {
-        co_return;
-    }
-    const QString address = m_data.saveImageUrlAt(m_currentIndex);
-    auto* catalog = m_context.tryRead<ComposerEmotionCatalogController>();
-    m_favoriteBusy = true;
-    updateActions();
-    const QPointer<PhotoGalleryPage> guard(this);
-    bool stored = false;
-    try {
-        if (!catalog) {
-            throw std::logic_error("no emotion catalogue is provided");
-        }
-        co_await catalog->addFavoriteImageUrl(address);
-        stored = true;
-    } catch (...) {
-        qWarning().noquote() << "Failed to add the image to the favourite emotions:"
-                             << describeException(std::current_exception());
-    }
-    if (!guard) {
-        co_return;
-    }
-    m_favoriteBusy = false;
-    updateActions();
-    showSnackBar(stored ? favoriteDoneMessage : favoriteFailedMessage);
-}
-
-QCoro::Task<> PhotoGalleryPage::saveCurrentImage()
-{
-    if (m_saveBusy) {
-        co_return;
-    }
-    const QString address = m_data.saveImageUrlAt(m_currentIndex);
-    const auto* settings = m_context.tryRead<AppSettingsViewModel>();
-    const std::optional<QString> folder =
-        settings ? settings->settings().imageSaveDirectoryPath() : std::nullopt;
-    auto* service = m_context.tryRead<MediaSaveService>();
-    m_saveBusy = true;
-    updateActions();
-    const QPointer<PhotoGalleryPage> guard(this);
-    QString message;
-    try {
-        if (!service) {
-            throw std::logic_error("no media save service is provided");
-        }
-        const SavedMediaFile saved = co_await service->saveImage(folder, address);
-        message = QStringLiteral("已保存至 ") + saved.path;
-    } catch (const MediaSaveException& failure) {
-        message = failure.message();
-    } catch (...) {
-        qWarning().noquote() << "Failed to save the image:"
-                             << describeException(std::current_exception());
-        message = saveFailedMessage;
-    }
-    if (!guard) {
-        co_return;
-    }
-    m_saveBusy = false;
-    updateActions();
-    showSnackBar(message);
-}
-
 void PhotoGalleryPage::showSnackBar(const QString& message)
 {
     if (SnackBarHost* host = SnackBarHost::of(this)) {
@@ -185,12 +116,14 @@ void PhotoGalleryPage::updateCounter()
 
 void PhotoGalleryPage::updateActions()
 {
-    m_favoriteButton->setLabel(m_favoriteBusy ? favoriteBusyLabel : favoriteLabel);
-    m_favoriteButton->setGlyph(m_favoriteBusy ? appIcons::timerSand : appIcons::emoticonOutline);
-    m_favoriteButton->setEnabled(!m_favoriteBusy);
-    m_saveButton->setLabel(m_saveBusy ? saveBusyLabel : saveLabel);
-    m_saveButton->setGlyph(m_saveBusy ? appIcons::progressDownload : appIcons::download);
-    m_saveButton->setEnabled(!m_saveBusy);
+    const bool adding = m_media->isAddingFavorite();
+    m_favoriteButton->setLabel(adding ? favoriteBusyLabel : favoriteLabel);
+    m_favoriteButton->setGlyph(adding ? appIcons::timerSand : appIcons::emoticonOutline);
+    m_favoriteButton->setEnabled(!adding);
+    const bool saving = m_media->isSavingImage();
+    m_saveButton->setLabel(saving ? saveBusyLabel : saveLabel);
+    m_saveButton->setGlyph(saving ? appIcons::progressDownload : appIcons::download);
+    m_saveButton->setEnabled(!saving);
 }
 
 void PhotoGalleryPage::placeBar()

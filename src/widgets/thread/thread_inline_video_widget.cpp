@@ -1,13 +1,11 @@
 #include "widgets/thread/thread_inline_video_widget.h"
 
 #include "services/media/image_loader.h"
-#include "services/media/media_save_service.h"
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
 #include "utils/app_context.h"
-#include "utils/detach.h"
-#include "viewModels/settings/app_settings_view_model.h"
+#include "viewModels/media/media_save_view_model.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/theme_hook.h"
@@ -29,7 +27,6 @@ const QString kPlayableCaption = QStringLiteral("点击播放视频");
 const QString kUnplayableCaption = QStringLiteral("暂未获取到可播放的视频地址");
 const QString kInvalidAddress = QStringLiteral("视频地址无效");
 const QString kLoadFailed = QStringLiteral("视频加载失败，请重试");
-const QString kSaveFailed = QStringLiteral("保存视频失败，请稍后重试。");
 const QString kSaveKey = QStringLiteral("video-option-save");
 
 // The inner corner radius: the card's less its border.
@@ -96,11 +93,14 @@ ThreadInlineVideoWidget::ThreadInlineVideoWidget(AppContext& context,
                                                  QWidget* parent)
     : QWidget(parent)
     , m_context(context)
+    , m_media(new MediaSaveViewModel(context, this))
     , m_videoUrl(std::move(videoUrl))
     , m_coverUrl(std::move(coverUrl))
     , m_playButtonKey(std::move(playButtonKey))
 {
     setObjectName(sectionKey);
+    connect(m_media, &MediaSaveViewModel::messageRequested, this,
+            &ThreadInlineVideoWidget::showSnackBar);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -157,7 +157,7 @@ void ThreadInlineVideoWidget::setVideo(std::optional<QString> videoUrl,
         // A start still loading for the old address is dropped with it.
         disposeControllers();
         m_loading = false;
-        m_saving = false;
+        m_media->releaseVideoSave();
         m_errorText.reset();
         m_aspectRatio = 0;
     }
@@ -242,9 +242,8 @@ void ThreadInlineVideoWidget::onBackendReady(double aspectRatio)
     m_aspectRatio = aspectRatio > 0 && std::isfinite(aspectRatio) ? aspectRatio : 0;
     auto* player = new ThreadInlineVideoPlayer(*m_backend, m_box);
     player->setTopCornerRadius(kInnerRadius);
-    connect(player, &ThreadInlineVideoPlayer::optionsRequested, this, [this] {
-        detach(showVideoOptionsSheet(), this, QStringLiteral("show the video options"));
-    });
+    connect(player, &ThreadInlineVideoPlayer::optionsRequested, this,
+            &ThreadInlineVideoWidget::showVideoOptionsSheet);
     connect(player, &ThreadInlineVideoPlayer::returnedHome, m_box, &VideoAspectBox::layoutChildren);
     m_player = player;
     m_loading = false;
@@ -284,25 +283,19 @@ void ThreadInlineVideoWidget::disposeControllers()
     }
 }
 
-QString ThreadInlineVideoWidget::resolveSaveDestinationSummary() const
-{
-    const auto* settings = m_context.tryRead<AppSettingsViewModel>();
-    return mediaSaveService::describeMediaSaveDestination(
-        settings ? settings->settings().videoSaveDirectoryPath() : std::nullopt);
-}
-
 QList<ThreadInlineVideoWidget::OptionItem> ThreadInlineVideoWidget::optionItems()
 {
+    const bool saving = m_media->isSavingVideo();
     OptionItem save;
     save.key = kSaveKey;
-    save.icon = m_saving ? appIcons::progressDownload : appIcons::download;
-    save.title = m_saving ? QStringLiteral("正在保存至本地") : QStringLiteral("保存至本地");
-    save.subtitle = resolveSaveDestinationSummary();
-    save.action = [this] { detach(saveVideo(), this, QStringLiteral("save the video")); };
+    save.icon = saving ? appIcons::progressDownload : appIcons::download;
+    save.title = saving ? QStringLiteral("正在保存至本地") : QStringLiteral("保存至本地");
+    save.subtitle = m_media->videoSaveDestination();
+    save.action = [this] { saveVideo(); };
     return {save};
 }
 
-QCoro::Task<> ThreadInlineVideoWidget::showVideoOptionsSheet()
+void ThreadInlineVideoWidget::showVideoOptionsSheet()
 {
     const QList<OptionItem> items = optionItems();
     auto* sheet = new SheetHost(m_player ? static_cast<QWidget*>(m_player) : this,
@@ -311,49 +304,27 @@ QCoro::Task<> ThreadInlineVideoWidget::showVideoOptionsSheet()
     for (const OptionItem& item : items) {
         sheet->addAction({item.key, item.icon, item.title, item.subtitle});
     }
-    const QPointer<ThreadInlineVideoWidget> guard(this);
-    const std::optional<QVariant> chosen = co_await sheet->openAndWait();
-    if (!guard || !chosen) {
-        co_return;
-    }
-    for (const OptionItem& item : items) {
-        if (item.key == chosen->toString()) {
-            item.action();
+    // The sheet goes once closed, even when this widget went first.
+    connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
+    connect(sheet, &QDialog::finished, this, [sheet, items](int result) {
+        const std::optional<QVariant> chosen = sheet->chosenValue();
+        if (result != QDialog::Accepted || !chosen) {
+            return;
         }
-    }
+        for (const OptionItem& item : items) {
+            if (item.key == chosen->toString()) {
+                item.action();
+            }
+        }
+    });
+    sheet->open();
 }
 
-QCoro::Task<> ThreadInlineVideoWidget::saveVideo()
+void ThreadInlineVideoWidget::saveVideo()
 {
-    if (m_saving || !m_videoUrl) {
-        co_return;
+    if (m_videoUrl) {
+        m_media->saveVideo(*m_videoUrl);
     }
-    const QString address = *m_videoUrl;
-    const auto* settings = m_context.tryRead<AppSettingsViewModel>();
-    const std::optional<QString> folder =
-        settings ? settings->settings().videoSaveDirectoryPath() : std::nullopt;
-    auto* service = m_context.tryRead<MediaSaveService>();
-    m_saving = true;
-    const QPointer<ThreadInlineVideoWidget> guard(this);
-    QString message;
-    try {
-        if (!service) {
-            throw std::logic_error("no media save service is provided");
-        }
-        const SavedMediaFile saved = co_await service->saveVideo(folder, address);
-        message = QStringLiteral("已保存至 ") + saved.path;
-    } catch (const MediaSaveException& failure) {
-        message = failure.message();
-    } catch (...) {
-        qWarning().noquote() << "Failed to save the video:"
-                             << describeException(std::current_exception());
-        message = kSaveFailed;
-    }
-    if (!guard) {
-        co_return;
-    }
-    m_saving = false;
-    showSnackBar(message);
 }
 
 void ThreadInlineVideoWidget::showSnackBar(const QString& message)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -11,6 +10,7 @@
 #include <optional>
 
 class AppContext;
+class MediaSaveViewModel;
 class QLabel;
 class ThreadInlineVideoPlayer;
 class VideoAspectBox;
@@ -23,8 +23,9 @@ class VideoPosterView;
 // A tap on the poster loads the video (only http and https addresses) through the engine that
 // the context's VideoBackendFactory builds, else through Qt Multimedia; once it is ready the
 // player replaces the poster and plays. A failed load leaves the poster with an error caption
-// and can be tried again. The player's options open the "视频操作" sheet, whose save item
-// downloads the video into the folder of the video save setting.
+// and can be tried again. The player's options open the "视频操作" sheet, whose save item hands
+// the video to the widget's media view model, which downloads it into the folder of the video
+// save setting; its outcome appears in a snack bar.
 //
 // Object names: the box is the section key, the poster's action the play button key; the
 // caption "video-caption", the poster "video-poster", the sheet "video-options-sheet" with its
@@ -50,7 +51,7 @@ public:
 
     bool isPlayable() const { return m_videoUrl.has_value(); }
     bool isLoading() const { return m_loading; }
-    bool isSaving() const { return m_saving; }
+    MediaSaveViewModel* mediaModel() const { return m_media; }
     const std::optional<QString>& errorText() const { return m_errorText; }
     QString captionText() const;
     // The box's aspect ratio: the ready video's when above 0, else 16:9.
@@ -60,10 +61,10 @@ public:
 
     // The poster's play action; ignored while loading, while playing and without an address.
     void startPlayback();
-    // The options sheet of the player.
-    QCoro::Task<> showVideoOptionsSheet();
+    // Opens the options sheet of the player; the chosen item acts once it has closed.
+    void showVideoOptionsSheet();
     // The save item's action; ignored while a save runs.
-    QCoro::Task<> saveVideo();
+    void saveVideo();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -78,7 +79,6 @@ private:
     };
 
     QList<OptionItem> optionItems();
-    QString resolveSaveDestinationSummary() const;
     void onBackendReady(double aspectRatio);
     void onBackendFailed(const QString& reason);
     void disposeControllers();
@@ -87,6 +87,7 @@ private:
     void showSnackBar(const QString& message);
 
     AppContext& m_context;
+    MediaSaveViewModel* m_media;
     std::optional<QString> m_videoUrl;
     std::optional<QString> m_coverUrl;
     QString m_playButtonKey;
@@ -100,6 +101,5 @@ private:
     QPointer<ThreadInlineVideoPlayer> m_player;
     double m_aspectRatio = 0;
     bool m_loading = false;
-    bool m_saving = false;
     std::optional<QString> m_errorText;
 };

@@ -11,11 +11,11 @@ constexpr int kCardGap = 12;
 
 } // namespace
 
-DualImageVoteWidget::DualImageVoteWidget(ImageLoader* imageLoader, const Vote& vote, bool busy,
-                                         bool canCancel, QWidget* parent)
-    : VoteLayout(vote, busy, canCancel, parent)
+DualImageVoteWidget::DualImageVoteWidget(ImageLoader* imageLoader, PollViewModel& model,
+                                         QWidget* parent)
+    : VoteLayout(model, parent)
 {
-    Q_ASSERT(vote.isDualImageLayout());
+    Q_ASSERT(vote().isDualImageLayout());
     setObjectName(QStringLiteral("vote-dual-layout"));
     auto* sides = new QWidget;
     sides->setObjectName(QStringLiteral("vote-options"));

@@ -8,13 +8,12 @@ class VoteComparisonBar;
 
 // A two-sided poll with pictures: the first option on the left, the second on the right, in
 // equal halves; when the poll takes no votes, the comparison of the two sides below them.
-// Only for polls whose isDualImageLayout() holds.
+// Only for a model whose poll's isDualImageLayout() holds.
 class DualImageVoteWidget final : public VoteLayout {
     Q_OBJECT
 
 public:
-    DualImageVoteWidget(ImageLoader* imageLoader, const Vote& vote, bool busy, bool canCancel,
-                        QWidget* parent = nullptr);
+    DualImageVoteWidget(ImageLoader* imageLoader, PollViewModel& model, QWidget* parent = nullptr);
 
     DualImageVoteOptionCard* leftCard() const { return m_left; }
     DualImageVoteOptionCard* rightCard() const { return m_right; }

@@ -42,8 +42,8 @@ protected:
 
 } // namespace
 
-NoImageVoteWidget::NoImageVoteWidget(const Vote& vote, bool busy, bool canCancel, QWidget* parent)
-    : VoteLayout(vote, busy, canCancel, parent)
+NoImageVoteWidget::NoImageVoteWidget(PollViewModel& model, QWidget* parent)
+    : VoteLayout(model, parent)
     , m_options(new VoteOptionColumn(kTileGap))
     , m_empty(new EmptyVoteState(nullptr))
 {

@@ -14,7 +14,8 @@ class NoImageVoteWidget final : public VoteLayout {
     Q_OBJECT
 
 public:
-    NoImageVoteWidget(const Vote& vote, bool busy, bool canCancel, QWidget* parent = nullptr);
+    // The model holds a poll.
+    explicit NoImageVoteWidget(PollViewModel& model, QWidget* parent = nullptr);
 
     const QList<VoteOptionTile*>& tiles() const { return m_tiles; }
 

@@ -35,6 +35,8 @@ VoteActionBar::VoteActionBar(QWidget* parent)
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
     }
+    // Nothing to submit until a state arrives.
+    m_button->setEnabled(false);
     connect(m_button, &VoteButton::clicked, this, &VoteActionBar::submitRequested);
     followTheme(this, [this] {
         const ColorScheme s = PelorandThemeContext::colorScheme(this);
@@ -46,22 +48,14 @@ VoteActionBar::VoteActionBar(QWidget* parent)
         setTextColor(m_hint, s.onSurfaceVariant);
         updateGeometry();
     });
-    setState(0, 1, false, false);
 }
 
-void VoteActionBar::setState(int chosenCount, qint64 userOptionLimit, bool busy, bool canSubmit)
+void VoteActionBar::setState(const QString& summary, const QString& hint, bool busy, bool canSubmit)
 {
-    const qint64 limit = userOptionLimit >= 1 ? userOptionLimit : 1;
-    m_summary->setText(QStringLiteral("已选择 %1 / %2 项").arg(chosenCount).arg(limit));
-    if (busy) {
-        m_hint->setText(QStringLiteral("正在提交投票结果..."));
-    } else if (chosenCount == 0) {
-        m_hint->setText(QStringLiteral("请选择后再确认投票"));
-    } else {
-        m_hint->setText(QStringLiteral("确认后将提交当前选择"));
-    }
+    m_summary->setText(summary);
+    m_hint->setText(hint);
     m_button->setBusy(busy);
-    m_button->setEnabled(chosenCount > 0 && !busy && canSubmit);
+    m_button->setEnabled(canSubmit && !busy);
     updateGeometry();
     arrange(width(), true);
 }

@@ -16,8 +16,9 @@ public:
 
     explicit VoteActionBar(QWidget* parent = nullptr);
 
-    // canSubmit: a submit action is given.
-    void setState(int chosenCount, qint64 userOptionLimit, bool busy, bool canSubmit);
+    // The summary and the hint as the poll model words them; the button takes clicks only when
+    // canSubmit and not busy.
+    void setState(const QString& summary, const QString& hint, bool busy, bool canSubmit);
 
     QString summaryText() const;
     QString hintText() const;

@@ -1,6 +1,7 @@
 #include "widgets/vote/vote_layout.h"
 
 #include "theme/app_icons.h"
+#include "viewModels/vote/poll_view_model.h"
 #include "widgets/vote/vote_action_bar.h"
 #include "widgets/vote/vote_button.h"
 #include "widgets/vote/vote_card_shell.h"
@@ -14,19 +15,17 @@ constexpr int kSectionGap = 14;
 
 } // namespace
 
-VoteLayout::VoteLayout(const Vote& vote, bool busy, bool canCancel, QWidget* parent)
+VoteLayout::VoteLayout(PollViewModel& model, QWidget* parent)
     : QWidget(parent)
-    , m_vote(vote)
-    , m_busy(busy)
-    , m_canCancel(canCancel)
-    , m_choice(vote)
+    , m_model(model)
+    , m_vote(*model.vote())
 {
     auto* column = new QWidget;
     m_column = new QVBoxLayout(column);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(kSectionGap);
 
-    m_info = new VoteInfoWidget(vote, column);
+    m_info = new VoteInfoWidget(m_vote, column);
     m_actionBar = new VoteActionBar(column);
     m_cancel = new VoteButton(VoteButton::Kind::outlined, appIcons::undo,
                               QStringLiteral("取消投票"), QStringLiteral("取消中..."), column);
@@ -35,16 +34,8 @@ VoteLayout::VoteLayout(const Vote& vote, bool busy, bool canCancel, QWidget* par
     m_column->addWidget(m_actionBar);
     m_column->addWidget(m_cancel, 0, Qt::AlignRight);
 
-    connect(m_actionBar, &VoteActionBar::submitRequested, this, [this] {
-        if (!m_busy && m_vote.canVote && !m_choice.isEmpty()) {
-            Q_EMIT submitRequested(m_choice.sorts());
-        }
-    });
-    connect(m_cancel, &VoteButton::clicked, this, [this] {
-        if (!m_busy && m_canCancel) {
-            Q_EMIT cancelRequested();
-        }
-    });
+    connect(m_actionBar, &VoteActionBar::submitRequested, this, [this] { m_model.submitChoice(); });
+    connect(m_cancel, &VoteButton::clicked, this, [this] { m_model.cancelVote(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -57,37 +48,36 @@ void VoteLayout::addSection(QWidget* section)
     m_column->insertWidget(m_nextSection++, section);
 }
 
-void VoteLayout::setVote(const Vote& vote, bool canCancel)
+void VoteLayout::showVote()
 {
-    m_vote = vote;
-    m_canCancel = canCancel;
-    m_choice.seed(vote);
-    m_info->setVote(vote);
+    m_vote = *m_model.vote();
+    m_info->setVote(m_vote);
     applyVote();
     refresh();
 }
 
-void VoteLayout::setBusy(bool busy)
+bool VoteLayout::isSelected(qint64 sort) const
 {
-    if (busy != m_busy) {
-        m_busy = busy;
-        refresh();
-    }
+    return m_model.isSelected(sort);
+}
+
+bool VoteLayout::canToggle(qint64 sort) const
+{
+    return m_model.canToggle(sort);
 }
 
 void VoteLayout::toggleOption(qint64 sort)
 {
-    if (m_choice.toggle(m_vote, m_busy, sort)) {
-        refresh();
-    }
+    m_model.toggleOption(sort);
 }
 
 void VoteLayout::refresh()
 {
+    const bool busy = m_model.isBusy();
     refreshOptions();
     m_actionBar->setVisible(m_vote.canVote);
-    m_actionBar->setState(m_choice.size(), m_vote.userOptionLimit, m_busy, !m_choice.isEmpty());
-    m_cancel->setVisible(m_canCancel);
-    m_cancel->setBusy(m_busy);
-    m_cancel->setEnabled(!m_busy);
+    m_actionBar->setState(m_model.choiceSummary(), m_model.choiceHint(), busy, m_model.canSubmit());
+    m_cancel->setVisible(m_model.canCancel());
+    m_cancel->setBusy(busy);
+    m_cancel->setEnabled(!busy);
 }

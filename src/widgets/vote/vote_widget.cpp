@@ -1,150 +1,71 @@
 #include "widgets/vote/vote_widget.h"
 
-#include "services/vote/vote_service.h"
-#include "utils/detach.h"
+#include "viewModels/vote/poll_view_model.h"
+#include "widgets/common/inline_state_row.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/vote/dual_image_vote_widget.h"
 #include "widgets/vote/no_image_vote_widget.h"
-#include "widgets/vote/vote_load_error.h"
-#include "widgets/vote/vote_loading_card.h"
+#include "widgets/vote/vote_card_shell.h"
 
-#include <QDebug>
-#include <QPointer>
+#include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
-VoteWidget::VoteWidget(VoteService& service, ImageLoader* imageLoader, qint64 voteId,
+namespace {
+
+QString keyFor(qint64 voteId)
+{
+    return QStringLiteral("post-vote-%1").arg(voteId);
+}
+
+} // namespace
+
+VoteWidget::VoteWidget(std::unique_ptr<PollViewModel> model, ImageLoader* imageLoader,
                        QWidget* parent)
     : QWidget(parent)
-    , m_service(service)
+    , m_model(std::move(model))
     , m_imageLoader(imageLoader)
-    , m_voteId(voteId)
 {
-    setObjectName(QStringLiteral("post-vote-%1").arg(voteId));
+    setObjectName(keyFor(m_model->voteId()));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     // Room beyond what the poll asks for stays below the card.
     layout->addStretch(1);
-    startLoad();
+    connect(m_model.get(), &PollViewModel::changed, this, &VoteWidget::render);
+    connect(m_model.get(), &PollViewModel::messageRequested, this,
+            [this](const QString& message) { showFloatingSnackBar(this, message); });
+    m_model->load();
 }
 
 VoteWidget::~VoteWidget() = default;
+
+qint64 VoteWidget::voteId() const
+{
+    return m_model->voteId();
+}
+
+void VoteWidget::setVoteId(qint64 voteId)
+{
+    setObjectName(keyFor(voteId));
+    m_model->setVoteId(voteId);
+}
 
 VoteLayout* VoteWidget::layoutView() const
 {
     return qobject_cast<VoteLayout*>(m_content);
 }
 
-void VoteWidget::setVoteId(qint64 voteId)
-{
-    if (voteId == m_voteId) {
-        return;
-    }
-    m_voteId = voteId;
-    setObjectName(QStringLiteral("post-vote-%1").arg(voteId));
-    m_busy = false;
-    startLoad();
-}
-
-void VoteWidget::retry()
-{
-    startLoad();
-}
-
-void VoteWidget::startLoad()
-{
-    m_vote.reset();
-    m_loadFailed = false;
-    m_loading = true;
-    const quint64 generation = ++m_generation;
-    render();
-    detach(loadVote(generation), this, QStringLiteral("load the poll"));
-}
-
-QCoro::Task<> VoteWidget::loadVote(quint64 generation)
-{
-    QPointer<VoteWidget> guard(this);
-    VoteService& service = m_service;
-    const qint64 voteId = m_voteId;
-    std::optional<Vote> loaded;
-    try {
-        loaded = co_await service.getVote(voteId);
-    } catch (const std::exception& error) {
-        // The card says only that loading failed; the reason is for the log.
-        qWarning().noquote() << "Failed to load the poll:" << describeException(error);
-    } catch (...) {
-        qWarning().noquote() << "Failed to load the poll: unknown error";
-    }
-    if (!guard || generation != m_generation) {
-        co_return;
-    }
-    m_vote = std::move(loaded);
-    ++m_voteRevision;
-    m_loadFailed = !m_vote.has_value();
-    m_loading = false;
-    render();
-}
-
-void VoteWidget::submitVote(const QList<qint64>& sorts)
-{
-    if (m_busy || !m_vote) {
-        return;
-    }
-    detach(runAction(false, sorts), this, QStringLiteral("vote"));
-}
-
-void VoteWidget::cancelVote()
-{
-    if (m_busy || !m_vote) {
-        return;
-    }
-    detach(runAction(true, {}), this, QStringLiteral("withdraw the vote"));
-}
-
-QCoro::Task<> VoteWidget::runAction(bool cancel, QList<qint64> sorts)
-{
-    QPointer<VoteWidget> guard(this);
-    m_busy = true;
-    const quint64 generation = m_generation;
-    render();
-
-    VoteService& service = m_service;
-    const qint64 voteId = m_voteId;
-    std::optional<Vote> answered;
-    QString failure;
-    try {
-        QCoro::Task<Vote> task =
-            cancel ? service.cancelVote(voteId) : service.voteFor(voteId, std::move(sorts));
-        answered = co_await std::move(task);
-    } catch (const VoteActionException& error) {
-        failure = error.message();
-    } catch (...) {
-        qWarning().noquote() << (cancel ? "Failed to withdraw the vote:" : "Failed to vote:")
-                             << describeException(std::current_exception());
-        failure = cancel ? VoteService::cancelFailureText : VoteService::voteFailureText;
-    }
-    if (!guard || generation != m_generation) {
-        co_return;
-    }
-    if (answered) {
-        m_vote = std::move(answered);
-        ++m_voteRevision;
-    } else {
-        showFloatingSnackBar(this, failure);
-    }
-    m_busy = false;
-    render();
-}
-
 VoteWidget::Shown VoteWidget::wanted() const
 {
-    if (m_loading && !m_vote) {
+    const std::optional<Vote>& vote = m_model->vote();
+    if (m_model->isLoading() && !vote) {
         return Shown::loading;
     }
-    if (!m_vote) {
-        return m_loadFailed ? Shown::error : Shown::nothing;
+    if (!vote) {
+        return m_model->hasLoadFailure() ? Shown::error : Shown::nothing;
     }
-    return m_vote->isDualImageLayout() ? Shown::dual : Shown::text;
+    return vote->isDualImageLayout() ? Shown::dual : Shown::text;
 }
 
 void VoteWidget::render()
@@ -152,16 +73,15 @@ void VoteWidget::render()
     const Shown shown = wanted();
     if (shown == m_shown && (shown == Shown::text || shown == Shown::dual)) {
         VoteLayout* layout = layoutView();
-        if (m_shownRevision != m_voteRevision) {
-            m_shownRevision = m_voteRevision;
-            layout->setVote(*m_vote, m_vote->canCancelVote());
+        if (m_shownRevision != m_model->voteRevision()) {
+            m_shownRevision = m_model->voteRevision();
+            layout->showVote();
+        } else {
+            layout->refresh();
         }
-        layout->setBusy(m_busy);
-        Q_EMIT stateChanged();
         return;
     }
-    if (shown == m_shown && shown != Shown::nothing) {
-        Q_EMIT stateChanged();
+    if (shown == m_shown) {
         return;
     }
     QWidget* content = nullptr;
@@ -169,30 +89,39 @@ void VoteWidget::render()
     case Shown::nothing:
         break;
     case Shown::loading:
-        content = new VoteLoadingCard;
+    case Shown::error:
+        content = buildStateCard(shown);
         break;
-    case Shown::error: {
-        auto* error = new VoteLoadError;
-        connect(error, &VoteLoadError::retryRequested, this, &VoteWidget::retry);
-        content = error;
-        break;
-    }
     case Shown::text:
-    case Shown::dual: {
-        const bool canCancel = m_vote->canCancelVote();
-        VoteLayout* layout = shown == Shown::dual
-                                 ? static_cast<VoteLayout*>(new DualImageVoteWidget(
-                                       m_imageLoader, *m_vote, m_busy, canCancel))
-                                 : new NoImageVoteWidget(*m_vote, m_busy, canCancel);
-        connect(layout, &VoteLayout::submitRequested, this, &VoteWidget::submitVote);
-        connect(layout, &VoteLayout::cancelRequested, this, &VoteWidget::cancelVote);
-        content = layout;
+        content = new NoImageVoteWidget(*m_model);
+        break;
+    case Shown::dual:
+        content = new DualImageVoteWidget(m_imageLoader, *m_model);
         break;
     }
-    }
-    m_shownRevision = m_voteRevision;
+    m_shownRevision = m_model->voteRevision();
     setContent(content, shown);
-    Q_EMIT stateChanged();
+}
+
+QWidget* VoteWidget::buildStateCard(Shown shown)
+{
+    auto* row = new InlineStateRow(InlineStateRow::Alignment::leading);
+    auto* card = new VoteCardShell(row);
+    if (shown == Shown::loading) {
+        card->setObjectName(QStringLiteral("vote-loading-card"));
+        row->textLabel()->setObjectName(QStringLiteral("vote-loading-text"));
+        // A little air around the spinner's line.
+        row->setContentsMargins(0, 4, 0, 4);
+        row->showLoading(PollViewModel::loadingText);
+    } else {
+        card->setObjectName(QStringLiteral("vote-load-error"));
+        row->titleLabel()->setObjectName(QStringLiteral("vote-load-error-title"));
+        row->messageLabel()->setObjectName(QStringLiteral("vote-load-error-message"));
+        row->retryButton()->setObjectName(QStringLiteral("vote-retry-button"));
+        row->showError(PollViewModel::loadErrorTitle, PollViewModel::loadErrorMessage);
+        connect(row, &InlineStateRow::retryRequested, m_model.get(), &PollViewModel::load);
+    }
+    return card;
 }
 
 void VoteWidget::setContent(QWidget* content, Shown shown)

@@ -11,6 +11,7 @@
 #include "userdata/in_memory_preferences_store.h"
 #include "utils/app_context.h"
 #include "viewModels/composer/composer_emotion_catalog_controller.h"
+#include "viewModels/media/media_save_view_model.h"
 #include "viewModels/settings/app_settings_view_model.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/media/gallery_action_button.h"
@@ -268,7 +269,7 @@ private Q_SLOTS:
         open({png(80, 60, u"a"_s), png(80, 60, u"b"_s)}, 0,
              QStringList{held, m_images.url(u"/missing.png"_s).toString()});
         QTest::mouseClick(saveButton(), Qt::LeftButton);
-        QVERIFY(m_page->isSaveBusy());
+        QVERIFY(m_page->mediaModel()->isSavingImage());
         QVERIFY(!saveButton()->isEnabled());
         QCOMPARE(saveButton()->label(), u"正在保存"_s);
         // The other action stays free.
@@ -277,7 +278,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_forum.server().findRequests(m_images.host, u"/stalled.png"_s).size(), 1);
 
         m_images.stallGate->release();
-        QTRY_VERIFY(!m_page->isSaveBusy());
+        QTRY_VERIFY(!m_page->mediaModel()->isSavingImage());
         QVERIFY(saveButton()->isEnabled());
         QCOMPARE(saveButton()->label(), u"保存至本地"_s);
         const QString path = QDir(saveFolder()).filePath(u"stalled.png"_s);
@@ -289,7 +290,7 @@ private Q_SLOTS:
         QTest::keyClick(m_page->pager(), Qt::Key_Right);
         QTest::mouseClick(saveButton(), Qt::LeftButton);
         QTRY_COMPARE(snackText(), u"下载媒体失败（HTTP 404）。"_s);
-        QVERIFY(!m_page->isSaveBusy());
+        QVERIFY(!m_page->mediaModel()->isSavingImage());
     }
 
     void favouriteIsBusyUntilStoredAndKeepsTheSaveAddress()
@@ -298,13 +299,13 @@ private Q_SLOTS:
         open({png(80, 60, u"a"_s), png(80, 60, u"b"_s)}, 1,
              QStringList{u"ftp://pic.vizu.test/a.png"_s, full});
         QTest::mouseClick(favoriteButton(), Qt::LeftButton);
-        QVERIFY(m_page->isFavoriteBusy());
+        QVERIFY(m_page->mediaModel()->isAddingFavorite());
         QVERIFY(!favoriteButton()->isEnabled());
         QCOMPARE(favoriteButton()->label(), u"正在加入收藏"_s);
         QTest::mouseClick(favoriteButton(), Qt::LeftButton);
 
         m_catalogueGate->release();
-        QTRY_VERIFY(!m_page->isFavoriteBusy());
+        QTRY_VERIFY(!m_page->mediaModel()->isAddingFavorite());
         QCOMPARE(snackText(), u"已加入收藏"_s);
         QCOMPARE(favoriteButton()->label(), u"加入收藏"_s);
         const FavoriteEmotionSnapshot stored = runTask(m_favorites->load());
@@ -314,7 +315,7 @@ private Q_SLOTS:
         // An address that is not http(s) is refused with the page's own sentence.
         QTest::keyClick(m_page->pager(), Qt::Key_Left);
         QTest::mouseClick(favoriteButton(), Qt::LeftButton);
-        QTRY_VERIFY(!m_page->isFavoriteBusy());
+        QTRY_VERIFY(!m_page->mediaModel()->isAddingFavorite());
         QCOMPARE(snackText(), u"加入收藏失败，请稍后重试。"_s);
     }
 
@@ -323,7 +324,7 @@ private Q_SLOTS:
         open({png(80, 60, u"a"_s)}, 0, QStringList{m_images.url(u"/stalled.png"_s).toString()});
         QTest::mouseClick(saveButton(), Qt::LeftButton);
         QTest::mouseClick(favoriteButton(), Qt::LeftButton);
-        QVERIFY(m_page->isSaveBusy() && m_page->isFavoriteBusy());
+        QVERIFY(m_page->mediaModel()->isSavingImage() && m_page->mediaModel()->isAddingFavorite());
         delete m_page;
         m_images.stallGate->release();
         m_catalogueGate->release();

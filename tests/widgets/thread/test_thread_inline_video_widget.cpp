@@ -10,6 +10,7 @@
 #include "support/ui/fake_video_backend.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "utils/app_context.h"
+#include "viewModels/media/media_save_view_model.h"
 #include "viewModels/settings/app_settings_view_model.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/common/sheet_list_tile.h"
@@ -343,7 +344,7 @@ private Q_SLOTS:
         QCOMPARE(tile->text(), u"保存至本地"_s);
         QCOMPARE(tile->subtitle(), saveFolder());
         QTest::mouseClick(tile, Qt::LeftButton);
-        QTRY_VERIFY(m_video->isSaving());
+        QTRY_VERIFY(m_video->mediaModel()->isSavingVideo());
         QTRY_VERIFY(!find<QWidget>(u"video-options-sheet"_s));
 
         // While saving the sheet says so, and a second save does nothing.
@@ -355,7 +356,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_forum.server().findRequests(mediaHost(), u"/held/clip.mp4"_s).size(), 1);
 
         m_gate->release();
-        QTRY_VERIFY(!m_video->isSaving());
+        QTRY_VERIFY(!m_video->mediaModel()->isSavingVideo());
         const QString path = QDir(saveFolder()).filePath(u"clip.mp4"_s);
         QCOMPARE(snackText(), u"已保存至 "_s + QDir::toNativeSeparators(path));
         QCOMPARE(QFileInfo(path).size(), fakeVideos::clipBytes().size());
@@ -380,7 +381,7 @@ private Q_SLOTS:
         open(mediaUrl(path));
         QVERIFY(startPlaying());
         QTest::mouseClick(openOptions(), Qt::LeftButton);
-        QTRY_VERIFY(!m_video->isSaving());
+        QTRY_VERIFY(!m_video->mediaModel()->isSavingVideo());
         QTRY_COMPARE(snackText(), message);
         QVERIFY(QDir(saveFolder()).isEmpty());
     }

@@ -1,7 +1,6 @@
 #include "widgets/common/pill_badge.h"
 #include "widgets/vote/vote_action_bar.h"
 #include "widgets/vote/vote_button.h"
-#include "widgets/vote/vote_choice.h"
 #include "widgets/vote/vote_comparison_bar.h"
 #include "widgets/vote/vote_info_widget.h"
 #include "widgets/vote/vote_style.h"
@@ -53,104 +52,25 @@ private Q_SLOTS:
         QCOMPARE(voteStyle::percentText(ratio), text);
     }
 
-    void choiceRules_data()
+    void actionBarShowsTheModelsWordsAndItsButtonState_data()
     {
-        QTest::addColumn<qint64>("limit");
-        QTest::addColumn<bool>("canVote");
-        QTest::addColumn<bool>("busy");
-        QTest::addColumn<QList<qint64>>("recorded");
-        QTest::addColumn<QList<qint64>>("taps");
-        QTest::addColumn<QList<qint64>>("choice");
-        QTest::addColumn<QList<qint64>>("blocked");
-
-        QTest::newRow("single choice replaces")
-            << qint64(1) << true << false << QList<qint64>() << QList<qint64>{1, 2}
-            << QList<qint64>{2} << QList<qint64>();
-        QTest::newRow("limit 0 is a single choice")
-            << qint64(0) << true << false << QList<qint64>() << QList<qint64>{3, 1}
-            << QList<qint64>{1} << QList<qint64>();
-        QTest::newRow("tapping the chosen one drops it")
-            << qint64(1) << true << false << QList<qint64>() << QList<qint64>{2, 2}
-            << QList<qint64>() << QList<qint64>();
-        QTest::newRow("multiple stops at the limit, in the order chosen")
-            << qint64(3) << true << false << QList<qint64>() << QList<qint64>{3, 1, 5, 2}
-            << QList<qint64>{3, 1, 5} << QList<qint64>{2, 4};
-        QTest::newRow("dropping one makes room again")
-            << qint64(3) << true << false << QList<qint64>() << QList<qint64>{1, 2, 3, 1, 4}
-            << QList<qint64>{2, 3, 4} << QList<qint64>{1, 5};
-        QTest::newRow("starts from the recorded vote")
-            << qint64(3) << true << false << QList<qint64>{2} << QList<qint64>{4}
-            << QList<qint64>{2, 4} << QList<qint64>();
-        QTest::newRow("recorded vote already full")
-            << qint64(2) << true << false << QList<qint64>{1, 2} << QList<qint64>{3}
-            << QList<qint64>{1, 2} << QList<qint64>{3, 4, 5};
-        QTest::newRow("nothing while busy")
-            << qint64(3) << true << true << QList<qint64>{2} << QList<qint64>{1, 2}
-            << QList<qint64>{2} << QList<qint64>{1, 2, 3, 4, 5};
-        QTest::newRow("nothing when the poll takes no votes")
-            << qint64(1) << false << false << QList<qint64>{2} << QList<qint64>{1, 2}
-            << QList<qint64>{2} << QList<qint64>{1, 2, 3, 4, 5};
-    }
-
-    void choiceRules()
-    {
-        QFETCH(qint64, limit);
-        QFETCH(bool, canVote);
-        QFETCH(bool, busy);
-        QFETCH(QList<qint64>, recorded);
-        QFETCH(QList<qint64>, taps);
-        QFETCH(QList<qint64>, choice);
-        QFETCH(QList<qint64>, blocked);
-        const Vote vote =
-            textVote(limit, canVote, recorded.isEmpty() ? std::nullopt : std::optional(recorded));
-        VoteChoice state(vote);
-        for (const qint64 sort : taps) {
-            state.toggle(vote, busy, sort);
-        }
-        QCOMPARE(state.sorts(), choice);
-        QList<qint64> cannot;
-        for (qint64 sort = 1; sort <= 5; ++sort) {
-            if (!state.canToggle(vote, busy, sort)) {
-                cannot.append(sort);
-            }
-        }
-        QCOMPARE(cannot, blocked);
-    }
-
-    void actionBarTexts_data()
-    {
-        QTest::addColumn<int>("chosen");
-        QTest::addColumn<qint64>("limit");
         QTest::addColumn<bool>("busy");
         QTest::addColumn<bool>("canSubmit");
-        QTest::addColumn<QString>("summary");
-        QTest::addColumn<QString>("hint");
         QTest::addColumn<QString>("button");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("nothing chosen") << 0 << qint64(1) << false << false << u"已选择 0 / 1 项"_s
-                                        << u"请选择后再确认投票"_s << u"确认投票"_s << false;
-        QTest::newRow("limit 0 counts as 1")
-            << 0 << qint64(0) << false << false << u"已选择 0 / 1 项"_s << u"请选择后再确认投票"_s
-            << u"确认投票"_s << false;
-        QTest::newRow("ready") << 2 << qint64(3) << false << true << u"已选择 2 / 3 项"_s
-                               << u"确认后将提交当前选择"_s << u"确认投票"_s << true;
-        QTest::newRow("no submit action")
-            << 2 << qint64(3) << false << false << u"已选择 2 / 3 项"_s << u"确认后将提交当前选择"_s
-            << u"确认投票"_s << false;
-        QTest::newRow("busy") << 2 << qint64(3) << true << true << u"已选择 2 / 3 项"_s
-                              << u"正在提交投票结果..."_s << u"提交中..."_s << false;
+        QTest::newRow("nothing chosen") << false << false << u"确认投票"_s << false;
+        QTest::newRow("ready") << false << true << u"确认投票"_s << true;
+        QTest::newRow("busy") << true << true << u"提交中..."_s << false;
     }
 
-    void actionBarTexts()
+    void actionBarShowsTheModelsWordsAndItsButtonState()
     {
-        QFETCH(int, chosen);
-        QFETCH(qint64, limit);
         QFETCH(bool, busy);
         QFETCH(bool, canSubmit);
         VoteActionBar bar;
-        bar.setState(chosen, limit, busy, canSubmit);
-        QTEST(bar.summaryText(), "summary");
-        QTEST(bar.hintText(), "hint");
+        bar.setState(u"已选择 2 / 3 项"_s, u"确认后将提交当前选择"_s, busy, canSubmit);
+        QCOMPARE(bar.summaryText(), u"已选择 2 / 3 项"_s);
+        QCOMPARE(bar.hintText(), u"确认后将提交当前选择"_s);
         QTEST(bar.submitButton()->currentLabel(), "button");
         QTEST(bar.submitButton()->isEnabled(), "enabled");
     }
@@ -158,7 +78,7 @@ private Q_SLOTS:
     void actionBarStandsSideBySideFrom420()
     {
         VoteActionBar bar;
-        bar.setState(1, 1, false, true);
+        bar.setState(u"已选择 1 / 1 项"_s, u"确认后将提交当前选择"_s, false, true);
         bar.resize(420, bar.heightForWidth(420));
         bar.show();
         const QWidget* summary = bar.findChild<QWidget*>(u"vote-action-summary"_s);

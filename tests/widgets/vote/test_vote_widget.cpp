@@ -1,8 +1,9 @@
 #include "services/media/image_loader.h"
-#include "services/vote/vote_service.h"
+#include "support/counting_vote_service.h"
 #include "support/fake_answer_gate.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_vote_routes.h"
+#include "viewModels/vote/poll_view_model.h"
 #include "widgets/common/pill_badge.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/vote/dual_image_vote_option_card.h"
@@ -16,6 +17,7 @@
 #include "widgets/vote/vote_widget.h"
 
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -34,38 +36,6 @@ const QString kInfoPath = u"/3/8.0.68/bbsintapi/vote/v1/getVoteInfo"_s;
 const QString kVotePath = u"/pcmapi/pc/bbs/v1/vote"_s;
 const QString kCancelPath = u"/1/8.0.68/bbsintapi/vote/v1/cancelVote"_s;
 
-// Counts the calls that have ended, so that a test knows when an answer was handled.
-template <typename T>
-QCoro::Task<T> counted(QCoro::Task<T> task, int& ended)
-{
-    struct Count {
-        int& ended;
-        ~Count() { ++ended; }
-    } count{ended};
-    co_return co_await std::move(task);
-}
-
-class CountingVoteService final : public VoteService {
-public:
-    using VoteService::VoteService;
-
-    int loadsEnded = 0;
-    int actionsEnded = 0;
-
-    QCoro::Task<Vote> getVote(qint64 voteId) override
-    {
-        return counted(VoteService::getVote(voteId), loadsEnded);
-    }
-    QCoro::Task<Vote> voteFor(qint64 voteId, QList<qint64> sorts) override
-    {
-        return counted(VoteService::voteFor(voteId, std::move(sorts)), actionsEnded);
-    }
-    QCoro::Task<Vote> cancelVote(qint64 voteId) override
-    {
-        return counted(VoteService::cancelVote(voteId), actionsEnded);
-    }
-};
-
 // A window with a snack bar host around one poll view.
 struct Shown {
     std::unique_ptr<QWidget> window;
@@ -81,13 +51,18 @@ struct Shown {
         return poll->findChild<VoteOptionTile*>(u"vote-option-%1"_s.arg(sort));
     }
     VoteButton* button(const QString& name) const { return poll->findChild<VoteButton*>(name); }
+    QPushButton* retryButton() const
+    {
+        return poll->findChild<QPushButton*>(u"vote-retry-button"_s);
+    }
+    PollViewModel* model() const { return poll->model(); }
     VoteActionBar* actionBar() const { return poll->findChild<VoteActionBar*>(); }
     bool isShown(const QString& name) const
     {
         const auto* widget = poll->findChild<QWidget*>(name);
         return widget && widget->isVisible();
     }
-    QList<qint64> choice() const { return poll->layoutView()->selectedSorts(); }
+    QList<qint64> choice() const { return poll->model()->selectedSorts(); }
 };
 
 } // namespace
@@ -106,7 +81,8 @@ private:
         Shown shown;
         shown.window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(shown.window.get());
-        shown.poll = new VoteWidget(*m_service, m_images.get(), voteId, shown.window.get());
+        shown.poll = new VoteWidget(std::make_unique<PollViewModel>(*m_service, voteId),
+                                    m_images.get(), shown.window.get());
         layout->addWidget(shown.poll);
         layout->addStretch(1);
         shown.snacks = new SnackBarHost(shown.window.get());
@@ -188,12 +164,12 @@ private Q_SLOTS:
         }
         const Shown shown = show(voteId);
         QCOMPARE(shown.poll->objectName(), u"post-vote-%1"_s.arg(voteId));
-        QVERIFY(shown.poll->isLoading());
+        QVERIFY(shown.model()->isLoading());
         QVERIFY(shown.isShown(u"vote-loading-card"_s));
 
         QVERIFY(waitForLayout(shown));
         QCOMPARE(shown.poll->layoutView()->objectName(), layout);
-        QVERIFY(!shown.poll->isLoading());
+        QVERIFY(!shown.model()->isLoading());
         QTRY_VERIFY(!shown.poll->findChild<QWidget*>(u"vote-loading-card"_s));
         QCOMPARE(shown.poll->findChildren<VoteImage*>().isEmpty(), layout == u"vote-text-layout");
         QCOMPARE(shown.poll->layoutView()->vote().title, m_state->polls[voteId].title);
@@ -205,7 +181,7 @@ private Q_SLOTS:
     {
         m_state->brokenPollIds.insert(State::textPollId);
         const Shown shown = show(State::textPollId);
-        QTRY_VERIFY(shown.poll->hasLoadFailure());
+        QTRY_VERIFY(shown.model()->hasLoadFailure());
         QVERIFY(shown.isShown(u"vote-load-error"_s));
         QVERIFY(!shown.poll->layoutView());
 
@@ -217,9 +193,9 @@ private Q_SLOTS:
                                                {"msg", "success"},
                                                {"data", m_state->pollJson(State::textPollId)}})
                 .holdUntil(gate));
-        QTest::mouseClick(shown.button(u"vote-retry-button"_s), Qt::LeftButton);
-        QVERIFY(shown.poll->isLoading());
-        QVERIFY(!shown.poll->hasLoadFailure());
+        QTest::mouseClick(shown.retryButton(), Qt::LeftButton);
+        QVERIFY(shown.model()->isLoading());
+        QVERIFY(!shown.model()->hasLoadFailure());
         QTRY_VERIFY(shown.isShown(u"vote-loading-card"_s));
         gate->release();
         QVERIFY(waitForLayout(shown));
@@ -327,7 +303,7 @@ private Q_SLOTS:
         auto voteGate = holdNext(kWebHost, kVotePath, voteAnswer(State::multiplePollId));
         VoteButton* submit = shown.actionBar()->submitButton();
         QTest::mouseClick(submit, Qt::LeftButton);
-        QVERIFY(shown.poll->isBusy());
+        QVERIFY(shown.model()->isBusy());
         QCOMPARE(submit->currentLabel(), u"提交中..."_s);
         QVERIFY(!submit->isEnabled());
         QCOMPARE(shown.actionBar()->hintText(), u"正在提交投票结果..."_s);
@@ -336,19 +312,19 @@ private Q_SLOTS:
         }
         // Taps and a second vote are ignored while the first one runs.
         QTest::mouseClick(shown.tile(5), Qt::LeftButton);
-        shown.poll->submitVote({5});
-        shown.poll->cancelVote();
+        shown.model()->submitChoice();
+        shown.model()->cancelVote();
         QCOMPARE(shown.choice(), (QList<qint64>{3, 1}));
         QTRY_COMPARE(m_forum.server().findRequests(kWebHost, kVotePath).size(), 1);
 
         voteGate->release();
-        QTRY_VERIFY(!shown.poll->isBusy());
+        QTRY_VERIFY(!shown.model()->isBusy());
         QCOMPARE(m_forum.server().findRequests(kWebHost, kVotePath).size(), 1);
         QCOMPARE(m_forum.server().findRequests(kApiHost, kCancelPath).size(), 0);
         QCOMPARE(m_forum.server().lastRequest(kWebHost, kVotePath)->body,
                  QByteArray(R"({"voteId":"7880022","sortList":[1,3]})"));
         // The answered poll replaces the old one and the choice starts from its record.
-        QVERIFY(!shown.poll->vote()->canVote);
+        QVERIFY(!shown.model()->vote()->canVote);
         QCOMPARE(shown.choice(), (QList<qint64>{1, 3}));
         QVERIFY(shown.tile(1)->isResultsMode());
         QCOMPARE(shown.tile(1)->option().optionVoteCount, qint64(211));
@@ -362,14 +338,14 @@ private Q_SLOTS:
         poll.options[2].votes -= 1;
         auto cancelGate = holdNext(kApiHost, kCancelPath, cancelAnswer(State::multiplePollId));
         QTest::mouseClick(cancel, Qt::LeftButton);
-        QVERIFY(shown.poll->isBusy());
+        QVERIFY(shown.model()->isBusy());
         QCOMPARE(cancel->currentLabel(), u"取消中..."_s);
         QVERIFY(!cancel->isEnabled());
         QTest::mouseClick(cancel, Qt::LeftButton);
         cancelGate->release();
-        QTRY_VERIFY(!shown.poll->isBusy());
+        QTRY_VERIFY(!shown.model()->isBusy());
         QCOMPARE(m_forum.server().findRequests(kApiHost, kCancelPath).size(), 1);
-        QVERIFY(shown.poll->vote()->canVote);
+        QVERIFY(shown.model()->vote()->canVote);
         QVERIFY(shown.choice().isEmpty());
         QVERIFY(shown.actionBar()->isVisible());
         QVERIFY(!shown.isShown(u"vote-cancel-button"_s));
@@ -391,7 +367,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         const Shown shown = show(State::multiplePollId);
         QVERIFY(waitForLayout(shown));
-        const Vote before = *shown.poll->vote();
+        const Vote before = *shown.model()->vote();
         QTest::mouseClick(shown.tile(2), Qt::LeftButton);
         if (answer == u"refused") {
             m_forum.server().queueResponses(
@@ -407,10 +383,10 @@ private Q_SLOTS:
                                             FakeHttpResponse::html("<html>维护中</html>"));
         }
         QTest::mouseClick(shown.actionBar()->submitButton(), Qt::LeftButton);
-        QVERIFY(shown.poll->isBusy());
-        QTRY_VERIFY(!shown.poll->isBusy());
+        QVERIFY(shown.model()->isBusy());
+        QTRY_VERIFY(!shown.model()->isBusy());
         QCOMPARE(shown.snack(), message);
-        QCOMPARE(*shown.poll->vote(), before);
+        QCOMPARE(*shown.model()->vote(), before);
         QCOMPARE(shown.choice(), QList<qint64>{2});
         QVERIFY(shown.actionBar()->submitButton()->isEnabled());
     }
@@ -441,12 +417,12 @@ private Q_SLOTS:
         QTRY_COMPARE(m_forum.server().findRequests(kApiHost, kInfoPath).size(), 2);
         moved.poll->setVoteId(State::multiplePollId);
         QCOMPARE(moved.poll->objectName(), u"post-vote-7880022"_s);
-        QVERIFY(moved.poll->isLoading());
+        QVERIFY(moved.model()->isLoading());
         QVERIFY(waitForLayout(moved));
         loadGate->release();
         QTRY_COMPARE(m_service->loadsEnded, 3);
-        QCOMPARE(moved.poll->vote()->title, m_state->polls[State::multiplePollId].title);
-        QVERIFY(moved.poll->vote()->canVote);
+        QCOMPARE(moved.model()->vote()->title, m_state->polls[State::multiplePollId].title);
+        QVERIFY(moved.model()->vote()->canVote);
     }
 
     void pictureSidesVoteAndCompare()
@@ -480,7 +456,7 @@ private Q_SLOTS:
         QVERIFY(right->showsLimitHint());
         QVERIFY(!left->showsLimitHint());
         gate->release();
-        QTRY_VERIFY(!shown.poll->isBusy());
+        QTRY_VERIFY(!shown.model()->isBusy());
 
         VoteComparisonBar* comparison = layout->comparisonBar();
         QVERIFY(comparison->isVisible());

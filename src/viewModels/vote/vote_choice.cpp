@@ -1,4 +1,4 @@
-#include "widgets/vote/vote_choice.h"
+#include "viewModels/vote/vote_choice.h"
 
 void VoteChoice::seed(const Vote& vote)
 {
