@@ -47,7 +47,7 @@ QWidget* PageStack::wrap(QWidget* page, const RoutePageOptions& options)
     if (options.opaque) {
         return page;
     }
-    auto* frame = new RouteSheetFrame(page, options);
+    auto* frame = new RouteSheetFrame(page, options, this, m_router);
     connect(frame, &RouteSheetFrame::dismissRequested, this, [this, frame] {
         if (m_router) {
             m_router->popPage(frame);
@@ -61,7 +61,9 @@ void PageStack::adopt(RouteEntry& entry)
     if (!entry.view) {
         entry.view = wrap(entry.page, entry.options);
     }
-    entry.view->setParent(this);
+    if (entry.view->parentWidget() != this) {
+        entry.view->setParent(this);
+    }
     entry.view->setGeometry(rect());
 }
 
@@ -69,12 +71,17 @@ void PageStack::push(std::unique_ptr<RouteEntry> entry, bool animate)
 {
     const bool transition = animate && animationsEnabled() && !m_entries.empty() &&
                             entry->options.transition != PageTransitionKind::none;
-    const QPixmap below = transition ? grab() : QPixmap();
+    // A sheet slides in by itself; any other page moves in over a picture of what lies below.
+    const bool overlay = transition && entry->options.opaque;
+    const QPixmap below = overlay ? grab() : QPixmap();
     adopt(*entry);
     QWidget* view = entry->view;
+    if (auto* sheet = qobject_cast<RouteSheetFrame*>(view)) {
+        sheet->setAnimated(transition);
+    }
     m_entries.push_back(std::move(entry));
     updateVisibility();
-    if (transition) {
+    if (overlay) {
         startTransition(below, view->grab(), true, m_entries.back()->options);
     }
 }
@@ -88,11 +95,12 @@ void PageStack::pop(const QVariant& result, bool animate)
     m_entries.pop_back();
     const bool transition = animate && animationsEnabled() && entry->view &&
                             entry->options.transition != PageTransitionKind::none;
-    const QPixmap moving = transition ? entry->view->grab() : QPixmap();
+    const bool overlay = transition && entry->options.opaque;
+    const QPixmap moving = overlay ? entry->view->grab() : QPixmap();
     const RoutePageOptions options = entry->options;
-    release(std::move(entry), result);
+    release(std::move(entry), result, transition);
     updateVisibility();
-    if (transition) {
+    if (overlay) {
         startTransition(QPixmap(), moving, false, options);
     }
 }
@@ -104,15 +112,18 @@ void PageStack::truncate(int keep, bool animate)
     }
     const bool transition = animate && animationsEnabled() && top()->view &&
                             top()->options.transition != PageTransitionKind::none;
-    const QPixmap moving = transition ? top()->view->grab() : QPixmap();
+    const bool overlay = transition && top()->options.opaque;
+    const QPixmap moving = overlay ? top()->view->grab() : QPixmap();
     const RoutePageOptions options = top()->options;
+    bool first = true;
     while (count() > keep) {
         std::unique_ptr<RouteEntry> entry = std::move(m_entries.back());
         m_entries.pop_back();
-        release(std::move(entry), QVariant());
+        // Only the page on top was seen; the ones below it go at once.
+        release(std::move(entry), QVariant(), transition && std::exchange(first, false));
     }
     updateVisibility();
-    if (transition && !m_entries.empty()) {
+    if (overlay && !m_entries.empty()) {
         startTransition(QPixmap(), moving, false, options);
     }
 }
@@ -139,10 +150,16 @@ void PageStack::replaceTopPage(QWidget* page, const RouteState& state, const Rou
     updateVisibility();
 }
 
-void PageStack::release(std::unique_ptr<RouteEntry> entry, const QVariant& result)
+void PageStack::release(std::unique_ptr<RouteEntry> entry, const QVariant& result, bool animate)
 {
     entry->completion->complete(result);
     if (!entry->view) {
+        return;
+    }
+    if (auto* sheet = qobject_cast<RouteSheetFrame*>(entry->view.data())) {
+        // It stays over the pages below while it slides out, then deletes itself.
+        m_leavingSheets.append(sheet);
+        sheet->leave(animate);
         return;
     }
     entry->view->hide();
@@ -173,6 +190,10 @@ void PageStack::updateVisibility()
         if (QWidget* view = m_entries[i]->view; view && view->isVisibleTo(this)) {
             view->raise();
         }
+    }
+    m_leavingSheets.removeAll(nullptr);
+    for (const QPointer<QWidget>& sheet : std::as_const(m_leavingSheets)) {
+        sheet->raise();
     }
     if (m_transition) {
         m_transition->raise();

@@ -13,7 +13,7 @@ class PageTransitionOverlay;
 class Router;
 
 // One navigator: a stack of pages of which the top one is shown, filling the stack. A page
-// that is not opaque shows the page below it too.
+// that is not opaque is shown in a bottom sheet over the page below it (RouteSheetFrame).
 class PageStack final : public QWidget {
     Q_OBJECT
 
@@ -48,7 +48,8 @@ protected:
 private:
     QWidget* wrap(QWidget* page, const RoutePageOptions& options);
     void adopt(RouteEntry& entry);
-    void release(std::unique_ptr<RouteEntry> entry, const QVariant& result);
+    // Completes the entry and takes its view away: hidden, or a sheet sliding out when animated.
+    void release(std::unique_ptr<RouteEntry> entry, const QVariant& result, bool animate);
     void updateVisibility();
     void startTransition(const QPixmap& below, const QPixmap& moving, bool forward,
                          const RoutePageOptions& options);
@@ -58,4 +59,6 @@ private:
     NavigatorKey m_key;
     std::vector<std::unique_ptr<RouteEntry>> m_entries;
     QPointer<PageTransitionOverlay> m_transition;
+    // Sheets whose pages have left, still sliding out.
+    QList<QPointer<QWidget>> m_leavingSheets;
 };

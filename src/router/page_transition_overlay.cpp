@@ -68,10 +68,8 @@ void PageTransitionOverlay::paintEvent(QPaintEvent*)
     const double opacity =
         m_options.transition == PageTransitionKind::sheet ? std::min(1.0, in / 0.7) : in;
     painter.setOpacity(opacity);
-    if (m_options.opaque) {
-        // Pages without a background of their own still hide what lies below.
-        const QSizeF size = QSizeF(m_moving.size()) / m_moving.devicePixelRatio();
-        painter.fillRect(QRectF(offset, size), PelorandThemeContext::colorScheme(this).surface);
-    }
+    // Pages without a background of their own still hide what lies below.
+    const QSizeF size = QSizeF(m_moving.size()) / m_moving.devicePixelRatio();
+    painter.fillRect(QRectF(offset, size), PelorandThemeContext::colorScheme(this).surface);
     painter.drawPixmap(offset, m_moving);
 }

@@ -9,7 +9,8 @@
 class QVariantAnimation;
 
 // Draws one page transition over a stack whose pages are already in their final places: the
-// page that comes (forward) or goes (back) moves over what lies below it.
+// opaque page that comes (forward) or goes (back) moves over what lies below it. Sheets slide
+// by themselves.
 class PageTransitionOverlay final : public QWidget {
     Q_OBJECT
 

@@ -11,6 +11,7 @@
 
 class AppContext;
 class QWidget;
+class SheetHost;
 class ShellNavigationState;
 
 enum class PageTransitionKind { slide, fade, sheet, none };
@@ -19,11 +20,15 @@ struct RoutePageOptions {
     PageTransitionKind transition = PageTransitionKind::slide;
     int forwardMs = 220;
     int reverseMs = 200;
-    // A page that is not opaque leaves the page below it visible under a barrier.
+    // A page that is not opaque is shown in a bottom sheet, over the page below it: under a
+    // barrier, sliding in and out in the durations above.
     bool opaque = true;
     bool barrierDismissible = false;
     double barrierOpacity = 0.54;
     QString barrierLabel;
+    // Sets up that sheet (where its card sits, how it looks) before the page goes in; the
+    // sheet's defaults when empty.
+    std::function<void(SheetHost& sheet)> sheetSetup;
 };
 
 // Builds the page of a matched route; the page gets the app context in its constructor.

@@ -1,62 +1,66 @@
 #include "router/route_sheet_frame.h"
 
+#include "router/router.h"
 #include "theme/app_palette.h"
+#include "theme/pelorand_theme_context.h"
 
-#include <QEvent>
 #include <QMouseEvent>
-#include <QPainter>
 
-#include <algorithm>
-
-RouteSheetFrame::RouteSheetFrame(QWidget* page, const RoutePageOptions& options, QWidget* parent)
-    : QWidget(parent)
+RouteSheetFrame::RouteSheetFrame(QWidget* page, const RoutePageOptions& options, QWidget* navigator,
+                                 Router* router)
+    : SheetHost(navigator, QStringLiteral("route-sheet"), Cover::parent)
     , m_page(page)
     , m_options(options)
 {
     setObjectName(QStringLiteral("route-sheet-frame"));
     setAccessibleDescription(options.barrierLabel);
-    page->setParent(this);
-    page->show();
-}
-
-bool RouteSheetFrame::event(QEvent* event)
-{
-    if (event->type() == QEvent::LayoutRequest) {
-        placePage();
+    setDurations(options.forwardMs, options.reverseMs);
+    if (options.sheetSetup) {
+        options.sheetSetup(*this);
     }
-    return QWidget::event(event);
+    addContent(page, 1);
+    setBackHandler([router = QPointer<Router>(router)] {
+        if (router) {
+            router->back();
+        }
+        return true;
+    });
 }
 
-void RouteSheetFrame::placePage()
+void RouteSheetFrame::leave(bool animated)
 {
-    const int width = std::min(kMaxSheetWidth, this->width());
-    const int wanted =
-        m_page->hasHeightForWidth() ? m_page->heightForWidth(width) : m_page->sizeHint().height();
-    const int height = std::clamp(std::max(wanted, m_page->minimumSizeHint().height()), 0,
-                                  std::max(0, this->height() * 9 / 10));
-    m_page->setGeometry((this->width() - width) / 2, this->height() - height, width, height);
+    if (m_leaving) {
+        return;
+    }
+    m_leaving = true;
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAnimated(animated);
+    SheetHost::done(Rejected);
 }
 
-void RouteSheetFrame::resizeEvent(QResizeEvent* event)
+void RouteSheetFrame::done(int result)
 {
-    QWidget::resizeEvent(event);
-    placePage();
+    if (m_leaving) {
+        SheetHost::done(result);
+        return;
+    }
+    Q_EMIT dismissRequested();
 }
 
-void RouteSheetFrame::paintEvent(QPaintEvent*)
+QColor RouteSheetFrame::barrierColor() const
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), withAlpha(Qt::black, m_options.barrierOpacity));
+    return withAlpha(PelorandThemeContext::semanticColors(this).scrim, m_options.barrierOpacity);
 }
 
 void RouteSheetFrame::mousePressEvent(QMouseEvent* event)
 {
-    if (!m_page->geometry().contains(event->position().toPoint())) {
+    if (!card()->geometry().contains(event->position().toPoint())) {
         event->accept();
         if (m_options.barrierDismissible) {
             Q_EMIT dismissRequested();
         }
         return;
     }
-    QWidget::mousePressEvent(event);
+    SheetHost::mousePressEvent(event);
 }

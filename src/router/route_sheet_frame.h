@@ -1,33 +1,44 @@
 #pragma once
 
 #include "router/route_definition.h"
+#include "widgets/common/sheet_host.h"
 
-#include <QWidget>
+#include <QPointer>
 
-// Shows a page that is not opaque: a barrier over the pages below and the page at the bottom
-// centre. A click on the barrier dismisses it when the route allows that.
-class RouteSheetFrame final : public QWidget {
+class Router;
+
+// Shows a page that is not opaque in the screen kit's bottom sheet, over the navigator that
+// holds it: the sheet's barrier, card, focus handling and sliding, with the route's barrier
+// opacity, durations and sheet setup. The barrier label is its accessible description.
+//
+// Leaving is the router's: Esc and the mouse's back button go back through the router, a click
+// on the barrier asks for the page to be popped (when the route allows it), and the sheet
+// closes only when its navigator lets it leave.
+class RouteSheetFrame final : public SheetHost {
     Q_OBJECT
 
 public:
-    static constexpr int kMaxSheetWidth = 720;
-
-    RouteSheetFrame(QWidget* page, const RoutePageOptions& options, QWidget* parent = nullptr);
+    RouteSheetFrame(QWidget* page, const RoutePageOptions& options, QWidget* navigator,
+                    Router* router);
 
     QWidget* page() const { return m_page; }
+    bool isLeaving() const { return m_leaving; }
+    // Closes, sliding out when animated, and deletes itself; its page has left the navigator.
+    // Clicks pass through to what lies below while it slides.
+    void leave(bool animated);
+
+    // Asks to be popped instead of closing by itself.
+    void done(int result) override;
 
 Q_SIGNALS:
     void dismissRequested();
 
 protected:
-    bool event(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    QColor barrierColor() const override;
     void mousePressEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void placePage();
-
-    QWidget* m_page;
+    QPointer<QWidget> m_page;
     RoutePageOptions m_options;
+    bool m_leaving = false;
 };

@@ -54,9 +54,7 @@ QWidget* buildReplySheet(AppContext& context, const RouteState& state)
     const QString label = data.contextLabel && !data.contextLabel->isEmpty()
                               ? *data.contextLabel
                               : QStringLiteral("回复该内容");
-    auto* sheet = new ReplyComposerSheet(
-        context, QStringLiteral("发送回复"), QStringLiteral("发送"), tid, pid,
-        QStringLiteral("写下你的回复"), label, data.contextPreview, false);
+    auto* sheet = replyComposerSheet::create(context, tid, pid, label, data.contextPreview, false);
     routePages::wireBack(sheet, true);
     return sheet;
 }
@@ -95,6 +93,7 @@ std::vector<RouteDefinition> threadRoutes()
     reply.page.barrierDismissible = true;
     reply.page.barrierOpacity = 0.54;
     reply.page.barrierLabel = QStringLiteral("关闭");
+    reply.page.sheetSetup = replyComposerSheet::frameSheet;
 
     RouteDefinition thread;
     thread.path = QStringLiteral("/thread/:tid");

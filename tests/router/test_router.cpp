@@ -1,9 +1,12 @@
 #include "router/page_stack.h"
+#include "router/route_sheet_frame.h"
 #include "router/router.h"
 #include "router/shell_navigation_state.h"
 #include "utils/app_context.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -38,6 +41,26 @@ RouteDefinition route(const QString& path, PageBuilder builder)
     RouteDefinition definition;
     definition.path = path;
     definition.builder = std::move(builder);
+    return definition;
+}
+
+// A page shown in a sheet over the page below.
+RouteDefinition sheet(const QString& path, bool dismissible, double barrierOpacity = 0.54)
+{
+    RouteDefinition definition = route(path, [](AppContext&, const RouteState& state) -> QWidget* {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("sheet-page"));
+        page->setMinimumHeight(200);
+        auto* field = new QLineEdit(page);
+        field->setObjectName(QStringLiteral("sheet-field-") + state.location);
+        return page;
+    });
+    definition.page.transition = PageTransitionKind::sheet;
+    definition.page.reverseMs = 180;
+    definition.page.opaque = false;
+    definition.page.barrierDismissible = dismissible;
+    definition.page.barrierOpacity = barrierOpacity;
+    definition.page.barrierLabel = QStringLiteral("关闭");
     return definition;
 }
 
@@ -79,6 +102,9 @@ RouteTable table()
         route(QStringLiteral("/page/:id"), named(QStringLiteral("page-"), QStringLiteral("id")));
     page.routes.push_back(route(QStringLiteral("sub"), named(QStringLiteral("sub"))));
     table.routes.push_back(page);
+    table.routes.push_back(sheet(QStringLiteral("/sheet"), true));
+    table.routes.push_back(sheet(QStringLiteral("/fixed-sheet"), false));
+    table.routes.push_back(sheet(QStringLiteral("/light-sheet"), true, 0.25));
     table.routes.push_back(redirect(QStringLiteral("/old"),
                                     [](const RouteState&) { return QStringLiteral("/page/1"); }));
     table.routes.push_back(redirect(QStringLiteral("/loop-a"),
@@ -120,6 +146,13 @@ private:
     {
         QWidget* widget = page(name);
         return widget && widget->isVisible();
+    }
+
+    // The sheet shown and not leaving, if any.
+    RouteSheetFrame* shownSheet() const
+    {
+        auto* frame = m_window->findChild<RouteSheetFrame*>(QStringLiteral("route-sheet-frame"));
+        return frame && frame->isVisible() && !frame->isLeaving() ? frame : nullptr;
     }
 
     std::shared_ptr<Outcome> push(const QString& location, QCoro::Task<>& holder)
@@ -374,6 +407,125 @@ private Q_SLOTS:
         QVERIFY(!router().popPage(page(QStringLiteral("page-1"))));
         QVERIFY(router().popPage(page(QStringLiteral("page-2"))));
         QVERIFY(shown(QStringLiteral("page-1")));
+    }
+
+    void sheetPagesLeaveThroughTheRouter_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("leaves");
+        QTest::addColumn<QVariant>("result");
+        QTest::newRow("barrier") << "/sheet"
+                                 << "barrier" << true << QVariant();
+        QTest::newRow("barrier of a sheet that stays") << "/fixed-sheet"
+                                                       << "barrier" << false << QVariant();
+        QTest::newRow("Esc") << "/fixed-sheet"
+                             << "escape" << true << QVariant();
+        QTest::newRow("back button") << "/fixed-sheet"
+                                     << "back" << true << QVariant();
+        QTest::newRow("pop with a result") << "/sheet"
+                                           << "pop" << true << QVariant(QStringLiteral("sent"));
+    }
+    void sheetPagesLeaveThroughTheRouter()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, how);
+        QFETCH(bool, leaves);
+        QFETCH(QVariant, result);
+        QCoro::Task<> holder;
+        const auto outcome = push(location, holder);
+        RouteSheetFrame* frame = shownSheet();
+        QVERIFY(frame);
+        QCOMPARE(frame->accessibleDescription(), QStringLiteral("关闭"));
+        QCOMPARE(frame->geometry(), router().rootView()->rect());
+        QPointer<QWidget> sheetPage = page(QStringLiteral("sheet-page"));
+        QVERIFY(sheetPage->isVisible());
+        QVERIFY(frame->card()->isAncestorOf(sheetPage));
+        // The page below stays in view, and the focus moves into the sheet.
+        QVERIFY(shown(QStringLiteral("home")));
+        auto* field = page(QStringLiteral("sheet-field-") + location);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QCOMPARE(router().currentLocation(), location);
+
+        if (how == u"barrier") {
+            QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(frame->width() / 2, 5));
+        } else if (how == u"escape") {
+            QTest::keyClick(field, Qt::Key_Escape);
+        } else if (how == u"back") {
+            QTest::mousePress(field, Qt::BackButton);
+        } else {
+            router().pop(result);
+        }
+        if (!leaves) {
+            QVERIFY(!outcome->done);
+            QCOMPARE(shownSheet(), frame);
+            router().pop();
+        }
+        QTRY_VERIFY(outcome->done);
+        QCOMPARE(outcome->value, leaves ? result : QVariant());
+        QTRY_VERIFY(!sheetPage);
+        QVERIFY(shown(QStringLiteral("home")));
+        QCOMPARE(router().currentLocation(), QStringLiteral("/"));
+    }
+
+    void sheetBarrierHasTheRoutesOpacity_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("route table's") << "/sheet" << 0.54;
+        QTest::newRow("lighter") << "/light-sheet" << 0.25;
+    }
+    void sheetBarrierHasTheRoutesOpacity()
+    {
+        QFETCH(QString, location);
+        QFETCH(double, opacity);
+        const QPoint barrier(20, 20);
+        const QColor below = m_window->grab().toImage().pixelColor(barrier);
+        QCoro::Task<> holder;
+        push(location, holder);
+        QVERIFY(shownSheet());
+        const QColor shaded = m_window->grab().toImage().pixelColor(barrier);
+        for (const auto& [before, after] :
+             {std::pair(below.red(), shaded.red()), std::pair(below.green(), shaded.green()),
+              std::pair(below.blue(), shaded.blue())}) {
+            QVERIFY2(qAbs(after - before * (1.0 - opacity)) <= 2,
+                     qPrintable(QStringLiteral("%1 over %2").arg(after).arg(before)));
+        }
+    }
+
+    void sheetSlidesAndStaysWhileCovered()
+    {
+        router().setAnimationsEnabled(true);
+        QCoro::Task<> holder;
+        const auto outcome = push(QStringLiteral("/sheet"), holder);
+        RouteSheetFrame* frame = shownSheet();
+        QVERIFY(frame);
+        const int rest = frame->height() - frame->frame().bottom() - frame->card()->height();
+        QVERIFY(frame->card()->y() > rest);
+        // Fully open once its fade is gone.
+        QTRY_VERIFY(!frame->graphicsEffect());
+        QCOMPARE(frame->card()->y(), rest);
+
+        // Covered and shown again: the same sheet, in place at once.
+        QCoro::Task<> over;
+        const auto covering = push(QStringLiteral("/page/1"), over);
+        QVERIFY(!frame->isVisible());
+        router().pop();
+        QTRY_VERIFY(covering->done);
+        QCOMPARE(shownSheet(), frame);
+        QCOMPARE(frame->card()->y(), rest);
+        QTRY_VERIFY(frame->isAncestorOf(QApplication::focusWidget()));
+
+        // Popped: the pusher has its answer at once; the sheet slides out over the page below,
+        // letting clicks through, then goes.
+        QPointer<RouteSheetFrame> leaving = frame;
+        router().pop();
+        QTRY_VERIFY(outcome->done);
+        QVERIFY(leaving->isVisible() && leaving->isLeaving());
+        QVERIFY(leaving->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(router().currentLocation(), QStringLiteral("/"));
+        QTRY_VERIFY(!leaving);
+        QVERIFY(shown(QStringLiteral("home")));
     }
 
     void transitionsLeaveThePagesInPlace()

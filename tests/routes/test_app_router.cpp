@@ -162,6 +162,13 @@ private Q_SLOTS:
 
         // A click on the barrier dismisses the sheet.
         auto* frame = app.find<RouteSheetFrame>(QStringLiteral("route-sheet-frame"));
+        // Framed as the composer's own sheet is: at most 720 wide on the bottom edge.
+        QVERIFY(frame->card()->isAncestorOf(sheet));
+        const QRect card = frame->card()->geometry();
+        QCOMPARE(card.width(), 720);
+        QCOMPARE(card.center().x(), frame->rect().center().x());
+        QCOMPARE(card.bottom() + 1, frame->height());
+        QVERIFY(frame->frame().squareBottom);
         QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(frame->width() / 2, 5));
         QTRY_VERIFY(!app.find<ReplyComposerSheet>(QStringLiteral("reply-composer-sheet")));
         QCOMPARE(app.router->currentLocation(), QStringLiteral("/thread/1"));

@@ -46,22 +46,34 @@ ReplyComposerSheet::ReplyComposerSheet(AppContext&, QString title, QString submi
 
 namespace replyComposerSheet {
 
+ReplyComposerSheet* create(AppContext& context, QString tid, QString quotePid, QString contextLabel,
+                           std::optional<QString> contextPreview, bool allowVideo)
+{
+    return new ReplyComposerSheet(context, QStringLiteral("发送回复"), QStringLiteral("发送"),
+                                  std::move(tid), std::move(quotePid),
+                                  QStringLiteral("写下你的回复"), std::move(contextLabel),
+                                  std::move(contextPreview), allowVideo);
+}
+
+void frameSheet(SheetHost& host)
+{
+    SheetHost::Frame frame;
+    frame.maxWidth = kSheetMaxWidth;
+    frame.margin = 0;
+    frame.squareBottom = true;
+    host.setFrame(frame);
+    host.setBareCard(true);
+}
+
 QCoro::Task<std::optional<ReplyComposerSubmitResult>>
 showReplyComposerSheet(AppContext& appContext, QWidget* context, QString contextLabel,
                        std::optional<QString> contextPreview, std::optional<QString> quotePid,
                        QString tid)
 {
     auto* host = new SheetHost(context, QStringLiteral("reply-composer-sheet-card"));
-    SheetHost::Frame frame;
-    frame.maxWidth = kSheetMaxWidth;
-    frame.margin = 0;
-    frame.squareBottom = true;
-    host->setFrame(frame);
-    host->setBareCard(true);
-    auto* sheet = new ReplyComposerSheet(
-        appContext, QStringLiteral("发送回复"), QStringLiteral("发送"), std::move(tid),
-        quotePid.value_or(QString()), QStringLiteral("写下你的回复"), std::move(contextLabel),
-        std::move(contextPreview), true);
+    frameSheet(*host);
+    auto* sheet = create(appContext, std::move(tid), quotePid.value_or(QString()),
+                         std::move(contextLabel), std::move(contextPreview), true);
     sheet->setBackVisible(true);
     host->addContent(sheet, 1);
     const QPointer<SheetHost> guard(host);
@@ -70,12 +82,13 @@ showReplyComposerSheet(AppContext& appContext, QWidget* context, QString context
             guard->reject();
         }
     });
-    auto waiting = host->openAndWait();
-    const std::optional<QVariant> value = co_await std::move(waiting);
-    if (value && value->canConvert<ReplyComposerSubmitResult>()) {
-        co_return value->value<ReplyComposerSubmitResult>();
-    }
-    co_return std::nullopt;
+    return host->openAndWait().then(
+        [](std::optional<QVariant> value) -> std::optional<ReplyComposerSubmitResult> {
+            if (value && value->canConvert<ReplyComposerSubmitResult>()) {
+                return value->value<ReplyComposerSubmitResult>();
+            }
+            return std::nullopt;
+        });
 }
 
 } // namespace replyComposerSheet

@@ -8,6 +8,7 @@
 #include <optional>
 
 class AppContext;
+class SheetHost;
 
 // Writes a reply to a thread or to one of its replies. Not available yet; says so, with what
 // the reply would answer.
@@ -45,6 +46,13 @@ private:
 };
 
 namespace replyComposerSheet {
+
+// The composer of a reply to the thread tid, answering quotePid when it is not empty.
+ReplyComposerSheet* create(AppContext& context, QString tid, QString quotePid, QString contextLabel,
+                           std::optional<QString> contextPreview, bool allowVideo);
+// Frames the composer in a sheet, however it is shown: a card at most 720 wide on the bottom
+// edge of the covered area, its bottom corners square, the composer drawing its own header.
+void frameSheet(SheetHost& host);
 
 // Shows the reply composer as a modal sheet over the context's window (black barrier at 54 %,
 // sliding up with a fade) for the thread tid, answering quotePid when given. Completes with a

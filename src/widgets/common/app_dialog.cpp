@@ -19,12 +19,14 @@ constexpr double kBarrierOpacity = 0.32;
 
 } // namespace
 
-AppDialog::AppDialog(QWidget* parent)
-    : QDialog(parent ? parent->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint)
+AppDialog::AppDialog(QWidget* parent, Cover cover)
+    : QDialog(parent && cover == Cover::window ? parent->window() : parent,
+              Qt::Dialog | Qt::FramelessWindowHint)
+    , m_cover(cover)
 {
     setProperty("overlay", true);
     if (parentWidget()) {
-        // A child of the window, laid over everything in it.
+        // A child of the covered widget, laid over everything in it.
         setWindowFlags(Qt::Widget);
         parentWidget()->installEventFilter(this);
     }
@@ -58,11 +60,13 @@ QWidget* AppDialog::host() const
     return isWindow() ? nullptr : parentWidget();
 }
 
-void AppDialog::followHost()
+void AppDialog::followHost(bool raise)
 {
-    if (QWidget* window = host()) {
-        setGeometry(window->rect());
-        raise();
+    if (QWidget* covered = host()) {
+        setGeometry(covered->rect());
+        if (raise) {
+            this->raise();
+        }
         return;
     }
     const QSize card = m_card->sizeHint();
@@ -102,7 +106,7 @@ void AppDialog::placeCard()
 bool AppDialog::event(QEvent* event)
 {
     if (event->type() == QEvent::LayoutRequest && !host()) {
-        followHost();
+        followHost(false);
     }
     return QDialog::event(event);
 }
@@ -111,11 +115,12 @@ bool AppDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_card && event->type() == QEvent::LayoutRequest) {
         if (!host()) {
-            followHost();
+            followHost(false);
         }
         placeCard();
     } else if (watched == host() && event->type() == QEvent::Resize && isVisible()) {
-        followHost();
+        // Over one widget, the stacking among its children is that widget's once shown.
+        followHost(m_cover == Cover::window);
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -175,7 +180,7 @@ void AppDialog::takeFocus()
 
 void AppDialog::showEvent(QShowEvent* event)
 {
-    followHost();
+    followHost(true);
     placeCard();
     QDialog::showEvent(event);
     if (host()) {

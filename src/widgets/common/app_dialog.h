@@ -6,15 +6,20 @@
 class QVBoxLayout;
 
 // A Material dialog: a rounded card over a dimming barrier. With a parent it is drawn inside the
-// parent's window, as a child that covers the whole window, so it needs no window of its own
-// (translucent windows turn black without a compositor); without one it is a small window of
-// its own. While it is shown, clicks on the window reach only the dialog and Tab stays inside
-// it. Clicking the barrier or pressing Esc rejects it. Content goes into cardLayout().
+// parent's window, as a child that covers the whole window (or only the parent, see Cover), so
+// it needs no window of its own (translucent windows turn black without a compositor); without
+// one it is a small window of its own. While it is shown, clicks on the covered area reach only
+// the dialog and Tab stays inside it. Clicking the barrier or pressing Esc rejects it. Content
+// goes into cardLayout().
 class AppDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit AppDialog(QWidget* parent = nullptr);
+    // What a dialog with a parent covers: the parent's whole window, or the parent alone (a
+    // dialog that belongs to one part of the window, such as one navigator's pages).
+    enum class Cover { window, parent };
+
+    explicit AppDialog(QWidget* parent = nullptr, Cover cover = Cover::window);
 
     // Shows the dialog without waiting; its end comes through finished().
     void open() override;
@@ -54,10 +59,12 @@ protected:
 
 private:
     QWidget* host() const;
-    void followHost();
+    // Takes the covered area's size, and raises the dialog over its siblings when asked.
+    void followHost(bool raise);
     void takeFocus();
     QList<QWidget*> focusChain() const;
 
+    Cover m_cover;
     QWidget* m_card = nullptr;
     QVBoxLayout* m_cardLayout = nullptr;
     QColor m_cardColor;

@@ -5,6 +5,7 @@
 #include "theme/button_variant.h"
 #include "theme/color/color_text.h"
 #include "theme/pelorand_theme_context.h"
+#include "utils/ready_task.h"
 #include "widgets/common/choice_chip.h"
 #include "widgets/common/color_preview_swatch.h"
 #include "widgets/common/cross_fade_switcher.h"
@@ -226,19 +227,21 @@ QCoro::Task<std::optional<ColorPickerDialogResult>>
 showColorPickerDialog(QWidget* context, QColor initialColor, ColorPickerDialogOptions options)
 {
     if (const auto& hook = ColorPickerDialog::answerHook()) {
-        co_return hook(initialColor, options);
+        return readyTask(hook(initialColor, options));
     }
-    QPointer<ColorPickerDialog> dialog = new ColorPickerDialog(initialColor, options, context);
+    auto* dialog = new ColorPickerDialog(initialColor, options, context);
     dialog->open();
-    auto finished = DialogFinishWaiter::wait(dialog.data());
-    const std::optional<int> code = co_await finished;
-    if (!dialog) {
-        co_return std::nullopt;
-    }
-    std::optional<ColorPickerDialogResult> result;
-    if (code == QDialog::Accepted) {
-        result = dialog->pickedResult();
-    }
-    dialog->deleteLater();
-    co_return result;
+    return DialogFinishWaiter::wait(dialog).then(
+        [guard = QPointer<ColorPickerDialog>(dialog)](
+            std::optional<int> code) -> std::optional<ColorPickerDialogResult> {
+            if (!guard) {
+                return std::nullopt;
+            }
+            std::optional<ColorPickerDialogResult> result;
+            if (code == QDialog::Accepted) {
+                result = guard->pickedResult();
+            }
+            guard->deleteLater();
+            return result;
+        });
 }

@@ -136,7 +136,6 @@ QCoro::Task<bool> ConfirmDialog::ask(QWidget* context, Texts texts, QString name
     auto* dialog = new ConfirmDialog(texts, name, context);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
-    auto waiting = DialogFinishWaiter::wait(dialog);
-    const std::optional<int> result = co_await std::move(waiting);
-    co_return result&&* result == QDialog::Accepted;
+    return DialogFinishWaiter::wait(dialog).then(
+        [](std::optional<int> result) { return result && *result == QDialog::Accepted; });
 }

@@ -1,20 +1,15 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QObject>
 
 #include <optional>
 
 class QDialog;
 
-// Relays the end of a dialog, or its destruction, to one awaiting coroutine.
-class DialogFinishWaiter final : public QObject {
-    Q_OBJECT
-
+// Awaits the end of a dialog opened without its own event loop.
+class DialogFinishWaiter final {
 public:
     // The dialog's result code, or nothing when the dialog was destroyed before it finished.
+    // The awaiter resumes from the event loop after the dialog's finished().
     static QCoro::Task<std::optional<int>> wait(QDialog* dialog);
-
-Q_SIGNALS:
-    void done();
 };

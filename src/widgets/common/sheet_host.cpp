@@ -2,6 +2,7 @@
 
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "utils/ready_task.h"
 #include "widgets/common/dialog_finish_waiter.h"
 #include "widgets/common/sheet_list_tile.h"
 #include "widgets/common/snack_bar_host.h"
@@ -58,8 +59,8 @@ protected:
 
 } // namespace
 
-SheetHost::SheetHost(QWidget* context, const QString& name)
-    : AppDialog(context)
+SheetHost::SheetHost(QWidget* context, const QString& name, Cover cover)
+    : AppDialog(context, cover)
     , m_name(name)
 {
     setObjectName(name + QStringLiteral("-host"));
@@ -99,6 +100,22 @@ void SheetHost::setAnimationsEnabled(bool enabled)
 bool SheetHost::animationsEnabled()
 {
     return s_animationsEnabled;
+}
+
+void SheetHost::setAnimated(bool animated)
+{
+    m_animated = animated;
+}
+
+void SheetHost::setDurations(int openMs, int closeMs)
+{
+    m_openMs = openMs;
+    m_closeMs = closeMs;
+}
+
+bool SheetHost::animates() const
+{
+    return s_animationsEnabled && m_animated;
 }
 
 void SheetHost::applyStyle()
@@ -273,14 +290,18 @@ void SheetHost::animateTo(double target, int durationMs)
 
 void SheetHost::showEvent(QShowEvent* event)
 {
-    m_closing = false;
-    m_value.reset();
-    const bool animate = animationsEnabled();
-    m_progress = animate ? 0.0 : 1.0;
+    const bool opening = !m_open;
+    const bool animate = opening && animates();
+    if (opening) {
+        m_open = true;
+        m_closing = false;
+        m_value.reset();
+        m_progress = animate ? 0.0 : 1.0;
+    }
     AppDialog::showEvent(event);
     QCoreApplication::instance()->installEventFilter(this);
     if (animate) {
-        animateTo(1.0, kOpenDurationMs);
+        animateTo(1.0, m_openMs);
     }
 }
 
@@ -299,12 +320,12 @@ void SheetHost::done(int result)
     if (result != Accepted) {
         m_value.reset();
     }
-    if (!isVisible() || !animationsEnabled()) {
+    if (!isVisible() || !animates()) {
         finishClosing(result);
         return;
     }
     m_closingResult = result;
-    animateTo(0.0, kCloseDurationMs);
+    animateTo(0.0, m_closeMs);
 }
 
 void SheetHost::finishClosing(int result)
@@ -316,6 +337,7 @@ void SheetHost::finishClosing(int result)
         setGraphicsEffect(nullptr);
         m_fade = nullptr;
     }
+    m_open = false;
     AppDialog::done(result);
 }
 
@@ -364,32 +386,33 @@ bool SheetHost::eventFilter(QObject* watched, QEvent* event)
 
 QCoro::Task<std::optional<QVariant>> SheetHost::openAndWait()
 {
-    QPointer<SheetHost> guard(this);
     open();
-    auto waiting = DialogFinishWaiter::wait(this);
-    const std::optional<int> code = co_await std::move(waiting);
-    if (!guard) {
-        co_return std::nullopt;
-    }
-    std::optional<QVariant> value = code == Accepted ? m_value : std::nullopt;
-    deleteLater();
-    co_return value;
+    return DialogFinishWaiter::wait(this).then(
+        [guard = QPointer<SheetHost>(this)](std::optional<int> code) -> std::optional<QVariant> {
+            if (!guard) {
+                return std::nullopt;
+            }
+            std::optional<QVariant> value = code == Accepted ? guard->m_value : std::nullopt;
+            guard->deleteLater();
+            return value;
+        });
 }
 
 QCoro::Task<std::optional<QString>> SheetHost::showActions(QWidget* context, QString title,
                                                            QList<SheetAction> actions, QString name)
 {
     if (!context || actions.isEmpty()) {
-        co_return std::nullopt;
+        return readyTask(std::optional<QString>());
     }
     auto* sheet = new SheetHost(context, name);
     sheet->setTitle(title);
     for (const SheetAction& action : std::as_const(actions)) {
         sheet->addAction(action);
     }
-    const std::optional<QVariant> value = co_await sheet->openAndWait();
-    if (!value) {
-        co_return std::nullopt;
-    }
-    co_return value->toString();
+    return sheet->openAndWait().then([](std::optional<QVariant> value) -> std::optional<QString> {
+        if (!value) {
+            return std::nullopt;
+        }
+        return value->toString();
+    });
 }

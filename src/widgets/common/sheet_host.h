@@ -29,15 +29,17 @@ struct SheetAction {
 };
 
 // The modal bottom sheet of the program, drawn inside the window of its context like every
-// AppDialog: a barrier of black at 54 % over the window and a card at the bottom centre, at
-// most 420 wide and 16 from the window's sides and bottom (setFrame() changes these), holding a
-// drag handle, an optional bold title and then, in order, list tiles and any content views.
+// AppDialog (or over the context alone, see AppDialog::Cover): a barrier of black at 54 % over
+// the window and a card at the bottom centre, at most 420 wide and 16 from the window's sides
+// and bottom (setFrame() changes these), holding a drag handle, an optional bold title and
+// then, in order, list tiles and any content views.
 //
 // A tile closes the sheet with its key; a click on the barrier, Esc and the mouse's back button
 // close it with none. The caller awaits the result (openAndWait()), with no event loop of its
 // own. The keyboard focus moves to the first tile (or the first focusable content view) and
 // goes back where it was when the sheet closes. Opening slides the card up inside a fade;
-// closing runs the other way; tests switch both off. Snack bars shown from inside the sheet
+// closing runs the other way; tests switch both off. A sheet hidden while open (its area was
+// covered) shows again as it was, without opening anew. Snack bars shown from inside the sheet
 // appear over it.
 //
 // Object names: the sheet <name>-host, its card <name>, the handle <name>-handle, the title
@@ -70,7 +72,7 @@ public:
         bool squareBottom = false;
     };
 
-    SheetHost(QWidget* context, const QString& name);
+    SheetHost(QWidget* context, const QString& name, Cover cover = Cover::window);
 
     void setFrame(const Frame& frame);
     const Frame& frame() const { return m_frame; }
@@ -107,6 +109,11 @@ public:
     // Opening and closing animations, for every sheet; tests switch them off.
     static void setAnimationsEnabled(bool enabled);
     static bool animationsEnabled();
+    // Whether this sheet slides in and out, when animations are on at all; yes by default.
+    void setAnimated(bool animated);
+    // How long a whole opening and a whole closing take; kOpenDurationMs and kCloseDurationMs
+    // by default.
+    void setDurations(int openMs, int closeMs);
 
     // The card's geometry in a window of this size when fully open, for a card that asks for
     // the given height at the width it gets (or of the frame's share of the window).
@@ -125,6 +132,7 @@ protected:
 
 private:
     void applyStyle();
+    bool animates() const;
     // No other dialog or sheet of the window lies over this one.
     bool isTopOverlay() const;
     void animateTo(double target, int durationMs);
@@ -143,7 +151,12 @@ private:
     std::optional<QVariant> m_value;
     // 0 while hidden below the window, 1 when fully open.
     double m_progress = 1.0;
+    // Shown, or hidden while open, and not closed since.
+    bool m_open = false;
     bool m_closing = false;
+    bool m_animated = true;
+    int m_openMs = kOpenDurationMs;
+    int m_closeMs = kCloseDurationMs;
     int m_closingResult = Rejected;
     QVariantAnimation* m_animation = nullptr;
     QGraphicsOpacityEffect* m_fade = nullptr;

@@ -264,6 +264,34 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), m_field);
     }
 
+    void coversItsContextAloneWhenAsked()
+    {
+        SheetHost::setAnimationsEnabled(true);
+        auto* panel = new QWidget(m_window);
+        panel->setGeometry(100, 50, 600, 500);
+        panel->show();
+        auto* sheet = new SheetHost(panel, kName, SheetHost::Cover::parent);
+        sheet->addAction(videoActions().first());
+        auto task = sheet->openAndWait();
+        QVERIFY(shownSheet());
+        QCOMPARE(sheet->parentWidget(), panel);
+        QCOMPARE(sheet->geometry(), panel->rect());
+        QTRY_VERIFY(!sheet->graphicsEffect());
+        const QRect open = cardRect(sheet);
+        QCOMPARE(open.bottom() + 1, panel->height() - 16);
+
+        // Hidden with its context and shown again: still open, in place at once.
+        panel->hide();
+        panel->show();
+        QVERIFY(sheet->isVisible());
+        QVERIFY(!sheet->graphicsEffect());
+        QCOMPARE(cardRect(sheet), open);
+
+        sheet->closeWith(QStringLiteral("video-option-save"));
+        QCOMPARE(runTask(std::move(task)),
+                 std::optional<QVariant>(QStringLiteral("video-option-save")));
+    }
+
     void cardCanTakeAShareOfTheWindow_data()
     {
         QTest::addColumn<int>("windowHeight");
