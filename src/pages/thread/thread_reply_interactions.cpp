@@ -72,11 +72,6 @@ QCoro::Task<Result<QString>> giveGift(QPointer<CurrentUserIdentityController> id
     co_return co_await gifts->giveGift(gift.giftId, puid, pid, author, tid);
 }
 
-QCoro::Task<> finished()
-{
-    co_return;
-}
-
 } // namespace
 
 struct ThreadReplyInteractions::LightOutcome {
@@ -559,12 +554,7 @@ ThreadReplySheetInputs ThreadReplyInteractions::chainSheetInputs(const SingleRep
                               actor = actorKey(), tid = m_tid](QSet<QString> pids) {
         return findRecorded(records, actor, pids.values(), tid);
     };
-    inputs.onReply = [onReply = hooks.onReply](const SingleReplyFloor& r) {
-        if (onReply) {
-            onReply(r);
-        }
-        return finished();
-    };
+    inputs.onReply = hooks.onReply;
     inputs.onReport = hooks.onReport;
     inputs.onLinkTapped = hooks.onLinkTapped;
     inputs.onOpenPhotoGallery = hooks.onOpenPhotoGallery;
@@ -578,9 +568,7 @@ void ThreadReplyInteractions::openReplyChain(const SingleReplyFloor& reply,
     if (!m_page || !idsUsable(text::trimmed(reply.pid), m_tid)) {
         return;
     }
-    detach(threadReplySheet::showThreadReplySheet(m_page, m_context,
-                                                  chainSheetInputs(reply, floorNumber)),
-           nullptr, QStringLiteral("open the reply chain"));
+    threadReplySheet::showThreadReplySheet(m_page, m_context, chainSheetInputs(reply, floorNumber));
 }
 
 void ThreadReplyInteractions::notifyLightChanged()

@@ -89,16 +89,17 @@ private:
         return inputs;
     }
 
-    // Opens the sheet; its task ends (m_closed) when it closes.
+    // Opens the sheet; m_closed tells when it has closed.
     ThreadReplySheet* open(ThreadReplySheetInputs inputs)
     {
         m_closed = false;
-        [](TestThreadReplySheet* test, QWidget* window, AppContext& context,
-           ThreadReplySheetInputs given) -> QCoro::Task<> {
-            co_await threadReplySheet::showThreadReplySheet(window, context, std::move(given));
-            test->m_closed = true;
-        }(this, m_window.get(), *m_context, std::move(inputs));
-        return m_window->findChild<ThreadReplySheet*>();
+        SheetHost* host =
+            threadReplySheet::showThreadReplySheet(m_window.get(), *m_context, std::move(inputs));
+        if (!host) {
+            return nullptr;
+        }
+        connect(host, &QDialog::finished, this, [this] { m_closed = true; });
+        return host->findChild<ThreadReplySheet*>();
     }
 
     static ReplyFloor* card(const ThreadReplySheet* sheet, const QString& pid)
@@ -225,12 +226,11 @@ private Q_SLOTS:
         ThreadReplySheetInputs inputs = inputsOf();
         QString repliedTo;
         bool closedBefore = false;
-        inputs.onReply = [&](const SingleReplyFloor& reply) -> QCoro::Task<> {
+        inputs.onReply = [&](const SingleReplyFloor& reply) {
             repliedTo = reply.pid;
             closedBefore =
                 !m_window->findChild<SheetHost*>(u"thread-reply-sheet-host"_s) ||
                 !m_window->findChild<SheetHost*>(u"thread-reply-sheet-host"_s)->isVisible();
-            co_return;
         };
         ThreadReplySheet* sheet = open(std::move(inputs));
         QTRY_VERIFY(card(sheet, kFirstAnswer));

@@ -2,7 +2,6 @@
 
 #include "services/media/image_loader.h"
 #include "services/thread/thread_gift_service.h"
-#include "services/thread/thread_reply_service.h"
 #include "theme/app_icons.h"
 #include "theme/button_variant.h"
 #include "theme/pelorand_theme_context.h"
@@ -103,27 +102,20 @@ QCoro::Task<Result<QString>> giveGiftFor(ThreadGiftService* service, QString pui
     co_return co_await service->giveGift(gift.giftId, puid, reply.pid, author, tid);
 }
 
-// Keeps the page's function alive in this frame for as long as it runs.
-QCoro::Task<> runReply(std::function<QCoro::Task<>(const SingleReplyFloor&)> onReply,
-                       SingleReplyFloor reply)
-{
-    co_await onReply(reply);
-}
-
 } // namespace
 
 ThreadReplySheet::ThreadReplySheet(AppContext& context, ThreadReplySheetInputs inputs,
-                                   ThreadReplyService& service, SheetHost* host, QWidget* parent)
+                                   ThreadReplyChainViewModel* model, SheetHost* host,
+                                   QWidget* parent)
     : QWidget(parent)
     , m_context(context)
     , m_inputs(std::move(inputs))
     , m_host(host)
-    , m_model(new ThreadReplyChainViewModel(service, m_inputs.tid, m_inputs.sourceReply,
-                                            m_inputs.sourceFloorNumber, m_inputs.loadLightedPids,
-                                            this))
+    , m_model(model)
     , m_handle(new ReplyChainDragHandle(this))
     , m_heightAnimation(new QVariantAnimation(this))
 {
+    m_model->setParent(this);
     setObjectName(QStringLiteral("thread-reply-sheet-content"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -424,11 +416,11 @@ void ThreadReplySheet::dispose()
 
 void ThreadReplySheet::handleReplyTap(const SingleReplyFloor& reply)
 {
-    auto onReply = m_inputs.onReply;
+    // A copy: closing may take the sheet with it.
+    const auto onReply = m_inputs.onReply;
     closeSheet();
     if (onReply) {
-        detach(runReply(std::move(onReply), reply), nullptr,
-               QStringLiteral("open the reply composer"));
+        onReply(reply);
     }
 }
 
@@ -497,26 +489,29 @@ void ThreadReplySheet::applyHeightFraction(double fraction)
 
 namespace threadReplySheet {
 
-QCoro::Task<> showThreadReplySheet(QWidget* context, AppContext& appContext,
-                                   ThreadReplySheetInputs inputs)
+SheetHost* showThreadReplySheet(QWidget* context, AppContext& appContext,
+                                ThreadReplySheetInputs inputs)
 {
     if (!context) {
-        co_return;
+        return nullptr;
     }
-    auto* service = appContext.tryRead<ThreadReplyService>();
-    if (!service) {
+    ThreadReplyChainViewModel* model =
+        ThreadReplyChainViewModel::fromContext(appContext, inputs.tid, inputs.sourceReply,
+                                               inputs.sourceFloorNumber, inputs.loadLightedPids);
+    if (!model) {
         qWarning().noquote() << "Failed to open the reply chain: no reply service";
-        co_return;
+        return nullptr;
     }
     auto* host = new SheetHost(context, QStringLiteral("thread-reply-sheet"));
     host->setBareCard(true);
     host->setAccessibleName(QStringLiteral("回复列表"));
-    auto* sheet = new ThreadReplySheet(appContext, std::move(inputs), *service, host);
+    auto* sheet = new ThreadReplySheet(appContext, std::move(inputs), model, host);
     host->addContent(sheet, 1);
     host->setBackHandler(
         [sheet = QPointer<ThreadReplySheet>(sheet)] { return sheet && sheet->stepBack(); });
     QObject::connect(host, &QDialog::finished, sheet, [sheet] { sheet->dispose(); });
-    co_await host->openAndWait();
+    detach(host->openAndWait(), nullptr, QStringLiteral("show the reply chain"));
+    return host;
 }
 
 } // namespace threadReplySheet

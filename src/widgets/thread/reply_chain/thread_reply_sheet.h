@@ -56,7 +56,7 @@ struct ThreadReplySheetInputs {
     std::function<Action(const SingleReplyFloor& reply)> giftTotalRefreshTapFor;
     ThreadReplyChainViewModel::LoadLightedPids loadLightedPids;
     // Opens the reply composer for the reply; the sheet has closed by then.
-    std::function<QCoro::Task<>(const SingleReplyFloor& reply)> onReply;
+    std::function<void(const SingleReplyFloor& reply)> onReply;
     std::function<void(const SingleReplyFloor& reply)> onReport;
 
     // What the cards' post bodies and author headers ask for; the page navigates.
@@ -82,8 +82,9 @@ public:
     static constexpr int kHeightAnimationMs = 220;
     static constexpr int kCrossFadeMs = 180;
 
+    // Takes the view model over.
     ThreadReplySheet(AppContext& context, ThreadReplySheetInputs inputs,
-                     ThreadReplyService& service, SheetHost* host, QWidget* parent = nullptr);
+                     ThreadReplyChainViewModel* model, SheetHost* host, QWidget* parent = nullptr);
     ~ThreadReplySheet() override;
 
     ThreadReplyChainViewModel& model() const { return *m_model; }
@@ -138,10 +139,10 @@ private:
 
 namespace threadReplySheet {
 
-// Opens the reply chain sheet over the context's window and completes when it has closed.
-// Reads ThreadReplyService, ThreadGiftService and CurrentUserIdentityController from the app
-// context; without the reply service nothing opens.
-QCoro::Task<> showThreadReplySheet(QWidget* context, AppContext& appContext,
-                                   ThreadReplySheetInputs inputs);
+// Opens the reply chain sheet over the context's window, its levels loaded by a
+// ThreadReplyChainViewModel over the app context; without a reply service there nothing
+// opens. Returns the opened sheet, which deletes itself once closed.
+SheetHost* showThreadReplySheet(QWidget* context, AppContext& appContext,
+                                ThreadReplySheetInputs inputs);
 
 } // namespace threadReplySheet
