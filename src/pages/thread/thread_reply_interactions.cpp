@@ -1,6 +1,5 @@
 #include "pages/thread/thread_reply_interactions.h"
 
-#include "services/media/image_loader.h"
 #include "services/thread/reply_light_action_service.h"
 #include "services/thread/reply_light_record_service.h"
 #include "services/thread/thread_gift_service.h"
@@ -12,7 +11,6 @@
 #include "viewModels/user/current_user_identity_controller.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/gift/reply_gift_sheet.h"
-#include "widgets/gift/reply_received_gift_sheet.h"
 #include "widgets/thread/reply_chain/thread_reply_sheet.h"
 
 #include <QDebug>
@@ -49,27 +47,6 @@ QCoro::Task<QSet<QString>> findRecorded(ReplyLightRecordService* records,
     }
     co_return co_await records->findThreadLightedPids(std::move(actorKey), std::move(pids),
                                                       std::move(tid));
-}
-
-// Gives the gift to the reply's author in the name of whoever is signed in when it is sent.
-QCoro::Task<Result<QString>> giveGift(QPointer<CurrentUserIdentityController> identity,
-                                      ThreadGiftService* gifts, QString tid, SingleReplyFloor reply,
-                                      ThreadGift gift)
-{
-    const QString puid =
-        identity ? text::trimmed(identity->identity().puid.value_or(QString())) : QString();
-    if (puid.isEmpty()) {
-        co_return Result<QString>::failure(QStringLiteral("请先登录后再送礼"));
-    }
-    const QString author = text::trimmed(reply.meta.author.puid);
-    if (author.isEmpty()) {
-        co_return Result<QString>::failure(QStringLiteral("目标用户信息异常，暂时无法送礼"));
-    }
-    const QString pid = text::trimmed(reply.pid);
-    if (!idsUsable(pid, tid)) {
-        co_return Result<QString>::failure(ThreadGiftService::giveGiftInvalidText);
-    }
-    co_return co_await gifts->giveGift(gift.giftId, puid, pid, author, tid);
 }
 
 } // namespace
@@ -455,61 +432,13 @@ QCoro::Task<> ThreadReplyInteractions::giftTotalTask(QPointer<ThreadReplyInterac
 
 void ThreadReplyInteractions::handleGiftTap(const SingleReplyFloor& reply)
 {
-    detach(giftSheetTask(QPointer(this), m_context, m_page, reply, m_tid), nullptr,
-           QStringLiteral("open the gift sheet"));
-}
-
-QCoro::Task<> ThreadReplyInteractions::giftSheetTask(QPointer<ThreadReplyInteractions> self,
-                                                     AppContext& context, QPointer<QWidget> page,
-                                                     SingleReplyFloor reply, QString tid)
-{
-    auto* gifts = context.tryRead<ThreadGiftService>();
-    if (!gifts || !page) {
-        co_return;
-    }
-    // What the sheet's two functions need, kept in this frame while the sheet is open. The
-    // functions hold only a pointer to it: copies of them that the sheet leaves behind stay
-    // trivial to drop.
-    struct SheetTargets {
-        QPointer<CurrentUserIdentityController> identity;
-        ThreadGiftService* gifts;
-        QString tid;
-        QPointer<QWidget> page;
-        ImageLoader* images;
-    };
-    const SheetTargets targets{context.tryRead<CurrentUserIdentityController>(), gifts, tid, page,
-                               context.tryRead<ImageLoader>()};
-    const SheetTargets* shared = &targets;
-    replyGiftSheet::GiveGift give = [shared](const SingleReplyFloor& target,
-                                             const ThreadGift& gift) {
-        return giveGift(shared->identity, shared->gifts, shared->tid, target, gift);
-    };
-    replyGiftSheet::OpenReceived openReceived = [shared](const SingleReplyFloor& target) {
-        const QString pid = text::trimmed(target.pid);
-        QWidget* over = shared->page;
-        if (!over) {
-            return;
-        }
-        if (!idsUsable(pid, shared->tid)) {
-            showFloatingSnackBar(over, ThreadGiftService::giftDetailInvalidText);
-            return;
-        }
-        detach(replyReceivedGiftSheet::showReplyReceivedGiftDetailSheet(
-                   over, pid, *shared->gifts, shared->tid, shared->images),
-               over, QStringLiteral("open the received gifts"));
-    };
-    std::optional<QString> message;
-    try {
-        message = co_await replyGiftSheet::showReplyGiftBottomSheetForReply(
-            page, std::move(give), std::move(openReceived), reply, *gifts, targets.images);
-    } catch (...) {
-        qWarning().noquote() << "Failed to open the gift sheet:"
-                             << describeException(std::current_exception());
-        message = ThreadGiftService::giftsFailureText;
-    }
-    if (self && message && !message->isEmpty()) {
-        self->showMessage(*message);
-    }
+    const QPointer<ThreadReplyInteractions> self(this);
+    replyGiftSheet::showReplyGiftBottomSheetForReply(m_page, m_context, m_tid, reply,
+                                                     [self](const QString& message) {
+                                                         if (self) {
+                                                             self->showMessage(message);
+                                                         }
+                                                     });
 }
 
 ThreadReplySheetInputs ThreadReplyInteractions::chainSheetInputs(const SingleReplyFloor& reply,

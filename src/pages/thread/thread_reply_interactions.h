@@ -143,8 +143,6 @@ private:
                                    std::optional<QString> actorKey, int ownCount);
     static QCoro::Task<> giftTotalTask(QPointer<ThreadReplyInteractions> self, AppContext& context,
                                        QString pid, QString tid);
-    static QCoro::Task<> giftSheetTask(QPointer<ThreadReplyInteractions> self, AppContext& context,
-                                       QPointer<QWidget> page, SingleReplyFloor reply, QString tid);
 
     AppContext& m_context;
     QPointer<QWidget> m_page;

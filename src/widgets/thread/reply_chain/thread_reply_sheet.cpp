@@ -1,21 +1,17 @@
 #include "widgets/thread/reply_chain/thread_reply_sheet.h"
 
-#include "services/media/image_loader.h"
-#include "services/thread/thread_gift_service.h"
 #include "theme/app_icons.h"
 #include "theme/button_variant.h"
 #include "theme/pelorand_theme_context.h"
 #include "utils/app_context.h"
 #include "utils/change_notifier.h"
 #include "utils/detach.h"
-#include "utils/text_rules.h"
 #include "viewModels/user/current_user_identity_controller.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/theme_hook.h"
 #include "widgets/gift/reply_gift_sheet.h"
-#include "widgets/gift/reply_received_gift_sheet.h"
 #include "widgets/thread/reply_chain/collapsible_reply_card.h"
 #include "widgets/thread/reply_chain/reply_chain_drag_handle.h"
 #include "widgets/thread/reply_chain/reply_chain_level_view.h"
@@ -86,20 +82,6 @@ QToolButton* headerButton(const QString& key, const QString& tooltip, QWidget* p
     button->setCursor(Qt::PointingHandCursor);
     setButtonVariant(button, ButtonVariant::text);
     return button;
-}
-
-// Gives a gift to the reply's author in the name of the signed-in user.
-QCoro::Task<Result<QString>> giveGiftFor(ThreadGiftService* service, QString puid, QString tid,
-                                         SingleReplyFloor reply, ThreadGift gift)
-{
-    if (puid.isEmpty()) {
-        co_return Result<QString>::failure(QStringLiteral("请先登录后再送礼"));
-    }
-    const QString author = text::trimmed(reply.meta.author.puid);
-    if (author.isEmpty()) {
-        co_return Result<QString>::failure(QStringLiteral("目标用户信息异常，暂时无法送礼"));
-    }
-    co_return co_await service->giveGift(gift.giftId, puid, reply.pid, author, tid);
 }
 
 } // namespace
@@ -307,9 +289,7 @@ ReplyFloorConfig ThreadReplySheet::replyConfig(const ReplyChainLevel& level,
     if (reply.replyNum >= 1) {
         config.onViewRepliesTap = [this, reply] { m_model->openReplyChain(reply); };
     }
-    config.onGiftTap = [this, reply] {
-        detach(handleGiftTap(reply), this, QStringLiteral("give a gift"));
-    };
+    config.onGiftTap = [this, reply] { openGiftSheet(reply); };
     if (in.unlightTapFor) {
         config.onUnlightTap = in.unlightTapFor(reply);
     }
@@ -424,39 +404,22 @@ void ThreadReplySheet::handleReplyTap(const SingleReplyFloor& reply)
     }
 }
 
-QCoro::Task<> ThreadReplySheet::handleGiftTap(SingleReplyFloor reply)
+void ThreadReplySheet::openGiftSheet(const SingleReplyFloor& reply)
 {
-    auto* service = m_context.tryRead<ThreadGiftService>();
-    if (!service || m_closed) {
-        co_return;
+    if (m_closed) {
+        return;
     }
-    ImageLoader* images = m_context.tryRead<ImageLoader>();
-    QPointer<ThreadReplySheet> guard(this);
-    const QString puid = text::trimmed(currentPuid().value_or(QString()));
-    const QString tid = m_inputs.tid;
-    replyGiftSheet::GiveGift give = [service, puid, tid](const SingleReplyFloor& target,
-                                                         const ThreadGift& gift) {
-        return giveGiftFor(service, puid, tid, target, gift);
-    };
-    QPointer<QWidget> context(this);
-    replyGiftSheet::OpenReceived openReceived = [context, service, tid,
-                                                 images](const SingleReplyFloor& target) {
-        if (context) {
-            detach(replyReceivedGiftSheet::showReplyReceivedGiftDetailSheet(context, target.pid,
-                                                                            *service, tid, images),
-                   context, QStringLiteral("show the received gifts"));
-        }
-    };
-    const std::optional<QString> message =
-        co_await replyGiftSheet::showReplyGiftBottomSheetForReply(
-            this, std::move(give), std::move(openReceived), reply, *service, images);
-    if (!guard || m_closed || !message || message->isEmpty()) {
-        co_return;
-    }
-    if (SnackBarHost* snackBars = SnackBarHost::of(this)) {
-        snackBars->hideCurrentSnackBar();
-    }
-    showFloatingSnackBar(this, *message);
+    const QPointer<ThreadReplySheet> self(this);
+    replyGiftSheet::showReplyGiftBottomSheetForReply(
+        this, m_context, m_inputs.tid, reply, [self](const QString& message) {
+            if (!self || self->m_closed || message.isEmpty()) {
+                return;
+            }
+            if (SnackBarHost* snackBars = SnackBarHost::of(self)) {
+                snackBars->hideCurrentSnackBar();
+            }
+            showFloatingSnackBar(self, message);
+        });
 }
 
 void ThreadReplySheet::setHeightFraction(double fraction, bool animate)

@@ -6,7 +6,6 @@
 #include "widgets/thread/reply_chain/reply_chain_sheet_drag.h"
 #include "widgets/thread/reply_floor.h"
 
-#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -71,7 +70,8 @@ struct ThreadReplySheetInputs {
 // back and close, and the level shown, one list per level (see ReplyChainLevelView). The levels
 // and their paging live in ThreadReplyChainViewModel; the cards are built from the inputs and
 // update in place when the page announces a change of lights or gift totals, or when the
-// signed-in user changes.
+// signed-in user changes. A card's gift button opens the gift sheet over this one, whose
+// sentences show over this sheet.
 // Keys: back thread-reply-sheet-back, close thread-reply-sheet-close, title
 // thread-reply-sheet-title, subtitle thread-reply-sheet-subtitle; the panel itself (the sheet
 // host's card) thread-reply-sheet.
@@ -115,7 +115,7 @@ private:
     void onLevelChanged(const QString& pid);
     void refreshCards();
     void handleReplyTap(const SingleReplyFloor& reply);
-    QCoro::Task<> handleGiftTap(SingleReplyFloor reply);
+    void openGiftSheet(const SingleReplyFloor& reply);
     void setHeightFraction(double fraction, bool animate);
     void applyHeightFraction(double fraction);
     void applyStyle();
