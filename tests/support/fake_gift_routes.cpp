@@ -1,5 +1,6 @@
 #include "fake_gift_routes.h"
 
+#include "fake_answer_gate.h"
 #include "fake_forum_server.h"
 #include "fake_route_checks.h"
 
@@ -67,6 +68,58 @@ void FakeGiftState::addReceivedGifts(const QString& tid, const QString& pid, int
     }
 }
 
+namespace {
+
+// Giving a gift: checks the request, then spends the gift's price and adds it to the reply's
+// received gifts.
+FakeHttpResponse giveGiftAnswer(FakeGiftState& state, const QString& domain,
+                                const FakeHttpRequest& request)
+{
+    const auto body = orderedJsonObject(request.body);
+    const QStringList expected{QStringLiteral("giftId"),      QStringLiteral("giftNum"),
+                               QStringLiteral("givePuid"),    QStringLiteral("pid"),
+                               QStringLiteral("receivePuid"), QStringLiteral("tid")};
+    if (request.header("content-type") != "application/json;charset=UTF-8" || !body ||
+        jsonKeys(*body) != expected || !(*body)["giftId"].is_number_integer() ||
+        (*body)["giftNum"] != 1) {
+        return badRequest(QStringLiteral("body"));
+    }
+    const QString givePuid = jsonText(*body, "givePuid").value_or(QString());
+    const QString pid = jsonText(*body, "pid").value_or(QString());
+    const QString receivePuid = jsonText(*body, "receivePuid").value_or(QString());
+    const QString tid = jsonText(*body, "tid").value_or(QString());
+    if (givePuid.isEmpty() || receivePuid.isEmpty() || !isDigits(pid) || !isDigits(tid)) {
+        return badRequest(QStringLiteral("values"));
+    }
+    const int giftId = (*body)["giftId"].get<int>();
+    const auto gift = std::find_if(state.gifts.cbegin(), state.gifts.cend(),
+                                   [giftId](const auto& g) { return g.giftId == giftId; });
+    if (gift == state.gifts.cend()) {
+        return refuse(QStringLiteral("礼物不存在"));
+    }
+    if (!state.giveRefusal.isEmpty()) {
+        return refuse(state.giveRefusal);
+    }
+    if (givePuid == receivePuid) {
+        return refuse(QStringLiteral("不能给自己送礼物"));
+    }
+    if (state.balance < gift->price) {
+        return refuse(QStringLiteral("H币余额不足"));
+    }
+    state.balance -= gift->price;
+    state.received[tid + QLatin1Char('|') + pid].prepend(OrderedJson{
+        {"giftIcon", iconUrl(domain, giftId).toStdString()},
+        {"giftId", giftId},
+        {"giftNum", 1},
+        {"giveHeader", ""},
+        {"giveName", "演示用户"},
+        {"givePuid", givePuid.toStdString()},
+    });
+    return answer(nullptr, "");
+}
+
+} // namespace
+
 std::shared_ptr<FakeGiftState> registerFakeGiftRoutes(FakeForumServer& server,
                                                       const QString& domain)
 {
@@ -115,47 +168,11 @@ std::shared_ptr<FakeGiftState> registerFakeGiftRoutes(FakeForumServer& server,
         "POST", api,
         apiPathPattern(QStringLiteral("1"), QStringLiteral("bbsallapi/gift/v1/giveGift")),
         [state, domain](const FakeHttpRequest& request) {
-            const auto body = orderedJsonObject(request.body);
-            const QStringList expected{QStringLiteral("giftId"),      QStringLiteral("giftNum"),
-                                       QStringLiteral("givePuid"),    QStringLiteral("pid"),
-                                       QStringLiteral("receivePuid"), QStringLiteral("tid")};
-            if (request.header("content-type") != "application/json;charset=UTF-8" || !body ||
-                jsonKeys(*body) != expected || !(*body)["giftId"].is_number_integer() ||
-                (*body)["giftNum"] != 1) {
-                return badRequest(QStringLiteral("body"));
+            FakeHttpResponse response = giveGiftAnswer(*state, domain, request);
+            if (state->giveGate) {
+                response.holdUntil(state->giveGate);
             }
-            const QString givePuid = jsonText(*body, "givePuid").value_or(QString());
-            const QString pid = jsonText(*body, "pid").value_or(QString());
-            const QString receivePuid = jsonText(*body, "receivePuid").value_or(QString());
-            const QString tid = jsonText(*body, "tid").value_or(QString());
-            if (givePuid.isEmpty() || receivePuid.isEmpty() || !isDigits(pid) || !isDigits(tid)) {
-                return badRequest(QStringLiteral("values"));
-            }
-            const int giftId = (*body)["giftId"].get<int>();
-            const auto gift = std::find_if(state->gifts.cbegin(), state->gifts.cend(),
-                                           [giftId](const auto& g) { return g.giftId == giftId; });
-            if (gift == state->gifts.cend()) {
-                return refuse(QStringLiteral("礼物不存在"));
-            }
-            if (!state->giveRefusal.isEmpty()) {
-                return refuse(state->giveRefusal);
-            }
-            if (givePuid == receivePuid) {
-                return refuse(QStringLiteral("不能给自己送礼物"));
-            }
-            if (state->balance < gift->price) {
-                return refuse(QStringLiteral("H币余额不足"));
-            }
-            state->balance -= gift->price;
-            state->received[tid + QLatin1Char('|') + pid].prepend(OrderedJson{
-                {"giftIcon", iconUrl(domain, giftId).toStdString()},
-                {"giftId", giftId},
-                {"giftNum", 1},
-                {"giveHeader", ""},
-                {"giveName", "演示用户"},
-                {"givePuid", givePuid.toStdString()},
-            });
-            return answer(nullptr, "");
+            return response;
         });
 
     server.routeRegex(

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class FakeAnswerGate;
 class FakeForumServer;
 
 // What the fake forum keeps for gifts and Hcoin ("H币").
@@ -35,6 +36,8 @@ struct FakeGiftState {
     QString catalogueRefusal;
     QString balanceRefusal;
     QString giveRefusal;
+    // While set, the answers of giving a gift wait for the gate.
+    std::shared_ptr<FakeAnswerGate> giveGate;
     // Pages of the received-gift lists that are refused.
     QSet<int> refusedDetailPages;
     // Totals the received-gift lists report instead of their length, per "tid|pid" (the forum

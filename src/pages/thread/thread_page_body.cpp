@@ -12,6 +12,7 @@
 #include "utils/app_context.h"
 #include "utils/detach.h"
 #include "viewModels/settings/app_settings_view_model.h"
+#include "viewModels/thread/thread_reply_interactions_view_model.h"
 #include "viewModels/user/current_user_identity_controller.h"
 #include "widgets/common/lazy_card_column.h"
 #include "widgets/common/pull_to_refresh.h"
@@ -220,7 +221,7 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& viewM
         m_interactions->setChainHooks(std::move(hooks));
     }
     // Lights and gift totals change the cards shown in place.
-    connect(m_interactions, &ThreadReplyInteractions::changed, this, [this] {
+    connect(&m_interactions->model(), &ChangeNotifier::changed, this, [this] {
         for (qsizetype i = 0; i < m_floors->count(); ++i) {
             if (auto* floor = static_cast<ReplyFloor*>(m_floors->cardAt(i))) {
                 floor->setConfig(floorConfig(i));
@@ -232,9 +233,10 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& viewM
             for (const SingleReplyFloor& reply : config.replies) {
                 pids.append(reply.pid);
             }
-            config.lightedPids = m_interactions->effectiveLitPids(pids);
-            config.pendingLightPids = m_interactions->pendingLightPids();
-            config.lightCountOverrides = m_interactions->lightCountOverrides();
+            const ThreadReplyInteractionsViewModel& lights = m_interactions->model();
+            config.lightedPids = lights.effectiveLitPids(pids);
+            config.pendingLightPids = lights.pendingLightPids();
+            config.lightCountOverrides = lights.lightCountOverrides();
             m_lighted->setConfig(std::move(config));
         }
     });
@@ -383,7 +385,7 @@ void ThreadPageBody::syncMainFloor(const ThreadDetail& detail, bool fresh)
 
 void ThreadPageBody::syncLightedSection(const ThreadDetail& detail)
 {
-    m_interactions->trackReplies(threadPageValues::trackedReplyPids(detail));
+    m_interactions->model().trackReplies(threadPageValues::trackedReplyPids(detail));
     if (!threadPageValues::showLightedSection(detail)) {
         delete m_lighted.data();
         m_lightedSlot->hide();
@@ -397,7 +399,8 @@ void ThreadPageBody::syncLightedSection(const ThreadDetail& detail)
     for (const SingleReplyFloor& reply : detail.lights) {
         lightedPids.append(reply.pid);
     }
-    ThreadReplyInteractions* lights = m_interactions;
+    ThreadReplyInteractions* sheets = m_interactions;
+    ThreadReplyInteractionsViewModel* lights = &m_interactions->model();
     config.lightedPids = lights->effectiveLitPids(lightedPids);
     config.pendingLightPids = lights->pendingLightPids();
     config.lightCountOverrides = lights->lightCountOverrides();
@@ -416,8 +419,8 @@ void ThreadPageBody::syncLightedSection(const ThreadDetail& detail)
     config.onUnlightTapFor = [lights](const SingleReplyFloor& reply) {
         return lights->unlightTapFor(reply);
     };
-    config.onGiftTapFor = [lights](const SingleReplyFloor& reply) {
-        return lights->giftTapFor(reply);
+    config.onGiftTapFor = [sheets](const SingleReplyFloor& reply) {
+        return sheets->giftTapFor(reply);
     };
     config.onReportTapFor = [this](const SingleReplyFloor& reply) -> std::function<void()> {
         return [this, pid = reply.pid] { actions().handleReplyReportTap(pid); };
@@ -429,10 +432,10 @@ void ThreadPageBody::syncLightedSection(const ThreadDetail& detail)
                 threadPageReply::replyContextPreviewFromHtml(reply.content), reply.pid);
         };
     };
-    config.onViewRepliesTapFor = [lights](const SingleReplyFloor& reply) {
+    config.onViewRepliesTapFor = [sheets](const SingleReplyFloor& reply) {
         std::function<void()> action;
         if (reply.replyNum >= 1) {
-            action = [lights, reply] { lights->openReplyChain(reply, reply.serverFloorNumber); };
+            action = [sheets, reply] { sheets->openReplyChain(reply, reply.serverFloorNumber); };
         }
         return action;
     };
@@ -531,7 +534,8 @@ ReplyFloorConfig ThreadPageBody::floorConfig(qsizetype index) const
     config.showActionRow = true;
     config.currentUserPuid = currentUserPuid();
     auto* self = const_cast<ThreadPageBody*>(this);
-    ThreadReplyInteractions* lights = m_interactions;
+    ThreadReplyInteractions* sheets = m_interactions;
+    ThreadReplyInteractionsViewModel* lights = &m_interactions->model();
     config.isLighted = lights->isLighted(reply.pid);
     config.isLightPending = lights->isLightPending(reply.pid);
     config.lightCount = lights->lightCountOverride(reply.pid);
@@ -540,7 +544,7 @@ ReplyFloorConfig ThreadPageBody::floorConfig(qsizetype index) const
     config.onGiftTotalRefreshTap = lights->giftTotalRefreshTapFor(reply);
     config.onLightTap = lights->lightTapFor(reply);
     config.onUnlightTap = lights->unlightTapFor(reply);
-    config.onGiftTap = lights->giftTapFor(reply);
+    config.onGiftTap = sheets->giftTapFor(reply);
     config.onReportTap = [self, pid = reply.pid] { self->actions().handleReplyReportTap(pid); };
     config.onReplyTap = [self, reply, floor = config.floorNumber.value_or(0)] {
         self->replyFlow().openReplyComposer(
@@ -548,8 +552,8 @@ ReplyFloorConfig ThreadPageBody::floorConfig(qsizetype index) const
             threadPageReply::replyContextPreviewFromHtml(reply.content), reply.pid);
     };
     if (reply.replyNum >= 1) {
-        config.onViewRepliesTap = [lights, reply, floor = config.floorNumber] {
-            lights->openReplyChain(reply, floor);
+        config.onViewRepliesTap = [sheets, reply, floor = config.floorNumber] {
+            sheets->openReplyChain(reply, floor);
         };
     }
     if (const auto identity = preferredIdentity(reply.meta.author)) {

@@ -54,7 +54,7 @@ public:
     ThreadPageScrollAids& scrollAids() const { return *m_aids; }
     ThreadPageActions& actions() const { return *m_actions; }
     ThreadPageReplyFlow& replyFlow() const { return *m_replyFlow; }
-    // The light and gift state of the replies shown, with its handlers.
+    // The lights and gifts of the replies shown: their view model and the sheets they open.
     ThreadReplyInteractions& interactions() const { return *m_interactions; }
     QScrollArea* scrollArea() const { return m_scroll; }
     ThreadBottomBarSlot* bottomBarSlot() const { return m_bottomSlot; }

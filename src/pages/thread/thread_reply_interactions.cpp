@@ -1,108 +1,20 @@
 #include "pages/thread/thread_reply_interactions.h"
 
-#include "services/media/image_loader.h"
-#include "services/thread/reply_light_action_service.h"
-#include "services/thread/reply_light_record_service.h"
-#include "services/thread/thread_gift_service.h"
 #include "utils/app_context.h"
-#include "utils/detach.h"
 #include "utils/single_line_text.h"
 #include "utils/text_rules.h"
 #include "viewModels/settings/app_settings_view_model.h"
-#include "viewModels/user/current_user_identity_controller.h"
+#include "viewModels/thread/thread_reply_interactions_view_model.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/gift/reply_gift_sheet.h"
-#include "widgets/gift/reply_received_gift_sheet.h"
 #include "widgets/thread/reply_chain/thread_reply_sheet.h"
 
-#include <QDebug>
 #include <QWidget>
-
-#include <algorithm>
-#include <exception>
 
 namespace {
 
 // Forum texts in a snack bar stay one short line.
 constexpr qsizetype kMessageMaxLength = 160;
-
-const QString kNoGiftTotal = QStringLiteral("--");
-
-// What one light action says and does.
-struct LightActionTexts {
-    QString signedOut;
-    QString failure;
-    QString otherDone;
-};
-
-bool idsUsable(const QString& pid, const QString& tid)
-{
-    return text::isDigitsOnly(pid) && text::isDigitsOnly(tid);
-}
-
-QCoro::Task<QSet<QString>> findRecorded(ReplyLightRecordService* records,
-                                        std::optional<QString> actorKey, QStringList pids,
-                                        QString tid)
-{
-    if (!records) {
-        co_return QSet<QString>();
-    }
-    co_return co_await records->findThreadLightedPids(std::move(actorKey), std::move(pids),
-                                                      std::move(tid));
-}
-
-// Gives the gift to the reply's author in the name of whoever is signed in when it is sent.
-QCoro::Task<Result<QString>> giveGift(QPointer<CurrentUserIdentityController> identity,
-                                      ThreadGiftService* gifts, QString tid, SingleReplyFloor reply,
-                                      ThreadGift gift)
-{
-    const QString puid =
-        identity ? text::trimmed(identity->identity().puid.value_or(QString())) : QString();
-    if (puid.isEmpty()) {
-        co_return Result<QString>::failure(QStringLiteral("请先登录后再送礼"));
-    }
-    const QString author = text::trimmed(reply.meta.author.puid);
-    if (author.isEmpty()) {
-        co_return Result<QString>::failure(QStringLiteral("目标用户信息异常，暂时无法送礼"));
-    }
-    const QString pid = text::trimmed(reply.pid);
-    if (!idsUsable(pid, tid)) {
-        co_return Result<QString>::failure(ThreadGiftService::giveGiftInvalidText);
-    }
-    co_return co_await gifts->giveGift(gift.giftId, puid, pid, author, tid);
-}
-
-QCoro::Task<> finished()
-{
-    co_return;
-}
-
-} // namespace
-
-struct ThreadReplyInteractions::LightOutcome {
-    LightAction action;
-    QString pid;
-    int ownCount = 0;
-    ReplyLightActionResult result;
-};
-
-namespace {
-
-LightActionTexts textsOf(int action)
-{
-    switch (action) {
-    case 0:
-        return {QStringLiteral("请先登录后再点亮"), ReplyLightActionService::lightFailureText,
-                QStringLiteral("你已经点亮过这个回帖了")};
-    case 1:
-        return {QStringLiteral("请先登录后再取消点亮"),
-                ReplyLightActionService::cancelLightFailureText,
-                QStringLiteral("请先点亮后再操作")};
-    default:
-        return {QStringLiteral("请先登录后再点灭"), ReplyLightActionService::unlightFailureText,
-                ReplyLightActionService::alreadyUnlightedText};
-    }
-}
 
 } // namespace
 
@@ -111,159 +23,13 @@ ThreadReplyInteractions::ThreadReplyInteractions(AppContext& context, QWidget* p
     : QObject(parent)
     , m_context(context)
     , m_page(page)
-    , m_tid(text::trimmed(tid))
-    , m_lightRevision(new ThreadReplyRevision(this))
-    , m_giftRevision(new ThreadReplyRevision(this))
+    , m_model(new ThreadReplyInteractionsViewModel(context, std::move(tid), this))
 {
-    if (auto* identity = m_context.tryRead<CurrentUserIdentityController>()) {
-        connect(identity, &ChangeNotifier::changed, this, [this] {
-            if (m_lookupStarted) {
-                startRecordedLookup();
-            }
-        });
-    }
+    connect(m_model, &ThreadReplyInteractionsViewModel::messageRequested, this,
+            &ThreadReplyInteractions::showMessage);
 }
 
-ThreadReplyInteractions::~ThreadReplyInteractions()
-{
-    m_lightRevision->dispose();
-    m_giftRevision->dispose();
-}
-
-std::optional<QString> ThreadReplyInteractions::actorKey() const
-{
-    const auto* identity = m_context.tryRead<CurrentUserIdentityController>();
-    if (!identity) {
-        return std::nullopt;
-    }
-    if (const auto key = text::trimOrAbsent(identity->currentActorKey())) {
-        return key;
-    }
-    const QString puid = currentPuid();
-    return puid.isEmpty() ? std::nullopt : std::optional<QString>(QStringLiteral("puid:") + puid);
-}
-
-QString ThreadReplyInteractions::currentPuid() const
-{
-    const auto* identity = m_context.tryRead<CurrentUserIdentityController>();
-    return identity ? text::trimmed(identity->identity().puid.value_or(QString())) : QString();
-}
-
-void ThreadReplyInteractions::trackReplies(const QStringList& pids)
-{
-    m_trackedPids = pids;
-    startRecordedLookup();
-}
-
-void ThreadReplyInteractions::startRecordedLookup()
-{
-    const std::optional<QString> actor = actorKey();
-    QStringList sorted = m_trackedPids;
-    sorted.sort();
-    const QString key = actor.value_or(QString()) + QLatin1Char('|') + m_tid + QLatin1Char('|') +
-                        sorted.join(QLatin1Char(','));
-    if (m_lookupStarted && key == m_recordedKey) {
-        return;
-    }
-    m_lookupStarted = true;
-    m_recordedKey = key;
-    const quint64 generation = ++m_lookupGeneration;
-    if (!m_recorded.isEmpty()) {
-        m_recorded.clear();
-        Q_EMIT changed();
-    }
-    detach(findRecorded(m_context.tryRead<ReplyLightRecordService>(), actor, m_trackedPids, m_tid),
-           this, QStringLiteral("look up lit replies"), [this, generation](QSet<QString> found) {
-               if (generation != m_lookupGeneration || found == m_recorded) {
-                   return;
-               }
-               m_recorded = std::move(found);
-               Q_EMIT changed();
-           });
-}
-
-bool ThreadReplyInteractions::isLighted(const QString& pid, const QSet<QString>& recorded) const
-{
-    const auto own = m_lightOverrides.constFind(pid);
-    return own != m_lightOverrides.cend() ? own.value() : recorded.contains(pid);
-}
-
-std::optional<int> ThreadReplyInteractions::lightCountOverride(const QString& pid) const
-{
-    const auto found = m_countOverrides.constFind(pid);
-    return found != m_countOverrides.cend() ? std::optional<int>(found.value()) : std::nullopt;
-}
-
-int ThreadReplyInteractions::effectiveLightCount(const SingleReplyFloor& reply) const
-{
-    return m_countOverrides.value(reply.pid, reply.count);
-}
-
-QString ThreadReplyInteractions::giftTotalText(const QString& pid) const
-{
-    const auto found = m_giftTotals.constFind(pid);
-    return found == m_giftTotals.cend() ? kNoGiftTotal
-                                        : QString::number(std::max<qint64>(0, found.value()));
-}
-
-QSet<QString> ThreadReplyInteractions::effectiveLitPids(const QStringList& pids) const
-{
-    QSet<QString> lit;
-    for (const QString& pid : pids) {
-        if (isLighted(pid)) {
-            lit.insert(pid);
-        }
-    }
-    return lit;
-}
-
-ThreadReplyInteractions::Action ThreadReplyInteractions::lightTapFor(const SingleReplyFloor& reply,
-                                                                     const QSet<QString>& recorded)
-{
-    if (m_inFlight.contains(reply.pid)) {
-        return {};
-    }
-    return [self = QPointer(this), reply, recorded] {
-        // The card may replace this callback while it runs.
-        const QPointer<ThreadReplyInteractions> owner = self;
-        const SingleReplyFloor target = reply;
-        if (!owner) {
-            return;
-        }
-        if (owner->isLighted(target.pid, recorded)) {
-            owner->handleCancelLightTap(target);
-        } else {
-            owner->handleLightTap(target);
-        }
-    };
-}
-
-ThreadReplyInteractions::Action
-ThreadReplyInteractions::unlightTapFor(const SingleReplyFloor& reply)
-{
-    if (m_inFlight.contains(reply.pid)) {
-        return {};
-    }
-    return [self = QPointer(this), reply] {
-        const QPointer<ThreadReplyInteractions> owner = self;
-        const SingleReplyFloor target = reply;
-        if (owner) {
-            owner->handleUnlightTap(target);
-        }
-    };
-}
-
-ThreadReplyInteractions::Action
-ThreadReplyInteractions::giftTotalRefreshTapFor(const SingleReplyFloor& reply)
-{
-    return [self = QPointer(this), reply] {
-        const QPointer<ThreadReplyInteractions> owner = self;
-        const SingleReplyFloor target = reply;
-        if (owner) {
-            owner->handleGiftTotalRefreshTap(target);
-        }
-    };
-}
+ThreadReplyInteractions::~ThreadReplyInteractions() = default;
 
 ThreadReplyInteractions::Action ThreadReplyInteractions::giftTapFor(const SingleReplyFloor& reply)
 {
@@ -276,245 +42,15 @@ ThreadReplyInteractions::Action ThreadReplyInteractions::giftTapFor(const Single
     };
 }
 
-void ThreadReplyInteractions::handleLightTap(const SingleReplyFloor& reply)
-{
-    runLightAction(LightAction::light, reply);
-}
-
-void ThreadReplyInteractions::handleCancelLightTap(const SingleReplyFloor& reply)
-{
-    runLightAction(LightAction::cancelLight, reply);
-}
-
-void ThreadReplyInteractions::handleUnlightTap(const SingleReplyFloor& reply)
-{
-    runLightAction(LightAction::unlight, reply);
-}
-
-void ThreadReplyInteractions::runLightAction(LightAction action, const SingleReplyFloor& reply)
-{
-    // Copies: the card's callback that holds the reply goes with the change announced below.
-    const QString pid = reply.pid;
-    const int ownCount = reply.count;
-    const LightActionTexts texts = textsOf(int(action));
-    const QString puid = currentPuid();
-    if (puid.isEmpty()) {
-        showMessage(texts.signedOut);
-        return;
-    }
-    if (m_inFlight.contains(pid)) {
-        return;
-    }
-    if (!idsUsable(text::trimmed(pid), m_tid)) {
-        showMessage(texts.failure);
-        return;
-    }
-    m_inFlight.insert(pid);
-    notifyLightChanged();
-    detach(lightTask(QPointer(this), m_context, action, pid, puid, m_tid, actorKey(), ownCount),
-           nullptr, QStringLiteral("send a reply light"));
-}
-
-QCoro::Task<> ThreadReplyInteractions::lightTask(QPointer<ThreadReplyInteractions> self,
-                                                 AppContext& context, LightAction action,
-                                                 QString pid, QString puid, QString tid,
-                                                 std::optional<QString> actorKey, int ownCount)
-{
-    // Read now: the services outlive the page, the page may not outlive the answer.
-    auto* lights = context.tryRead<ReplyLightActionService>();
-    auto* records = context.tryRead<ReplyLightRecordService>();
-    const LightActionTexts texts = textsOf(int(action));
-    LightOutcome outcome{action, pid, ownCount, {ReplyLightActionStatus::failure, texts.failure}};
-    try {
-        if (lights) {
-            const QString sentPid = text::trimmed(pid);
-            switch (action) {
-            case LightAction::light:
-                outcome.result = co_await lights->lightReply(sentPid, puid, tid);
-                break;
-            case LightAction::cancelLight:
-                outcome.result = co_await lights->cancelLight(sentPid, puid, tid);
-                break;
-            case LightAction::unlight:
-                outcome.result = co_await lights->unlightReply(sentPid, puid, tid);
-                break;
-            }
-        }
-    } catch (...) {
-        qWarning().noquote() << "Failed to send a reply light:"
-                             << describeException(std::current_exception());
-        outcome.result = {ReplyLightActionStatus::failure, texts.failure};
-    }
-    const ReplyLightActionStatus status = outcome.result.status;
-    const bool done =
-        status == ReplyLightActionStatus::success ||
-        (action == LightAction::light && status == ReplyLightActionStatus::alreadyLighted) ||
-        (action == LightAction::cancelLight && status == ReplyLightActionStatus::notLighted) ||
-        (action == LightAction::unlight && status == ReplyLightActionStatus::alreadyUnlighted);
-    if (done && actorKey && records) {
-        // The record is written also when the page has gone meanwhile; its errors are ignored.
-        try {
-            const QString recordPid = text::trimmed(pid);
-            if (action == LightAction::light) {
-                co_await records->markLighted(*actorKey, recordPid, tid);
-            } else {
-                co_await records->unmarkLighted(*actorKey, recordPid, tid);
-            }
-        } catch (...) {
-            qWarning().noquote() << "Failed to record a reply light:"
-                                 << describeException(std::current_exception());
-        }
-    }
-    if (self) {
-        self->applyLightOutcome(outcome);
-    }
-}
-
-void ThreadReplyInteractions::applyLightOutcome(const LightOutcome& outcome)
-{
-    const LightActionTexts texts = textsOf(int(outcome.action));
-    const QString& pid = outcome.pid;
-    const ReplyLightActionStatus status = outcome.result.status;
-    m_inFlight.remove(pid);
-    std::optional<QString> message;
-    const auto given = text::trimOrAbsent(outcome.result.message);
-    if (status == ReplyLightActionStatus::failure) {
-        message = given.value_or(texts.failure);
-    } else {
-        m_lightOverrides.insert(pid, outcome.action == LightAction::light);
-        if (status == ReplyLightActionStatus::success) {
-            const int count = m_countOverrides.value(pid, outcome.ownCount);
-            switch (outcome.action) {
-            case LightAction::light:
-                m_countOverrides.insert(pid, count + 1);
-                break;
-            case LightAction::cancelLight:
-                m_countOverrides.insert(pid, std::max(0, count - 1));
-                break;
-            case LightAction::unlight:
-                m_countOverrides.insert(pid, count - 1);
-                break;
-            }
-        } else {
-            if (!m_countOverrides.contains(pid)) {
-                m_countOverrides.insert(pid, outcome.ownCount);
-            }
-            message = given.value_or(texts.otherDone);
-        }
-    }
-    notifyLightChanged();
-    if (message) {
-        showMessage(*message);
-    }
-}
-
-void ThreadReplyInteractions::handleGiftTotalRefreshTap(const SingleReplyFloor& reply)
-{
-    const QString pid = reply.pid;
-    if (m_giftRefreshing.contains(pid)) {
-        return;
-    }
-    if (!idsUsable(text::trimmed(pid), m_tid)) {
-        showMessage(ThreadGiftService::giftDetailInvalidText);
-        return;
-    }
-    m_giftRefreshing.insert(pid);
-    notifyGiftChanged();
-    detach(giftTotalTask(QPointer(this), m_context, pid, m_tid), nullptr,
-           QStringLiteral("load a gift total"));
-}
-
-QCoro::Task<> ThreadReplyInteractions::giftTotalTask(QPointer<ThreadReplyInteractions> self,
-                                                     AppContext& context, QString pid, QString tid)
-{
-    auto* gifts = context.tryRead<ThreadGiftService>();
-    std::optional<qint64> total;
-    QString message = ThreadGiftService::giftDetailFailureText;
-    try {
-        if (gifts) {
-            const Result<ThreadGiftDetailPage> result =
-                co_await gifts->getThreadGiftDetailList(1, text::trimmed(pid), tid);
-            if (result.isSuccess()) {
-                total = std::max<qint64>(0, result.data().total);
-                message.clear();
-            } else if (const QString given = text::trimmed(result.message()); !given.isEmpty()) {
-                message = given;
-            }
-        }
-    } catch (...) {
-        qWarning().noquote() << "Failed to load a gift total:"
-                             << describeException(std::current_exception());
-    }
-    if (!self) {
-        co_return;
-    }
-    self->m_giftRefreshing.remove(pid);
-    if (total) {
-        self->m_giftTotals.insert(pid, *total);
-    }
-    self->notifyGiftChanged();
-    if (!message.isEmpty()) {
-        self->showMessage(message);
-    }
-}
-
 void ThreadReplyInteractions::handleGiftTap(const SingleReplyFloor& reply)
 {
-    detach(giftSheetTask(QPointer(this), m_context, m_page, reply, m_tid), nullptr,
-           QStringLiteral("open the gift sheet"));
-}
-
-QCoro::Task<> ThreadReplyInteractions::giftSheetTask(QPointer<ThreadReplyInteractions> self,
-                                                     AppContext& context, QPointer<QWidget> page,
-                                                     SingleReplyFloor reply, QString tid)
-{
-    auto* gifts = context.tryRead<ThreadGiftService>();
-    if (!gifts || !page) {
-        co_return;
-    }
-    // What the sheet's two functions need, kept in this frame while the sheet is open. The
-    // functions hold only a pointer to it: copies of them that the sheet leaves behind stay
-    // trivial to drop.
-    struct SheetTargets {
-        QPointer<CurrentUserIdentityController> identity;
-        ThreadGiftService* gifts;
-        QString tid;
-        QPointer<QWidget> page;
-        ImageLoader* images;
-    };
-    const SheetTargets targets{context.tryRead<CurrentUserIdentityController>(), gifts, tid, page,
-                               context.tryRead<ImageLoader>()};
-    const SheetTargets* shared = &targets;
-    replyGiftSheet::GiveGift give = [shared](const SingleReplyFloor& target,
-                                             const ThreadGift& gift) {
-        return giveGift(shared->identity, shared->gifts, shared->tid, target, gift);
-    };
-    replyGiftSheet::OpenReceived openReceived = [shared](const SingleReplyFloor& target) {
-        const QString pid = text::trimmed(target.pid);
-        QWidget* over = shared->page;
-        if (!over) {
-            return;
-        }
-        if (!idsUsable(pid, shared->tid)) {
-            showFloatingSnackBar(over, ThreadGiftService::giftDetailInvalidText);
-            return;
-        }
-        detach(replyReceivedGiftSheet::showReplyReceivedGiftDetailSheet(
-                   over, pid, *shared->gifts, shared->tid, shared->images),
-               over, QStringLiteral("open the received gifts"));
-    };
-    std::optional<QString> message;
-    try {
-        message = co_await replyGiftSheet::showReplyGiftBottomSheetForReply(
-            page, std::move(give), std::move(openReceived), reply, *gifts, targets.images);
-    } catch (...) {
-        qWarning().noquote() << "Failed to open the gift sheet:"
-                             << describeException(std::current_exception());
-        message = ThreadGiftService::giftsFailureText;
-    }
-    if (self && message && !message->isEmpty()) {
-        self->showMessage(*message);
-    }
+    const QPointer<ThreadReplyInteractions> self(this);
+    replyGiftSheet::showReplyGiftBottomSheetForReply(m_page, m_context, m_model->tid(), reply,
+                                                     [self](const QString& message) {
+                                                         if (self) {
+                                                             self->showMessage(message);
+                                                         }
+                                                     });
 }
 
 ThreadReplySheetInputs ThreadReplyInteractions::chainSheetInputs(const SingleReplyFloor& reply,
@@ -522,49 +58,42 @@ ThreadReplySheetInputs ThreadReplyInteractions::chainSheetInputs(const SingleRep
 {
     const ChainHooks& hooks = m_hooks;
     ThreadReplySheetInputs inputs;
-    inputs.tid = m_tid;
+    inputs.tid = m_model->tid();
     inputs.sourceReply = reply;
     inputs.sourceFloorNumber = floorNumber;
     const auto* settings = m_context.tryRead<AppSettingsViewModel>();
     inputs.hideSourceQuote = settings ? settings->settings().hideReplySheetSourceQuote()
                                       : AppSettings().hideReplySheetSourceQuote();
-    inputs.lightRevision = m_lightRevision;
-    inputs.giftTotalRevision = m_giftRevision;
-    const QPointer self(this);
-    inputs.isLightedFor = [self](const SingleReplyFloor& r, const QSet<QString>& recorded) {
-        return self && self->isLighted(r.pid, recorded);
+    inputs.lightRevision = &m_model->lightRevision();
+    inputs.giftTotalRevision = &m_model->giftTotalRevision();
+    const QPointer<ThreadReplyInteractionsViewModel> model(m_model);
+    inputs.isLightedFor = [model](const SingleReplyFloor& r, const QSet<QString>& recorded) {
+        return model && model->isLighted(r.pid, recorded);
     };
-    inputs.isLightPendingFor = [self](const SingleReplyFloor& r) {
-        return self && self->isLightPending(r.pid);
+    inputs.isLightPendingFor = [model](const SingleReplyFloor& r) {
+        return model && model->isLightPending(r.pid);
     };
-    inputs.lightCountFor = [self](const SingleReplyFloor& r) {
-        return self ? self->effectiveLightCount(r) : r.count;
+    inputs.lightCountFor = [model](const SingleReplyFloor& r) {
+        return model ? model->effectiveLightCount(r) : r.count;
     };
-    inputs.giftTotalTextFor = [self](const SingleReplyFloor& r) {
-        return self ? self->giftTotalText(r.pid) : kNoGiftTotal;
+    inputs.giftTotalTextFor = [model](const SingleReplyFloor& r) {
+        return model ? model->giftTotalText(r.pid)
+                     : ThreadReplyInteractionsViewModel::noGiftTotalText;
     };
-    inputs.isGiftTotalRefreshingFor = [self](const SingleReplyFloor& r) {
-        return self && self->isGiftTotalRefreshing(r.pid);
+    inputs.isGiftTotalRefreshingFor = [model](const SingleReplyFloor& r) {
+        return model && model->isGiftTotalRefreshing(r.pid);
     };
-    inputs.lightTapFor = [self](const SingleReplyFloor& r, const QSet<QString>& recorded) {
-        return self ? self->lightTapFor(r, recorded) : Action();
+    inputs.lightTapFor = [model](const SingleReplyFloor& r, const QSet<QString>& recorded) {
+        return model ? model->lightTapFor(r, recorded) : Action();
     };
-    inputs.unlightTapFor = [self](const SingleReplyFloor& r) {
-        return self ? self->unlightTapFor(r) : Action();
+    inputs.unlightTapFor = [model](const SingleReplyFloor& r) {
+        return model ? model->unlightTapFor(r) : Action();
     };
-    inputs.giftTotalRefreshTapFor = [self](const SingleReplyFloor& r) {
-        return self ? self->giftTotalRefreshTapFor(r) : Action();
+    inputs.giftTotalRefreshTapFor = [model](const SingleReplyFloor& r) {
+        return model ? model->giftTotalRefreshTapFor(r) : Action();
     };
-    inputs.loadLightedPids = [records = m_context.tryRead<ReplyLightRecordService>(),
-                              actor = actorKey(), tid = m_tid](QSet<QString> pids) {
-        return findRecorded(records, actor, pids.values(), tid);
-    };
-    inputs.onReply = [onReply = hooks.onReply](const SingleReplyFloor& r) {
-        if (onReply) {
-            onReply(r);
-        }
-        return finished();
-    };
+    inputs.loadLightedPids = m_model->lightedPidsLookup();
+    inputs.onReply = hooks.onReply;
     inputs.onReport = hooks.onReport;
     inputs.onLinkTapped = hooks.onLinkTapped;
     inputs.onOpenPhotoGallery = hooks.onOpenPhotoGallery;
@@ -575,24 +104,11 @@ ThreadReplySheetInputs ThreadReplyInteractions::chainSheetInputs(const SingleRep
 void ThreadReplyInteractions::openReplyChain(const SingleReplyFloor& reply,
                                              std::optional<int> floorNumber)
 {
-    if (!m_page || !idsUsable(text::trimmed(reply.pid), m_tid)) {
+    if (!m_page || !text::isDigitsOnly(text::trimmed(reply.pid)) ||
+        !text::isDigitsOnly(m_model->tid())) {
         return;
     }
-    detach(threadReplySheet::showThreadReplySheet(m_page, m_context,
-                                                  chainSheetInputs(reply, floorNumber)),
-           nullptr, QStringLiteral("open the reply chain"));
-}
-
-void ThreadReplyInteractions::notifyLightChanged()
-{
-    Q_EMIT changed();
-    m_lightRevision->raise();
-}
-
-void ThreadReplyInteractions::notifyGiftChanged()
-{
-    Q_EMIT changed();
-    m_giftRevision->raise();
+    threadReplySheet::showThreadReplySheet(m_page, m_context, chainSheetInputs(reply, floorNumber));
 }
 
 void ThreadReplyInteractions::showMessage(const QString& message) const

@@ -2,13 +2,9 @@
 
 #include "models/author_identity.h"
 #include "models/thread/single_reply_floor.h"
-#include "utils/change_notifier.h"
 
-#include <QCoro/QCoroTask>
-#include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -18,34 +14,12 @@
 
 class AppContext;
 class QWidget;
+class ThreadReplyInteractionsViewModel;
 struct ThreadReplySheetInputs;
 
-// A counter that goes up by one after every change of its kind; the reply chain sheet listens
-// to it and updates its cards.
-class ThreadReplyRevision final : public ChangeNotifier {
-    Q_OBJECT
-
-public:
-    using ChangeNotifier::ChangeNotifier;
-
-    int value() const { return m_value; }
-    void raise()
-    {
-        ++m_value;
-        notifyListeners();
-    }
-
-private:
-    int m_value = 0;
-};
-
-// The light and gift state of the replies of one thread page, kept for the life of the page,
-// and the handlers that change it: light, cancel light, unlight ("点灭"), the gift total of a
-// reply, the gift sheet and the reply chain sheet. The user's own results win over the page's
-// data (overrides); lit replies recorded locally for the signed-in user come from the latest
-// lookup. Every change is announced by changed() so the cards update in place, and by the two
-// revisions for the reply chain sheet. Outcomes are shown in floating snack bars over the page.
-// A light answer that arrives after the page has gone still writes the local record.
+// The thread page's side of the reply lights and gifts: it owns the page's
+// ThreadReplyInteractionsViewModel, shows its messages in floating snack bars over the page, and
+// opens the sheets that belong to a reply: the gift sheet and the reply chain sheet.
 class ThreadReplyInteractions final : public QObject {
     Q_OBJECT
 
@@ -69,99 +43,26 @@ public:
                             QObject* parent = nullptr);
     ~ThreadReplyInteractions() override;
 
-    const QString& tid() const { return m_tid; }
+    // The light and gift-total state of the replies shown, with its actions.
+    ThreadReplyInteractionsViewModel& model() const { return *m_model; }
 
-    // The replies on screen (page replies and, on page 1, lighted ones). Starts a lookup of the
-    // locally recorded lit replies when the user, the thread or the set of pids changed; until
-    // it ends the recorded set is empty.
-    void trackReplies(const QStringList& pids);
-    const QSet<QString>& recordedLitPids() const { return m_recorded; }
-    // "<actor>|<tid>|<sorted pids>" of the latest lookup.
-    const QString& recordedLookupKey() const { return m_recordedKey; }
-
-    // The signed-in user's actor key, or none.
-    std::optional<QString> actorKey() const;
-    // The trimmed current puid; empty when signed out.
-    QString currentPuid() const;
-
-    // Lit by the user's own action on this page, else by the recorded set given.
-    bool isLighted(const QString& pid, const QSet<QString>& recorded) const;
-    bool isLighted(const QString& pid) const { return isLighted(pid, m_recorded); }
-    bool isLightPending(const QString& pid) const { return m_inFlight.contains(pid); }
-    const QSet<QString>& pendingLightPids() const { return m_inFlight; }
-    const QHash<QString, int>& lightCountOverrides() const { return m_countOverrides; }
-    std::optional<int> lightCountOverride(const QString& pid) const;
-    int effectiveLightCount(const SingleReplyFloor& reply) const;
-    // "--" until the total was loaded; never negative.
-    QString giftTotalText(const QString& pid) const;
-    bool isGiftTotalRefreshing(const QString& pid) const { return m_giftRefreshing.contains(pid); }
-    // The tracked pids that count as lit.
-    QSet<QString> effectiveLitPids(const QStringList& pids) const;
-
-    // The light chip: cancels the light of a lit reply, else lights it. None while in flight.
-    Action lightTapFor(const SingleReplyFloor& reply, const QSet<QString>& recorded);
-    Action lightTapFor(const SingleReplyFloor& reply) { return lightTapFor(reply, m_recorded); }
-    // "点灭"; none while in flight.
-    Action unlightTapFor(const SingleReplyFloor& reply);
-    Action giftTotalRefreshTapFor(const SingleReplyFloor& reply);
-    Action giftTapFor(const SingleReplyFloor& reply);
-
-    void handleLightTap(const SingleReplyFloor& reply);
-    void handleCancelLightTap(const SingleReplyFloor& reply);
-    void handleUnlightTap(const SingleReplyFloor& reply);
-    void handleGiftTotalRefreshTap(const SingleReplyFloor& reply);
     // Opens the gift sheet for the reply's author.
+    Action giftTapFor(const SingleReplyFloor& reply);
     void handleGiftTap(const SingleReplyFloor& reply);
 
     // What the reply chain sheet's cards ask of the page.
     void setChainHooks(ChainHooks hooks) { m_hooks = std::move(hooks); }
-    // The inputs of the reply chain sheet over this state and the page's hooks.
+    // The inputs of the reply chain sheet over the view model and the page's hooks.
     ThreadReplySheetInputs chainSheetInputs(const SingleReplyFloor& reply,
                                             std::optional<int> floorNumber);
     // Opens the reply chain sheet of the reply (nothing for ids that are not digits).
     void openReplyChain(const SingleReplyFloor& reply, std::optional<int> floorNumber);
 
-    ThreadReplyRevision& lightRevision() const { return *m_lightRevision; }
-    ThreadReplyRevision& giftTotalRevision() const { return *m_giftRevision; }
-
-Q_SIGNALS:
-    // A light, count, gift total, pending state or the recorded set changed.
-    void changed();
-
 private:
-    enum class LightAction { light, cancelLight, unlight };
-    struct LightOutcome;
-
-    void runLightAction(LightAction action, const SingleReplyFloor& reply);
-    void applyLightOutcome(const LightOutcome& outcome);
-    void startRecordedLookup();
-    void notifyLightChanged();
-    void notifyGiftChanged();
     void showMessage(const QString& message) const;
-    static QCoro::Task<> lightTask(QPointer<ThreadReplyInteractions> self, AppContext& context,
-                                   LightAction action, QString pid, QString puid, QString tid,
-                                   std::optional<QString> actorKey, int ownCount);
-    static QCoro::Task<> giftTotalTask(QPointer<ThreadReplyInteractions> self, AppContext& context,
-                                       QString pid, QString tid);
-    static QCoro::Task<> giftSheetTask(QPointer<ThreadReplyInteractions> self, AppContext& context,
-                                       QPointer<QWidget> page, SingleReplyFloor reply, QString tid);
 
     AppContext& m_context;
     QPointer<QWidget> m_page;
-    QString m_tid;
-    ThreadReplyRevision* m_lightRevision;
-    ThreadReplyRevision* m_giftRevision;
+    ThreadReplyInteractionsViewModel* m_model;
     ChainHooks m_hooks;
-
-    QHash<QString, bool> m_lightOverrides;
-    QSet<QString> m_inFlight;
-    QHash<QString, int> m_countOverrides;
-    QHash<QString, qint64> m_giftTotals;
-    QSet<QString> m_giftRefreshing;
-
-    QStringList m_trackedPids;
-    QString m_recordedKey;
-    bool m_lookupStarted = false;
-    quint64 m_lookupGeneration = 0;
-    QSet<QString> m_recorded;
 };

@@ -1,6 +1,7 @@
 #include "viewModels/thread/thread_reply_chain_view_model.h"
 
 #include "services/thread/thread_reply_service.h"
+#include "utils/app_context.h"
 #include "utils/detach.h"
 #include "utils/text_rules.h"
 #include "utils/user_facing_exception.h"
@@ -28,6 +29,19 @@ ThreadReplyChainViewModel::ThreadReplyChainViewModel(ThreadReplyService& service
 }
 
 ThreadReplyChainViewModel::~ThreadReplyChainViewModel() = default;
+
+ThreadReplyChainViewModel*
+ThreadReplyChainViewModel::fromContext(AppContext& context, QString tid, SingleReplyFloor source,
+                                       std::optional<int> sourceFloorNumber,
+                                       LoadLightedPids loadLightedPids, QObject* parent)
+{
+    auto* service = context.tryRead<ThreadReplyService>();
+    if (!service) {
+        return nullptr;
+    }
+    return new ThreadReplyChainViewModel(*service, std::move(tid), std::move(source),
+                                         sourceFloorNumber, std::move(loadLightedPids), parent);
+}
 
 const ReplyChainLevel& ThreadReplyChainViewModel::currentLevel() const
 {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class AppContext;
 class ThreadReplyService;
 
 // One level of a reply chain: a source reply and the sub-replies loaded for it so far.
@@ -58,6 +59,13 @@ public:
                               std::optional<int> sourceFloorNumber, LoadLightedPids loadLightedPids,
                               QObject* parent = nullptr);
     ~ThreadReplyChainViewModel() override;
+
+    // The same over the reply service of the app context; none when the context has none.
+    static ThreadReplyChainViewModel* fromContext(AppContext& context, QString tid,
+                                                  SingleReplyFloor source,
+                                                  std::optional<int> sourceFloorNumber,
+                                                  LoadLightedPids loadLightedPids,
+                                                  QObject* parent = nullptr);
 
     const QString& tid() const { return m_tid; }
     // From the source reply to the level shown; never empty.

@@ -1,9 +1,14 @@
 #include "widgets/gift/reply_gift_sheet.h"
 
-#include "services/thread/thread_gift_service.h"
+#include "services/media/image_loader.h"
+#include "utils/app_context.h"
+#include "utils/detach.h"
 #include "utils/text_rules.h"
+#include "viewModels/gift/reply_gift_sheet_view_model.h"
+#include "viewModels/gift/reply_received_gifts_view_model.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/gift/reply_gift_sheet_view.h"
+#include "widgets/gift/reply_received_gift_sheet.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,61 +24,74 @@ constexpr double kHeightShare = 0.28;
 // Below this the two rows leave no room for a tile that can be told apart.
 constexpr int kMinHeight = 260;
 
-} // namespace
-
-QCoro::Task<std::optional<QString>>
-showReplyGiftBottomSheetForReply(QWidget* context, GiveGift give, OpenReceived openReceived,
-                                 SingleReplyFloor reply, ThreadGiftService& service,
-                                 ImageLoader* images)
+bool stillShown(const QPointer<QWidget>& context)
 {
-    QPointer<QWidget> guard(context);
-    const Result<QList<ThreadGift>> gifts = co_await service.getThreadGifts();
-    if (!guard || !guard->isVisible()) {
-        co_return std::nullopt;
-    }
-    if (gifts.isFailure()) {
-        co_return gifts.message();
-    }
-    if (gifts.data().isEmpty()) {
-        co_return ThreadGiftService::giftsEmptyText;
-    }
-    const Result<qint64> balance = co_await service.getHcoin();
-    if (!guard || !guard->isVisible()) {
-        co_return std::nullopt;
-    }
-    QString balanceText = QStringLiteral("--");
-    QString initialMessage;
-    if (balance.isSuccess()) {
-        balanceText = QString::number(balance.data());
-    } else if (!text::trimmed(balance.message()).isEmpty()) {
-        initialMessage = balance.message();
-    }
-    // Named first: GCC 12 destroys std::function temporaries built inside a co_await
-    // expression twice.
-    ThreadGiftService* gifting = &service;
-    SheetGive sheetGive = [give = std::move(give), reply](const ThreadGift& gift) {
-        return give(reply, gift);
-    };
-    RefreshBalance refresh = [gifting](bool forceRefresh) {
-        return gifting->getHcoin(forceRefresh);
-    };
-    std::function<void()> received = [openReceived = std::move(openReceived), reply] {
-        if (openReceived) {
-            openReceived(reply);
-        }
-    };
-    co_await showReplyGiftSheet(guard, gifts.data(), balanceText, initialMessage,
-                                std::move(sheetGive), std::move(refresh), std::move(received),
-                                images);
-    co_return std::nullopt;
+    return context && context->isVisible();
 }
 
-QCoro::Task<> showReplyGiftSheet(QWidget* context, QList<ThreadGift> gifts, QString balanceText,
-                                 QString initialMessage, SheetGive give, RefreshBalance refresh,
-                                 std::function<void()> openReceived, ImageLoader* images)
+} // namespace
+
+void showReplyGiftBottomSheetForReply(QWidget* context, AppContext& appContext, QString tid,
+                                      SingleReplyFloor reply, ShowMessage showMessage)
 {
     if (!context) {
-        co_return;
+        return;
+    }
+    auto* model =
+        new ReplyGiftSheetViewModel(appContext, std::move(tid), std::move(reply), context);
+    if (!model->isAvailable()) {
+        delete model;
+        return;
+    }
+    const QPointer<QWidget> guard(context);
+    AppContext* app = &appContext;
+    // The view model lives while its loads run; every step ends it unless the sheet took it.
+    detach(model->loadGifts(), model, QStringLiteral("load the gifts"),
+           [guard, model, app, showMessage](std::optional<QString> problem) {
+               if (!stillShown(guard)) {
+                   model->deleteLater();
+                   return;
+               }
+               if (problem) {
+                   model->deleteLater();
+                   if (!problem->isEmpty() && showMessage) {
+                       showMessage(*problem);
+                   }
+                   return;
+               }
+               detach(model->loadBalance(), model, QStringLiteral("load the balance"),
+                      [guard, model, app, showMessage] {
+                          if (!stillShown(guard)) {
+                              model->deleteLater();
+                              return;
+                          }
+                          const QString pid = text::trimmed(model->reply().pid);
+                          const QString tid = model->tid();
+                          std::function<void()> openReceived = [guard, app, pid, tid, showMessage] {
+                              if (!guard) {
+                                  return;
+                              }
+                              if (const auto problem =
+                                      ReplyReceivedGiftsViewModel::unusableIdsText(pid, tid)) {
+                                  if (showMessage) {
+                                      showMessage(*problem);
+                                  }
+                                  return;
+                              }
+                              replyReceivedGiftSheet::showReplyReceivedGiftDetailSheet(guard, *app,
+                                                                                       pid, tid);
+                          };
+                          showReplyGiftSheet(guard, model, std::move(openReceived),
+                                             app->tryRead<ImageLoader>());
+                      });
+           });
+}
+
+SheetHost* showReplyGiftSheet(QWidget* context, ReplyGiftSheetViewModel* model,
+                              std::function<void()> openReceived, ImageLoader* images)
+{
+    if (!context || !model) {
+        return nullptr;
     }
     auto* sheet = new SheetHost(context, sheetName);
     SheetHost::Frame frame;
@@ -82,16 +100,23 @@ QCoro::Task<> showReplyGiftSheet(QWidget* context, QList<ThreadGift> gifts, QStr
     frame.minHeight = kMinHeight;
     sheet->setFrame(frame);
     sheet->setAccessibleName(QStringLiteral("送礼物"));
-    auto* view = new ReplyGiftSheetView(gifts, balanceText, std::move(initialMessage),
-                                        std::move(give), std::move(refresh), images);
+    auto* view = new ReplyGiftSheetView(*model, images);
+    // The view's last child: it goes after everything that reads it.
+    model->setParent(view);
     sheet->addContent(view, 1);
     QObject::connect(view, &ReplyGiftSheetView::viewReceivedRequested, sheet,
                      [sheet] { sheet->closeWith(kViewReceived); });
-
-    const std::optional<QVariant> closedWith = co_await sheet->openAndWait();
-    if (closedWith && closedWith->toString() == kViewReceived && openReceived) {
-        openReceived();
-    }
+    QObject::connect(sheet, &QDialog::finished, sheet,
+                     [sheet, openReceived = std::move(openReceived)] {
+                         const std::optional<QVariant> chosen = sheet->chosenValue();
+                         if (chosen && chosen->toString() == kViewReceived && openReceived) {
+                             // A copy: the sheet and this handler go soon after.
+                             const std::function<void()> open = openReceived;
+                             open();
+                         }
+                     });
+    detach(sheet->openAndWait(), nullptr, QStringLiteral("show the gift sheet"));
+    return sheet;
 }
 
 } // namespace replyGiftSheet

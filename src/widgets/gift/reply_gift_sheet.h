@@ -1,48 +1,40 @@
 #pragma once
 
 #include "models/thread/single_reply_floor.h"
-#include "models/thread/thread_gift.h"
-#include "utils/result.h"
 
-#include <QCoro/QCoroTask>
-#include <QList>
 #include <QString>
 
 #include <functional>
-#include <optional>
 
+class AppContext;
 class ImageLoader;
 class QWidget;
-class ThreadGiftService;
+class ReplyGiftSheetViewModel;
+class SheetHost;
 
 // The sheet that sends one of the forum's gifts to the author of a reply.
 namespace replyGiftSheet {
 
-// Gives the gift to the reply's author; the text of a success is the forum's message.
-using GiveGift =
-    std::function<QCoro::Task<Result<QString>>(const SingleReplyFloor& reply, const ThreadGift&)>;
-using OpenReceived = std::function<void(const SingleReplyFloor& reply)>;
-
-// What the sheet itself runs: giving the tapped gift, and loading the balance again.
-using SheetGive = std::function<QCoro::Task<Result<QString>>(const ThreadGift& gift)>;
-using RefreshBalance = std::function<QCoro::Task<Result<qint64>>(bool forceRefresh)>;
+// A sentence for the caller's snack bar.
+using ShowMessage = std::function<void(const QString& message)>;
 
 // The sheet's object name; its card is the panel "reply-gift-sheet".
 inline const QString sheetName = QStringLiteral("reply-gift-sheet");
 
-// Loads the catalogue and the balance, then shows the sheet until it closes. A returned text is
-// a message for the caller's snack bar (the sheet was not opened). The gift pictures come from
-// the loader; without one every tile shows a gift icon.
-QCoro::Task<std::optional<QString>>
-showReplyGiftBottomSheetForReply(QWidget* context, GiveGift give, OpenReceived openReceived,
-                                 SingleReplyFloor reply, ThreadGiftService& service,
-                                 ImageLoader* images = nullptr);
+// Loads the catalogue and the balance through a ReplyGiftSheetViewModel over the app context,
+// then shows the sheet over the context while the context is still shown. When the sheet does
+// not open for a reason the user should hear (the catalogue failed or is empty), the sentence
+// goes to showMessage. "查看该回复收到的所有礼物" closes the sheet and then opens the gifts the
+// reply received over the same context (or says why it cannot). Nothing opens without a gift
+// service. The view model is a child of the context until the sheet takes it over.
+void showReplyGiftBottomSheetForReply(QWidget* context, AppContext& appContext, QString tid,
+                                      SingleReplyFloor reply, ShowMessage showMessage);
 
-// Shows the sheet over the context's window: at most 560 wide and 28 % of the window's height,
-// but at least 260.
-// "查看该回复收到的所有礼物" closes it and then runs openReceived. Completes when it closes.
-QCoro::Task<> showReplyGiftSheet(QWidget* context, QList<ThreadGift> gifts, QString balanceText,
-                                 QString initialMessage, SheetGive give, RefreshBalance refresh,
-                                 std::function<void()> openReceived, ImageLoader* images = nullptr);
+// Shows the sheet for a loaded view model over the context's window: at most 560 wide and 28 %
+// of the window's height, but at least 260. The sheet takes the view model over. When
+// "查看该回复收到的所有礼物" closed it, openReceived runs once it has closed. Returns the opened
+// sheet, which deletes itself once closed; none without a context.
+SheetHost* showReplyGiftSheet(QWidget* context, ReplyGiftSheetViewModel* model,
+                              std::function<void()> openReceived, ImageLoader* images = nullptr);
 
 } // namespace replyGiftSheet

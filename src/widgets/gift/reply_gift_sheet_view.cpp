@@ -5,11 +5,11 @@
 #include "theme/pelorand_theme_context.h"
 #include "utils/detach.h"
 #include "utils/text_rules.h"
+#include "viewModels/gift/reply_gift_sheet_view_model.h"
 #include "widgets/common/theme_hook.h"
 #include "widgets/gift/reply_gift_grid.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -24,16 +24,13 @@ int s_statusDurationMs = ReplyGiftSheetView::kStatusDurationMs;
 
 } // namespace
 
-ReplyGiftSheetView::ReplyGiftSheetView(const QList<ThreadGift>& gifts, const QString& balanceText,
-                                       QString initialMessage, Give give, RefreshBalance refresh,
-                                       ImageLoader* images, QWidget* parent)
+ReplyGiftSheetView::ReplyGiftSheetView(ReplyGiftSheetViewModel& model, ImageLoader* images,
+                                       QWidget* parent)
     : QWidget(parent)
-    , m_give(std::move(give))
-    , m_refresh(std::move(refresh))
-    , m_initialMessage(std::move(initialMessage))
+    , m_model(model)
     , m_statusArea(new ReplyGiftStatusArea(this))
     , m_balancePill(new HcoinBalancePill(this))
-    , m_grid(new ReplyGiftGrid(gifts, images, this))
+    , m_grid(new ReplyGiftGrid(model.gifts(), images, this))
     , m_viewReceived(new QPushButton(QStringLiteral("查看该回复收到的所有礼物"), this))
     , m_statusTimer(new QTimer(this))
 {
@@ -49,10 +46,15 @@ ReplyGiftSheetView::ReplyGiftSheetView(const QList<ThreadGift>& gifts, const QSt
             &ReplyGiftSheetView::viewReceivedRequested);
 
     connect(m_grid, &ReplyGiftGrid::giftClicked, this, [this](const ThreadGift& gift) {
-        if (!m_busy) {
-            detach(giveGift(gift), this, QStringLiteral("give a gift"));
+        if (!m_model.isBusy()) {
+            detach(m_model.giveGift(gift), &m_model, QStringLiteral("give a gift"));
         }
     });
+    connect(&m_model, &ChangeNotifier::changed, this, &ReplyGiftSheetView::render);
+    connect(&m_model, &ReplyGiftSheetViewModel::statusRequested, this,
+            [this](const QString& message, bool isError) {
+                showStatus(message, isError ? GiftStatusTone::error : GiftStatusTone::success);
+            });
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
@@ -67,7 +69,7 @@ ReplyGiftSheetView::ReplyGiftSheetView(const QList<ThreadGift>& gifts, const QSt
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_viewReceived);
 
-    setBalanceText(balanceText);
+    render();
     followTheme(this, [this] { applyStyle(); });
 }
 
@@ -104,16 +106,15 @@ void ReplyGiftSheetView::showStatus(const QString& message, GiftStatusTone tone)
     m_statusTimer->start(s_statusDurationMs);
 }
 
-void ReplyGiftSheetView::setBalanceText(const QString& balance)
+bool ReplyGiftSheetView::isBusy() const
 {
-    m_balanceText = balance;
-    m_balancePill->setBalanceText(balance);
+    return m_model.isBusy();
 }
 
-void ReplyGiftSheetView::setBusy(bool busy)
+void ReplyGiftSheetView::render()
 {
-    m_busy = busy;
-    m_grid->setBusy(busy);
+    m_balancePill->setBalanceText(m_model.balanceText());
+    m_grid->setBusy(m_model.isBusy());
 }
 
 void ReplyGiftSheetView::showEvent(QShowEvent* event)
@@ -127,51 +128,10 @@ void ReplyGiftSheetView::showEvent(QShowEvent* event)
 
 void ReplyGiftSheetView::showInitialMessageIfNeeded()
 {
-    if (m_initialMessageShown || text::trimmed(m_initialMessage).isEmpty() || !isVisible()) {
+    const QString message = m_model.initialMessage();
+    if (m_initialMessageShown || text::trimmed(message).isEmpty() || !isVisible()) {
         return;
     }
     m_initialMessageShown = true;
-    showStatus(m_initialMessage, GiftStatusTone::error);
-}
-
-QCoro::Task<> ReplyGiftSheetView::giveGift(ThreadGift gift)
-{
-    if (m_busy) {
-        co_return;
-    }
-    setBusy(true);
-    QPointer<ReplyGiftSheetView> guard(this);
-    // Copies: the sheet may close while they run.
-    const Give give = m_give;
-    const RefreshBalance refresh = m_refresh;
-    try {
-        const Result<QString> given = co_await give(gift);
-        if (!guard) {
-            co_return;
-        }
-        if (given.isFailure() && !text::trimmed(given.message()).isEmpty()) {
-            showStatus(given.message(), GiftStatusTone::error);
-            setBusy(false);
-            co_return;
-        }
-        if (given.isSuccess()) {
-            const QString said = text::trimmed(given.data());
-            showStatus(said.isEmpty() ? defaultSuccessText : said, GiftStatusTone::success);
-        }
-        const Result<qint64> balance = co_await refresh(true);
-        if (!guard) {
-            co_return;
-        }
-        if (balance.isSuccess()) {
-            setBalanceText(QString::number(balance.data()));
-        } else if (!text::trimmed(balance.message()).isEmpty()) {
-            showStatus(balance.message(), GiftStatusTone::error);
-        }
-        setBusy(false);
-    } catch (...) {
-        if (guard) {
-            setBusy(false);
-        }
-        throw;
-    }
+    showStatus(message, GiftStatusTone::error);
 }

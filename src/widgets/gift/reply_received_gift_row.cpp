@@ -1,12 +1,10 @@
 #include "widgets/gift/reply_received_gift_row.h"
 
 #include "services/media/image_loader.h"
-#include "theme/button_variant.h"
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/circular_spinner.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/cover_pixmap.h"
-#include "widgets/common/theme_hook.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +20,8 @@ constexpr int kAvatarSize = 30;
 constexpr int kGiftSize = 28;
 constexpr double kRowRadius = 16;
 constexpr int kFooterSpinnerSize = 18;
-constexpr int kButtonIconSize = 18;
+// Below the last row while further pages wait.
+constexpr int kGapHeight = 8;
 
 } // namespace
 
@@ -140,80 +139,35 @@ void ReplyReceivedGiftRow::paintEvent(QPaintEvent*)
 }
 
 ReplyReceivedGiftFooter::ReplyReceivedGiftFooter(QWidget* parent)
-    : QWidget(parent)
-    , m_loading(new QWidget(this))
-    , m_spinner(new CircularSpinner(kFooterSpinnerSize, m_loading))
-    , m_failure(new QWidget(this))
-    , m_error(new QLabel(m_failure))
-    , m_retry(new QPushButton(QStringLiteral("重试加载更多"), m_failure))
-    , m_gap(new QWidget(this))
-    , m_end(new QLabel(QStringLiteral("已显示全部礼物"), this))
+    : InlineStateRow(Alignment::center, parent)
 {
     setObjectName(QStringLiteral("reply-received-gift-footer"));
-    m_loading->setObjectName(QStringLiteral("reply-received-gift-loading-more"));
-    m_error->setObjectName(QStringLiteral("reply-received-gift-load-more-error"));
-    m_retry->setObjectName(QStringLiteral("reply-received-gift-load-more-retry"));
-    m_end->setObjectName(QStringLiteral("reply-received-gift-end"));
-    m_spinner->setStrokeWidth(2.5);
-
-    auto* loadingText = new QLabel(QStringLiteral("正在加载更多"), m_loading);
-    loadingText->setObjectName(QStringLiteral("reply-received-gift-loading-more-text"));
-    auto* loadingLayout = new QHBoxLayout(m_loading);
-    loadingLayout->setContentsMargins(0, 12, 0, 12);
-    loadingLayout->setSpacing(10);
-    loadingLayout->addStretch(1);
-    loadingLayout->addWidget(m_spinner);
-    loadingLayout->addWidget(loadingText);
-    loadingLayout->addStretch(1);
-
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    m_error->setAlignment(Qt::AlignCenter);
-    m_retry->setCursor(Qt::PointingHandCursor);
-    setButtonVariant(m_retry, ButtonVariant::text);
-    connect(m_retry, &QPushButton::clicked, this, &ReplyReceivedGiftFooter::retryRequested);
-    auto* failureLayout = new QVBoxLayout(m_failure);
-    failureLayout->setContentsMargins(0, 12, 0, 4);
-    failureLayout->setSpacing(4);
-    failureLayout->addWidget(m_error);
-    failureLayout->addWidget(m_retry, 0, Qt::AlignHCenter);
-
-    m_gap->setFixedHeight(8);
-    m_end->setAlignment(Qt::AlignCenter);
-    m_end->setContentsMargins(0, 14, 0, 10);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_loading);
-    layout->addWidget(m_failure);
-    layout->addWidget(m_gap);
-    layout->addWidget(m_end);
+    spinner()->setObjectName(QStringLiteral("reply-received-gift-loading-more"));
+    titleLabel()->setObjectName(QStringLiteral("reply-received-gift-load-more-error"));
+    titleLabel()->setTextFormat(Qt::PlainText);
+    retryButton()->setObjectName(QStringLiteral("reply-received-gift-load-more-retry"));
+    setRetryText(QStringLiteral("重试加载更多"));
+    setSpinnerDiameter(kFooterSpinnerSize);
     setState(false, std::nullopt, false);
-    followTheme(this, [this, loadingText] {
-        applyStyle();
-        loadingText->setFont(PelorandThemeContext::font(this, TextRole::bodySmall));
-        setTextColor(loadingText, PelorandThemeContext::colorScheme(this).onSurfaceVariant);
-    });
 }
 
 void ReplyReceivedGiftFooter::setState(bool loadingMore, const std::optional<QString>& error,
                                        bool hasNextPage)
 {
-    m_loading->setVisible(loadingMore);
-    m_failure->setVisible(!loadingMore && error.has_value());
-    m_error->setText(error.value_or(QString()));
-    m_gap->setVisible(!loadingMore && !error && hasNextPage);
-    m_end->setVisible(!loadingMore && !error && !hasNextPage);
-}
-
-void ReplyReceivedGiftFooter::applyStyle()
-{
-    const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
-    const QFont small = PelorandThemeContext::font(this, TextRole::bodySmall);
-    m_error->setFont(small);
-    setTextColor(m_error, scheme.error);
-    m_end->setFont(small);
-    setTextColor(m_end, scheme.onSurfaceVariant);
-    m_retry->setIcon(appIcons::icon(appIcons::refresh, scheme.primary, kButtonIconSize));
+    // The one text of the row is the loading text while loading, else the end text.
+    textLabel()->setObjectName(loadingMore ? QStringLiteral("reply-received-gift-loading-more-text")
+                                           : QStringLiteral("reply-received-gift-end"));
+    if (loadingMore) {
+        setContentsMargins(0, 12, 0, 12);
+        showLoading(QStringLiteral("正在加载更多"));
+    } else if (error) {
+        setContentsMargins(0, 12, 0, 4);
+        showError(*error);
+    } else if (hasNextPage) {
+        setContentsMargins(0, kGapHeight, 0, 0);
+        showIdle();
+    } else {
+        setContentsMargins(0, 14, 0, 10);
+        showEnd(QStringLiteral("已显示全部礼物"));
+    }
 }

@@ -3,6 +3,7 @@
 #include "models/thread/thread_gift_detail_page.h"
 #include "services/media/decoded_image.h"
 #include "theme/app_icons.h"
+#include "widgets/common/inline_state_row.h"
 
 #include <QPixmap>
 #include <QUrl>
@@ -11,11 +12,8 @@
 #include <memory>
 #include <optional>
 
-class CircularSpinner;
 class ClampedLabel;
 class ImageLoader;
-class QLabel;
-class QPushButton;
 
 // A network picture cut to a circle. Without an address, a loader or a picture that loads, the
 // circle is filled with a neutral colour and shows the fallback icon at 58 % of the diameter.
@@ -65,27 +63,17 @@ private:
     ClampedLabel* m_count;
 };
 
-// What follows the last row: "正在加载更多" while the next page loads; the failure with
-// "重试加载更多"; a small gap while more pages wait; else "已显示全部礼物".
-class ReplyReceivedGiftFooter final : public QWidget {
+// What follows the last row, on the screen kit's centred inline state row: "正在加载更多" while
+// the next page loads; the failure with "重试加载更多"; a small gap while more pages wait; else
+// "已显示全部礼物". Keys: the row reply-received-gift-footer, its spinner
+// reply-received-gift-loading-more, the failure reply-received-gift-load-more-error, the
+// button reply-received-gift-load-more-retry, and its text reply-received-gift-end (while
+// loading reply-received-gift-loading-more-text).
+class ReplyReceivedGiftFooter final : public InlineStateRow {
     Q_OBJECT
 
 public:
     explicit ReplyReceivedGiftFooter(QWidget* parent = nullptr);
 
     void setState(bool loadingMore, const std::optional<QString>& error, bool hasNextPage);
-
-Q_SIGNALS:
-    void retryRequested();
-
-private:
-    void applyStyle();
-
-    QWidget* m_loading;
-    CircularSpinner* m_spinner;
-    QWidget* m_failure;
-    QLabel* m_error;
-    QPushButton* m_retry;
-    QWidget* m_gap;
-    QLabel* m_end;
 };

@@ -1,5 +1,9 @@
 #include "widgets/gift/reply_received_gift_sheet.h"
 
+#include "services/media/image_loader.h"
+#include "utils/app_context.h"
+#include "utils/detach.h"
+#include "viewModels/gift/reply_received_gifts_view_model.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/gift/reply_received_gift_view.h"
 
@@ -13,12 +17,11 @@ constexpr int kMinHeight = 280;
 
 } // namespace
 
-QCoro::Task<> showReplyReceivedGiftDetailSheet(QWidget* context, QString pid,
-                                               ThreadGiftService& service, QString tid,
-                                               ImageLoader* images)
+SheetHost* showReplyReceivedGiftDetailSheet(QWidget* context, AppContext& appContext, QString pid,
+                                            QString tid)
 {
     if (!context) {
-        co_return;
+        return nullptr;
     }
     auto* sheet = new SheetHost(context, sheetName);
     SheetHost::Frame frame;
@@ -27,11 +30,15 @@ QCoro::Task<> showReplyReceivedGiftDetailSheet(QWidget* context, QString pid,
     frame.minHeight = kMinHeight;
     sheet->setFrame(frame);
     sheet->setAccessibleName(QStringLiteral("收到的礼物"));
-    auto* view = new ReplyReceivedGiftView(service, std::move(pid), std::move(tid), images);
+    auto* model = new ReplyReceivedGiftsViewModel(appContext, std::move(pid), std::move(tid));
+    auto* view = new ReplyReceivedGiftView(*model, appContext.tryRead<ImageLoader>());
+    // The view's last child: it goes after everything that reads it.
+    model->setParent(view);
     sheet->addContent(view, 1);
     QObject::connect(view, &ReplyReceivedGiftView::closeRequested, sheet,
                      [sheet] { sheet->reject(); });
-    co_await sheet->openAndWait();
+    detach(sheet->openAndWait(), nullptr, QStringLiteral("show the received gifts"));
+    return sheet;
 }
 
 } // namespace replyReceivedGiftSheet

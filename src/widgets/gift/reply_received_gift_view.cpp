@@ -1,10 +1,10 @@
 #include "widgets/gift/reply_received_gift_view.h"
 
-#include "services/thread/thread_gift_service.h"
 #include "theme/app_icons.h"
 #include "theme/button_variant.h"
 #include "theme/pelorand_theme_context.h"
 #include "utils/detach.h"
+#include "viewModels/gift/reply_received_gifts_view_model.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/state_panel.h"
 #include "widgets/common/theme_hook.h"
@@ -12,7 +12,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -46,12 +45,10 @@ protected:
 
 } // namespace
 
-ReplyReceivedGiftView::ReplyReceivedGiftView(ThreadGiftService& service, QString pid, QString tid,
+ReplyReceivedGiftView::ReplyReceivedGiftView(ReplyReceivedGiftsViewModel& model,
                                              ImageLoader* images, QWidget* parent)
     : QWidget(parent)
-    , m_service(service)
-    , m_pid(std::move(pid))
-    , m_tid(std::move(tid))
+    , m_model(model)
     , m_images(images)
     , m_title(new ClampedLabel(TextRole::titleMedium, &ColorScheme::onSurface, 1, this))
     , m_summary(new ClampedLabel(TextRole::bodySmall, &ColorScheme::onSurfaceVariant, 1, this))
@@ -105,7 +102,7 @@ ReplyReceivedGiftView::ReplyReceivedGiftView(ThreadGiftService& service, QString
     contentLayout->addStretch(1);
     m_list->setWidget(content);
     content->setAutoFillBackground(false);
-    connect(m_footer, &ReplyReceivedGiftFooter::retryRequested, this, [this] { tryLoadMore(); });
+    connect(m_footer, &ReplyReceivedGiftFooter::retryRequested, this, [this] { loadMore(); });
     QScrollBar* bar = m_list->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, [this] { checkLoadMore(true); });
     connect(bar, &QScrollBar::rangeChanged, this, [this] { checkLoadMore(false); });
@@ -119,7 +116,16 @@ ReplyReceivedGiftView::ReplyReceivedGiftView(ThreadGiftService& service, QString
     layout->addWidget(m_state, 1);
     layout->addWidget(m_list, 1);
 
+    connect(&m_model, &ReplyReceivedGiftsViewModel::itemsReplaced, this, [this] {
+        clearRows();
+        appendRows(0);
+    });
+    connect(&m_model, &ReplyReceivedGiftsViewModel::itemsAppended, this,
+            &ReplyReceivedGiftView::appendRows);
+    connect(&m_model, &ChangeNotifier::changed, this, &ReplyReceivedGiftView::render);
+
     followTheme(this, [this] { applyStyle(); });
+    render();
     reload();
 }
 
@@ -129,93 +135,28 @@ void ReplyReceivedGiftView::applyStyle()
         appIcons::close, PelorandThemeContext::colorScheme(this).onSurfaceVariant, kCloseIconSize));
 }
 
-QString ReplyReceivedGiftView::summaryText() const
-{
-    if (m_total > 0) {
-        return QStringLiteral("共 ") + QString::number(m_total) + QStringLiteral(" 个礼物");
-    }
-    if (m_totalPages >= 1) {
-        return QStringLiteral("共 ") + QString::number(m_totalPages) + QStringLiteral(" 页");
-    }
-    return QStringLiteral("礼物明细");
-}
-
 void ReplyReceivedGiftView::reload()
 {
-    detach(loadPage(1, true), this, QStringLiteral("load the received gifts"));
+    detach(m_model.reload(), this, QStringLiteral("load the received gifts"));
 }
 
-void ReplyReceivedGiftView::tryLoadMore()
+void ReplyReceivedGiftView::loadMore()
 {
-    if (m_initialLoading || m_loadingMore || !m_hasNextPage || m_lastPage < 1) {
-        return;
-    }
-    detach(loadPage(m_lastPage + 1, false), this, QStringLiteral("load more received gifts"));
+    detach(m_model.loadMore(), this, QStringLiteral("load more received gifts"));
 }
 
 void ReplyReceivedGiftView::checkLoadMore(bool scrolled)
 {
     // After a failure only the user asks again: by scrolling or by the footer's button.
-    if (!m_list->isVisible() || (!scrolled && m_loadMoreError)) {
+    if (!m_list->isVisible() || (!scrolled && m_model.loadMoreError())) {
         return;
     }
     // From the rows' own height: the scroll range lags behind until the list is laid out.
     const int end =
         std::max(0, m_list->widget()->sizeHint().height() - m_list->viewport()->height());
     if (std::max(0, end - m_list->verticalScrollBar()->value()) < kLoadMoreDistance) {
-        tryLoadMore();
+        loadMore();
     }
-}
-
-QCoro::Task<> ReplyReceivedGiftView::loadPage(int page, bool replace)
-{
-    QPointer<ReplyReceivedGiftView> guard(this);
-    if (replace) {
-        ++m_generation;
-        m_initialLoading = true;
-        m_loadingMore = false;
-        m_initialError.reset();
-        m_loadMoreError.reset();
-    } else {
-        m_loadingMore = true;
-        m_loadMoreError.reset();
-    }
-    const quint64 generation = m_generation;
-    render();
-    const Result<ThreadGiftDetailPage> result =
-        co_await m_service.getThreadGiftDetailList(page, m_pid, m_tid);
-    if (!guard || generation != m_generation) {
-        co_return;
-    }
-    if (result.isFailure()) {
-        if (replace) {
-            m_initialLoading = false;
-            m_initialError = result.message();
-            m_hasNextPage = false;
-        } else {
-            m_loadingMore = false;
-            m_loadMoreError = result.message();
-        }
-        render();
-        co_return;
-    }
-    const ThreadGiftDetailPage& loaded = result.data();
-    if (replace) {
-        m_items = loaded.items;
-        clearRows();
-    } else {
-        m_items.append(loaded.items);
-    }
-    appendRows(loaded.items);
-    m_lastPage = page;
-    m_hasNextPage = loaded.nextPage;
-    m_total = loaded.total;
-    m_totalPages = loaded.totalPage;
-    m_initialLoading = false;
-    m_loadingMore = false;
-    m_initialError.reset();
-    m_loadMoreError.reset();
-    render();
 }
 
 void ReplyReceivedGiftView::clearRows()
@@ -226,10 +167,11 @@ void ReplyReceivedGiftView::clearRows()
     m_rows.clear();
 }
 
-void ReplyReceivedGiftView::appendRows(const QList<ThreadGiftDetailItem>& items)
+void ReplyReceivedGiftView::appendRows(qsizetype first)
 {
-    for (const ThreadGiftDetailItem& item : items) {
-        auto* row = new ReplyReceivedGiftRow(item, m_images);
+    const QList<ThreadGiftDetailItem>& items = m_model.items();
+    for (qsizetype i = first; i < items.size(); ++i) {
+        auto* row = new ReplyReceivedGiftRow(items.at(i), m_images);
         m_rowsLayout->addWidget(row);
         // Counted in the list's height at once, not only after the layout's next run.
         row->show();
@@ -239,23 +181,25 @@ void ReplyReceivedGiftView::appendRows(const QList<ThreadGiftDetailItem>& items)
 
 void ReplyReceivedGiftView::render()
 {
-    m_summary->setDisplayText(summaryText());
-    const bool showList = !m_initialLoading && !m_initialError && !m_items.isEmpty();
-    if (m_initialLoading) {
+    const ReplyReceivedGiftsViewModel& model = m_model;
+    m_summary->setDisplayText(model.summaryText());
+    const bool showList =
+        !model.isInitialLoading() && !model.initialError() && !model.items().isEmpty();
+    if (model.isInitialLoading()) {
         m_state->setIcon({appIcons::timerSand, &ColorScheme::onSecondaryContainer,
                           StatePanel::IconShape::circle, &ColorScheme::secondaryContainer});
         m_state->setBusy(true);
         m_state->setTitle(QStringLiteral("正在加载礼物记录"));
         m_state->setMessage(QStringLiteral("稍等一下，正在拉取该回复收到的礼物列表。"));
         m_state->setAction(QString());
-    } else if (m_initialError) {
+    } else if (model.initialError()) {
         m_state->setIcon({appIcons::alertCircleOutline, &ColorScheme::onErrorContainer,
                           StatePanel::IconShape::circle, &ColorScheme::errorContainer});
         m_state->setBusy(false);
         m_state->setTitle(QStringLiteral("加载失败"));
-        m_state->setMessage(*m_initialError);
+        m_state->setMessage(*model.initialError());
         m_state->setAction(QStringLiteral("重试"), appIcons::refresh, ButtonVariant::tonal);
-    } else if (m_items.isEmpty()) {
+    } else if (model.items().isEmpty()) {
         m_state->setIcon({appIcons::giftOutline, &ColorScheme::onSecondaryContainer,
                           StatePanel::IconShape::circle, &ColorScheme::secondaryContainer});
         m_state->setBusy(false);
@@ -265,7 +209,7 @@ void ReplyReceivedGiftView::render()
     }
     m_state->setVisible(!showList);
     m_list->setVisible(showList);
-    m_footer->setState(m_loadingMore, m_loadMoreError, m_hasNextPage);
+    m_footer->setState(model.isLoadingMore(), model.loadMoreError(), model.hasNextPage());
     if (showList) {
         // A page that does not fill the list cannot be scrolled: check once laid out.
         QTimer::singleShot(0, this, [this] { checkLoadMore(false); });

@@ -1,7 +1,6 @@
 #include "widgets/thread/reply_floor.h"
 
 #include "utils/app_context.h"
-#include "utils/detach.h"
 #include "widgets/post/pelorand_html_widget.h"
 #include "widgets/thread/author_info_widget.h"
 #include "widgets/thread/reply_action_row.h"
@@ -236,6 +235,5 @@ void ReplyFloor::openOverflowActions()
     actions.onOnlyThisAuthorTap = m_config.onOnlyThisAuthorTap;
     actions.onReportTap = m_config.onReportTap;
     actions.onUnlightTap = m_config.onUnlightTap;
-    detach(showReplyOverflowActionsSheet(this, std::move(actions)), this,
-           QStringLiteral("show the reply actions"));
+    showReplyOverflowActionsSheet(this, std::move(actions));
 }

@@ -1,5 +1,6 @@
 #include "widgets/thread/reply_overflow_sheet.h"
 
+#include "utils/detach.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/common/sheet_list_tile.h"
 
@@ -11,10 +12,10 @@ const QString kReport = QStringLiteral("reply-overflow-report");
 
 } // namespace
 
-QCoro::Task<> showReplyOverflowActionsSheet(QWidget* context, ReplyOverflowActions actions)
+SheetHost* showReplyOverflowActionsSheet(QWidget* context, ReplyOverflowActions actions)
 {
     if (!context) {
-        co_return;
+        return nullptr;
     }
     auto* sheet = new SheetHost(context, QStringLiteral("reply-overflow-actions-sheet"));
     sheet->setTitle(QStringLiteral("更多操作"));
@@ -29,15 +30,21 @@ QCoro::Task<> showReplyOverflowActionsSheet(QWidget* context, ReplyOverflowActio
         QObject::connect(report, &QAbstractButton::clicked, sheet,
                          [onReport = actions.onReportTap] { onReport(); });
     }
-
-    const std::optional<QVariant> chosen = co_await sheet->openAndWait();
-    if (!chosen) {
-        co_return;
-    }
-    const QString key = chosen->toString();
-    if (key == kOnlyThisAuthor && actions.onOnlyThisAuthorTap) {
-        actions.onOnlyThisAuthorTap();
-    } else if (key == kUnlight && actions.onUnlightTap) {
-        actions.onUnlightTap();
-    }
+    QObject::connect(sheet, &QDialog::finished, sheet, [sheet, actions] {
+        const std::optional<QVariant> chosen = sheet->chosenValue();
+        if (!chosen) {
+            return;
+        }
+        // Copies: the sheet and this handler go soon after.
+        const QString key = chosen->toString();
+        if (key == kOnlyThisAuthor && actions.onOnlyThisAuthorTap) {
+            const std::function<void()> run = actions.onOnlyThisAuthorTap;
+            run();
+        } else if (key == kUnlight && actions.onUnlightTap) {
+            const std::function<void()> run = actions.onUnlightTap;
+            run();
+        }
+    });
+    detach(sheet->openAndWait(), nullptr, QStringLiteral("show the reply actions"));
+    return sheet;
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
-
 #include <functional>
 
 class QWidget;
+class SheetHost;
 
 // What the more-actions sheet of a reply offers; a missing callback is empty.
 struct ReplyOverflowActions {
@@ -18,5 +17,6 @@ struct ReplyOverflowActions {
 // Opens the reply's more-actions sheet (key "reply-overflow-actions-sheet") over the window of
 // the context: "只看TA" (only with its callback) and "点灭" (always) close the sheet and then
 // run their callback; "举报" (not on the user's own reply, only with its callback) runs its
-// callback at once and leaves the sheet open under the report flow. Ends when the sheet closes.
-QCoro::Task<> showReplyOverflowActionsSheet(QWidget* context, ReplyOverflowActions actions);
+// callback at once and leaves the sheet open under the report flow. Returns the opened sheet,
+// which deletes itself once closed; none without a context.
+SheetHost* showReplyOverflowActionsSheet(QWidget* context, ReplyOverflowActions actions);

@@ -1,9 +1,16 @@
+#include "auth/current_user_identity_resolver.h"
+#include "data/local/app_database.h"
 #include "models/thread/thread_detail.h"
 #include "navigation/app_navigation_extensions.h"
 #include "pages/thread/thread_page.h"
 #include "pages/thread/thread_page_body.h"
 #include "pages/thread/thread_page_layout.h"
 #include "pages/thread/thread_page_scroll_aids.h"
+#include "services/thread/reply_light_action_service.h"
+#include "services/thread/reply_light_record_service.h"
+#include "services/thread/thread_reply_service.h"
+#include "support/fake_answer_gate.h"
+#include "support/fake_thread_action_routes.h"
 #include "support/thread_page_builder.h"
 #include "support/ui/app_router_harness.h"
 #include "utils/detach.h"
@@ -11,6 +18,8 @@
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/state_panel.h"
+#include "widgets/post/pelorand_html_widget.h"
+#include "widgets/thread/reply_chain/thread_reply_sheet.h"
 #include "widgets/thread/reply_floor.h"
 #include "widgets/thread/thread_author_filter_banner.h"
 #include "widgets/thread/thread_pagination_bar.h"
@@ -20,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -29,6 +39,7 @@ namespace {
 const QString kLongTid = QStringLiteral("5001");
 const QString kSingleTid = QStringLiteral("5002");
 const QString kOtherBoardTid = QStringLiteral("5003");
+const QString kChainTid = QStringLiteral("5004");
 
 FakeThreadAuthor author(int n)
 {
@@ -83,6 +94,9 @@ class TestThreadPage final : public QObject {
     Q_OBJECT
 
 private:
+    std::shared_ptr<FakeThreadActionState> m_actions;
+    CurrentUserIdentityResolver m_resolver;
+
     static int pageRequests(AppRouterHarness& app, const QString& path)
     {
         return int(app.forum.findRequests(app.endpoints.forumWebHost, path).size());
@@ -111,7 +125,9 @@ private Q_SLOTS:
         registerThreadRoutes(webTestForum(), webTestEndpoints().forumWebHost,
                              {ThreadPageBuilder(longThread()),
                               ThreadPageBuilder(makeThread(kSingleTid, 3)),
-                              ThreadPageBuilder(makeThread(kOtherBoardTid, 1, 102))});
+                              ThreadPageBuilder(makeThread(kOtherBoardTid, 1, 102)),
+                              ThreadPageBuilder(generateReplyChainThread(kChainTid, 3))});
+        m_actions = registerFakeThreadActionRoutes(webTestForum(), webTestEndpoints().forumDomain);
     }
 
     void loadingThenThePage()
@@ -477,6 +493,77 @@ private Q_SLOTS:
         QCOMPARE(threadScrollAids::nearOffset(0, 0, position), std::nullopt);
         QCOMPARE(threadScrollAids::nearOffset(3, 20, ThreadScrollPosition{0, 0, 0, 500}),
                  std::nullopt);
+    }
+    void lightsReachTheFloorsTheChainSheetAndTheSnackBar()
+    {
+        AppRouterHarness app(QSize(1000, 900));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        AppDatabase database(dir.filePath(QStringLiteral("lights.sqlite")));
+        ReplyLightActionService lights(*app.httpClient);
+        ReplyLightRecordService records(database.replyLightRecordDao());
+        ThreadReplyService replies(*app.httpClient);
+        app.context.provideValue(&lights, QStringLiteral("ReplyLightActionService"));
+        app.context.provideValue(&records, QStringLiteral("ReplyLightRecordService"));
+        app.context.provideValue(&replies, QStringLiteral("ThreadReplyService"));
+        app.identity.update(app.session.get(), nullptr, &m_resolver);
+        app.signIn();
+        *m_actions = FakeThreadActionState();
+        m_actions->lightGate = std::make_shared<FakeAnswerGate>();
+        ThreadPage* page = openThread(app, QStringLiteral("/thread/") + kChainTid);
+        QVERIFY(page && page->body());
+        const QString source = kChainTid + QStringLiteral("01");
+        const QString answer = kChainTid + QStringLiteral("02");
+        ReplyFloor* floor = page->body()->floorForPid(answer);
+        QVERIFY(floor);
+        const QPointer<PelorandHtmlWidget> body = floor->postBody();
+        const int before = floor->shownLightCount();
+
+        // The floor's chip: pending, then lit in place.
+        auto* chip = floor->findChild<QWidget*>(QStringLiteral("reply-light-chip-") + answer);
+        QVERIFY(chip);
+        QTest::mouseClick(chip, Qt::LeftButton);
+        QVERIFY(floor->config().isLightPending);
+        QVERIFY(!floor->config().onLightTap && !floor->config().onUnlightTap);
+        m_actions->lightGate->release();
+        QTRY_VERIFY(!floor->config().isLightPending);
+        QCOMPARE(page->body()->floorForPid(answer), floor);
+        QCOMPARE(floor->postBody(), body.data());
+        QVERIFY(floor->config().isLighted);
+        QCOMPARE(floor->shownLightCount(), before + 1);
+
+        // The reply chain sheet shares the state: cancelling there updates the floor.
+        ReplyFloor* sourceFloor = page->body()->floorForPid(source);
+        QVERIFY(sourceFloor && sourceFloor->config().onViewRepliesTap);
+        sourceFloor->config().onViewRepliesTap();
+        ThreadReplySheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = app.window->findChild<ThreadReplySheet*>()));
+        ReplyFloor* card = nullptr;
+        QTRY_VERIFY(
+            (card = sheet->findChild<ReplyFloor*>(QStringLiteral("reply-floor-card-") + answer)));
+        QVERIFY(card != floor);
+        QVERIFY(card->config().isLighted);
+        QCOMPARE(card->shownLightCount(), before + 1);
+        m_actions->lightGate = std::make_shared<FakeAnswerGate>();
+        m_actions->litReplies.insert(QStringLiteral("1|") + kChainTid + u'|' + answer);
+        card->config().onLightTap();
+        QVERIFY(card->config().isLightPending);
+        QVERIFY(floor->config().isLightPending);
+        m_actions->lightGate->release();
+        QTRY_VERIFY(!floor->config().isLightPending);
+        QCOMPARE(floor->postBody(), body.data());
+        QVERIFY(!floor->config().isLighted);
+        QCOMPARE(floor->shownLightCount(), before);
+        QVERIFY(!card->config().isLighted);
+        QCOMPARE(card->shownLightCount(), before);
+        const QPointer<ThreadReplySheet> shown(sheet);
+        sheet->closeSheet();
+        QTRY_VERIFY(!shown);
+
+        // What the view model has to say shows over the page.
+        m_actions->litReplies.insert(QStringLiteral("1|") + kChainTid + u'|' + source);
+        sourceFloor->config().onLightTap();
+        QTRY_COMPARE(snackMessage(page), QStringLiteral("你已经点亮过这个回帖了"));
     }
 };
 

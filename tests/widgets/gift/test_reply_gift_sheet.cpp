@@ -1,3 +1,6 @@
+#include "auth/auth_session_manager.h"
+#include "auth/current_user_identity_resolver.h"
+#include "platform/in_memory_secure_store.h"
 #include "services/media/image_loader.h"
 #include "services/thread/thread_gift_service.h"
 #include "support/fake_answer_gate.h"
@@ -5,6 +8,9 @@
 #include "support/fake_gift_routes.h"
 #include "support/scripted_answer.h"
 #include "support/task_runner.h"
+#include "utils/app_context.h"
+#include "viewModels/gift/reply_gift_sheet_view_model.h"
+#include "viewModels/user/current_user_identity_controller.h"
 #include "widgets/common/network_image_view.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/gift/reply_gift_grid.h"
@@ -12,7 +18,7 @@
 #include "widgets/gift/reply_gift_sheet_view.h"
 #include "widgets/gift/reply_gift_status.h"
 
-#include <QCoro/QCoroSignal>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -31,36 +37,25 @@ const QString kAuthor = u"87654321"_s;
 const QString kGiftsPath = u"/1/8.0.68/bbsallapi/hcoin/v1/getThreadGifts"_s;
 const QString kHcoinPath = u"/1/8.0.68/bbsallapi/hcoin/v1/getHcoin"_s;
 const QString kGivePath = u"/1/8.0.68/bbsallapi/gift/v1/giveGift"_s;
+const QString kDetailPath = u"/1/8.0.68/bbsallapi/gift/v1/getThreadGiftDetailList"_s;
 const QString kApiHost = u"api.vizu.test"_s;
 
 SingleReplyFloor reply()
 {
     SingleReplyFloor floor;
     floor.pid = kPid;
+    floor.meta.author.puid = kAuthor;
     return floor;
 }
 
-QList<ThreadGift> someGifts(int count)
+// A catalogue of this many gifts, priced 1 each.
+QList<FakeGiftState::Gift> someGifts(int count)
 {
-    QList<ThreadGift> gifts;
+    QList<FakeGiftState::Gift> gifts;
     for (int i = 1; i <= count; ++i) {
-        gifts.append({QString::number(i), u"http://img.vizu.test/gifts/%1.png"_s.arg(i)});
+        gifts.append({i, u"礼物 %1"_s.arg(i), 1});
     }
     return gifts;
-}
-
-// What an owner of the sheet passes as its give callback: the signed-in check, then the
-// service. Waits for the gate first when one is given.
-QCoro::Task<Result<QString>> ownerGive(ThreadGiftService* service, QString me, QString giftId,
-                                       QString pid, std::shared_ptr<FakeAnswerGate> gate)
-{
-    if (gate && !gate->isReleased()) {
-        co_await qCoro(gate.get(), &FakeAnswerGate::released);
-    }
-    if (me.isEmpty()) {
-        co_return Result<QString>::failure(u"请先登录后再送礼"_s);
-    }
-    co_return co_await service->giveGift(giftId, me, pid, kAuthor, kTid);
 }
 
 } // namespace
@@ -73,30 +68,52 @@ private:
     std::shared_ptr<FakeGiftState> m_state;
     std::unique_ptr<ThreadGiftService> m_service;
     std::unique_ptr<ImageLoader> m_images;
+    std::unique_ptr<AuthSessionManager> m_session;
+    CurrentUserIdentityResolver m_resolver;
+    std::unique_ptr<CurrentUserIdentityController> m_identity;
+    std::unique_ptr<AppContext> m_context;
     QWidget* m_window = nullptr;
-    QString m_me;
-    std::shared_ptr<FakeAnswerGate> m_gate;
-    QList<QString> m_openedFor;
-    bool m_sheetGoneWhenReceivedOpened = false;
+    QStringList m_messages;
 
     int requests(const QString& path) const
     {
         return int(m_forum.server().findRequests(kApiHost, path).size());
     }
 
-    QCoro::Task<std::optional<QString>> open()
+    void signIn()
     {
-        return replyGiftSheet::showReplyGiftBottomSheetForReply(
-            m_window,
-            [this](const SingleReplyFloor& floor, const ThreadGift& gift) {
-                return ownerGive(m_service.get(), m_me, gift.giftId, floor.pid, m_gate);
-            },
-            [this](const SingleReplyFloor& floor) {
-                const auto* host = m_window->findChild<SheetHost*>(u"reply-gift-sheet-host"_s);
-                m_sheetGoneWhenReceivedOpened = !host || !host->isVisible();
-                m_openedFor.append(floor.pid);
-            },
-            reply(), *m_service, m_images.get());
+        AuthCookieEntry cookie;
+        cookie.name = u"u"_s;
+        cookie.value = kMe + u"|x"_s;
+        cookie.domain = m_forum.endpoints().forumDomain;
+        runTask(m_session->saveLoginCookieEntries({cookie}));
+    }
+
+    // Loads through the view model, then opens the sheet; sentences land in m_messages.
+    void open()
+    {
+        replyGiftSheet::showReplyGiftBottomSheetForReply(
+            m_window, *m_context, kTid, reply(),
+            [this](const QString& message) { m_messages.append(message); });
+    }
+
+    // The view model of an open() while it loads (a child of the window until the sheet takes
+    // it over).
+    QPointer<ReplyGiftSheetViewModel> loadingModel() const
+    {
+        return m_window->findChild<ReplyGiftSheetViewModel*>(QString(), Qt::FindDirectChildrenOnly);
+    }
+
+    // The sheet over a view model loaded from the forum's catalogue.
+    QPointer<SheetHost> openLoaded()
+    {
+        auto* model = new ReplyGiftSheetViewModel(*m_context, kTid, reply());
+        if (runTask(model->loadGifts())) {
+            delete model;
+            return nullptr;
+        }
+        runTask(model->loadBalance());
+        return replyGiftSheet::showReplyGiftSheet(m_window, model, {}, m_images.get());
     }
 
     SheetHost* shownSheet() const
@@ -136,10 +153,16 @@ private Q_SLOTS:
         m_state = registerFakeGiftRoutes(m_forum.server(), m_forum.endpoints().forumDomain);
         m_service = std::make_unique<ThreadGiftService>(m_forum.client());
         m_images = std::make_unique<ImageLoader>(m_forum.endpoints());
-        m_me = kMe;
-        m_gate.reset();
-        m_openedFor.clear();
-        m_sheetGoneWhenReceivedOpened = false;
+        m_session = std::make_unique<AuthSessionManager>(m_forum.endpoints(),
+                                                         std::make_shared<InMemorySecureStore>());
+        m_identity = std::make_unique<CurrentUserIdentityController>();
+        m_identity->update(m_session.get(), nullptr, &m_resolver);
+        signIn();
+        m_context = std::make_unique<AppContext>();
+        m_context->provideValue(m_service.get(), u"ThreadGiftService"_s);
+        m_context->provideValue(m_images.get(), u"ImageLoader"_s);
+        m_context->provideNotifying(m_identity.get(), u"CurrentUserIdentityController"_s);
+        m_messages.clear();
         m_window = new QWidget;
         m_window->resize(900, 800);
         m_window->show();
@@ -153,6 +176,9 @@ private Q_SLOTS:
         m_window = nullptr;
         // Pictures still on their way finish first.
         QTRY_COMPARE(m_images->pendingLoadCount(), 0);
+        m_context.reset();
+        m_identity.reset();
+        m_session.reset();
         m_images.reset();
         m_service.reset();
     }
@@ -177,7 +203,8 @@ private Q_SLOTS:
         } else {
             m_state->gifts.clear();
         }
-        QCOMPARE(runTask(open()), std::optional<QString>(message));
+        open();
+        QTRY_COMPARE(m_messages, QStringList{message});
         QVERIFY(!m_window->findChild<SheetHost*>());
         QCOMPARE(requests(kHcoinPath), 0);
     }
@@ -190,19 +217,22 @@ private Q_SLOTS:
             FakeHttpResponse::json("{\"success\":true,\"msg\":\"\",\"data\":[{\"giftId\":1,"
                                    "\"icon\":\"http://img.vizu.test/gifts/1.png\"}]}")
                 .holdUntil(gate));
-        auto task = open();
+        open();
+        const QPointer<ReplyGiftSheetViewModel> model = loadingModel();
+        QVERIFY(model);
         QTRY_COMPARE(requests(kGiftsPath), 1);
         m_window->hide();
         gate->release();
-        QCOMPARE(runTask(std::move(task)), std::optional<QString>());
+        QTRY_VERIFY(!model);
+        QCOMPARE(m_messages, QStringList());
         QVERIFY(!m_window->findChild<SheetHost*>());
     }
 
     void balanceFailureShowsDashesAndTheMessageOnce()
     {
         m_state->balanceRefusal = u"余额服务维护中"_s;
-        auto task = open();
-        SheetHost* sheet = shownSheet();
+        open();
+        const QPointer<SheetHost> sheet = shownSheet();
         QVERIFY(sheet);
         QCOMPARE(sheet->card()->objectName(), u"reply-gift-sheet"_s);
         QCOMPARE(pillText(), u"持有 H币 --"_s);
@@ -211,12 +241,13 @@ private Q_SLOTS:
         QVERIFY(m_window->findChild<QWidget*>(u"reply-gift-status-error"_s));
         QCOMPARE(view()->statusTimer()->interval(), 1600);
         sheet->reject();
-        QCOMPARE(runTask(std::move(task)), std::optional<QString>());
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(m_messages, QStringList());
     }
 
     void giftSucceedsWhileTilesWait()
     {
-        auto task = open();
+        open();
         QVERIFY(shownSheet());
         QCOMPARE(pillText(), u"持有 H币 120"_s);
         QCOMPARE(m_window->findChildren<ReplyGiftTile*>().size(), 4);
@@ -226,7 +257,7 @@ private Q_SLOTS:
         QTRY_VERIFY(picture->imageSize().has_value());
         QCOMPARE(tile(u"2"_s)->toolTip(), u"礼物 2"_s);
 
-        m_gate = std::make_shared<FakeAnswerGate>();
+        m_state->giveGate = std::make_shared<FakeAnswerGate>();
         QTest::mouseClick(tile(u"2"_s), Qt::LeftButton);
         QVERIFY(view()->isBusy());
         for (const ReplyGiftTile* each : m_window->findChildren<ReplyGiftTile*>()) {
@@ -235,7 +266,7 @@ private Q_SLOTS:
         }
         // A second tap while the first gift is under way sends nothing.
         QTest::mouseClick(tile(u"3"_s), Qt::LeftButton);
-        m_gate->release();
+        m_state->giveGate->release();
         QTRY_VERIFY(!view()->isBusy());
         QCOMPARE(requests(kGivePath), 1);
         QCOMPARE(m_forum.server().findRequests(kApiHost, kGivePath).first().body,
@@ -248,7 +279,6 @@ private Q_SLOTS:
         QCOMPARE(requests(kHcoinPath), 2);
         QVERIFY(tile(u"3"_s)->isEnabled());
         m_window->findChild<SheetHost*>()->reject();
-        runTask(std::move(task));
     }
 
     void failedGiftShowsTheMessageAndKeepsTheBalance_data()
@@ -267,9 +297,11 @@ private Q_SLOTS:
         QFETCH(QString, refusal);
         QFETCH(QString, message);
         QFETCH(int, giveRequests);
-        m_me = signedIn ? kMe : QString();
+        if (!signedIn) {
+            runTask(m_session->clearLoginCookies());
+        }
         m_state->giveRefusal = refusal;
-        auto task = open();
+        open();
         QVERIFY(shownSheet());
         QTest::mouseClick(tile(u"1"_s), Qt::LeftButton);
         QTRY_VERIFY(!view()->isBusy());
@@ -279,12 +311,11 @@ private Q_SLOTS:
         QCOMPARE(requests(kHcoinPath), 1);
         QCOMPARE(pillText(), u"持有 H币 120"_s);
         m_window->findChild<SheetHost*>()->reject();
-        runTask(std::move(task));
     }
 
     void failedRefreshReplacesTheSuccessBadge()
     {
-        auto task = open();
+        open();
         QVERIFY(shownSheet());
         m_state->balanceRefusal = u"余额暂时无法刷新"_s;
         QTest::mouseClick(tile(u"1"_s), Qt::LeftButton);
@@ -293,14 +324,15 @@ private Q_SLOTS:
         QCOMPARE(pillText(), u"持有 H币 120"_s);
         QCOMPARE(m_state->balance, 119);
         m_window->findChild<SheetHost*>()->reject();
-        runTask(std::move(task));
     }
 
     void badgeLastsItsTimeAndANewOneStartsItAgain()
     {
-        auto task = replyGiftSheet::showReplyGiftSheet(m_window, someGifts(2), u"8"_s, QString(),
-                                                       {}, {}, {});
+        m_state->gifts = someGifts(2);
+        m_state->balance = 8;
+        const QPointer<SheetHost> sheet = openLoaded();
         QVERIFY(shownSheet());
+        QCOMPARE(pillText(), u"持有 H币 8"_s);
         ReplyGiftSheetView* sheetView = view();
         QVERIFY(!sheetView->status());
         QVERIFY(m_window->findChild<QWidget*>(u"reply-gift-status-empty"_s));
@@ -324,8 +356,8 @@ private Q_SLOTS:
         sheetView->showStatus(u"第三条"_s, GiftStatusTone::success);
         QTRY_VERIFY(!sheetView->status());
         QVERIFY(m_window->findChild<QWidget*>(u"reply-gift-status-empty"_s));
-        m_window->findChild<SheetHost*>()->reject();
-        runTask(std::move(task));
+        sheet->reject();
+        QTRY_VERIFY(!sheet);
     }
 
     void giftsFillTwoRows_data()
@@ -342,8 +374,8 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(int, firstRow);
         QFETCH(bool, scrolls);
-        auto task = replyGiftSheet::showReplyGiftSheet(m_window, someGifts(count), u"8"_s,
-                                                       QString(), {}, {}, {});
+        m_state->gifts = someGifts(count);
+        const QPointer<SheetHost> sheet = openLoaded();
         QVERIFY(shownSheet());
         auto* grid = m_window->findChild<ReplyGiftGrid*>();
         QTRY_VERIFY(grid->tiles().first()->width() > 0);
@@ -360,19 +392,27 @@ private Q_SLOTS:
             QCOMPARE(tiles.at(firstRow)->x(), tiles.first()->x());
         }
         QCOMPARE(grid->horizontalScrollBar()->maximum() > 0, scrolls);
-        m_window->findChild<SheetHost*>()->reject();
-        runTask(std::move(task));
+        sheet->reject();
+        QTRY_VERIFY(!sheet);
     }
 
     void receivedButtonClosesTheSheetFirst()
     {
-        auto task = open();
-        QVERIFY(shownSheet());
+        open();
+        const QPointer<SheetHost> sheet = shownSheet();
+        QVERIFY(sheet);
         QTest::mouseClick(m_window->findChild<QPushButton*>(u"reply-gift-view-received-button"_s),
                           Qt::LeftButton);
-        QCOMPARE(runTask(std::move(task)), std::optional<QString>());
-        QCOMPARE(m_openedFor, QList<QString>{kPid});
-        QVERIFY(m_sheetGoneWhenReceivedOpened);
+        SheetHost* received = nullptr;
+        QTRY_VERIFY(
+            (received = m_window->findChild<SheetHost*>(u"reply-received-gift-sheet-host"_s)));
+        QVERIFY(!sheet || !sheet->isVisible());
+        QTRY_COMPARE(requests(kDetailPath), 1);
+        const FakeHttpRequest asked = m_forum.server().findRequests(kApiHost, kDetailPath).first();
+        QCOMPARE(asked.queryValue(u"pid"_s), kPid);
+        QCOMPARE(asked.queryValue(u"tid"_s), kTid);
+        QCOMPARE(m_messages, QStringList());
+        received->reject();
     }
 };
 

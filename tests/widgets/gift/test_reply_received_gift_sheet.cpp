@@ -4,6 +4,8 @@
 #include "support/fake_gift_routes.h"
 #include "support/scripted_answer.h"
 #include "support/task_runner.h"
+#include "utils/app_context.h"
+#include "viewModels/gift/reply_received_gifts_view_model.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/common/state_panel.h"
@@ -12,6 +14,7 @@
 #include "widgets/gift/reply_received_gift_view.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -39,12 +42,13 @@ private:
     std::shared_ptr<FakeGiftState> m_state;
     std::unique_ptr<ThreadGiftService> m_service;
     std::unique_ptr<ImageLoader> m_images;
+    std::unique_ptr<AppContext> m_context;
     QWidget* m_window = nullptr;
 
-    QCoro::Task<> open()
+    QPointer<SheetHost> open()
     {
-        return replyReceivedGiftSheet::showReplyReceivedGiftDetailSheet(m_window, kPid, *m_service,
-                                                                        kTid, m_images.get());
+        return replyReceivedGiftSheet::showReplyReceivedGiftDetailSheet(m_window, *m_context, kPid,
+                                                                        kTid);
     }
 
     int pageRequests(int page) const
@@ -64,6 +68,7 @@ private:
     }
 
     ReplyReceivedGiftView* view() const { return m_window->findChild<ReplyReceivedGiftView*>(); }
+    const ReplyReceivedGiftsViewModel& model() const { return view()->model(); }
     StatePanel* state() const { return child<StatePanel>(u"reply-received-gift-state"_s); }
     QScrollArea* list() const { return child<QScrollArea>(u"reply-received-gift-list"_s); }
     int rowCount() const { return int(m_window->findChildren<ReplyReceivedGiftRow*>().size()); }
@@ -71,7 +76,11 @@ private:
     {
         return child<ClampedLabel>(u"reply-received-gift-summary"_s)->text();
     }
-    bool footerShows(const QString& name) const { return child(name)->isVisible(); }
+    bool footerShows(const QString& name) const
+    {
+        const QWidget* part = child(name);
+        return part && part->isVisible();
+    }
 
     void scrollToEnd()
     {
@@ -83,11 +92,12 @@ private:
         bar->setValue(bar->maximum());
     }
 
-    void closeSheet(QCoro::Task<> task)
+    void closeSheet(const QPointer<SheetHost>& sheet)
     {
+        QVERIFY(sheet);
         QTest::mouseClick(child<QToolButton>(u"reply-received-gift-close-button"_s),
                           Qt::LeftButton);
-        QVERIFY(tryRunTask(std::move(task)));
+        QTRY_VERIFY(!sheet);
     }
 
 private Q_SLOTS:
@@ -103,6 +113,9 @@ private Q_SLOTS:
         m_state = registerFakeGiftRoutes(m_forum.server(), m_forum.endpoints().forumDomain);
         m_service = std::make_unique<ThreadGiftService>(m_forum.client());
         m_images = std::make_unique<ImageLoader>(m_forum.endpoints());
+        m_context = std::make_unique<AppContext>();
+        m_context->provideValue(m_service.get(), u"ThreadGiftService"_s);
+        m_context->provideValue(m_images.get(), u"ImageLoader"_s);
         m_window = new QWidget;
         m_window->resize(600, 700);
         m_window->show();
@@ -115,6 +128,7 @@ private Q_SLOTS:
         m_window = nullptr;
         // Pictures still on their way finish first.
         QTRY_COMPARE(m_images->pendingLoadCount(), 0);
+        m_context.reset();
         m_images.reset();
         m_service.reset();
     }
@@ -122,7 +136,7 @@ private Q_SLOTS:
     void firstPageThenMoreNearTheEnd()
     {
         m_state->addReceivedGifts(kTid, kPid, 27);
-        auto task = open();
+        const QPointer<SheetHost> sheet = open();
         QCOMPARE(child(u"reply-received-gift-sheet"_s)->objectName(),
                  u"reply-received-gift-sheet"_s);
         QTRY_VERIFY(list()->isVisible());
@@ -145,23 +159,23 @@ private Q_SLOTS:
         QCOMPARE(noAvatar->giverName(), u"月卡党"_s);
 
         scrollToEnd();
-        QVERIFY(view()->isLoadingMore());
+        QVERIFY(model().isLoadingMore());
         QVERIFY(footerShows(u"reply-received-gift-loading-more"_s));
         QTRY_COMPARE(rowCount(), 27);
         QCOMPARE(pageRequests(2), 1);
-        QCOMPARE(view()->lastPage(), 2);
+        QCOMPARE(model().lastPage(), 2);
         // Page 2's rows follow page 1's.
-        QCOMPARE(view()->items().at(20).givePuid, u"10000006"_s);
+        QCOMPARE(model().items().at(20).givePuid, u"10000006"_s);
         QTRY_VERIFY(footerShows(u"reply-received-gift-end"_s));
         QCOMPARE(child<QLabel>(u"reply-received-gift-end"_s)->text(), u"已显示全部礼物"_s);
-        closeSheet(std::move(task));
+        closeSheet(sheet);
     }
 
     void failedNextPageKeepsTheRowsAndRetries()
     {
         m_state->addReceivedGifts(kTid, kPid, 27);
         m_state->refusedDetailPages = {2};
-        auto task = open();
+        const QPointer<SheetHost> sheet = open();
         QTRY_VERIFY(list()->isVisible());
         scrollToEnd();
         QTRY_VERIFY(footerShows(u"reply-received-gift-load-more-error"_s));
@@ -180,14 +194,14 @@ private Q_SLOTS:
         QTRY_COMPARE(rowCount(), 27);
         QCOMPARE(pageRequests(2), 2);
         QVERIFY(footerShows(u"reply-received-gift-end"_s));
-        closeSheet(std::move(task));
+        closeSheet(sheet);
     }
 
     void failedFirstPageOffersRetry()
     {
         m_state->addReceivedGifts(kTid, kPid, 3);
         m_state->refusedDetailPages = {1};
-        auto task = open();
+        const QPointer<SheetHost> sheet = open();
         QVERIFY(state()->isVisible());
         QVERIFY(state()->isBusy());
         QCOMPARE(state()->titleLabel()->text(), u"正在加载礼物记录"_s);
@@ -206,7 +220,7 @@ private Q_SLOTS:
         QCOMPARE(pageRequests(1), 2);
         // One page only: the list ends at once.
         QVERIFY(footerShows(u"reply-received-gift-end"_s));
-        closeSheet(std::move(task));
+        closeSheet(sheet);
     }
 
     void summaryAndEmptyState_data()
@@ -229,8 +243,8 @@ private Q_SLOTS:
         QFETCH(QString, summary);
         QFETCH(bool, empty);
         queueScriptedAnswer(m_forum.server(), "GET", kApiHost, kDetailPath, u"json"_s, answer);
-        auto task = open();
-        QTRY_VERIFY(!view()->isInitialLoading());
+        const QPointer<SheetHost> sheet = open();
+        QTRY_VERIFY(!model().isInitialLoading());
         QCOMPARE(this->summary(), summary);
         QCOMPARE(state()->isVisible(), empty);
         QCOMPARE(list()->isVisible(), !empty);
@@ -242,7 +256,7 @@ private Q_SLOTS:
             QCOMPARE(child<ReplyReceivedGiftRow>(u"reply-received-gift-item-7-9"_s)->countText(),
                      u"x2"_s);
         }
-        closeSheet(std::move(task));
+        closeSheet(sheet);
     }
 };
 

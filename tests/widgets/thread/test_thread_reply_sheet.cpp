@@ -1,9 +1,11 @@
+#include "services/thread/thread_gift_service.h"
 #include "services/thread/thread_reply_service.h"
 #include "utils/app_context.h"
 #include "viewModels/thread/thread_reply_chain_view_model.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/lazy_card_column.h"
 #include "widgets/common/sheet_host.h"
+#include "widgets/common/snack_bar_host.h"
 #include "widgets/common/state_panel.h"
 #include "widgets/post/pelorand_html_widget.h"
 #include "widgets/thread/reply_chain/collapsible_reply_card.h"
@@ -15,6 +17,7 @@
 #include "widgets/thread/reply_quote_view.h"
 
 #include "support/fake_forum_fixture.h"
+#include "support/fake_gift_routes.h"
 #include "support/thread_page_builder.h"
 
 #include <QAbstractButton>
@@ -50,7 +53,9 @@ class TestThreadReplySheet final : public QObject {
 
 private:
     FakeForumFixture m_forum;
+    std::shared_ptr<FakeGiftState> m_giftState;
     std::unique_ptr<ThreadReplyService> m_service;
+    std::unique_ptr<ThreadGiftService> m_giftService;
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<QWidget> m_window;
     Revision m_lights;
@@ -89,16 +94,23 @@ private:
         return inputs;
     }
 
-    // Opens the sheet; its task ends (m_closed) when it closes.
+    // Opens the sheet; m_closed tells when it has closed.
     ThreadReplySheet* open(ThreadReplySheetInputs inputs)
     {
         m_closed = false;
-        [](TestThreadReplySheet* test, QWidget* window, AppContext& context,
-           ThreadReplySheetInputs given) -> QCoro::Task<> {
-            co_await threadReplySheet::showThreadReplySheet(window, context, std::move(given));
-            test->m_closed = true;
-        }(this, m_window.get(), *m_context, std::move(inputs));
-        return m_window->findChild<ThreadReplySheet*>();
+        SheetHost* host =
+            threadReplySheet::showThreadReplySheet(m_window.get(), *m_context, std::move(inputs));
+        if (!host) {
+            return nullptr;
+        }
+        connect(host, &QDialog::finished, this, [this] { m_closed = true; });
+        return host->findChild<ThreadReplySheet*>();
+    }
+
+    static QString snackMessage(const QWidget* context)
+    {
+        SnackBarHost* host = SnackBarHost::of(context);
+        return host && host->currentSnackBar() ? host->currentSnackBar()->message() : QString();
     }
 
     static ReplyFloor* card(const ThreadReplySheet* sheet, const QString& pid)
@@ -143,9 +155,12 @@ private Q_SLOTS:
         m_forum.reset();
         registerThreadRoutes(m_forum.server(), forumHost(),
                              {ThreadPageBuilder(generateReplyChainThread(kTid, 25))});
+        m_giftState = registerFakeGiftRoutes(m_forum.server(), m_forum.endpoints().forumDomain);
         m_service = std::make_unique<ThreadReplyService>(m_forum.client());
+        m_giftService = std::make_unique<ThreadGiftService>(m_forum.client());
         m_context = std::make_unique<AppContext>();
         m_context->provideValue(m_service.get(), u"ThreadReplyService"_s);
+        m_context->provideValue(m_giftService.get(), u"ThreadGiftService"_s);
         m_lightCounts.clear();
         m_window = std::make_unique<QWidget>();
         m_window->resize(900, 900);
@@ -157,6 +172,7 @@ private Q_SLOTS:
     {
         m_window.reset();
         m_context.reset();
+        m_giftService.reset();
         m_service.reset();
     }
 
@@ -225,12 +241,11 @@ private Q_SLOTS:
         ThreadReplySheetInputs inputs = inputsOf();
         QString repliedTo;
         bool closedBefore = false;
-        inputs.onReply = [&](const SingleReplyFloor& reply) -> QCoro::Task<> {
+        inputs.onReply = [&](const SingleReplyFloor& reply) {
             repliedTo = reply.pid;
             closedBefore =
                 !m_window->findChild<SheetHost*>(u"thread-reply-sheet-host"_s) ||
                 !m_window->findChild<SheetHost*>(u"thread-reply-sheet-host"_s)->isVisible();
-            co_return;
         };
         ThreadReplySheet* sheet = open(std::move(inputs));
         QTRY_VERIFY(card(sheet, kFirstAnswer));
@@ -328,6 +343,29 @@ private Q_SLOTS:
         QCOMPARE(card(sheet, kFirstAnswer), floor);
         QVERIFY(body);
         QCOMPARE(floor->postBody(), body.data());
+    }
+
+    void giftFromACard_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("opens the gift sheet") << QString();
+        QTest::newRow("refused catalogue") << u"礼物服务维护中"_s;
+    }
+    void giftFromACard()
+    {
+        QFETCH(QString, refusal);
+        m_giftState->catalogueRefusal = refusal;
+        ThreadReplySheet* sheet = open(inputsOf());
+        QTRY_VERIFY(card(sheet, kFirstAnswer));
+        card(sheet, kFirstAnswer)->config().onGiftTap();
+        if (refusal.isEmpty()) {
+            QTRY_VERIFY(m_window->findChild<SheetHost*>(u"reply-gift-sheet-host"_s));
+            return;
+        }
+        // The sentence shows over the reply chain sheet, which stays open.
+        QTRY_COMPARE(snackMessage(sheet), refusal);
+        QVERIFY(!m_window->findChild<SheetHost*>(u"reply-gift-sheet-host"_s));
+        QVERIFY(!m_closed);
     }
 
     void snapTarget_data()

@@ -1,22 +1,17 @@
 #include "widgets/thread/reply_chain/thread_reply_sheet.h"
 
-#include "services/media/image_loader.h"
-#include "services/thread/thread_gift_service.h"
-#include "services/thread/thread_reply_service.h"
 #include "theme/app_icons.h"
 #include "theme/button_variant.h"
 #include "theme/pelorand_theme_context.h"
 #include "utils/app_context.h"
 #include "utils/change_notifier.h"
 #include "utils/detach.h"
-#include "utils/text_rules.h"
 #include "viewModels/user/current_user_identity_controller.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/theme_hook.h"
 #include "widgets/gift/reply_gift_sheet.h"
-#include "widgets/gift/reply_received_gift_sheet.h"
 #include "widgets/thread/reply_chain/collapsible_reply_card.h"
 #include "widgets/thread/reply_chain/reply_chain_drag_handle.h"
 #include "widgets/thread/reply_chain/reply_chain_level_view.h"
@@ -89,41 +84,20 @@ QToolButton* headerButton(const QString& key, const QString& tooltip, QWidget* p
     return button;
 }
 
-// Gives a gift to the reply's author in the name of the signed-in user.
-QCoro::Task<Result<QString>> giveGiftFor(ThreadGiftService* service, QString puid, QString tid,
-                                         SingleReplyFloor reply, ThreadGift gift)
-{
-    if (puid.isEmpty()) {
-        co_return Result<QString>::failure(QStringLiteral("请先登录后再送礼"));
-    }
-    const QString author = text::trimmed(reply.meta.author.puid);
-    if (author.isEmpty()) {
-        co_return Result<QString>::failure(QStringLiteral("目标用户信息异常，暂时无法送礼"));
-    }
-    co_return co_await service->giveGift(gift.giftId, puid, reply.pid, author, tid);
-}
-
-// Keeps the page's function alive in this frame for as long as it runs.
-QCoro::Task<> runReply(std::function<QCoro::Task<>(const SingleReplyFloor&)> onReply,
-                       SingleReplyFloor reply)
-{
-    co_await onReply(reply);
-}
-
 } // namespace
 
 ThreadReplySheet::ThreadReplySheet(AppContext& context, ThreadReplySheetInputs inputs,
-                                   ThreadReplyService& service, SheetHost* host, QWidget* parent)
+                                   ThreadReplyChainViewModel* model, SheetHost* host,
+                                   QWidget* parent)
     : QWidget(parent)
     , m_context(context)
     , m_inputs(std::move(inputs))
     , m_host(host)
-    , m_model(new ThreadReplyChainViewModel(service, m_inputs.tid, m_inputs.sourceReply,
-                                            m_inputs.sourceFloorNumber, m_inputs.loadLightedPids,
-                                            this))
+    , m_model(model)
     , m_handle(new ReplyChainDragHandle(this))
     , m_heightAnimation(new QVariantAnimation(this))
 {
+    m_model->setParent(this);
     setObjectName(QStringLiteral("thread-reply-sheet-content"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -315,9 +289,7 @@ ReplyFloorConfig ThreadReplySheet::replyConfig(const ReplyChainLevel& level,
     if (reply.replyNum >= 1) {
         config.onViewRepliesTap = [this, reply] { m_model->openReplyChain(reply); };
     }
-    config.onGiftTap = [this, reply] {
-        detach(handleGiftTap(reply), this, QStringLiteral("give a gift"));
-    };
+    config.onGiftTap = [this, reply] { openGiftSheet(reply); };
     if (in.unlightTapFor) {
         config.onUnlightTap = in.unlightTapFor(reply);
     }
@@ -424,47 +396,30 @@ void ThreadReplySheet::dispose()
 
 void ThreadReplySheet::handleReplyTap(const SingleReplyFloor& reply)
 {
-    auto onReply = m_inputs.onReply;
+    // A copy: closing may take the sheet with it.
+    const auto onReply = m_inputs.onReply;
     closeSheet();
     if (onReply) {
-        detach(runReply(std::move(onReply), reply), nullptr,
-               QStringLiteral("open the reply composer"));
+        onReply(reply);
     }
 }
 
-QCoro::Task<> ThreadReplySheet::handleGiftTap(SingleReplyFloor reply)
+void ThreadReplySheet::openGiftSheet(const SingleReplyFloor& reply)
 {
-    auto* service = m_context.tryRead<ThreadGiftService>();
-    if (!service || m_closed) {
-        co_return;
+    if (m_closed) {
+        return;
     }
-    ImageLoader* images = m_context.tryRead<ImageLoader>();
-    QPointer<ThreadReplySheet> guard(this);
-    const QString puid = text::trimmed(currentPuid().value_or(QString()));
-    const QString tid = m_inputs.tid;
-    replyGiftSheet::GiveGift give = [service, puid, tid](const SingleReplyFloor& target,
-                                                         const ThreadGift& gift) {
-        return giveGiftFor(service, puid, tid, target, gift);
-    };
-    QPointer<QWidget> context(this);
-    replyGiftSheet::OpenReceived openReceived = [context, service, tid,
-                                                 images](const SingleReplyFloor& target) {
-        if (context) {
-            detach(replyReceivedGiftSheet::showReplyReceivedGiftDetailSheet(context, target.pid,
-                                                                            *service, tid, images),
-                   context, QStringLiteral("show the received gifts"));
-        }
-    };
-    const std::optional<QString> message =
-        co_await replyGiftSheet::showReplyGiftBottomSheetForReply(
-            this, std::move(give), std::move(openReceived), reply, *service, images);
-    if (!guard || m_closed || !message || message->isEmpty()) {
-        co_return;
-    }
-    if (SnackBarHost* snackBars = SnackBarHost::of(this)) {
-        snackBars->hideCurrentSnackBar();
-    }
-    showFloatingSnackBar(this, *message);
+    const QPointer<ThreadReplySheet> self(this);
+    replyGiftSheet::showReplyGiftBottomSheetForReply(
+        this, m_context, m_inputs.tid, reply, [self](const QString& message) {
+            if (!self || self->m_closed || message.isEmpty()) {
+                return;
+            }
+            if (SnackBarHost* snackBars = SnackBarHost::of(self)) {
+                snackBars->hideCurrentSnackBar();
+            }
+            showFloatingSnackBar(self, message);
+        });
 }
 
 void ThreadReplySheet::setHeightFraction(double fraction, bool animate)
@@ -497,26 +452,29 @@ void ThreadReplySheet::applyHeightFraction(double fraction)
 
 namespace threadReplySheet {
 
-QCoro::Task<> showThreadReplySheet(QWidget* context, AppContext& appContext,
-                                   ThreadReplySheetInputs inputs)
+SheetHost* showThreadReplySheet(QWidget* context, AppContext& appContext,
+                                ThreadReplySheetInputs inputs)
 {
     if (!context) {
-        co_return;
+        return nullptr;
     }
-    auto* service = appContext.tryRead<ThreadReplyService>();
-    if (!service) {
+    ThreadReplyChainViewModel* model =
+        ThreadReplyChainViewModel::fromContext(appContext, inputs.tid, inputs.sourceReply,
+                                               inputs.sourceFloorNumber, inputs.loadLightedPids);
+    if (!model) {
         qWarning().noquote() << "Failed to open the reply chain: no reply service";
-        co_return;
+        return nullptr;
     }
     auto* host = new SheetHost(context, QStringLiteral("thread-reply-sheet"));
     host->setBareCard(true);
     host->setAccessibleName(QStringLiteral("回复列表"));
-    auto* sheet = new ThreadReplySheet(appContext, std::move(inputs), *service, host);
+    auto* sheet = new ThreadReplySheet(appContext, std::move(inputs), model, host);
     host->addContent(sheet, 1);
     host->setBackHandler(
         [sheet = QPointer<ThreadReplySheet>(sheet)] { return sheet && sheet->stepBack(); });
     QObject::connect(host, &QDialog::finished, sheet, [sheet] { sheet->dispose(); });
-    co_await host->openAndWait();
+    detach(host->openAndWait(), nullptr, QStringLiteral("show the reply chain"));
+    return host;
 }
 
 } // namespace threadReplySheet

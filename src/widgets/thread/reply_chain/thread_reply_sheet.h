@@ -6,7 +6,6 @@
 #include "widgets/thread/reply_chain/reply_chain_sheet_drag.h"
 #include "widgets/thread/reply_floor.h"
 
-#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -56,7 +55,7 @@ struct ThreadReplySheetInputs {
     std::function<Action(const SingleReplyFloor& reply)> giftTotalRefreshTapFor;
     ThreadReplyChainViewModel::LoadLightedPids loadLightedPids;
     // Opens the reply composer for the reply; the sheet has closed by then.
-    std::function<QCoro::Task<>(const SingleReplyFloor& reply)> onReply;
+    std::function<void(const SingleReplyFloor& reply)> onReply;
     std::function<void(const SingleReplyFloor& reply)> onReport;
 
     // What the cards' post bodies and author headers ask for; the page navigates.
@@ -71,7 +70,8 @@ struct ThreadReplySheetInputs {
 // back and close, and the level shown, one list per level (see ReplyChainLevelView). The levels
 // and their paging live in ThreadReplyChainViewModel; the cards are built from the inputs and
 // update in place when the page announces a change of lights or gift totals, or when the
-// signed-in user changes.
+// signed-in user changes. A card's gift button opens the gift sheet over this one, whose
+// sentences show over this sheet.
 // Keys: back thread-reply-sheet-back, close thread-reply-sheet-close, title
 // thread-reply-sheet-title, subtitle thread-reply-sheet-subtitle; the panel itself (the sheet
 // host's card) thread-reply-sheet.
@@ -82,8 +82,9 @@ public:
     static constexpr int kHeightAnimationMs = 220;
     static constexpr int kCrossFadeMs = 180;
 
+    // Takes the view model over.
     ThreadReplySheet(AppContext& context, ThreadReplySheetInputs inputs,
-                     ThreadReplyService& service, SheetHost* host, QWidget* parent = nullptr);
+                     ThreadReplyChainViewModel* model, SheetHost* host, QWidget* parent = nullptr);
     ~ThreadReplySheet() override;
 
     ThreadReplyChainViewModel& model() const { return *m_model; }
@@ -114,7 +115,7 @@ private:
     void onLevelChanged(const QString& pid);
     void refreshCards();
     void handleReplyTap(const SingleReplyFloor& reply);
-    QCoro::Task<> handleGiftTap(SingleReplyFloor reply);
+    void openGiftSheet(const SingleReplyFloor& reply);
     void setHeightFraction(double fraction, bool animate);
     void applyHeightFraction(double fraction);
     void applyStyle();
@@ -138,10 +139,10 @@ private:
 
 namespace threadReplySheet {
 
-// Opens the reply chain sheet over the context's window and completes when it has closed.
-// Reads ThreadReplyService, ThreadGiftService and CurrentUserIdentityController from the app
-// context; without the reply service nothing opens.
-QCoro::Task<> showThreadReplySheet(QWidget* context, AppContext& appContext,
-                                   ThreadReplySheetInputs inputs);
+// Opens the reply chain sheet over the context's window, its levels loaded by a
+// ThreadReplyChainViewModel over the app context; without a reply service there nothing
+// opens. Returns the opened sheet, which deletes itself once closed.
+SheetHost* showThreadReplySheet(QWidget* context, AppContext& appContext,
+                                ThreadReplySheetInputs inputs);
 
 } // namespace threadReplySheet
