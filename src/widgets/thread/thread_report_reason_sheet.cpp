@@ -14,7 +14,7 @@ QCoro::Task<std::optional<ThreadReportReason>> showThreadReportReasonSheet(QWidg
         co_return std::nullopt;
     }
     QList<SheetAction> actions;
-    for (const ThreadReportReason& reason : ThreadReportService::reasons()) {
+    for (const ThreadReportReason& reason : ThreadReportReason::all()) {
         actions.append({kKeyPrefix + reason.code, appIcons::flagOutline, reason.label});
     }
     const std::optional<QString> chosen =
@@ -23,7 +23,7 @@ QCoro::Task<std::optional<ThreadReportReason>> showThreadReportReasonSheet(QWidg
     if (!chosen) {
         co_return std::nullopt;
     }
-    for (const ThreadReportReason& reason : ThreadReportService::reasons()) {
+    for (const ThreadReportReason& reason : ThreadReportReason::all()) {
         if (kKeyPrefix + reason.code == *chosen) {
             co_return reason;
         }

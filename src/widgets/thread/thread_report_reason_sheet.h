@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/thread/thread_report_service.h"
+#include "models/thread/thread_report_reason.h"
 
 #include <QCoro/QCoroTask>
 
