@@ -1,7 +1,6 @@
 #include "widgets/thread/thread_bottom_bar.h"
 
 #include "theme/pelorand_theme_context.h"
-#include "utils/detach.h"
 #include "viewModels/list/pinned_thread_shortcuts_view_model.h"
 #include "widgets/common/confirm_dialog.h"
 #include "widgets/common/snack_bar_host.h"
@@ -178,8 +177,7 @@ void ThreadBottomBar::openOverflowSheet()
             }
         };
     }
-    detach(showThreadBottomBarOverflowSheet(this, std::move(overflow)), this,
-           QStringLiteral("open the more actions sheet"));
+    showThreadBottomBarOverflowSheet(this, std::move(overflow));
 }
 
 void ThreadBottomBar::togglePinnedShortcut()
