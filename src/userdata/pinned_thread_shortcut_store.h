@@ -1,6 +1,6 @@
 #pragma once
 
-#include "userdata/pinned_thread_shortcut.h"
+#include "models/thread_list/pinned_thread_shortcut.h"
 #include "utils/change_notifier.h"
 #include "utils/shared_task.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "userdata/thread_recommend_status_snapshot.h"
+#include "models/thread/thread_recommend_status_snapshot.h"
 #include "utils/shared_task.h"
 
 #include <QCoro/QCoroTask>

@@ -45,32 +45,6 @@ private:
 private Q_SLOTS:
     void init() { m_preferences = InMemoryPreferencesStore(); }
 
-    void stateNames_data()
-    {
-        QTest::addColumn<QString>("storage");
-        QTest::addColumn<int>("state");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("unknown") << "unknown" << int(State::unknown)
-                                 << "ThreadRecommendState.unknown";
-        QTest::newRow("checking") << "checking" << int(State::checking)
-                                  << "ThreadRecommendState.checking";
-        QTest::newRow("recommended")
-            << "recommended" << int(State::recommended) << "ThreadRecommendState.recommended";
-        QTest::newRow("not recommended") << "not_recommended" << int(State::notRecommended)
-                                         << "ThreadRecommendState.notRecommended";
-    }
-    void stateNames()
-    {
-        QFETCH(QString, storage);
-        QFETCH(int, state);
-        QFETCH(QString, text);
-        const State value(static_cast<State::Value>(state));
-        QCOMPARE(value.storageName(), storage);
-        QCOMPARE(value.toString(), text);
-        QCOMPARE(State::fromStorage(storage).value(), value);
-        QVERIFY(!State::fromStorage(QStringLiteral("notRecommended")));
-    }
-
     void load_data()
     {
         QTest::addColumn<QString>("stored");

@@ -3,9 +3,9 @@
 #include "navigation/app_navigation_extensions.h"
 #include "services/search/thread_search_service.h"
 #include "services/thread/thread_list_service.h"
-#include "userdata/pinned_thread_shortcut_store.h"
 #include "utils/app_context.h"
 #include "utils/detach.h"
+#include "viewModels/list/pinned_thread_shortcuts_view_model.h"
 #include "viewModels/list/thread_list_view_model.h"
 #include "viewModels/list/thread_search_view_model.h"
 #include "viewModels/user/current_user_identity_controller.h"
@@ -33,7 +33,8 @@ ThreadListPage::ThreadListPage(AppContext& context, QWidget* parent)
     , m_context(context)
     , m_model(ThreadListViewModel::defaultList(context.read<ThreadListService>()))
     , m_search(std::make_unique<ThreadSearchViewModel>(context.read<ThreadSearchService>()))
-    , m_topBar(new TopBar(*m_model, context.read<PinnedThreadShortcutStore>(), this))
+    , m_pinned(std::make_unique<PinnedThreadShortcutsViewModel>(context))
+    , m_topBar(new TopBar(*m_model, *m_pinned, this))
     , m_bodyArea(new QWidget(this))
     , m_veil(new SearchVeil(m_bodyArea, this))
     , m_createButton(new CreateThreadButton(this))

@@ -9,6 +9,7 @@
 
 class AppContext;
 class CreateThreadButton;
+class PinnedThreadShortcutsViewModel;
 class SearchVeil;
 class ThreadListViewModel;
 class ThreadSearchResultsBody;
@@ -50,6 +51,7 @@ private:
     AppContext& m_context;
     std::unique_ptr<ThreadListViewModel> m_model;
     std::unique_ptr<ThreadSearchViewModel> m_search;
+    std::unique_ptr<PinnedThreadShortcutsViewModel> m_pinned;
     TopBar* m_topBar;
     QWidget* m_bodyArea;
     QPointer<TitleListPageBody> m_listBody;

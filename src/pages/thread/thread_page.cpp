@@ -6,7 +6,6 @@
 #include "pages/thread/thread_page_body.h"
 #include "pages/thread/thread_page_route_sync.h"
 #include "router/router.h"
-#include "services/thread/thread_detail_service.h"
 #include "utils/app_context.h"
 #include "utils/detach.h"
 #include "utils/text_rules.h"
@@ -39,8 +38,8 @@ ThreadPage::ThreadPage(AppContext& context, QString tid, int page, std::optional
     }
     setObjectName(QStringLiteral("thread-page"));
     m_viewModel = std::make_unique<ThreadDetailViewModel>(
-        AppRoutes::parseThreadAuthorIdentity(m_onlyEuid, m_onlyPuid), m_page, m_targetPid,
-        context.read<ThreadDetailService>(), m_tid);
+        context, AppRoutes::parseThreadAuthorIdentity(m_onlyEuid, m_onlyPuid), m_page, m_targetPid,
+        m_tid);
 
     m_stack = new QStackedLayout(this);
     m_feedback = new PageScaffold(PageScaffold::Frame::feedback, QString(), this);

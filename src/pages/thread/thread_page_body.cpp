@@ -181,7 +181,7 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& viewM
     m_aids = new ThreadPageScrollAids(m_scroll, std::move(hooks), this);
     connect(m_aids, &ThreadPageScrollAids::flagsChanged, this,
             &ThreadPageBody::applyQuickScrollFlags);
-    m_actions = new ThreadPageActions(m_context, m_viewModel, this);
+    m_actions = new ThreadPageActions(m_context, this);
     m_replyFlow = new ThreadPageReplyFlow(m_context, m_viewModel, *m_aids, this);
     m_interactions = new ThreadReplyInteractions(m_context, this, m_viewModel.tid(), this);
     {
@@ -240,9 +240,10 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& viewM
             m_lighted->setConfig(std::move(config));
         }
     });
-    m_actionBar = new ThreadBottomBar(m_context, {}, m_bottomSlot);
+    m_actionBar = new ThreadBottomBar(m_actions->pinnedShortcuts(), {}, m_bottomSlot);
     m_bottomSlot->setBar(m_actionBar);
-    connect(m_actions, &ThreadPageActions::changed, this, &ThreadPageBody::syncBottomBar);
+    connect(&m_actions->viewModel(), &ChangeNotifier::changed, this,
+            &ThreadPageBody::syncBottomBar);
 
     connect(m_header, &ThreadTitleWidget::backRequested, this, &ThreadPageBody::backRequested);
     connect(m_banner, &ThreadAuthorFilterBanner::clearRequested, this,
@@ -486,11 +487,11 @@ void ThreadPageBody::syncBottomBar()
     if (!detail || m_syncingActionBar) {
         return;
     }
+    ThreadActionsViewModel& actions = m_actions->viewModel();
     m_syncingActionBar = true;
-    m_actions->sync();
+    actions.setThread(m_viewModel.tid(), detail);
     m_syncingActionBar = false;
 
-    ThreadPageActions& actions = *m_actions;
     const bool ownThread = actions.isOwnThread();
     ThreadBottomBarConfig config;
     config.recommendState = actions.recommendState();
@@ -500,14 +501,17 @@ void ThreadPageBody::syncBottomBar()
     config.threadTitle = detail->thread.title;
     config.isOnlyOp = m_viewModel.isOnlyOp();
     config.canReport = !ownThread;
-    config.onFavoriteTap = [this] { m_actions->handleFavoriteTap(); };
-    config.onCopyLinkTap = [this] { m_actions->copyThreadLink(); };
-    config.onRecommendTap = [this] { m_actions->handleRecommendTap(); };
-    config.onProbeRecommendTap = [this] { m_actions->handleRecommendProbeTap(); };
-    config.onDislikeTap = [this] { m_actions->handleDislikeTap(); };
-    config.onReportTap = [this] { m_actions->handleMainReportTap(); };
+    ThreadActionsViewModel* model = &actions;
+    config.onFavoriteTap = [model] { model->toggleFavorite(); };
+    config.onCopyLinkTap = [model] { model->copyLink(); };
+    config.onRecommendTap = [model] { model->toggleRecommend(); };
+    config.onProbeRecommendTap = [model] { model->probeRecommend(); };
+    config.onDislikeTap = [model] { model->dislike(); };
+    config.onReportTap = [model] {
+        model->requestReport(ThreadActionsViewModel::ReportTarget::mainPost);
+    };
     if (ownThread) {
-        config.onEditThreadTap = [this] { m_actions->editThread(); };
+        config.onEditThreadTap = [model] { model->editThread(); };
     }
     config.onOnlyOpTap = [this] {
         runAfterClick([this] {

@@ -8,6 +8,7 @@
 #include "utils/text_rules.h"
 #include "viewModels/settings/app_settings_view_model.h"
 #include "viewModels/thread/thread_detail_view_model.h"
+#include "widgets/common/dialog_finish_waiter.h"
 #include "widgets/thread/reply_success_dialog.h"
 
 #include <QDebug>
@@ -215,8 +216,14 @@ QCoro::Task<> ThreadPageReplyFlow::handleReplySubmitSuccess()
         co_await std::move(jumping);
         co_return;
     }
-    auto asking = ReplySuccessDialog::ask(m_page);
-    const std::optional<ReplySuccessDialogResult> answer = co_await std::move(asking);
+    const QPointer<ReplySuccessDialog> dialog = ReplySuccessDialog::openOver(m_page);
+    auto waiting = DialogFinishWaiter::wait(dialog);
+    co_await std::move(waiting);
+    std::optional<ReplySuccessDialogResult> answer;
+    if (dialog) {
+        answer = dialog->answer();
+        dialog->deleteLater();
+    }
     if (!self || !answer) {
         co_return;
     }

@@ -3,17 +3,9 @@
 #include "utils/result.h"
 
 #include <QCoro/QCoroTask>
-#include <QList>
 #include <QString>
 
 class AppHttpClient;
-
-// One reason a user may give for a report: `code` goes out as the report's type, `label` is
-// shown and goes out as its content.
-struct ThreadReportReason {
-    QString code;
-    QString label;
-};
 
 // Reports a thread or one of its replies to the forum.
 class ThreadReportService {
@@ -24,9 +16,6 @@ public:
     explicit ThreadReportService(AppHttpClient& client)
         : m_client(client)
     {}
-
-    // The reasons in the order the reason sheet offers them.
-    static const QList<ThreadReportReason>& reasons();
 
     // The success value is the forum's message, possibly empty.
     QCoro::Task<Result<QString>> reportThread(QString content, QString tid, QString topicId,

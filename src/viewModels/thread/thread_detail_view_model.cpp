@@ -1,6 +1,7 @@
 #include "viewModels/thread/thread_detail_view_model.h"
 
 #include "services/thread/thread_detail_service.h"
+#include "utils/app_context.h"
 #include "utils/text_rules.h"
 
 #include <QDebug>
@@ -33,6 +34,14 @@ ThreadDetailViewModel::ThreadDetailViewModel(std::optional<AuthorIdentity> autho
     , m_targetPid(text::trimOrAbsent(targetPid))
     , m_page(std::max(page, 1))
     , m_authorIdentity(std::move(authorIdentity))
+{}
+
+ThreadDetailViewModel::ThreadDetailViewModel(AppContext& context,
+                                             std::optional<AuthorIdentity> authorIdentity, int page,
+                                             std::optional<QString> targetPid, QString tid,
+                                             QObject* parent)
+    : ThreadDetailViewModel(std::move(authorIdentity), page, std::move(targetPid),
+                            context.read<ThreadDetailService>(), std::move(tid), parent)
 {}
 
 int ThreadDetailViewModel::totalPages() const

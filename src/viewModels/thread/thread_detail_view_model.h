@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class AppContext;
 class ThreadDetailService;
 
 enum class ThreadDetailState { initial, loading, loaded, error };
@@ -29,6 +30,10 @@ public:
     ThreadDetailViewModel(std::optional<AuthorIdentity> authorIdentity, int page,
                           std::optional<QString> targetPid, ThreadDetailService& service,
                           QString tid, QObject* parent = nullptr);
+    // The same over the context's ThreadDetailService; throws std::logic_error without one.
+    ThreadDetailViewModel(AppContext& context, std::optional<AuthorIdentity> authorIdentity,
+                          int page, std::optional<QString> targetPid, QString tid,
+                          QObject* parent = nullptr);
 
     const QString& tid() const { return m_tid; }
     ThreadDetailState state() const { return m_state; }

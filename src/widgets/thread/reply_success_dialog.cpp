@@ -2,7 +2,6 @@
 
 #include "theme/button_variant.h"
 #include "theme/pelorand_theme_context.h"
-#include "widgets/common/dialog_finish_waiter.h"
 #include "widgets/common/theme_hook.h"
 
 #include <QCheckBox>
@@ -10,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -132,16 +130,9 @@ bool ReplySuccessDialog::eventFilter(QObject* watched, QEvent* event)
     return AppDialog::eventFilter(watched, event);
 }
 
-QCoro::Task<std::optional<ReplySuccessDialogResult>> ReplySuccessDialog::ask(QWidget* context)
+ReplySuccessDialog* ReplySuccessDialog::openOver(QWidget* context)
 {
-    QPointer<ReplySuccessDialog> dialog(new ReplySuccessDialog(context));
+    auto* dialog = new ReplySuccessDialog(context);
     dialog->open();
-    auto waiting = DialogFinishWaiter::wait(dialog);
-    co_await std::move(waiting);
-    std::optional<ReplySuccessDialogResult> answer;
-    if (dialog) {
-        answer = dialog->answer();
-        dialog->deleteLater();
-    }
-    co_return answer;
+    return dialog;
 }

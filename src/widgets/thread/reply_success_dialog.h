@@ -2,8 +2,6 @@
 
 #include "widgets/common/app_dialog.h"
 
-#include <QCoro/QCoroTask>
-
 #include <optional>
 
 class QCheckBox;
@@ -32,10 +30,11 @@ class ReplySuccessDialog final : public AppDialog {
 public:
     explicit ReplySuccessDialog(QWidget* parent = nullptr);
 
-    // Opens the dialog over the context's window; none when it was closed without an answer.
-    static QCoro::Task<std::optional<ReplySuccessDialogResult>> ask(QWidget* context);
+    // Opens a dialog over the context's window without waiting; the caller awaits its end,
+    // reads answer() and deletes it.
+    static ReplySuccessDialog* openOver(QWidget* context);
 
-    // Set by the button that closed the dialog.
+    // Set by the button that closed the dialog; none when it was closed without an answer.
     const std::optional<ReplySuccessDialogResult>& answer() const { return m_answer; }
 
     QCheckBox* autoJumpBox() const { return m_box; }

@@ -1,12 +1,7 @@
 #include "widgets/thread/thread_bottom_bar.h"
 
 #include "theme/pelorand_theme_context.h"
-#include "userdata/pinned_thread_shortcut_store.h"
-#include "utils/app_context.h"
-#include "utils/detach.h"
-#include "utils/single_line_text.h"
-#include "utils/text_rules.h"
-#include "utils/user_facing_exception.h"
+#include "viewModels/list/pinned_thread_shortcuts_view_model.h"
 #include "widgets/common/confirm_dialog.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/theme_hook.h"
@@ -15,20 +10,19 @@
 #include "widgets/thread/thread_recommend_control.h"
 
 #include <QEvent>
+#include <QPointer>
 
 namespace {
 
 const QString kPillPrefix = QStringLiteral("thread-bottom-bar-action-");
 const QString kMoreLabel = QStringLiteral("更多");
-// Longest thread title quoted in the replace question.
-constexpr qsizetype kQuotedTitleLength = 60;
 
 } // namespace
 
-ThreadBottomBar::ThreadBottomBar(AppContext& context, ThreadBottomBarConfig config, QWidget* parent)
+ThreadBottomBar::ThreadBottomBar(PinnedThreadShortcutsViewModel& pinned,
+                                 ThreadBottomBarConfig config, QWidget* parent)
     : QWidget(parent)
-    , m_context(context)
-    , m_pinned(context.tryRead<PinnedThreadShortcutStore>())
+    , m_pinned(pinned)
     , m_config(std::move(config))
     , m_recommend(new ThreadRecommendControl(this))
     , m_more(new ThreadBottomActionPill(appIcons::dotsHorizontal, kMoreLabel, this))
@@ -47,10 +41,9 @@ ThreadBottomBar::ThreadBottomBar(AppContext& context, ThreadBottomBarConfig conf
         }
     });
     connect(m_more, &QAbstractButton::clicked, this, &ThreadBottomBar::openOverflowSheet);
-    if (m_pinned) {
-        connect(m_pinned, &ChangeNotifier::changed, this, &ThreadBottomBar::relayout);
-        detach(m_pinned->ensureInitialized(), this, QStringLiteral("load the pinned thread"));
-    }
+    connect(&m_pinned, &ChangeNotifier::changed, this, &ThreadBottomBar::relayout);
+    connect(&m_pinned, &PinnedThreadShortcutsViewModel::messageRequested, this,
+            [this](const QString& message) { showFloatingSnackBar(this, message); });
     relayout();
 }
 
@@ -74,7 +67,7 @@ void ThreadBottomBar::setTrailingReserveWidth(double width)
 QList<ThreadBottomBarActionSpec> ThreadBottomBar::actions() const
 {
     const ThreadBottomBarConfig& c = m_config;
-    const bool pinned = m_pinned && m_pinned->isPinned(c.tid);
+    const bool pinned = m_pinned.isPinned(c.tid);
     QPointer<ThreadBottomBar> self(const_cast<ThreadBottomBar*>(this));
     QList<ThreadBottomBarActionSpec> list{
         {QStringLiteral("only-op"), c.isOnlyOp ? appIcons::filter : appIcons::filterOutline,
@@ -184,73 +177,19 @@ void ThreadBottomBar::openOverflowSheet()
             }
         };
     }
-    detach(showThreadBottomBarOverflowSheet(this, std::move(overflow)), this,
-           QStringLiteral("open the more actions sheet"));
+    showThreadBottomBarOverflowSheet(this, std::move(overflow));
 }
 
 void ThreadBottomBar::togglePinnedShortcut()
 {
-    if (m_pinBusy || !m_pinned) {
-        return;
-    }
-    m_pinBusy = true;
-    detach(runPinToggle(), this, QStringLiteral("pin a thread"));
-}
-
-QCoro::Task<> ThreadBottomBar::runPinToggle()
-{
-    QPointer<ThreadBottomBar> self(this);
-    QPointer<PinnedThreadShortcutStore> store = m_pinned;
-    const auto finish = [self] {
-        if (self) {
-            self->m_pinBusy = false;
-        }
-    };
-    try {
-        co_await store->ensureInitialized();
-        if (!self || !store) {
-            co_return;
-        }
-        const QString tid = text::trimmed(m_config.tid);
-        const QString title = text::trimmed(m_config.threadTitle);
-        const std::optional<PinnedThreadShortcut> current = store->currentShortcut();
-        if (current && current->tid == tid) {
-            co_await store->remove(tid);
-            if (self) {
-                showFloatingSnackBar(this, QStringLiteral("已取消固定"));
-            }
-            finish();
-            co_return;
-        }
-        if (current) {
-            const QString message = QStringLiteral("当前已固定“") +
-                                    text::singleLine(current->title, kQuotedTitleLength) +
-                                    QStringLiteral("”，是否替换为“") +
-                                    text::singleLine(title, kQuotedTitleLength) +
-                                    QStringLiteral("”？");
-            const bool replace =
-                co_await ConfirmDialog::ask(this,
-                                            {QStringLiteral("替换固定贴"), message,
-                                             QStringLiteral("取消"), QStringLiteral("替换")},
-                                            QStringLiteral("thread-pin-replace"));
-            if (!replace || !self || !store) {
-                finish();
-                co_return;
-            }
-        }
-        co_await store->add(PinnedThreadShortcut{tid, title});
-        if (self) {
-            showFloatingSnackBar(this, current ? QStringLiteral("已替换固定主贴")
-                                               : QStringLiteral("已固定主贴"));
-        }
-    } catch (...) {
-        qWarning().noquote() << "Failed to pin a thread:"
-                             << describeException(std::current_exception());
-        if (self) {
-            showFloatingSnackBar(this, QStringLiteral("固定失败，请稍后重试。"));
-        }
-    }
-    finish();
+    const QPointer<ThreadBottomBar> self(this);
+    m_pinned.togglePin(m_config.tid, m_config.threadTitle,
+                       [self](PinnedThreadShortcutsViewModel::Question question) {
+                           return ConfirmDialog::ask(self,
+                                                     {question.title, question.message,
+                                                      question.cancelLabel, question.confirmLabel},
+                                                     QStringLiteral("thread-pin-replace"));
+                       });
 }
 
 void ThreadBottomBar::resizeEvent(QResizeEvent* event)

@@ -1,18 +1,15 @@
 #pragma once
 
-#include "userdata/thread_recommend_status_snapshot.h"
+#include "models/thread/thread_recommend_status_snapshot.h"
 #include "widgets/thread/thread_bottom_bar_layout.h"
 
-#include <QCoro/QCoroTask>
 #include <QHash>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 
-class AppContext;
-class PinnedThreadShortcutStore;
+class PinnedThreadShortcutsViewModel;
 class ThreadBottomActionPill;
 class ThreadRecommendControl;
 
@@ -42,8 +39,8 @@ struct ThreadBottomBarConfig {
 // The action bar at the bottom of the thread page: the recommend control at the start, then
 // the thread's actions as pills while they fit in the measured width (16 across, 8 down), the
 // rest in the "更多" sheet. It keeps no page state; the page sets the config again whenever a
-// state changes. Pinning ("固定") it does itself, against the program's pinned thread shortcut
-// store, and follows that store's changes.
+// state changes. Pinning ("固定") it forwards to the pinned thread view model, whose state it
+// follows, whose replace question it asks (key "thread-pin-replace") and whose messages it shows.
 //
 // Object names: the pills "thread-bottom-bar-action-<id>" (only-op, pin, copy-link, favorite;
 // dislike, edit-thread and report live in the sheet), "thread-bottom-bar-more-button", and the
@@ -56,7 +53,8 @@ public:
     static constexpr int kPaddingX = 16;
     static constexpr int kPaddingY = 8;
 
-    ThreadBottomBar(AppContext& context, ThreadBottomBarConfig config, QWidget* parent = nullptr);
+    ThreadBottomBar(PinnedThreadShortcutsViewModel& pinned, ThreadBottomBarConfig config,
+                    QWidget* parent = nullptr);
     ~ThreadBottomBar() override;
 
     // Updates the shown states in place.
@@ -82,15 +80,12 @@ private:
     void relayout();
     void openOverflowSheet();
     void togglePinnedShortcut();
-    QCoro::Task<> runPinToggle();
 
-    AppContext& m_context;
-    QPointer<PinnedThreadShortcutStore> m_pinned;
+    PinnedThreadShortcutsViewModel& m_pinned;
     ThreadBottomBarConfig m_config;
     double m_trailingReserve = 0;
     ThreadRecommendControl* m_recommend;
     QHash<QString, ThreadBottomActionPill*> m_pills;
     ThreadBottomActionPill* m_more;
     ThreadBottomBarActionLayout m_layout;
-    bool m_pinBusy = false;
 };

@@ -3,11 +3,11 @@
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
+#include "utils/detach.h"
 #include "widgets/common/hover_button.h"
 #include "widgets/common/sheet_host.h"
 
 #include <QPainter>
-#include <QPointer>
 
 namespace {
 
@@ -78,11 +78,10 @@ private:
 
 } // namespace
 
-QCoro::Task<> showThreadBottomBarOverflowSheet(QWidget* context,
-                                               QList<ThreadBottomBarActionSpec> actions)
+void showThreadBottomBarOverflowSheet(QWidget* context, QList<ThreadBottomBarActionSpec> actions)
 {
     if (!context || actions.isEmpty()) {
-        co_return;
+        return;
     }
     auto* sheet = new SheetHost(context, QStringLiteral("thread-bottom-bar-more-sheet"));
     sheet->setTitle(QStringLiteral("更多操作"));
@@ -92,15 +91,17 @@ QCoro::Task<> showThreadBottomBarOverflowSheet(QWidget* context,
                          [sheet, id = action.id] { sheet->closeWith(id); });
         sheet->addContent(row);
     }
-    const std::optional<QVariant> chosen = co_await sheet->openAndWait();
-    if (!chosen) {
-        co_return;
-    }
-    const QString id = chosen->toString();
-    for (const ThreadBottomBarActionSpec& action : std::as_const(actions)) {
-        if (action.id == id && action.enabled && action.onTap) {
-            action.onTap();
-            break;
-        }
-    }
+    detach(sheet->openAndWait(), context, QStringLiteral("open the more actions sheet"),
+           [actions](const std::optional<QVariant>& chosen) {
+               if (!chosen) {
+                   return;
+               }
+               const QString id = chosen->toString();
+               for (const ThreadBottomBarActionSpec& action : actions) {
+                   if (action.id == id && action.enabled && action.onTap) {
+                       action.onTap();
+                       break;
+                   }
+               }
+           });
 }

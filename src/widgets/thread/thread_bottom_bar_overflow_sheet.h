@@ -2,13 +2,10 @@
 
 #include "widgets/thread/thread_bottom_bar_layout.h"
 
-#include <QCoro/QCoroTask>
-
 class QWidget;
 
-// The "更多操作" sheet of the thread's bottom bar (key "thread-bottom-bar-more-sheet"): one row
-// per action (key "thread-bottom-bar-more-<id>") with its icon and label, a check mark when
+// Opens the "更多操作" sheet of the thread's bottom bar (key "thread-bottom-bar-more-sheet"): one
+// row per action (key "thread-bottom-bar-more-<id>") with its icon and label, a check mark when
 // selected, greyed and inert when disabled. A tap on an enabled row closes the sheet, then runs
-// the action. Nothing opens without actions.
-QCoro::Task<> showThreadBottomBarOverflowSheet(QWidget* context,
-                                               QList<ThreadBottomBarActionSpec> actions);
+// the action while the context is still there. Nothing opens without actions.
+void showThreadBottomBarOverflowSheet(QWidget* context, QList<ThreadBottomBarActionSpec> actions);

@@ -2,9 +2,7 @@
 
 #include "theme/app_icons.h"
 #include "theme/pelorand_theme_context.h"
-#include "userdata/pinned_thread_shortcut_store.h"
-#include "utils/detach.h"
-#include "utils/single_line_text.h"
+#include "viewModels/list/pinned_thread_shortcuts_view_model.h"
 #include "viewModels/list/thread_list_view_model.h"
 #include "widgets/common/confirm_dialog.h"
 #include "widgets/common/cross_fade_switcher.h"
@@ -27,7 +25,6 @@ constexpr int kSideInset = 16;
 constexpr int kWideSlot = 112;
 constexpr int kNarrowSlot = 40;
 constexpr int kCenterMaxWidth = 360;
-const QString kNoShortcut = QStringLiteral("当前无固定贴");
 
 // "精华列表按官方顺序展示" with a sparkle, in place of the sort switch on the essence board.
 class EssenceNote final : public QWidget {
@@ -74,10 +71,10 @@ protected:
 
 } // namespace
 
-TopBar::TopBar(ThreadListViewModel& model, PinnedThreadShortcutStore& store, QWidget* parent)
+TopBar::TopBar(ThreadListViewModel& model, PinnedThreadShortcutsViewModel& pinned, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_store(store)
+    , m_pinnedModel(pinned)
     , m_tabs(new ThreadBoardTabs(this))
     , m_controls(new CrossFadeSwitcher(220, this))
     , m_collapsedRow(new QWidget)
@@ -134,23 +131,22 @@ TopBar::TopBar(ThreadListViewModel& model, PinnedThreadShortcutStore& store, QWi
     connect(m_tabs, &ThreadBoardTabs::dimmedTapped, this, &TopBar::collapseSearchRequested);
     connect(m_sort, &SortSegmentedButton::sortChosen, this,
             [this](SortType sort) { m_model.setSortType(sort); });
-    connect(m_pinned, &PinnedShortcutButton::tapped, this, [this] {
-        detach(handlePinnedShortcutTap(), this, QStringLiteral("open the pinned thread"));
-    });
-    connect(m_pinned, &PinnedShortcutButton::removeRequested, this, [this] {
-        detach(handlePinnedShortcutRemoveRequest(), this,
-               QStringLiteral("remove the pinned thread"));
-    });
+    connect(m_pinned, &PinnedShortcutButton::tapped, &m_pinnedModel,
+            &PinnedThreadShortcutsViewModel::openCurrent);
+    connect(m_pinned, &PinnedShortcutButton::removeRequested, this, &TopBar::removePinnedShortcut);
     connect(m_searchButton, &QAbstractButton::clicked, this, &TopBar::toggleSearchRequested);
     connect(m_searchField, &TopBarSearchField::collapseRequested, this,
             &TopBar::collapseSearchRequested);
     connect(m_searchField, &TopBarSearchField::submitted, this, &TopBar::searchSubmitted);
     connect(&m_model, &ChangeNotifier::changed, this, &TopBar::syncWithModel);
-    connect(&m_store, &ChangeNotifier::changed, this, &TopBar::syncWithStore);
+    connect(&m_pinnedModel, &ChangeNotifier::changed, this, &TopBar::syncWithPinned);
+    connect(&m_pinnedModel, &PinnedThreadShortcutsViewModel::messageRequested, this,
+            [this](const QString& message) { showFloatingSnackBar(this, message); });
+    connect(&m_pinnedModel, &PinnedThreadShortcutsViewModel::openThreadRequested, this,
+            &TopBar::openThreadRequested);
 
-    detach(m_store.ensureInitialized(), this, QStringLiteral("load the pinned thread"));
     syncWithModel();
-    syncWithStore();
+    syncWithPinned();
     updateWidthForm();
 }
 
@@ -179,9 +175,9 @@ void TopBar::syncWithModel()
     m_center->setCurrentIndex(essence ? 1 : 0);
 }
 
-void TopBar::syncWithStore()
+void TopBar::syncWithPinned()
 {
-    m_pinned->setHasShortcut(m_store.currentShortcut().has_value());
+    m_pinned->setHasShortcut(m_pinnedModel.hasShortcut());
 }
 
 void TopBar::resizeEvent(QResizeEvent* event)
@@ -200,53 +196,12 @@ void TopBar::updateWidthForm()
     m_searchButton->setCompact(m_narrow);
 }
 
-QCoro::Task<std::optional<PinnedThreadShortcut>> TopBar::loadedShortcut()
+void TopBar::removePinnedShortcut()
 {
-    QPointer<TopBar> self(this);
-    auto loading = m_store.ensureInitialized();
-    co_await std::move(loading);
-    if (!self) {
-        co_return std::nullopt;
-    }
-    auto shortcut = m_store.currentShortcut();
-    if (!shortcut) {
-        showFloatingSnackBar(this, kNoShortcut);
-    }
-    co_return shortcut;
-}
-
-QCoro::Task<> TopBar::handlePinnedShortcutTap()
-{
-    auto loading = loadedShortcut();
-    const auto shortcut = co_await std::move(loading);
-    if (!shortcut) {
-        co_return;
-    }
-    Q_EMIT openThreadRequested(shortcut->tid);
-}
-
-QCoro::Task<> TopBar::handlePinnedShortcutRemoveRequest()
-{
-    QPointer<TopBar> self(this);
-    auto loading = loadedShortcut();
-    const auto shortcut = co_await std::move(loading);
-    if (!shortcut) {
-        co_return;
-    }
-    auto asking =
-        ConfirmDialog::ask(this,
-                           {QStringLiteral("取消固定贴"),
-                            QStringLiteral("是否取消固定当前主贴“") +
-                                text::isolatedSingleLine(shortcut->title) + QStringLiteral("”？"),
-                            QStringLiteral("取消"), QStringLiteral("确认")},
-                           QStringLiteral("pinned-shortcut-remove"));
-    const bool confirmed = co_await std::move(asking);
-    if (!self || !confirmed) {
-        co_return;
-    }
-    auto removing = m_store.remove(shortcut->tid);
-    co_await std::move(removing);
-    if (self) {
-        showFloatingSnackBar(this, QStringLiteral("已取消固定主贴"));
-    }
+    const QPointer<TopBar> self(this);
+    m_pinnedModel.unpinCurrent([self](PinnedThreadShortcutsViewModel::Question question) {
+        return ConfirmDialog::ask(
+            self, {question.title, question.message, question.cancelLabel, question.confirmLabel},
+            QStringLiteral("pinned-shortcut-remove"));
+    });
 }

@@ -1,15 +1,10 @@
 #pragma once
 
-#include "userdata/pinned_thread_shortcut.h"
-
-#include <QCoro/QCoroTask>
 #include <QWidget>
-
-#include <optional>
 
 class CrossFadeSwitcher;
 class PinnedShortcutButton;
-class PinnedThreadShortcutStore;
+class PinnedThreadShortcutsViewModel;
 class QLineEdit;
 class SortSegmentedButton;
 class ThreadBoardTabs;
@@ -20,7 +15,10 @@ class TopBarSearchField;
 // The home screen's app bar: board tabs, then the pinned-thread button, the sort switch (or the
 // essence note) and the search button; the search field replaces that row while the search is
 // open, and stands alone while a search is shown. The page owns the search state and tells the
-// bar with setSearchState; the bar reports the user's search actions through its signals.
+// bar with setSearchState; the bar reports the user's search actions through its signals. The
+// pinned-thread button shows and forwards to the pinned thread view model: a tap opens the
+// pinned thread (openThreadRequested), a remove request asks "pinned-shortcut-remove" first, and
+// the bar shows that view model's messages.
 class TopBar final : public QWidget {
     Q_OBJECT
 
@@ -30,7 +28,8 @@ public:
     // Narrower than this inside the side insets, the side buttons show icons only.
     static constexpr int narrowWidth = 420;
 
-    TopBar(ThreadListViewModel& model, PinnedThreadShortcutStore& store, QWidget* parent = nullptr);
+    TopBar(ThreadListViewModel& model, PinnedThreadShortcutsViewModel& pinned,
+           QWidget* parent = nullptr);
     ~TopBar() override;
 
     void setSearchState(bool expanded, bool active);
@@ -48,16 +47,12 @@ protected:
 
 private:
     void syncWithModel();
-    void syncWithStore();
+    void syncWithPinned();
     void updateWidthForm();
-    // The stored shortcut once loaded; without one, says so in a snack bar. None also when the
-    // bar went meanwhile.
-    QCoro::Task<std::optional<PinnedThreadShortcut>> loadedShortcut();
-    QCoro::Task<> handlePinnedShortcutTap();
-    QCoro::Task<> handlePinnedShortcutRemoveRequest();
+    void removePinnedShortcut();
 
     ThreadListViewModel& m_model;
-    PinnedThreadShortcutStore& m_store;
+    PinnedThreadShortcutsViewModel& m_pinnedModel;
     ThreadBoardTabs* m_tabs;
     CrossFadeSwitcher* m_controls;
     QWidget* m_collapsedRow;

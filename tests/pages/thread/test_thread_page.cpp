@@ -3,12 +3,17 @@
 #include "models/thread/thread_detail.h"
 #include "navigation/app_navigation_extensions.h"
 #include "pages/thread/thread_page.h"
+#include "pages/thread/thread_page_actions.h"
 #include "pages/thread/thread_page_body.h"
 #include "pages/thread/thread_page_layout.h"
 #include "pages/thread/thread_page_scroll_aids.h"
 #include "services/thread/reply_light_action_service.h"
 #include "services/thread/reply_light_record_service.h"
+#include "services/thread/thread_collect_action_service.h"
+#include "services/thread/thread_collect_status_service.h"
+#include "services/thread/thread_recommend_action_service.h"
 #include "services/thread/thread_reply_service.h"
+#include "services/thread/thread_report_service.h"
 #include "support/fake_answer_gate.h"
 #include "support/fake_thread_action_routes.h"
 #include "support/thread_page_builder.h"
@@ -16,15 +21,21 @@
 #include "utils/detach.h"
 #include "viewModels/thread/thread_detail_view_model.h"
 #include "widgets/common/clamped_label.h"
+#include "widgets/common/confirm_dialog.h"
+#include "widgets/common/sheet_host.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/state_panel.h"
 #include "widgets/post/pelorand_html_widget.h"
 #include "widgets/thread/reply_chain/thread_reply_sheet.h"
 #include "widgets/thread/reply_floor.h"
 #include "widgets/thread/thread_author_filter_banner.h"
+#include "widgets/thread/thread_bottom_action_pill.h"
 #include "widgets/thread/thread_pagination_bar.h"
+#include "widgets/thread/thread_recommend_control.h"
 #include "widgets/thread/thread_title_widget.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -34,12 +45,16 @@
 
 #include <cmath>
 
+using OrderedJson = nlohmann::ordered_json;
+
 namespace {
 
 const QString kLongTid = QStringLiteral("5001");
 const QString kSingleTid = QStringLiteral("5002");
 const QString kOtherBoardTid = QStringLiteral("5003");
 const QString kChainTid = QStringLiteral("5004");
+// Written by the signed-in test user (puid 1).
+const QString kOwnTid = QStringLiteral("5005");
 
 FakeThreadAuthor author(int n)
 {
@@ -88,14 +103,112 @@ QString threadPath(const QString& tid)
     return QLatin1Char('/') + tid + QStringLiteral(".html");
 }
 
+FakeHttpResponse forumAnswer(const OrderedJson& body)
+{
+    return FakeHttpResponse::json(body);
+}
+
 } // namespace
+
+// The thread page with the services of its own actions, over the test forum.
+class ActionsApp {
+public:
+    ActionsApp()
+        : collectStatus(*app.httpClient)
+        , collect(*app.httpClient)
+        , recommend(*app.httpClient)
+        , report(*app.httpClient)
+    {
+        app.context.provideValue<ThreadCollectStatusService>(&collectStatus,
+                                                             QStringLiteral("status"));
+        app.context.provideValue<ThreadCollectActionService>(&collect, QStringLiteral("collect"));
+        app.context.provideValue<ThreadRecommendActionService>(&recommend,
+                                                               QStringLiteral("recommend"));
+        app.context.provideValue<ThreadReportService>(&report, QStringLiteral("report"));
+        app.identity.update(app.session.get(), nullptr, &resolver);
+        app.forum.clearRequests();
+    }
+
+    // The pages go before the services they use.
+    ~ActionsApp() { app.window.reset(); }
+
+    // Opens the thread and waits for its favourite status.
+    ThreadPage* openLoaded(const QString& tid)
+    {
+        app.router->open(QStringLiteral("/thread/") + tid);
+        auto* page = app.shownWidget<ThreadPage>(QStringLiteral("thread-page"));
+        if (!page || !QTest::qWaitFor([page] {
+                const ThreadActionsViewModel& actions = page->body()->actions().viewModel();
+                return page->viewModel().state() == ThreadDetailState::loaded &&
+                       !actions.isFavoriteBusy() && actions.isFavorited().has_value();
+            })) {
+            return nullptr;
+        }
+        return page;
+    }
+
+    void click(const QString& name)
+    {
+        auto* button = app.shownWidget<QAbstractButton>(name);
+        QVERIFY2(button, qPrintable(name));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // Runs an action of the "更多" sheet.
+    void clickInSheet(const QString& id)
+    {
+        click(QStringLiteral("thread-bottom-bar-more-button"));
+        QTRY_VERIFY(AppRouterHarness::dialog<SheetHost>(
+            QStringLiteral("thread-bottom-bar-more-sheet-host")));
+        click(QStringLiteral("thread-bottom-bar-more-") + id);
+    }
+
+    // Chooses a reason in the report reason sheet.
+    void chooseReason(const QString& code)
+    {
+        QTRY_VERIFY(
+            AppRouterHarness::dialog<SheetHost>(QStringLiteral("thread-report-reason-sheet-host")));
+        click(QStringLiteral("thread-report-reason-") + code);
+    }
+
+    QString snack() const
+    {
+        SnackBarHost* host = SnackBarHost::of(app.shownWidget(QStringLiteral("thread-page")));
+        return host && host->currentSnackBar() ? host->currentSnackBar()->message() : QString();
+    }
+
+    ThreadRecommendState recommendState() const
+    {
+        auto* control = app.shownWidget<ThreadRecommendControl>(
+            QStringLiteral("thread-bottom-recommend-segmented"));
+        return control ? control->state() : ThreadRecommendState(ThreadRecommendState::unknown);
+    }
+
+    QList<FakeHttpRequest> posts(const QString& host) const
+    {
+        QList<FakeHttpRequest> found;
+        for (const FakeHttpRequest& request : app.forum.findRequests(host)) {
+            if (request.method == "POST") {
+                found.append(request);
+            }
+        }
+        return found;
+    }
+
+    CurrentUserIdentityResolver resolver;
+    AppRouterHarness app;
+    ThreadCollectStatusService collectStatus;
+    ThreadCollectActionService collect;
+    ThreadRecommendActionService recommend;
+    ThreadReportService report;
+};
 
 class TestThreadPage final : public QObject {
     Q_OBJECT
 
 private:
-    std::shared_ptr<FakeThreadActionState> m_actions;
     CurrentUserIdentityResolver m_resolver;
+    std::shared_ptr<FakeThreadActionState> m_actionState;
 
     static int pageRequests(AppRouterHarness& app, const QString& path)
     {
@@ -122,12 +235,151 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        registerThreadRoutes(webTestForum(), webTestEndpoints().forumWebHost,
-                             {ThreadPageBuilder(longThread()),
-                              ThreadPageBuilder(makeThread(kSingleTid, 3)),
-                              ThreadPageBuilder(makeThread(kOtherBoardTid, 1, 102)),
-                              ThreadPageBuilder(generateReplyChainThread(kChainTid, 3))});
-        m_actions = registerFakeThreadActionRoutes(webTestForum(), webTestEndpoints().forumDomain);
+        SheetHost::setAnimationsEnabled(false);
+        FakeThread own = makeThread(kOwnTid, 1);
+        own.author.puid = QStringLiteral("1");
+        registerThreadRoutes(
+            webTestForum(), webTestEndpoints().forumWebHost,
+            {ThreadPageBuilder(longThread()), ThreadPageBuilder(makeThread(kSingleTid, 3)),
+             ThreadPageBuilder(makeThread(kOtherBoardTid, 1, 102)),
+             ThreadPageBuilder(generateReplyChainThread(kChainTid, 3)), ThreadPageBuilder(own)});
+        m_actionState =
+            registerFakeThreadActionRoutes(webTestForum(), webTestEndpoints().forumDomain);
+    }
+
+    void init() { *m_actionState = FakeThreadActionState(); }
+
+    // Taps on the bar reach the thread's actions; their states come back to the bar and their
+    // messages show as snack bars.
+    void bottomBarActions()
+    {
+        ActionsApp env;
+        env.app.signIn();
+        QVERIFY(env.openLoaded(kSingleTid));
+        auto* favorite = env.app.shownWidget<ThreadBottomActionPill>(
+            QStringLiteral("thread-bottom-bar-action-favorite"));
+        QCOMPARE(favorite->label(), QStringLiteral("收藏"));
+        env.click(QStringLiteral("thread-bottom-bar-action-favorite"));
+        QTRY_VERIFY(m_actionState->collectedTids.contains(kSingleTid));
+        QTRY_COMPARE(favorite->label(), QStringLiteral("已收藏"));
+
+        const QString api = env.app.endpoints.apiGatewayHost;
+        env.app.forum.queueResponses(
+            "POST", api, QString(),
+            forumAnswer(
+                OrderedJson{{"returnCode", "00000000"}, {"code", 200}, {"msg", "success"}}));
+        env.click(QStringLiteral("thread-bottom-recommend-main"));
+        QTRY_COMPARE(env.recommendState(), ThreadRecommendState::recommended);
+        env.app.forum.queueResponses(
+            "POST", api, QString(),
+            forumAnswer(
+                OrderedJson{{"returnCode", "OI022203"}, {"code", 400}, {"msg", "你已推荐过该贴"}}));
+        env.click(QStringLiteral("thread-bottom-recommend-refresh"));
+        QTRY_COMPARE(env.snack(), QStringLiteral("探测完成：当前已推荐"));
+
+        QGuiApplication::clipboard()->clear();
+        env.click(QStringLiteral("thread-bottom-bar-action-copy-link"));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 env.app.endpoints.origin(env.app.endpoints.forumWebHost) +
+                     QStringLiteral("/5002"));
+        QCOMPARE(env.snack(), QStringLiteral("已复制链接"));
+    }
+
+    // Dislike and the report from the "更多" sheet; a report asks for its reason first, and so
+    // does a reply's.
+    void sheetActions()
+    {
+        ActionsApp env;
+        env.app.signIn();
+        ThreadPage* page = env.openLoaded(kSingleTid);
+        QVERIFY(page);
+        const QString api = env.app.endpoints.apiGatewayHost;
+        env.app.forum.queueResponses(
+            "POST", api, QString(),
+            forumAnswer(
+                OrderedJson{{"returnCode", "00000000"}, {"code", 200}, {"msg", "success"}}));
+        env.clickInSheet(QStringLiteral("dislike"));
+        QTRY_COMPARE(env.posts(api).size(), 1);
+        QTRY_COMPARE(env.recommendState(), ThreadRecommendState::notRecommended);
+
+        const QString web = env.app.endpoints.forumWebHost;
+        env.app.forum.queueResponses("POST", web, QString(),
+                                     forumAnswer(OrderedJson{{"code", 200}, {"message", "成功"}}),
+                                     2);
+        env.clickInSheet(QStringLiteral("report"));
+        env.chooseReason(QStringLiteral("4"));
+        QTRY_COMPARE(env.snack(), QStringLiteral("举报成功"));
+        QCOMPARE(env.posts(web).size(), 1);
+        QCOMPARE(env.posts(web).first().path, QStringLiteral("/api/v2/threads/5002/report"));
+
+        const QString pid = QStringLiteral("5002001");
+        page->body()->actions().handleReplyReportTap(pid);
+        env.chooseReason(QStringLiteral("10"));
+        QTRY_COMPARE(env.posts(web).size(), 2);
+        const OrderedJson body = OrderedJson::parse(env.posts(web).last().body.toStdString());
+        QCOMPARE(QString::fromStdString(body["pid"].get<std::string>()), pid);
+        QCOMPARE(body["type"].get<std::string>(), "10");
+    }
+
+    void signedOutActions_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("favourite") << QStringLiteral("thread-bottom-bar-action-favorite")
+                                   << QStringLiteral("请先登录后再收藏") << QString();
+        QTest::newRow("dislike") << QStringLiteral("dislike") << QString()
+                                 << QStringLiteral("点踩主贴需要先登录，是否前往登录页？");
+        QTest::newRow("report") << QStringLiteral("report") << QString()
+                                << QStringLiteral("举报主贴需要先登录，是否前往登录页？");
+        QTest::newRow("reply report") << QStringLiteral("reply") << QString()
+                                      << QStringLiteral("举报回帖需要先登录，是否前往登录页？");
+    }
+
+    void signedOutActions()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, message);
+        QFETCH(QString, question);
+        ActionsApp env;
+        ThreadPage* page = env.openLoaded(kSingleTid);
+        QVERIFY(page);
+        if (action == QStringLiteral("reply")) {
+            page->body()->actions().handleReplyReportTap(QStringLiteral("5002001"));
+        } else if (!action.startsWith(QStringLiteral("thread-"))) {
+            env.clickInSheet(action);
+        } else {
+            env.click(action);
+        }
+        if (!question.isEmpty()) {
+            ConfirmDialog* dialog = nullptr;
+            QTRY_VERIFY((dialog = AppRouterHarness::dialog<ConfirmDialog>(
+                             QStringLiteral("login-required-dialog"))));
+            QCOMPARE(env.app.shownWidget(QStringLiteral("login-required-message"))
+                         ->property("text")
+                         .toString(),
+                     question);
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+            QTRY_VERIFY(
+                !AppRouterHarness::dialog<ConfirmDialog>(QStringLiteral("login-required-dialog")));
+        } else {
+            QTRY_COMPARE(env.snack(), message);
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(!AppRouterHarness::dialog<SheetHost>(
+            QStringLiteral("thread-report-reason-sheet-host")));
+        QCOMPARE(env.posts(env.app.endpoints.apiGatewayHost).size(), 0);
+        QCOMPARE(env.posts(env.app.endpoints.forumWebHost).size(), 0);
+    }
+
+    void ownThreadOffersEditInsteadOfReport()
+    {
+        ActionsApp env;
+        env.app.signIn();
+        QVERIFY(env.openLoaded(kOwnTid));
+        env.click(QStringLiteral("thread-bottom-bar-more-button"));
+        QTRY_VERIFY(env.app.shown(QStringLiteral("thread-bottom-bar-more-edit-thread")));
+        QVERIFY(!env.app.shownWidget(QStringLiteral("thread-bottom-bar-more-report"))->isEnabled());
     }
 
     void loadingThenThePage()
@@ -508,8 +760,8 @@ private Q_SLOTS:
         app.context.provideValue(&replies, QStringLiteral("ThreadReplyService"));
         app.identity.update(app.session.get(), nullptr, &m_resolver);
         app.signIn();
-        *m_actions = FakeThreadActionState();
-        m_actions->lightGate = std::make_shared<FakeAnswerGate>();
+        *m_actionState = FakeThreadActionState();
+        m_actionState->lightGate = std::make_shared<FakeAnswerGate>();
         ThreadPage* page = openThread(app, QStringLiteral("/thread/") + kChainTid);
         QVERIFY(page && page->body());
         const QString source = kChainTid + QStringLiteral("01");
@@ -525,7 +777,7 @@ private Q_SLOTS:
         QTest::mouseClick(chip, Qt::LeftButton);
         QVERIFY(floor->config().isLightPending);
         QVERIFY(!floor->config().onLightTap && !floor->config().onUnlightTap);
-        m_actions->lightGate->release();
+        m_actionState->lightGate->release();
         QTRY_VERIFY(!floor->config().isLightPending);
         QCOMPARE(page->body()->floorForPid(answer), floor);
         QCOMPARE(floor->postBody(), body.data());
@@ -544,12 +796,12 @@ private Q_SLOTS:
         QVERIFY(card != floor);
         QVERIFY(card->config().isLighted);
         QCOMPARE(card->shownLightCount(), before + 1);
-        m_actions->lightGate = std::make_shared<FakeAnswerGate>();
-        m_actions->litReplies.insert(QStringLiteral("1|") + kChainTid + u'|' + answer);
+        m_actionState->lightGate = std::make_shared<FakeAnswerGate>();
+        m_actionState->litReplies.insert(QStringLiteral("1|") + kChainTid + u'|' + answer);
         card->config().onLightTap();
         QVERIFY(card->config().isLightPending);
         QVERIFY(floor->config().isLightPending);
-        m_actions->lightGate->release();
+        m_actionState->lightGate->release();
         QTRY_VERIFY(!floor->config().isLightPending);
         QCOMPARE(floor->postBody(), body.data());
         QVERIFY(!floor->config().isLighted);
@@ -561,7 +813,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!shown);
 
         // What the view model has to say shows over the page.
-        m_actions->litReplies.insert(QStringLiteral("1|") + kChainTid + u'|' + source);
+        m_actionState->litReplies.insert(QStringLiteral("1|") + kChainTid + u'|' + source);
         sourceFloor->config().onLightTap();
         QTRY_COMPARE(snackMessage(page), QStringLiteral("你已经点亮过这个回帖了"));
     }

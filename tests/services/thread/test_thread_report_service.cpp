@@ -41,18 +41,6 @@ private Q_SLOTS:
         m_service = std::make_unique<Service>(m_forum.client());
     }
 
-    void reasonsInSheetOrder()
-    {
-        QStringList codes;
-        for (const ThreadReportReason& reason : Service::reasons()) {
-            codes.append(reason.code);
-        }
-        QCOMPARE(codes, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                                     QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
-                                     QStringLiteral("10")}));
-        QCOMPARE(Service::reasons().last().label, QStringLiteral("侵权投诉"));
-    }
-
     void requestShape_data()
     {
         QTest::addColumn<bool>("reply");

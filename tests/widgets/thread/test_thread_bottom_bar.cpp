@@ -2,6 +2,7 @@
 #include "userdata/in_memory_preferences_store.h"
 #include "userdata/pinned_thread_shortcut_store.h"
 #include "utils/app_context.h"
+#include "viewModels/list/pinned_thread_shortcuts_view_model.h"
 #include "widgets/common/circular_spinner.h"
 #include "widgets/common/confirm_dialog.h"
 #include "widgets/common/sheet_host.h"
@@ -67,6 +68,7 @@ private:
     InMemoryPreferencesStore m_preferences;
     std::unique_ptr<PinnedThreadShortcutStore> m_pinned;
     std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<PinnedThreadShortcutsViewModel> m_pinnedModel;
     std::unique_ptr<QWidget> m_window;
 
     ThreadBottomBar* shownBar(ThreadBottomBarConfig config, int width = 1280)
@@ -77,7 +79,7 @@ private:
         auto* layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addStretch();
-        auto* bar = new ThreadBottomBar(*m_context, std::move(config), m_window.get());
+        auto* bar = new ThreadBottomBar(*m_pinnedModel, std::move(config), m_window.get());
         layout->addWidget(bar);
         m_window->show();
         return QTest::qWaitForWindowExposed(m_window.get()) ? bar : nullptr;
@@ -133,12 +135,14 @@ private Q_SLOTS:
         m_context = std::make_unique<AppContext>();
         m_context->provideValue<PinnedThreadShortcutStore>(m_pinned.get(),
                                                            u"PinnedThreadShortcutStore"_s);
+        m_pinnedModel = std::make_unique<PinnedThreadShortcutsViewModel>(*m_context);
     }
 
     void cleanup()
     {
         m_window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_pinnedModel.reset();
         m_context.reset();
         m_pinned.reset();
     }

@@ -1,4 +1,4 @@
-#include "userdata/pinned_thread_shortcut.h"
+#include "models/thread_list/pinned_thread_shortcut.h"
 
 #include "utils/text_rules.h"
 

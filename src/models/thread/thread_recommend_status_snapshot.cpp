@@ -1,4 +1,4 @@
-#include "userdata/thread_recommend_status_snapshot.h"
+#include "models/thread/thread_recommend_status_snapshot.h"
 
 #include "models/model_parsing.h"
 #include "utils/text_rules.h"
