@@ -29,16 +29,11 @@ namespace {
 // A card of one title line, the counts and the author.
 constexpr int kEstimatedCardHeight = 118;
 
+// The kit's measures: a column of at most 920, 16 at the sides (10 below 520), 12 above, 24
+// below and 10 between the cards.
 PagedListBody::Metrics listMetrics()
 {
     PagedListBody::Metrics metrics;
-    metrics.maxContentWidth = 920;
-    metrics.sidePadding = 16;
-    metrics.narrowWidth = 520;
-    metrics.narrowSidePadding = 10;
-    metrics.topPadding = 12;
-    metrics.bottomPadding = 24;
-    metrics.cardGap = 10;
     metrics.estimatedCardHeight = kEstimatedCardHeight;
     return metrics;
 }

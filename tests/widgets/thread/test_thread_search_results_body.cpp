@@ -1,5 +1,6 @@
 #include "support/fake_forum_fixture.h"
 #include "support/held_search_service.h"
+#include "utils/app_context.h"
 #include "utils/detach.h"
 #include "viewModels/list/thread_search_view_model.h"
 #include "widgets/thread/thread_pagination_bar.h"
@@ -55,6 +56,7 @@ class TestThreadSearchResultsBody final : public QObject {
 private:
     FakeForumFixture m_forum;
     std::unique_ptr<HeldSearchService> m_service;
+    std::unique_ptr<AppContext> m_context;
     std::unique_ptr<ThreadSearchViewModel> m_model;
 
     ThreadSearchViewModel& model() { return *m_model; }
@@ -97,13 +99,16 @@ private Q_SLOTS:
     void init()
     {
         m_service = std::make_unique<HeldSearchService>(m_forum.client());
-        m_model = std::make_unique<ThreadSearchViewModel>(*m_service);
+        m_context = std::make_unique<AppContext>();
+        m_context->provideValue<ThreadSearchService>(m_service.get(), u"ThreadSearchService"_s);
+        m_model = ThreadSearchViewModel::fromContext(*m_context);
     }
 
     void cleanup()
     {
         m_service->answerRest();
         m_model.reset();
+        m_context.reset();
     }
 
     void sections_data()
