@@ -55,7 +55,7 @@ PagedListBody::PagedListBody(PagedListViewModelBase& model, CardFactory factory,
     , m_loadMore(new InlineStateRow(InlineStateRow::Alignment::center, m_rows))
     , m_end(new InlineStateRow(InlineStateRow::Alignment::center, m_rows))
     , m_pull(new PullToRefresh(m_scroll, [this] { return m_model.refresh(); }))
-    , m_keys(new ScrollKeys(m_scroll))
+    , m_scrollKeys(new ScrollKeys(m_scroll))
     , m_scrollAnimation(new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this))
 {
     setObjectName(QStringLiteral("paged-list-body"));

@@ -111,7 +111,7 @@ public:
     InlineStateRow* loadMoreRow() const { return m_loadMore; }
     InlineStateRow* endRow() const { return m_end; }
     PullToRefresh* pullToRefresh() const { return m_pull; }
-    ScrollKeys* scrollKeys() const { return m_keys; }
+    ScrollKeys* scrollKeys() const { return m_scrollKeys; }
 
     // The cards that exist now, in row order.
     QList<QWidget*> cards() const;
@@ -163,7 +163,7 @@ private:
     InlineStateRow* m_loadMore;
     InlineStateRow* m_end;
     PullToRefresh* m_pull;
-    ScrollKeys* m_keys;
+    ScrollKeys* m_scrollKeys;
     QPropertyAnimation* m_scrollAnimation;
     QWidget* m_header = nullptr;
     QWidget* m_listHeader = nullptr;
