@@ -21,7 +21,7 @@ bool PagedListViewModelBase::canLoadMore() const
 void PagedListViewModelBase::fillViewport()
 {
     if (canLoadMore()) {
-        detach(loadMore(), this, QStringLiteral("load more of a list"));
+        detach(loadMore(), this, QStringLiteral("load more of the list"));
     }
 }
 

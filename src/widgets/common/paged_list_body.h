@@ -43,7 +43,7 @@ struct PagedListMetrics {
 // while the list has no rows, the state panel of the moment (loading, empty, or the error with
 // "重试"), else the rows: a progress line while they are reloaded, an optional list header, the
 // cards (a LazyCardColumn: only the cards near the viewport exist), the load-more row, the end
-// row and an optional list footer. The panel and the rows fill the height left in the viewport.
+// row and an optional list footer. A state panel fills the viewport's height under the header.
 //
 // It reads a paged list view model and renders it on every changed(), with cards from a card
 // factory. Pull to refresh and F5 run the model's refresh(), and so do the empty and error
@@ -53,10 +53,8 @@ struct PagedListMetrics {
 // further page loading or its failure with a retry, and the end row the end of the list. The
 // body never navigates: taps on cards go wherever the factory connects them.
 //
-// Its parts are reachable, so that a screen gives them its keys, texts and icons. A screen
-// that must act before the rows are drawn (keep a scroll offset, start its cards afresh)
-// connects to the model's changed() before it makes the body: slots run in the order they
-// were connected.
+// Its parts are reachable, so that a screen gives them its keys, texts and icons; a screen
+// sets the texts that follow its own state from its own slot on the model's changed().
 class PagedListBody final : public QWidget {
     Q_OBJECT
 
@@ -86,6 +84,7 @@ public:
                   QWidget* parent = nullptr);
     ~PagedListBody() override;
 
+    // The body takes these widgets; one given again replaces the one before.
     // Above the panels and the rows, whatever the state (unless it hides itself).
     void setHeader(QWidget* header);
     // Above and below the cards, while there are rows.
