@@ -1,7 +1,11 @@
 #include "bench_application.h"
 #include "models/search/search_results.h"
+#include "network/app_http_client.h"
+#include "network/forum_endpoints.h"
+#include "network/request_interceptor.h"
 #include "services/search/thread_search_service.h"
 #include "support/fake_thread_list_routes.h"
+#include "viewModels/list/thread_search_view_model.h"
 #include "widgets/thread/thread_search_result_card.h"
 #include "widgets/thread/thread_search_results_body.h"
 
@@ -16,6 +20,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -100,6 +106,23 @@ SingleResult hostileHit()
     return hit;
 }
 
+// A search that answers at once with the given results.
+class StaticSearchService final : public ThreadSearchService {
+public:
+    StaticSearchService(AppHttpClient& client, SearchResults results)
+        : ThreadSearchService(client)
+        , m_results(std::move(results))
+    {}
+
+    QCoro::Task<Result<SearchResults>> searchThreads(QString, int, ThreadSearchSort) override
+    {
+        co_return Result<SearchResults>::success(m_results);
+    }
+
+private:
+    SearchResults m_results;
+};
+
 // What the reader sees when a shown results body gets the hits: when the first card is
 // painted, and the longest time the event loop did not turn, from handing over the hits until
 // the list has been scrolled to its end a viewport at a time.
@@ -133,11 +156,15 @@ private:
 
 UiFigures showHits(const SearchResults& results)
 {
+    AppHttpClient client(ForumEndpoints::production(),
+                         std::vector<std::shared_ptr<RequestInterceptor>>());
+    StaticSearchService service(client, results);
+    ThreadSearchViewModel model(service);
     QWidget window;
     window.resize(1000, 800);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* body = new ThreadSearchResultsBody({}, &window);
+    auto* body = new ThreadSearchResultsBody(model, &window);
     layout->addWidget(body);
     window.show();
     QCoreApplication::processEvents();
@@ -170,12 +197,9 @@ UiFigures showHits(const SearchResults& results)
         }
     });
     QTimer::singleShot(0, &loop, [&] {
-        ThreadSearchResultsBody::State state;
-        state.query = results.query.q;
-        state.results = results;
         clock.start();
         ticker.start();
-        body->setState(state);
+        model.submitSearch(results.query.q); // answers at once
     });
     loop.exec();
     qApp->removeEventFilter(&watcher);

@@ -1,8 +1,6 @@
 #include "pages/thread/thread_list_page.h"
 
 #include "navigation/app_navigation_extensions.h"
-#include "services/search/thread_search_service.h"
-#include "services/thread/thread_list_service.h"
 #include "utils/app_context.h"
 #include "utils/detach.h"
 #include "viewModels/list/pinned_thread_shortcuts_view_model.h"
@@ -31,8 +29,8 @@ constexpr int kButtonMargin = 16;
 ThreadListPage::ThreadListPage(AppContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_model(ThreadListViewModel::defaultList(context.read<ThreadListService>()))
-    , m_search(std::make_unique<ThreadSearchViewModel>(context.read<ThreadSearchService>()))
+    , m_model(ThreadListViewModel::defaultList(context))
+    , m_search(ThreadSearchViewModel::fromContext(context))
     , m_pinned(std::make_unique<PinnedThreadShortcutsViewModel>(context))
     , m_topBar(new TopBar(*m_model, *m_pinned, this))
     , m_bodyArea(new QWidget(this))
@@ -140,15 +138,15 @@ void ThreadListPage::showBody(bool searching)
     delete m_listBody.data();
     delete m_searchBody.data();
     if (searching) {
-        ThreadSearchResultsBody::Callbacks callbacks;
-        callbacks.onSortChanged = [this](ThreadSearchSort sort) {
-            m_search->onSearchSortChanged(sort);
-        };
-        callbacks.onRefresh = [this] { return m_search->refreshSearchResults(); };
-        callbacks.onOpenResult = [this](const SingleResult& hit) { openSearchResultDetail(hit); };
-        callbacks.onPageRequested = [this](int page) { m_search->onSearchPageRequested(page); };
-        m_searchBody = new ThreadSearchResultsBody(std::move(callbacks), m_bodyArea);
+        ThreadSearchViewModel* search = m_search.get();
+        m_searchBody = new ThreadSearchResultsBody(*search, m_bodyArea);
         m_searchBody->setObjectName(QStringLiteral("thread-list-search-results-body"));
+        connect(m_searchBody, &ThreadSearchResultsBody::sortChangeRequested, search,
+                &ThreadSearchViewModel::onSearchSortChanged);
+        connect(m_searchBody, &ThreadSearchResultsBody::pageRequested, search,
+                &ThreadSearchViewModel::onSearchPageRequested);
+        connect(m_searchBody, &ThreadSearchResultsBody::openResultRequested, this,
+                &ThreadListPage::openSearchResultDetail);
         m_bodyArea->layout()->addWidget(m_searchBody);
     } else {
         m_listBody = new TitleListPageBody(
@@ -173,15 +171,6 @@ void ThreadListPage::applySearchState()
 
     m_topBar->setSearchState(search.isSearchExpanded(), search.isSearchActive());
     showBody(search.isSearchActive());
-    if (m_searchBody) {
-        ThreadSearchResultsBody::State state;
-        state.query = search.searchQuery();
-        state.sort = search.searchSort();
-        state.isLoading = search.isSearchLoading();
-        state.errorMessage = search.searchError();
-        state.results = search.searchResults();
-        m_searchBody->setState(state);
-    }
     m_veil->setShown(search.isSearchExpanded() && !search.isSearchActive());
     m_createButton->setPutAway(search.isSearchEngaged());
     placeOverlays();

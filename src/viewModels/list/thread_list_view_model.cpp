@@ -3,6 +3,7 @@
 #include "models/strict_json_reading.h"
 #include "network/http_response.h"
 #include "services/thread/thread_list_service.h"
+#include "utils/app_context.h"
 #include "utils/detach.h"
 #include "utils/user_facing_exception.h"
 
@@ -44,8 +45,14 @@ std::unique_ptr<ThreadListViewModel> ThreadListViewModel::defaultList(ThreadList
     return model;
 }
 
+std::unique_ptr<ThreadListViewModel> ThreadListViewModel::defaultList(AppContext& context,
+                                                                      QObject* parent)
+{
+    return defaultList(context.read<ThreadListService>(), parent);
+}
+
 ThreadListViewModel::ThreadListViewModel(ThreadListService& service, QObject* parent)
-    : ChangeNotifier(parent)
+    : PagedListViewModel(Paging::pages, 1, parent)
     , m_service(service)
     , m_sortByZone{{mainZoneKey, SortType::newestReply}, {theaterZoneKey, SortType::newestReply}}
 {
@@ -69,6 +76,9 @@ SortType ThreadListViewModel::currentSortType() const
 
 int ThreadListViewModel::boardPaginationCurrentPage(ThreadListBoard board) const
 {
+    if (board == m_board) {
+        return currentPage();
+    }
     const auto it = m_pageByBoard.find(board);
     return it == m_pageByBoard.end() ? 1 : it->second;
 }
@@ -89,7 +99,9 @@ void ThreadListViewModel::setBoard(ThreadListBoard board)
     if (board == m_board) {
         return;
     }
+    m_pageByBoard[m_board] = currentPage();
     m_board = board;
+    setCurrentPage(m_pageByBoard[board]);
     startRefresh();
 }
 
@@ -103,37 +115,39 @@ void ThreadListViewModel::setSortType(SortType sort)
         return;
     }
     m_sortByZone[*key] = sort;
-    m_pageByBoard[m_board] = 1;
+    setCurrentPage(1);
     startRefresh();
 }
 
 QCoro::Task<> ThreadListViewModel::toPage(int page)
 {
-    if (m_isLoading) {
+    if (isLoading()) {
         co_return;
     }
-    page = std::max(page, 1);
-    const int pageBefore = currentBoardPaginationCurrentPage();
-    if (page == pageBefore) {
-        co_return;
+    QPointer<ThreadListViewModel> self(this);
+    try {
+        auto paging = goToPage(std::max(page, 1));
+        co_await std::move(paging);
+    } catch (...) {
+        if (self && !isDisposed()) {
+            Q_EMIT messageRequested(loadFailureText(std::current_exception()));
+        }
+        throw;
     }
-    m_pageByBoard[m_board] = page;
-    auto loading = load(pageBefore);
-    co_await std::move(loading);
 }
 
 QCoro::Task<> ThreadListViewModel::toNextPage()
 {
-    if (!m_hasNextPage) {
+    if (!hasNextPage()) {
         co_return;
     }
-    auto paging = toPage(currentBoardPaginationCurrentPage() + 1);
+    auto paging = toPage(currentPage() + 1);
     co_await std::move(paging);
 }
 
 QCoro::Task<> ThreadListViewModel::toPrevPage()
 {
-    const int page = currentBoardPaginationCurrentPage();
+    const int page = currentPage();
     if (page <= 1) {
         co_return;
     }
@@ -141,25 +155,15 @@ QCoro::Task<> ThreadListViewModel::toPrevPage()
     co_await std::move(paging);
 }
 
-QCoro::Task<> ThreadListViewModel::refresh()
-{
-    if (m_isLoading && m_running.isValid() && !m_running.isDone()) {
-        const SharedTask<void> running = m_running;
-        try {
-            co_await running;
-        } catch (...) {
-            // The caller that started the load hears of its failure.
-        }
-        co_return;
-    }
-    auto loading = load(std::nullopt);
-    co_await std::move(loading);
-}
-
 QUrl ThreadListViewModel::generateURL() const
 {
-    return m_service.threadListUrl(currentBoardPaginationCurrentPage(),
-                                   sortTypeTabType(currentSortType()), requestZoneOf(m_board));
+    return listUrl(currentPage());
+}
+
+QUrl ThreadListViewModel::listUrl(int page) const
+{
+    return m_service.threadListUrl(page, sortTypeTabType(currentSortType()),
+                                   requestZoneOf(m_board));
 }
 
 QCoro::Task<QList<SingleThreadTitle>> ThreadListViewModel::getPinnedThreads()
@@ -170,13 +174,14 @@ QCoro::Task<QList<SingleThreadTitle>> ThreadListViewModel::getPinnedThreads()
 QCoro::Task<QList<SingleThreadTitle>> ThreadListViewModel::getNormalThreads()
 {
     const ThreadListBoard board = m_board;
+    const int page = currentPage();
     QPointer<ThreadListViewModel> self(this);
     auto fetching = m_service.getNormalThreads(generateURL());
-    const NormalThreadList page = co_await std::move(fetching);
+    const NormalThreadList answer = co_await std::move(fetching);
     if (self) {
-        m_hasNextPage = page.hasNextPage;
+        setNextPage(answer.hasNextPage ? std::optional<int>(page + 1) : std::nullopt);
     }
-    co_return filterByZone(board, page.threads);
+    co_return filterByZone(board, answer.threads);
 }
 
 QList<SingleThreadTitle> ThreadListViewModel::filterByZone(ThreadListBoard board,
@@ -196,53 +201,26 @@ QList<SingleThreadTitle> ThreadListViewModel::filterByZone(ThreadListBoard board
     return kept;
 }
 
-QCoro::Task<> ThreadListViewModel::load(std::optional<int> pageBefore)
+QCoro::Task<ThreadListViewModel::Page> ThreadListViewModel::fetchPage(Request request)
 {
-    const SharedTask<void> running(loadRows(pageBefore));
-    m_running = running;
-    co_await running;
-}
-
-QCoro::Task<> ThreadListViewModel::loadRows(std::optional<int> pageBefore)
-{
-    const quint64 generation = ++m_generation;
     const ThreadListBoard board = m_board;
-    const QUrl url = generateURL();
+    const QUrl url = listUrl(request.page);
     ThreadListService& service = m_service;
     QPointer<ThreadListViewModel> self(this);
-    m_isLoading = true;
-    notifyListeners();
 
-    try {
-        QList<SingleThreadTitle> rows;
-        if (board != ThreadListBoard::essence) {
-            auto pinning = service.getPinnedThreads();
-            rows = co_await std::move(pinning);
-            if (!self || !isCurrentLoad(generation)) {
-                co_return;
-            }
+    QList<SingleThreadTitle> rows;
+    if (board != ThreadListBoard::essence) {
+        auto pinning = service.getPinnedThreads();
+        rows = co_await std::move(pinning);
+        if (!self || !isCurrentLoad(request.generation)) {
+            co_return Page{};
         }
-        auto fetching = service.getNormalThreads(url);
-        const NormalThreadList page = co_await std::move(fetching);
-        if (!self || !isCurrentLoad(generation)) {
-            co_return;
-        }
-        rows.append(filterByZone(board, page.threads));
-        m_threads = std::move(rows);
-        m_hasNextPage = page.hasNextPage;
-        m_isLoading = false;
-        notifyListeners();
-    } catch (...) {
-        if (!self || !isCurrentLoad(generation)) {
-            co_return;
-        }
-        if (pageBefore) {
-            m_pageByBoard[board] = *pageBefore;
-        }
-        m_isLoading = false;
-        notifyListeners();
-        throw;
     }
+    auto fetching = service.getNormalThreads(url);
+    const NormalThreadList answer = co_await std::move(fetching);
+    rows.append(filterByZone(board, answer.threads));
+    co_return Page{std::move(rows),
+                   answer.hasNextPage ? std::optional<int>(request.page + 1) : std::nullopt};
 }
 
 QString ThreadListViewModel::loadFailureText(const std::exception_ptr& error)
@@ -265,13 +243,8 @@ QString ThreadListViewModel::loadFailureText(const std::exception_ptr& error)
     return QStringLiteral("帖子列表加载失败：") + reason;
 }
 
-bool ThreadListViewModel::isCurrentLoad(quint64 generation) const
-{
-    return !isDisposed() && generation == m_generation;
-}
-
 void ThreadListViewModel::startRefresh()
 {
     // A new board or sort loads at once, even over a load that runs.
-    detach(load(std::nullopt), this, QStringLiteral("load the thread list"));
+    detach(reload(currentPage()), this, QStringLiteral("load the thread list"));
 }

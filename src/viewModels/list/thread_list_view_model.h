@@ -3,8 +3,7 @@
 #include "models/thread_list/single_thread_title.h"
 #include "models/thread_list/sort_type.h"
 #include "models/thread_list/thread_list_board.h"
-#include "utils/change_notifier.h"
-#include "utils/shared_task.h"
+#include "viewModels/list/paged_list_view_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -15,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class AppContext;
 class ThreadListService;
 
 // The home screen's thread list: the board shown, the sort of each zone, the page and scroll
@@ -25,8 +25,9 @@ class ThreadListService;
 // one applies nothing and ends quietly. A failed load keeps the rows shown, passes its error on
 // and, after a page change, puts the page back to the one whose rows are shown. A refresh asked
 // for while a load runs sends nothing: it waits for that load, which is always of the current
-// board, sort and page.
-class ThreadListViewModel final : public ChangeNotifier {
+// board, sort and page. A failed page change also asks for its sentence to be shown
+// (messageRequested). It is a paginated list (PagedListViewModel) of the current board.
+class ThreadListViewModel final : public PagedListViewModel<SingleThreadTitle> {
     Q_OBJECT
 
 public:
@@ -36,15 +37,16 @@ public:
     // Starts the first refresh without waiting; its error is logged.
     static std::unique_ptr<ThreadListViewModel> defaultList(ThreadListService& service,
                                                             QObject* parent = nullptr);
+    // The same over the context's ThreadListService.
+    static std::unique_ptr<ThreadListViewModel> defaultList(AppContext& context,
+                                                            QObject* parent = nullptr);
 
     // Starting state only; nothing is loaded.
     explicit ThreadListViewModel(ThreadListService& service, QObject* parent = nullptr);
     ~ThreadListViewModel() override;
 
-    const QList<SingleThreadTitle>& threads() const { return m_threads; }
+    const QList<SingleThreadTitle>& threads() const { return items(); }
     ThreadListBoard board() const { return m_board; }
-    bool hasNextPage() const { return m_hasNextPage; }
-    bool isLoading() const { return m_isLoading; }
 
     SortType currentSortType() const;
     int boardPaginationCurrentPage(ThreadListBoard board) const;
@@ -57,12 +59,13 @@ public:
     void setBoard(ThreadListBoard board);
     void setSortType(SortType sort);
 
-    // Do nothing while a load runs; otherwise wait for the load they start.
+    // Do nothing while a load runs; otherwise wait for the load they start, whose failure they
+    // pass on after asking for its sentence to be shown.
     QCoro::Task<> toPage(int page);
     QCoro::Task<> toNextPage();
     QCoro::Task<> toPrevPage();
-    // While a load runs, completes when it ends (its error goes to its own caller only).
-    QCoro::Task<> refresh();
+    // refresh(): while a load runs, completes when it ends (its error goes to its own caller
+    // only); otherwise loads the current board, sort and page again.
 
     // The list URL of the current board, page and sort.
     QUrl generateURL() const;
@@ -77,22 +80,23 @@ public:
     // The sentence for the user when a load failed: what failed and why, in Chinese.
     static QString loadFailureText(const std::exception_ptr& error);
 
+Q_SIGNALS:
+    // A sentence for the user (a snack bar).
+    void messageRequested(const QString& message);
+
+protected:
+    // The pinned rows (except on the essence board) and then the list page; a load overtaken
+    // after the pinned rows asks for nothing more.
+    QCoro::Task<Page> fetchPage(Request request) override;
+
 private:
-    // pageBefore: the page to go back to when this load fails.
-    QCoro::Task<> load(std::optional<int> pageBefore);
-    QCoro::Task<> loadRows(std::optional<int> pageBefore);
-    bool isCurrentLoad(quint64 generation) const;
+    QUrl listUrl(int page) const;
     void startRefresh();
 
     ThreadListService& m_service;
-    QList<SingleThreadTitle> m_threads;
     std::map<qint64, SortType> m_sortByZone;
     std::map<ThreadListBoard, double> m_scrollOffsetByBoard;
+    // The pages of the other boards; the current board's is currentPage().
     std::map<ThreadListBoard, int> m_pageByBoard;
     ThreadListBoard m_board = ThreadListBoard::main;
-    bool m_hasNextPage = false;
-    bool m_isLoading = false;
-    quint64 m_generation = 0;
-    // The newest load.
-    SharedTask<void> m_running;
 };

@@ -1,15 +1,21 @@
 #include "viewModels/list/thread_search_view_model.h"
 
 #include "services/search/thread_search_service.h"
+#include "utils/app_context.h"
 #include "utils/detach.h"
 #include "utils/text_rules.h"
-
-#include <QPointer>
+#include "utils/user_facing_exception.h"
 
 #include <algorithm>
 
+std::unique_ptr<ThreadSearchViewModel> ThreadSearchViewModel::fromContext(AppContext& context,
+                                                                          QObject* parent)
+{
+    return std::make_unique<ThreadSearchViewModel>(context.read<ThreadSearchService>(), parent);
+}
+
 ThreadSearchViewModel::ThreadSearchViewModel(ThreadSearchService& service, QObject* parent)
-    : ChangeNotifier(parent)
+    : PagedListViewModel(Paging::pages, 1, parent)
     , m_service(service)
 {}
 
@@ -43,17 +49,13 @@ void ThreadSearchViewModel::collapseSearch()
     if (!isSearchEngaged()) {
         return;
     }
-    ++m_searchGeneration;
     m_isSearchExpanded = false;
     m_isSearchActive = false;
-    m_isSearchLoading = false;
-    m_searchPage = 1;
     m_searchQuery.reset();
-    m_searchError.reset();
     m_searchResults.reset();
     m_searchSort = ThreadSearchSort::general;
     m_searchText.clear();
-    notifyListeners();
+    reset();
 }
 
 bool ThreadSearchViewModel::submitSearch(const QString& text)
@@ -80,43 +82,51 @@ QCoro::Task<> ThreadSearchViewModel::runSearch(QString query, std::optional<int>
     if (trimmed.isEmpty()) {
         co_return;
     }
-    const SharedTask<void> running(
-        request(trimmed, page.value_or(m_searchPage), sort.value_or(m_searchSort)));
-    m_running = running;
-    co_await running;
-}
-
-QCoro::Task<> ThreadSearchViewModel::request(QString trimmed, int chosenPage,
-                                             ThreadSearchSort chosenSort)
-{
-    const quint64 generation = ++m_searchGeneration;
+    const int chosenPage = page.value_or(currentPage());
     m_isSearchExpanded = true;
     m_isSearchActive = true;
     m_searchQuery = trimmed;
-    m_searchError.reset();
-    m_isSearchLoading = true;
-    m_searchSort = chosenSort;
-    m_searchPage = chosenPage;
-    notifyListeners();
+    m_searchSort = sort.value_or(m_searchSort);
+    auto loading = reload(chosenPage);
+    co_await std::move(loading);
+}
 
-    QPointer<ThreadSearchViewModel> self(this);
-    auto searching = m_service.searchThreads(trimmed, chosenPage, chosenSort);
-    Result<SearchResults> result = co_await std::move(searching);
-    if (!self || isDisposed() || generation != m_searchGeneration) {
-        co_return;
+QCoro::Task<ThreadSearchViewModel::Page> ThreadSearchViewModel::fetchPage(Request request)
+{
+    auto searching =
+        m_service.searchThreads(m_searchQuery.value_or(QString()), request.page, m_searchSort);
+    const Result<SearchResults> result = co_await std::move(searching);
+    if (result.isFailure()) {
+        throw UserFacingException(result.message());
     }
-    m_isSearchLoading = false;
-    result.when(
-        [this](const SearchResults& results) {
-            m_searchResults = results;
-            m_searchPage = results.currentPage();
-            m_searchError.reset();
-        },
-        [this](const QString& message, const std::exception_ptr&) {
-            m_searchResults.reset();
-            m_searchError = message;
-        });
-    notifyListeners();
+    const SearchResults& results = result.data();
+    const int page = results.currentPage();
+    co_return Page{results.searchRes.data,
+                   page < results.searchRes.totalPage ? std::optional<int>(page + 1) : std::nullopt,
+                   page, results};
+}
+
+void ThreadSearchViewModel::pageArrived(const Request&, const Page& page)
+{
+    m_searchResults = page.extra;
+}
+
+void ThreadSearchViewModel::pageFailed(const Request&, const std::exception_ptr&)
+{
+    m_searchResults.reset();
+    setItems({});
+}
+
+std::optional<QString> ThreadSearchViewModel::failureText(const std::exception_ptr& error,
+                                                          bool) const
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const UserFacingException& e) {
+        return e.message();
+    } catch (...) {
+    }
+    return std::nullopt;
 }
 
 QString ThreadSearchViewModel::currentQuery() const
@@ -127,7 +137,7 @@ QString ThreadSearchViewModel::currentQuery() const
 void ThreadSearchViewModel::onSearchPageRequested(int page)
 {
     const QString query = currentQuery();
-    if (m_isSearchLoading || query.isEmpty() || !m_searchResults ||
+    if (isLoading() || query.isEmpty() || !m_searchResults ||
         m_searchResults->searchRes.totalPage < 1) {
         return;
     }
@@ -146,7 +156,7 @@ void ThreadSearchViewModel::onSearchSortChanged(ThreadSearchSort sort)
     const QString query = currentQuery();
     if (query.isEmpty()) {
         m_searchSort = sort;
-        m_searchPage = 1;
+        setCurrentPage(1);
         notifyListeners();
         return;
     }
@@ -159,9 +169,9 @@ QCoro::Task<> ThreadSearchViewModel::refreshSearchResults()
     if (query.isEmpty()) {
         co_return;
     }
-    if (m_isSearchLoading && m_running.isValid() && !m_running.isDone()) {
-        const SharedTask<void> running = m_running;
-        co_await running;
+    if (isLoading() && hasRunningLoad()) {
+        auto waiting = waitForRunningLoad();
+        co_await std::move(waiting);
         co_return;
     }
     auto searching = runSearch(query, std::nullopt, m_searchSort);

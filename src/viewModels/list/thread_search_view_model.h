@@ -2,14 +2,15 @@
 
 #include "models/search/search_results.h"
 #include "models/search/thread_search_sort.h"
-#include "utils/change_notifier.h"
-#include "utils/shared_task.h"
+#include "viewModels/list/paged_list_view_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
+class AppContext;
 class ThreadSearchService;
 
 // The home screen's thread search: whether the search field is open, whether a search is shown,
@@ -26,23 +27,30 @@ class ThreadSearchService;
 // A refresh while a request runs sends nothing and waits for that request, which asks for the
 // same query, page and sort. A failure drops the results and keeps the asked page, so a refresh
 // asks for it again.
-class ThreadSearchViewModel final : public ChangeNotifier {
+//
+// It is a paginated list (PagedListViewModel) of the current search's hits; its refresh() is
+// refreshSearchResults().
+class ThreadSearchViewModel final : public PagedListViewModel<SingleResult, int, SearchResults> {
     Q_OBJECT
 
 public:
+    // Over the context's ThreadSearchService.
+    static std::unique_ptr<ThreadSearchViewModel> fromContext(AppContext& context,
+                                                              QObject* parent = nullptr);
+
     explicit ThreadSearchViewModel(ThreadSearchService& service, QObject* parent = nullptr);
     ~ThreadSearchViewModel() override;
 
     bool isSearchExpanded() const { return m_isSearchExpanded; }
     bool isSearchActive() const { return m_isSearchActive; }
     bool isSearchEngaged() const { return m_isSearchExpanded || m_isSearchActive; }
-    bool isSearchLoading() const { return m_isSearchLoading; }
-    int searchPage() const { return m_searchPage; }
+    bool isSearchLoading() const { return isLoading(); }
+    int searchPage() const { return currentPage(); }
     // Trimmed; absent until the first search and after closing.
     const std::optional<QString>& searchQuery() const { return m_searchQuery; }
     ThreadSearchSort searchSort() const { return m_searchSort; }
     const std::optional<SearchResults>& searchResults() const { return m_searchResults; }
-    const std::optional<QString>& searchError() const { return m_searchError; }
+    const std::optional<QString>& searchError() const { return error(); }
     // The text of the search field.
     const QString& searchText() const { return m_searchText; }
 
@@ -73,25 +81,28 @@ public:
     // Repeats the current query, page and sort; completes once that answer is handled, at once
     // without a query. While a request runs, waits for it instead.
     QCoro::Task<> refreshSearchResults();
+    QCoro::Task<> refresh() override { return refreshSearchResults(); }
+
+protected:
+    // The search of the current query, page and sort; a failed one throws its sentence.
+    QCoro::Task<Page> fetchPage(Request request) override;
+    void pageArrived(const Request& request, const Page& page) override;
+    // The hits go with the failure.
+    void pageFailed(const Request& request, const std::exception_ptr& error) override;
+    std::optional<QString> failureText(const std::exception_ptr& error,
+                                       bool furtherPage) const override;
 
 private:
     // The query the callbacks repeat: the current one, else the field's text, trimmed.
     QString currentQuery() const;
     void startSearch(const QString& query, std::optional<int> page,
                      std::optional<ThreadSearchSort> sort);
-    QCoro::Task<> request(QString query, int page, ThreadSearchSort sort);
 
     ThreadSearchService& m_service;
     bool m_isSearchExpanded = false;
     bool m_isSearchActive = false;
-    bool m_isSearchLoading = false;
-    quint64 m_searchGeneration = 0;
-    int m_searchPage = 1;
     std::optional<QString> m_searchQuery;
-    std::optional<QString> m_searchError;
     std::optional<SearchResults> m_searchResults;
     ThreadSearchSort m_searchSort = ThreadSearchSort::general;
     QString m_searchText;
-    // The newest request.
-    SharedTask<void> m_running;
 };

@@ -2,11 +2,9 @@
 
 #include "theme/pelorand_theme_context.h"
 #include "utils/detach.h"
-#include "utils/user_facing_exception.h"
 #include "widgets/common/circular_spinner.h"
 
 #include <QAbstractScrollArea>
-#include <QDebug>
 #include <QPainter>
 #include <QScrollBar>
 #include <QShortcut>
@@ -94,6 +92,7 @@ PullToRefresh::PullToRefresh(QAbstractScrollArea* area, Refresh refresh)
     , m_indicator(new RefreshIndicator(area))
     , m_pullEnd(new QTimer(this))
 {
+    Q_ASSERT(m_refresh);
     // A pull that stops short fades away again.
     m_pullEnd->setSingleShot(true);
     m_pullEnd->setInterval(int(kPullResetMs));
@@ -107,29 +106,26 @@ PullToRefresh::PullToRefresh(QAbstractScrollArea* area, Refresh refresh)
     area->installEventFilter(this);
     auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F5), area);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this,
-            [this] { detach(trigger(), this, QStringLiteral("refresh")); });
+    connect(shortcut, &QShortcut::activated, this, &PullToRefresh::start);
 }
 
 PullToRefresh::~PullToRefresh() = default;
 
 QCoro::Task<> PullToRefresh::trigger()
 {
-    if (m_refreshing || !m_refresh) {
-        co_return;
+    start();
+    return m_running.get();
+}
+
+void PullToRefresh::start()
+{
+    if (m_refreshing) {
+        return;
     }
-    QPointer<PullToRefresh> self(this);
     setRefreshing(true);
-    try {
-        auto refreshing = m_refresh();
-        co_await std::move(refreshing);
-    } catch (...) {
-        qWarning().noquote() << QStringLiteral("Refresh failed:")
-                             << describeException(std::current_exception());
-    }
-    if (self) {
-        setRefreshing(false);
-    }
+    m_running = SharedTask<void>(m_refresh());
+    detachFinally(m_running.get(), this, QStringLiteral("refresh"),
+                  [this] { setRefreshing(false); });
 }
 
 void PullToRefresh::setRefreshing(bool refreshing)
@@ -183,7 +179,7 @@ bool PullToRefresh::eventFilter(QObject* watched, QEvent* event)
     m_pullEnd->start();
     if (m_pull >= kPullDistance) {
         m_pull = 0;
-        detach(trigger(), this, QStringLiteral("refresh"));
+        start();
     } else {
         placeIndicator();
         indicator->setProgress(m_pull / kPullDistance);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/shared_task.h"
+
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QObject>
@@ -13,18 +15,20 @@ class QWidget;
 // Pull-to-refresh for a desktop scroll area: F5 while the focus is inside it, or a wheel pull
 // upwards past the top of the content. A thin spinner strip shows at the top of the viewport
 // while the refresh runs; a refresh asked for while one runs is not started twice. Errors of the
-// refresh are logged, never thrown into the event loop.
+// refresh are logged ("Failed to refresh: ..."), never thrown into the event loop.
 class PullToRefresh final : public QObject {
     Q_OBJECT
 
 public:
     using Refresh = std::function<QCoro::Task<>()>;
 
+    // The refresh must be given.
     PullToRefresh(QAbstractScrollArea* area, Refresh refresh);
     ~PullToRefresh() override;
 
     bool isRefreshing() const { return m_refreshing; }
-    // Runs the refresh unless one runs already; completes when it ends.
+    // Starts the refresh unless one runs already. The task completes when the running refresh
+    // ends and fails when it fails (the failure is logged here as well).
     QCoro::Task<> trigger();
 
 Q_SIGNALS:
@@ -34,12 +38,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Starts the refresh unless one runs already.
+    void start();
     void setRefreshing(bool refreshing);
     void placeIndicator();
 
     // The area owns this object, so it outlives it.
     QAbstractScrollArea* m_area;
     Refresh m_refresh;
+    // The latest refresh.
+    SharedTask<void> m_running;
     QWidget* m_indicator = nullptr;
     QTimer* m_pullEnd = nullptr;
     QElapsedTimer m_lastPull;

@@ -94,6 +94,7 @@ StatePanel::StatePanel(QWidget* parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
 
     auto* column = new QWidget(this);
+    m_column = column;
     column->setMaximumWidth(kMaxColumnWidth);
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
@@ -155,6 +156,7 @@ void StatePanel::setIcon(const Icon& icon)
     m_icon->setIcon(icon);
     m_icon->setVisible(!m_busy);
     m_iconBox->setVisible(m_busy || m_icon->hasGlyph());
+    partsChanged();
 }
 
 void StatePanel::setBusy(bool busy)
@@ -163,24 +165,28 @@ void StatePanel::setBusy(bool busy)
     m_spinner->setVisible(busy);
     m_icon->setVisible(!busy);
     m_iconBox->setVisible(busy || m_icon->hasGlyph());
+    partsChanged();
 }
 
 void StatePanel::setTitle(const QString& title)
 {
     m_title->setDisplayText(title);
     m_title->setVisible(hasText(title));
+    partsChanged();
 }
 
 void StatePanel::setMessage(const QString& message)
 {
     m_message->setDisplayText(message);
     m_message->setVisible(hasText(message));
+    partsChanged();
 }
 
 void StatePanel::setDetails(const QString& details)
 {
     m_details->setText(details);
     m_details->setVisible(hasText(details));
+    partsChanged();
 }
 
 void StatePanel::setAction(const QString& text, appIcons::Glyph glyph, ButtonVariant variant)
@@ -193,6 +199,14 @@ void StatePanel::setAction(const QString& text, appIcons::Glyph glyph, ButtonVar
     }
     m_actionBox->setVisible(hasText(text));
     applyStyle();
+    partsChanged();
+}
+
+void StatePanel::partsChanged()
+{
+    // The panel's layout keeps the column's size until the column lays itself out on the next
+    // turn of the event loop; a panel shown before then must already use the new size.
+    m_column->updateGeometry();
 }
 
 QWidget* StatePanel::iconWidget() const

@@ -58,7 +58,9 @@ private:
     class StateIcon;
 
     void applyStyle();
+    void partsChanged();
 
+    QWidget* m_column;
     StateIcon* m_icon;
     CircularSpinner* m_spinner;
     QWidget* m_iconBox;

@@ -4,13 +4,13 @@
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
-#include "utils/detach.h"
 #include "utils/single_line_text.h"
+#include "viewModels/list/thread_search_view_model.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/hover_button.h"
 #include "widgets/common/lazy_card_column.h"
 #include "widgets/common/linear_progress_indicator.h"
-#include "widgets/common/pull_to_refresh.h"
+#include "widgets/common/paged_list_body.h"
 #include "widgets/common/state_panel.h"
 #include "widgets/thread/thread_pagination_bar.h"
 #include "widgets/thread/thread_search_result_card.h"
@@ -50,18 +50,30 @@ QFont chipFont(const QWidget* widget, bool selected)
 
 // The error and empty states: an icon on a tinted circle, a title, a line and a tonal button
 // with a refresh icon.
-StatePanel* retryPanel(const QString& objectName, appIcons::Glyph glyph,
-                       QColor ColorScheme::*background, QColor ColorScheme::*ink,
-                       const QString& buttonText, QWidget* parent)
+void makeRetryPanel(StatePanel* panel, const QString& objectName, appIcons::Glyph glyph,
+                    QColor ColorScheme::*background, QColor ColorScheme::*ink,
+                    const QString& buttonText)
 {
-    auto* panel = new StatePanel(parent);
     panel->setObjectName(objectName);
     panel->setIcon({glyph, ink, StatePanel::IconShape::circle, background});
     panel->setAction(buttonText, appIcons::refresh);
     panel->titleLabel()->setObjectName(objectName + QStringLiteral("-title"));
     panel->messageLabel()->setObjectName(objectName + QStringLiteral("-message"));
     panel->actionButton()->setObjectName(QStringLiteral("search-retry-button"));
-    return panel;
+}
+
+PagedListBody::Metrics listMetrics()
+{
+    PagedListBody::Metrics metrics;
+    metrics.maxContentWidth = kContentMaxWidth;
+    metrics.sidePadding = kSideMargin;
+    metrics.narrowSidePadding = kSideMargin;
+    metrics.topPadding = 8;
+    metrics.bottomPadding = 24;
+    metrics.cardGap = kCardGap;
+    metrics.estimatedCardHeight = kEstimatedCardHeight;
+    metrics.progressKeepsItsPlace = false;
+    return metrics;
 }
 
 } // namespace
@@ -248,105 +260,74 @@ private:
     SearchStripFade* m_endFade = nullptr;
 };
 
-ThreadSearchResultsBody::ThreadSearchResultsBody(Callbacks callbacks, QWidget* parent)
+ThreadSearchResultsBody::ThreadSearchResultsBody(ThreadSearchViewModel& model, QWidget* parent)
     : QWidget(parent)
-    , m_callbacks(std::move(callbacks))
+    , m_model(model)
+    , m_list(new PagedListBody(
+          model,
+          {[this] { return takeHits(); },
+           [this](qsizetype index, QWidget* column) { return makeCard(index, column); },
+           {}},
+          listMetrics(), this))
 {
     setObjectName(QStringLiteral("thread-list-search-results-body"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    outer->addWidget(m_list);
+    m_list->scrollArea()->setObjectName(QStringLiteral("search-results-scroll"));
+    m_list->rowsSection()->setObjectName(QStringLiteral("search-results-hits"));
+    m_list->progress()->setObjectName(QStringLiteral("search-results-progress"));
+    m_list->cardColumn()->setObjectName(QStringLiteral("search-result-cards"));
+    m_list->setRefreshAction(QStringLiteral("refresh the search"));
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("search-results-scroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(m_scroll);
-
-    m_content = new QWidget;
-    m_contentLayout = new QVBoxLayout(m_content);
-    m_contentLayout->setContentsMargins(kSideMargin, 8, kSideMargin, 24);
-    m_contentLayout->setSpacing(0);
-
+    auto* header = new QWidget;
+    auto* headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    headerLayout->setSpacing(0);
     m_sortStrip = new SearchSortStrip(
-        [this](ThreadSearchSort sort) {
-            if (m_callbacks.onSortChanged) {
-                const auto changed = m_callbacks.onSortChanged;
-                changed(sort);
-            }
-        },
-        m_content);
-    m_contentLayout->addWidget(m_sortStrip);
-    m_contentLayout->addSpacing(8);
-
-    m_summary =
-        new ClampedLabel(TextRole::bodyMedium, &ColorScheme::onSurfaceVariant, 1, m_content);
+        [this](ThreadSearchSort sort) { Q_EMIT sortChangeRequested(sort); }, header);
+    headerLayout->addWidget(m_sortStrip);
+    headerLayout->addSpacing(8);
+    m_summary = new ClampedLabel(TextRole::bodyMedium, &ColorScheme::onSurfaceVariant, 1, header);
     m_summary->setObjectName(QStringLiteral("search-result-summary"));
-    m_contentLayout->addWidget(m_summary);
-    m_contentLayout->addSpacing(12);
+    headerLayout->addWidget(m_summary);
+    headerLayout->addSpacing(12);
+    m_list->setHeader(header);
 
-    m_loading = new StatePanel(m_content);
-    m_loading->setObjectName(QStringLiteral("search-loading-state"));
-    m_loading->setBusy(true);
-    m_loading->setTitle(QStringLiteral("正在搜索帖子"));
-    m_contentLayout->addWidget(m_loading, 1);
+    StatePanel* loading = m_list->loadingPanel();
+    loading->setObjectName(QStringLiteral("search-loading-state"));
+    loading->setTitle(QStringLiteral("正在搜索帖子"));
+    makeRetryPanel(m_list->errorPanel(), QStringLiteral("search-error-state"),
+                   appIcons::magnifyRemoveOutline, &ColorScheme::errorContainer,
+                   &ColorScheme::onErrorContainer, QStringLiteral("重试"));
+    m_list->errorPanel()->setTitle(QStringLiteral("搜索暂时不可用"));
+    makeRetryPanel(m_list->emptyPanel(), QStringLiteral("search-empty-state"), appIcons::textSearch,
+                   &ColorScheme::secondaryContainer, &ColorScheme::onSecondaryContainer,
+                   QStringLiteral("重新搜索"));
 
-    m_error = retryPanel(QStringLiteral("search-error-state"), appIcons::magnifyRemoveOutline,
-                         &ColorScheme::errorContainer, &ColorScheme::onErrorContainer,
-                         QStringLiteral("重试"), m_content);
-    connect(m_error, &StatePanel::actionTriggered, this, [this] { requestRefresh(); });
-    m_contentLayout->addWidget(m_error, 1);
-
-    m_empty = retryPanel(QStringLiteral("search-empty-state"), appIcons::textSearch,
-                         &ColorScheme::secondaryContainer, &ColorScheme::onSecondaryContainer,
-                         QStringLiteral("重新搜索"), m_content);
-    connect(m_empty, &StatePanel::actionTriggered, this, [this] { requestRefresh(); });
-    m_contentLayout->addWidget(m_empty, 1);
-
-    m_hitsSection = new QWidget(m_content);
-    m_hitsSection->setObjectName(QStringLiteral("search-results-hits"));
-    auto* hitsLayout = new QVBoxLayout(m_hitsSection);
-    hitsLayout->setContentsMargins(0, 0, 0, 0);
-    hitsLayout->setSpacing(kCardGap);
-    m_progress = new LinearProgressIndicator(m_hitsSection);
-    m_progress->setObjectName(QStringLiteral("search-results-progress"));
-    hitsLayout->addWidget(m_progress);
-    m_cards = new LazyCardColumn(
-        m_scroll,
-        {[this](qsizetype index, QWidget* column) { return makeCard(index, column); }, {}},
-        m_hitsSection);
-    m_cards->setObjectName(QStringLiteral("search-result-cards"));
-    m_cards->setSpacing(kCardGap);
-    m_cards->setEstimatedHeight(kEstimatedCardHeight);
-    hitsLayout->addWidget(m_cards);
-    m_pagination = new ThreadPaginationBar(m_hitsSection);
+    m_paginationBox = new QWidget;
+    auto* paginationLayout = new QVBoxLayout(m_paginationBox);
+    paginationLayout->setContentsMargins(0, 4, 0, 0);
+    m_pagination = new ThreadPaginationBar(m_paginationBox);
     m_pagination->setObjectName(QStringLiteral("search-pagination-bar"));
-    hitsLayout->addSpacing(4);
-    hitsLayout->addWidget(m_pagination);
-    hitsLayout->addStretch(1);
-    m_contentLayout->addWidget(m_hitsSection, 1);
+    paginationLayout->addWidget(m_pagination);
+    m_list->setListFooter(m_paginationBox);
 
-    m_scroll->setWidget(m_content);
-    m_content->setAutoFillBackground(false);
-    m_scroll->viewport()->installEventFilter(this);
-
-    m_pull = new PullToRefresh(m_scroll, [this] { return runRefresh(); });
-
-    m_sortStrip->setSelected(m_state.sort);
-    m_summary->setDisplayText(summaryText(m_state.query, m_state.results));
-    m_progress->hide();
-    m_pagination->hide();
-    m_empty->setTitle(QStringLiteral("请输入关键词后搜索"));
-    m_empty->setMessage(QStringLiteral("支持在标题和内容中搜索"));
-    showSection(sectionFor(m_state));
+    connect(&m_model, &ChangeNotifier::changed, this, &ThreadSearchResultsBody::render);
+    render();
 }
 
 ThreadSearchResultsBody::~ThreadSearchResultsBody() = default;
 
-void ThreadSearchResultsBody::setCallbacks(Callbacks callbacks)
+QScrollArea* ThreadSearchResultsBody::scrollArea() const
 {
-    m_callbacks = std::move(callbacks);
+    return m_list->scrollArea();
+}
+
+PullToRefresh* ThreadSearchResultsBody::pullToRefresh() const
+{
+    return m_list->pullToRefresh();
 }
 
 QString ThreadSearchResultsBody::summaryText(const std::optional<QString>& query,
@@ -368,90 +349,51 @@ QString ThreadSearchResultsBody::summaryText(const std::optional<QString>& query
     return parts.join(QStringLiteral(" · "));
 }
 
-ThreadSearchResultsBody::Section ThreadSearchResultsBody::sectionFor(const State& state) const
+void ThreadSearchResultsBody::render()
 {
-    const bool noHits = !state.results || state.results->searchRes.data.isEmpty();
-    if (state.isLoading && noHits) {
-        return Section::loading;
+    const std::optional<QString>& query = m_model.searchQuery();
+    m_sortStrip->setSelected(m_model.searchSort());
+    m_summary->setDisplayText(summaryText(query, m_model.searchResults()));
+    StatePanel* empty = m_list->emptyPanel();
+    if (query && !query->isEmpty()) {
+        empty->setTitle(QStringLiteral("没有找到相关帖子"));
+        empty->setMessage(QStringLiteral("换个关键词，或者切换排序再试试"));
+    } else {
+        empty->setTitle(QStringLiteral("请输入关键词后搜索"));
+        empty->setMessage(QStringLiteral("支持在标题和内容中搜索"));
     }
-    if (noHits && state.errorMessage) {
-        return Section::error;
-    }
-    if (!noHits) {
-        return Section::hits;
-    }
-    return Section::empty;
+    updatePagination();
 }
 
-void ThreadSearchResultsBody::showSection(Section section)
+PagedListBody::RowKeys ThreadSearchResultsBody::takeHits()
 {
-    m_loading->setVisible(section == Section::loading);
-    m_error->setVisible(section == Section::error);
-    m_empty->setVisible(section == Section::empty);
-    m_hitsSection->setVisible(section == Section::hits);
-}
-
-void ThreadSearchResultsBody::setState(const State& state)
-{
-    m_state = state;
-    m_sortStrip->setSelected(state.sort);
-    m_summary->setDisplayText(summaryText(state.query, state.results));
-
-    const Section section = sectionFor(state);
-    switch (section) {
-    case Section::loading:
-        break;
-    case Section::error:
-        m_error->setTitle(QStringLiteral("搜索暂时不可用"));
-        m_error->setMessage(state.errorMessage.value_or(QString()));
-        break;
-    case Section::empty:
-        if (state.query && !state.query->isEmpty()) {
-            m_empty->setTitle(QStringLiteral("没有找到相关帖子"));
-            m_empty->setMessage(QStringLiteral("换个关键词，或者切换排序再试试"));
-        } else {
-            m_empty->setTitle(QStringLiteral("请输入关键词后搜索"));
-            m_empty->setMessage(QStringLiteral("支持在标题和内容中搜索"));
-        }
-        break;
-    case Section::hits:
-        if (state.results->searchRes.data != m_shownHits) {
-            rebuildCards(state.results->searchRes.data);
-        }
-        m_progress->setVisible(state.isLoading);
-        updatePagination();
-        break;
+    const QList<SingleResult>& hits = m_model.items();
+    PagedListBody::RowKeys rows;
+    // New hits are new cards from the top; the same hits keep their cards and the scroll
+    // position.
+    if (!hits.isEmpty() && hits != m_shownHits) {
+        m_shownHits = hits;
+        rows.newContent = true;
     }
-    showSection(section);
-}
-
-void ThreadSearchResultsBody::rebuildCards(const QList<SingleResult>& hits)
-{
-    // Back to the top first, so only the new cards at the top are made.
-    m_cards->reset(0);
-    m_scroll->verticalScrollBar()->setValue(0);
-    m_shownHits = hits;
-    m_cards->reset(hits.size());
+    rows.keys.reserve(hits.size());
+    for (qsizetype i = 0; i < hits.size(); ++i) {
+        rows.keys.append(QStringLiteral("search-result-card-%1").arg(i));
+    }
+    return rows;
 }
 
 ThreadSearchResultCard* ThreadSearchResultsBody::makeCard(qsizetype index, QWidget* column)
 {
     auto* card = new ThreadSearchResultCard(m_shownHits.at(index), column);
-    card->setObjectName(QStringLiteral("search-result-card-%1").arg(index));
-    connect(card, &ThreadSearchResultCard::tapped, this, [this, card] {
-        if (m_callbacks.onOpenResult) {
-            const auto open = m_callbacks.onOpenResult;
-            const SingleResult hit = card->result();
-            open(hit);
-        }
-    });
+    connect(card, &ThreadSearchResultCard::tapped, this,
+            [this, card] { Q_EMIT openResultRequested(card->result()); });
     return card;
 }
 
 QList<ThreadSearchResultCard*> ThreadSearchResultsBody::cards() const
 {
     QList<ThreadSearchResultCard*> cards;
-    for (QWidget* card : m_cards->cards()) {
+    for (QWidget* card : m_list->cards()) {
         cards.append(static_cast<ThreadSearchResultCard*>(card));
     }
     return cards;
@@ -459,23 +401,18 @@ QList<ThreadSearchResultCard*> ThreadSearchResultsBody::cards() const
 
 void ThreadSearchResultsBody::updatePagination()
 {
-    const SearchResults& results = *m_state.results;
-    const int totalPages = int(std::clamp<qint64>(results.searchRes.totalPage, 0, INT_MAX));
+    const std::optional<SearchResults>& results = m_model.searchResults();
+    const int totalPages =
+        results ? int(std::clamp<qint64>(results->searchRes.totalPage, 0, INT_MAX)) : 0;
     if (totalPages <= 1) {
-        m_pagination->hide();
+        m_paginationBox->hide();
         return;
     }
-    const int currentPage = results.currentPage();
-    const bool canGoBack = !m_state.isLoading && currentPage > 1;
-    const bool canGoForward = !m_state.isLoading && currentPage < totalPages;
-    auto request = [this](int page) {
-        return [this, page] {
-            if (m_callbacks.onPageRequested) {
-                const auto requested = m_callbacks.onPageRequested;
-                requested(page);
-            }
-        };
-    };
+    const bool loading = m_model.isSearchLoading();
+    const int currentPage = results->currentPage();
+    const bool canGoBack = !loading && currentPage > 1;
+    const bool canGoForward = !loading && currentPage < totalPages;
+    auto request = [this](int page) { return [this, page] { Q_EMIT pageRequested(page); }; };
     ThreadPaginationBar::Options options;
     options.page = currentPage;
     options.firstLabel = QStringLiteral("跳至首页");
@@ -489,38 +426,5 @@ void ThreadSearchResultsBody::updatePagination()
         options.onLast = request(totalPages);
     }
     m_pagination->setOptions(std::move(options));
-    m_pagination->show();
-}
-
-void ThreadSearchResultsBody::updateSideMargins()
-{
-    const int width = m_scroll->viewport()->width();
-    const int side = std::max(kSideMargin, (width - kContentMaxWidth) / 2);
-    const QMargins margins = m_contentLayout->contentsMargins();
-    if (margins.left() != side) {
-        m_contentLayout->setContentsMargins(side, margins.top(), side, margins.bottom());
-    }
-}
-
-bool ThreadSearchResultsBody::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
-        updateSideMargins();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void ThreadSearchResultsBody::requestRefresh()
-{
-    detach(runRefresh(), this, QStringLiteral("refresh the search"));
-}
-
-QCoro::Task<> ThreadSearchResultsBody::runRefresh()
-{
-    const auto refresh = m_callbacks.onRefresh;
-    if (!refresh) {
-        co_return;
-    }
-    auto task = refresh();
-    co_await std::move(task);
+    m_paginationBox->show();
 }

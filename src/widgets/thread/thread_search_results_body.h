@@ -2,64 +2,38 @@
 
 #include "models/search/search_results.h"
 #include "models/search/thread_search_sort.h"
+#include "widgets/common/paged_list_body.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class ClampedLabel;
-class LazyCardColumn;
-class LinearProgressIndicator;
 class PullToRefresh;
 class QScrollArea;
-class QVBoxLayout;
 class SearchSortStrip;
-class StatePanel;
 class ThreadPaginationBar;
 class ThreadSearchResultCard;
+class ThreadSearchViewModel;
 
 // The home screen's body while a search is shown: the sort strip, a one-line summary, then the
-// loading, error or empty state, or the hit cards with a pagination bar, in one vertical scroll
-// area that can be pulled to refresh. It draws the state the page hands it through setState and
-// reports every user action through the callbacks given to the constructor (or setCallbacks);
-// an empty callback does nothing. Only the hit cards near the visible part exist
-// (LazyCardColumn), so a page of thousands of hits shows at once.
+// loading, error or empty state, or the hit cards with a pagination bar, on the kit's paged
+// list body (one vertical scroll area that can be pulled to refresh). It draws the search view
+// model's state; pull-to-refresh and the retry buttons run its refresh, and the sort chips, the
+// pagination and the cards are reported as signals. Only the hit cards near the visible part
+// exist, so a page of thousands of hits shows at once. The cards stay while the hits are the
+// same, and so does the scroll position; new hits scroll back to the top.
 class ThreadSearchResultsBody final : public QWidget {
     Q_OBJECT
 
 public:
-    struct State {
-        std::optional<QString> query;
-        ThreadSearchSort sort = ThreadSearchSort::general;
-        bool isLoading = false;
-        std::optional<QString> errorMessage;
-        std::optional<SearchResults> results;
-    };
-
-    struct Callbacks {
-        // A sort chip was tapped, the selected one included.
-        std::function<void(ThreadSearchSort)> onSortChanged;
-        // Pull-to-refresh, retry and search again; the pull spinner runs until it completes.
-        std::function<QCoro::Task<>()> onRefresh;
-        std::function<void(const SingleResult&)> onOpenResult;
-        std::function<void(int)> onPageRequested;
-    };
-
-    explicit ThreadSearchResultsBody(Callbacks callbacks = {}, QWidget* parent = nullptr);
+    explicit ThreadSearchResultsBody(ThreadSearchViewModel& model, QWidget* parent = nullptr);
     ~ThreadSearchResultsBody() override;
 
-    void setCallbacks(Callbacks callbacks);
-    // Updates only what changed; the cards stay while the hits are the same, and so does the
-    // scroll position. New hits scroll back to the top.
-    void setState(const State& state);
-    const State& state() const { return m_state; }
-
-    QScrollArea* scrollArea() const { return m_scroll; }
-    PullToRefresh* pullToRefresh() const { return m_pull; }
+    QScrollArea* scrollArea() const;
+    PullToRefresh* pullToRefresh() const;
     // The hit cards that exist now, in hit order: only those near the visible part.
     QList<ThreadSearchResultCard*> cards() const;
 
@@ -67,36 +41,26 @@ public:
     static QString summaryText(const std::optional<QString>& query,
                                const std::optional<SearchResults>& results);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+Q_SIGNALS:
+    // A sort chip was tapped, the selected one included.
+    void sortChangeRequested(ThreadSearchSort sort);
+    void pageRequested(int page);
+    void openResultRequested(const SingleResult& result);
 
 private:
-    enum class Section { loading, error, hits, empty };
-
-    Section sectionFor(const State& state) const;
-    void showSection(Section section);
-    void rebuildCards(const QList<SingleResult>& hits);
+    void render();
+    PagedListBody::RowKeys takeHits();
     ThreadSearchResultCard* makeCard(qsizetype index, QWidget* column);
     void updatePagination();
-    void updateSideMargins();
-    void requestRefresh();
-    QCoro::Task<> runRefresh();
 
-    Callbacks m_callbacks;
-    State m_state;
+    ThreadSearchViewModel& m_model;
+    // The hits the cards are made of.
     QList<SingleResult> m_shownHits;
 
-    QScrollArea* m_scroll = nullptr;
-    PullToRefresh* m_pull = nullptr;
-    QWidget* m_content = nullptr;
-    QVBoxLayout* m_contentLayout = nullptr;
+    // Made before the other parts, which it holds.
+    PagedListBody* m_list;
     SearchSortStrip* m_sortStrip = nullptr;
     ClampedLabel* m_summary = nullptr;
-    StatePanel* m_loading = nullptr;
-    StatePanel* m_error = nullptr;
-    StatePanel* m_empty = nullptr;
-    QWidget* m_hitsSection = nullptr;
-    LinearProgressIndicator* m_progress = nullptr;
-    LazyCardColumn* m_cards = nullptr;
+    QWidget* m_paginationBox = nullptr;
     ThreadPaginationBar* m_pagination = nullptr;
 };

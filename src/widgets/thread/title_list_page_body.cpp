@@ -7,19 +7,13 @@
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/lazy_card_column.h"
 #include "widgets/common/linear_progress_indicator.h"
-#include "widgets/common/pull_to_refresh.h"
+#include "widgets/common/paged_list_body.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/state_panel.h"
 #include "widgets/thread/single_thread_title_card.h"
 #include "widgets/thread/thread_pagination_bar.h"
 
 #include <QApplication>
-#include <QDebug>
-#include <QEasingCurve>
-#include <QEvent>
-#include <QLabel>
-#include <QPointer>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -29,20 +23,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 namespace {
 
-constexpr int kMaxColumnWidth = 920;
-constexpr int kSidePadding = 16;
-constexpr int kNarrowSidePadding = 10;
-constexpr int kNarrowWidth = 520;
-constexpr int kTopPadding = 12;
-constexpr int kBottomPadding = 24;
-constexpr int kCardGap = 10;
-constexpr int kScrollToTopMs = 260;
 // A card of one title line, the counts and the author.
 constexpr int kEstimatedCardHeight = 118;
+
+// The kit's measures: a column of at most 920, 16 at the sides (10 below 520), 12 above, 24
+// below and 10 between the cards.
+PagedListBody::Metrics listMetrics()
+{
+    PagedListBody::Metrics metrics;
+    metrics.estimatedCardHeight = kEstimatedCardHeight;
+    return metrics;
+}
 
 } // namespace
 
@@ -51,87 +45,66 @@ TitleListPageBody::TitleListPageBody(ThreadListViewModel& model,
     : QWidget(parent)
     , m_model(model)
     , m_identity(identity)
-    , m_scroll(new QScrollArea(this))
-    , m_content(new QWidget)
-    , m_column(new QVBoxLayout(m_content))
-    , m_loadingState(new StatePanel(m_content))
-    , m_emptyState(new StatePanel(m_content))
-    , m_progress(new LinearProgressIndicator(m_content))
-    , m_topBar(new ThreadPaginationBar(m_content))
-    , m_cardColumn(new LazyCardColumn(
-          m_scroll,
-          {[this](qsizetype index, QWidget* column) { return makeCard(index, column); },
-           [this](QWidget* card, qsizetype index) {
-               auto* titleCard = static_cast<SingleThreadTitleCard*>(card);
-               titleCard->setThread(m_shownRows.at(index));
-               titleCard->setEssence(m_essence);
-               titleCard->setCurrentUserPuid(m_puid);
-           }},
-          m_content))
-    , m_bottomBar(new ThreadPaginationBar(m_content))
-    , m_pullToRefresh(new PullToRefresh(m_scroll, [this] { return m_model.refresh(); }))
-    , m_scrollAnimation(new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this))
+    , m_topBar(new ThreadPaginationBar)
+    , m_bottomBar(new ThreadPaginationBar)
+    , m_list(new PagedListBody(
+          model,
+          {[this] { return takeRows(); },
+           [this](qsizetype index, QWidget* column) { return makeCard(index, column); },
+           [this](QWidget* card, qsizetype index) { updateCard(card, index); }},
+          listMetrics(), this))
 {
     setObjectName(QStringLiteral("thread-list-default-body"));
-    m_scroll->setObjectName(QStringLiteral("thread-list-scroll"));
-    m_content->setObjectName(QStringLiteral("thread-list-content"));
-    m_cardColumn->setObjectName(QStringLiteral("thread-list-cards"));
-    m_progress->setObjectName(QStringLiteral("thread-list-progress"));
+    m_list->scrollArea()->setObjectName(QStringLiteral("thread-list-scroll"));
+    m_list->content()->setObjectName(QStringLiteral("thread-list-content"));
+    m_list->cardColumn()->setObjectName(QStringLiteral("thread-list-cards"));
+    m_list->progress()->setObjectName(QStringLiteral("thread-list-progress"));
     m_topBar->setObjectName(QStringLiteral("thread-list-pagination-top"));
     m_bottomBar->setObjectName(QStringLiteral("thread-list-pagination-bottom"));
+    m_list->setListHeader(m_topBar);
+    m_list->setListFooter(m_bottomBar);
+    m_list->setRefreshAction(QStringLiteral("reload the thread list"));
 
-    m_loadingState->setObjectName(QStringLiteral("thread-list-loading-state"));
-    m_loadingState->titleLabel()->setObjectName(QStringLiteral("thread-list-loading-title"));
-    m_loadingState->messageLabel()->setObjectName(QStringLiteral("thread-list-loading-hint"));
-    m_loadingState->setBusy(true);
-    m_emptyState->setObjectName(QStringLiteral("thread-list-empty-state"));
-    m_emptyState->titleLabel()->setObjectName(QStringLiteral("thread-list-empty-title"));
-    m_emptyState->messageLabel()->setObjectName(QStringLiteral("thread-list-empty-message"));
-    m_emptyState->setIcon({appIcons::forumOutline, &ColorScheme::onSecondaryContainer,
-                           StatePanel::IconShape::roundedSquare, &ColorScheme::secondaryContainer});
-    m_emptyState->setAction(QStringLiteral("重新加载"), appIcons::refresh);
-    m_emptyState->actionButton()->setObjectName(QStringLiteral("thread-list-retry-button"));
+    StatePanel* loading = m_list->loadingPanel();
+    loading->setObjectName(QStringLiteral("thread-list-loading-state"));
+    loading->titleLabel()->setObjectName(QStringLiteral("thread-list-loading-title"));
+    loading->messageLabel()->setObjectName(QStringLiteral("thread-list-loading-hint"));
+    StatePanel* empty = m_list->emptyPanel();
+    empty->setObjectName(QStringLiteral("thread-list-empty-state"));
+    empty->titleLabel()->setObjectName(QStringLiteral("thread-list-empty-title"));
+    empty->messageLabel()->setObjectName(QStringLiteral("thread-list-empty-message"));
+    empty->setIcon({appIcons::forumOutline, &ColorScheme::onSecondaryContainer,
+                    StatePanel::IconShape::roundedSquare, &ColorScheme::secondaryContainer});
+    empty->setAction(QStringLiteral("重新加载"), appIcons::refresh);
+    empty->actionButton()->setObjectName(QStringLiteral("thread-list-retry-button"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_scroll);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(false);
-    m_scroll->setWidget(m_content);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_content->setAutoFillBackground(false);
-    m_scroll->viewport()->installEventFilter(this);
-    m_content->installEventFilter(this);
+    layout->addWidget(m_list);
 
-    m_column->setSpacing(kCardGap);
-    m_column->addWidget(m_loadingState);
-    m_column->addWidget(m_emptyState);
-    m_column->addWidget(m_progress);
-    m_column->addWidget(m_topBar);
-    m_column->addWidget(m_cardColumn);
-    m_column->addWidget(m_bottomBar);
-    m_column->addStretch(1);
-    m_cardColumn->setSpacing(kCardGap);
-    m_cardColumn->setEstimatedHeight(kEstimatedCardHeight);
-
-    m_scrollAnimation->setDuration(kScrollToTopMs);
-    m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
-
-    connect(m_emptyState, &StatePanel::actionTriggered, this,
-            [this] { detach(m_model.refresh(), this, QStringLiteral("reload the thread list")); });
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+    connect(m_list->scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &TitleListPageBody::saveCurrentBoardOffset);
     connect(&m_model, &ChangeNotifier::changed, this, &TitleListPageBody::rebuild);
-    connect(&m_identity, &ChangeNotifier::changed, this, &TitleListPageBody::rebuild);
+    connect(&m_model, &ThreadListViewModel::messageRequested, this,
+            [this](const QString& message) { showFloatingSnackBar(this, message); });
+    connect(&m_identity, &ChangeNotifier::changed, this, &TitleListPageBody::syncIdentity);
 
     rebuild();
 }
 
 TitleListPageBody::~TitleListPageBody()
 {
-    m_scrollAnimation->stop();
-    disconnect(m_scroll->verticalScrollBar(), nullptr, this, nullptr);
+    disconnect(m_list->scrollArea()->verticalScrollBar(), nullptr, this, nullptr);
+}
+
+QScrollArea* TitleListPageBody::scrollArea() const
+{
+    return m_list->scrollArea();
+}
+
+qsizetype TitleListPageBody::rowCount() const
+{
+    return m_list->rowCount();
 }
 
 void TitleListPageBody::rebuild()
@@ -140,40 +113,25 @@ void TitleListPageBody::rebuild()
     const ThreadListBoard board = m_model.board();
     const bool loading = m_model.isLoading();
     const bool hasRows = !m_model.threads().isEmpty();
-    const bool loadingState = loading && !hasRows;
-    const bool emptyState = !loading && !hasRows;
     const int page = m_model.currentBoardPaginationCurrentPage();
     const bool essence = board == ThreadListBoard::essence;
     const QString boardLabel = threadListBoardLabel(board);
 
-    restoreOffsetIfNeeded(!loadingState);
+    restoreOffsetIfNeeded(!(loading && !hasRows));
 
-    m_loadingState->setTitle(QStringLiteral("正在加载") + boardLabel + QStringLiteral("帖子列表"));
-    m_loadingState->setMessage(essence ? QStringLiteral("下拉可以刷新精华列表")
-                                       : QStringLiteral("下拉也可以手动刷新"));
-    m_loadingState->setVisible(loadingState);
+    StatePanel* loadingPanel = m_list->loadingPanel();
+    loadingPanel->setTitle(QStringLiteral("正在加载") + boardLabel + QStringLiteral("帖子列表"));
+    loadingPanel->setMessage(essence ? QStringLiteral("下拉可以刷新精华列表")
+                                     : QStringLiteral("下拉也可以手动刷新"));
+    StatePanel* empty = m_list->emptyPanel();
     if (essence) {
-        m_emptyState->setTitle(QStringLiteral("暂无精华帖"));
-        m_emptyState->setMessage(QStringLiteral("稍后再来看看，或者下拉刷新试试"));
+        empty->setTitle(QStringLiteral("暂无精华帖"));
+        empty->setMessage(QStringLiteral("稍后再来看看，或者下拉刷新试试"));
     } else {
-        m_emptyState->setTitle(QStringLiteral("这里暂时没有") + boardLabel +
-                               QStringLiteral("帖子"));
-        m_emptyState->setMessage(QStringLiteral("可以下拉刷新，或者点下面再试一次"));
+        empty->setTitle(QStringLiteral("这里暂时没有") + boardLabel + QStringLiteral("帖子"));
+        empty->setMessage(QStringLiteral("可以下拉刷新，或者点下面再试一次"));
     }
-    m_emptyState->setVisible(emptyState);
-
-    // Over rows the bar keeps its place, so the rows do not move when it shows.
-    QSizePolicy progressPolicy = m_progress->sizePolicy();
-    progressPolicy.setRetainSizeWhenHidden(hasRows);
-    m_progress->setSizePolicy(progressPolicy);
-    m_progress->setVisible(hasRows && loading);
-    m_topBar->setVisible(hasRows);
-    m_cardColumn->setVisible(hasRows);
-    m_bottomBar->setVisible(hasRows);
     updatePagination(page, !loading && page > 1, !loading && m_model.hasNextPage());
-    syncContentMargins();
-    syncCards(essence, m_identity.identity().puid);
-    syncContentSize();
 }
 
 void TitleListPageBody::onBoardChanged()
@@ -183,7 +141,8 @@ void TitleListPageBody::onBoardChanged()
         return;
     }
     if (m_lastBoard) {
-        m_model.saveBoardScrollOffset(*m_lastBoard, m_scroll->verticalScrollBar()->value());
+        m_model.saveBoardScrollOffset(*m_lastBoard,
+                                      m_list->scrollArea()->verticalScrollBar()->value());
     }
     m_lastBoard = board;
     m_restorePending = true;
@@ -213,28 +172,34 @@ void TitleListPageBody::updatePagination(int page, bool backEnabled, bool nextEn
 QList<SingleThreadTitleCard*> TitleListPageBody::cards() const
 {
     QList<SingleThreadTitleCard*> cards;
-    for (QWidget* card : m_cardColumn->cards()) {
+    for (QWidget* card : m_list->cards()) {
         cards.append(static_cast<SingleThreadTitleCard*>(card));
     }
     return cards;
 }
 
-void TitleListPageBody::syncCards(bool essence, const std::optional<QString>& puid)
+PagedListBody::RowKeys TitleListPageBody::takeRows()
 {
-    m_essence = essence;
-    m_puid = puid;
-    const QList<SingleThreadTitle>& rows = m_model.threads();
-    if (rows == m_shownRows) {
-        for (SingleThreadTitleCard* card : cards()) {
-            card->setEssence(essence);
-            card->setCurrentUserPuid(puid);
-        }
+    m_shownRows = m_model.threads();
+    m_essence = m_model.board() == ThreadListBoard::essence;
+    m_puid = m_identity.identity().puid;
+    return {cardKeys(m_shownRows)};
+}
+
+void TitleListPageBody::syncIdentity()
+{
+    const std::optional<QString> puid = m_identity.identity().puid;
+    if (puid == m_puid) {
         return;
     }
-    m_shownRows = rows;
+    m_puid = puid;
+    for (SingleThreadTitleCard* card : cards()) {
+        card->setCurrentUserPuid(puid);
+    }
+}
 
-    // Cards are keyed by tid. A thread both pinned and on the page keeps its plain key on the
-    // page's row; the pinned card gets "-pinned", and any further repeat a number.
+QStringList TitleListPageBody::cardKeys(const QList<SingleThreadTitle>& rows)
+{
     QSet<qint64> ordinary;
     for (const SingleThreadTitle& row : rows) {
         if (!row.pinned()) {
@@ -242,8 +207,8 @@ void TitleListPageBody::syncCards(bool essence, const std::optional<QString>& pu
         }
     }
     QSet<QString> used;
-    m_keys.clear();
-    m_keys.reserve(rows.size());
+    QStringList keys;
+    keys.reserve(rows.size());
     for (const SingleThreadTitle& row : rows) {
         QString key = QStringLiteral("thread-title-card-%1").arg(row.tid);
         if (row.pinned() && ordinary.contains(row.tid)) {
@@ -253,44 +218,25 @@ void TitleListPageBody::syncCards(bool essence, const std::optional<QString>& pu
             key = QStringLiteral("thread-title-card-%1-%2").arg(row.tid).arg(n);
         }
         used.insert(key);
-        m_keys.append(key);
+        keys.append(key);
     }
-    // Cards whose key stays are kept and get their row.
-    m_cardColumn->setItems(m_keys);
+    return keys;
 }
 
 SingleThreadTitleCard* TitleListPageBody::makeCard(qsizetype index, QWidget* column)
 {
     auto* card = new SingleThreadTitleCard(m_shownRows.at(index), m_essence, m_puid, column);
-    card->setObjectName(m_keys.at(index));
     connect(card, &SingleThreadTitleCard::tapped, this,
             [this, card] { openThread(card->thread()); });
     return card;
 }
 
-void TitleListPageBody::syncContentMargins()
+void TitleListPageBody::updateCard(QWidget* card, qsizetype index)
 {
-    const int width = m_scroll->viewport()->width();
-    const int side = width < kNarrowWidth ? kNarrowSidePadding : kSidePadding;
-    const int margin = std::max(side, (width - kMaxColumnWidth) / 2);
-    m_column->setContentsMargins(margin, kTopPadding, margin, kBottomPadding);
-}
-
-void TitleListPageBody::syncContentSize()
-{
-    const QWidget* viewport = m_scroll->viewport();
-    const int width = viewport->width();
-    syncContentMargins();
-    // The loading and empty states fill the visible height.
-    const int fill = std::max(0, viewport->height() - kTopPadding - kBottomPadding);
-    m_loadingState->setMinimumHeight(fill);
-    m_emptyState->setMinimumHeight(fill);
-    const int height = m_column->hasHeightForWidth() ? m_column->totalHeightForWidth(width)
-                                                     : m_column->totalSizeHint().height();
-    const QSize size(width, std::max(height, viewport->height()));
-    if (m_content->size() != size) {
-        m_content->resize(size);
-    }
+    auto* titleCard = static_cast<SingleThreadTitleCard*>(card);
+    titleCard->setThread(m_shownRows.at(index));
+    titleCard->setEssence(m_essence);
+    titleCard->setCurrentUserPuid(m_puid);
 }
 
 void TitleListPageBody::restoreOffsetIfNeeded(bool rowsReady)
@@ -302,8 +248,8 @@ void TitleListPageBody::restoreOffsetIfNeeded(bool rowsReady)
         if (!m_restorePending || !rowsReady || !isVisible()) {
             return;
         }
-        syncContentSize();
-        QScrollBar* bar = m_scroll->verticalScrollBar();
+        m_list->updateContentSize();
+        QScrollBar* bar = m_list->scrollArea()->verticalScrollBar();
         const double stored = m_model.boardScrollOffset(m_model.board());
         const double target = std::clamp(stored, double(bar->minimum()), double(bar->maximum()));
         if (std::abs(target - bar->value()) > 0.5) {
@@ -318,7 +264,7 @@ void TitleListPageBody::saveCurrentBoardOffset()
     if (m_restorePending || !m_lastBoard) {
         return;
     }
-    m_model.saveBoardScrollOffset(*m_lastBoard, m_scroll->verticalScrollBar()->value());
+    m_model.saveBoardScrollOffset(*m_lastBoard, m_list->scrollArea()->verticalScrollBar()->value());
 }
 
 void TitleListPageBody::openThread(const SingleThreadTitle& thread)
@@ -336,59 +282,18 @@ void TitleListPageBody::changePage(PageOperation operation)
     // the next card and scroll the list there.
     if (QWidget* focused = QApplication::focusWidget();
         focused && (m_topBar->isAncestorOf(focused) || m_bottomBar->isAncestorOf(focused))) {
-        m_scroll->setFocus(Qt::OtherFocusReason);
+        m_list->scrollArea()->setFocus(Qt::OtherFocusReason);
     }
-    // Runs after the button's click: the page change rebuilds the bars' callbacks.
+    // Runs after the button's click: the page change rebuilds the bars' callbacks. A failure
+    // comes back as the view model's message.
     QTimer::singleShot(0, this, [this, operation = std::move(operation)] {
-        detach(changePageAndScrollToTop(operation), this,
-               QStringLiteral("change the thread list page"));
+        m_list->scrollToTop(true);
+        detach(operation(), this, QStringLiteral("change the thread list page"));
     });
-}
-
-QCoro::Task<> TitleListPageBody::changePageAndScrollToTop(PageOperation operation)
-{
-    QPointer<TitleListPageBody> self(this);
-    scrollToTop();
-    std::exception_ptr failure;
-    try {
-        auto paging = operation();
-        co_await std::move(paging);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) {
-        co_return;
-    }
-    qWarning().noquote() << "Failed to change the thread list page:" << describeException(failure);
-    if (self) {
-        showFloatingSnackBar(this, ThreadListViewModel::loadFailureText(failure));
-    }
-}
-
-void TitleListPageBody::scrollToTop()
-{
-    QScrollBar* bar = m_scroll->verticalScrollBar();
-    if (bar->value() <= 0) {
-        return;
-    }
-    m_scrollAnimation->stop();
-    m_scrollAnimation->setStartValue(bar->value());
-    m_scrollAnimation->setEndValue(0);
-    m_scrollAnimation->start();
-}
-
-bool TitleListPageBody::eventFilter(QObject* watched, QEvent* event)
-{
-    if ((watched == m_scroll->viewport() && event->type() == QEvent::Resize) ||
-        (watched == m_content && event->type() == QEvent::LayoutRequest)) {
-        syncContentSize();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TitleListPageBody::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    syncContentSize();
     restoreOffsetIfNeeded(!(m_model.isLoading() && m_model.threads().isEmpty()));
 }

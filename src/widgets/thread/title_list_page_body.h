@@ -2,9 +2,9 @@
 
 #include "models/thread_list/single_thread_title.h"
 #include "models/thread_list/thread_list_board.h"
+#include "widgets/common/paged_list_body.h"
 
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QWidget>
@@ -13,21 +13,16 @@
 #include <optional>
 
 class CurrentUserIdentityController;
-class LazyCardColumn;
-class LinearProgressIndicator;
-class PullToRefresh;
-class QPropertyAnimation;
 class QScrollArea;
-class QVBoxLayout;
 class SingleThreadTitleCard;
-class StatePanel;
 class ThreadListViewModel;
 class ThreadPaginationBar;
 
 // The home screen's scrolling thread list: a loading or an empty state, or the cards of the
-// current board between two pagination bars. Offers pull-to-refresh, scrolls to the top when the
-// page changes, and keeps each board's scroll offset in the view model. Only the cards near the
-// visible part exist (LazyCardColumn). A failed page change shows one snack bar.
+// current board between two pagination bars, on the kit's paged list body. Offers
+// pull-to-refresh, scrolls to the top when the page changes, and keeps each board's scroll
+// offset in the view model. Only the cards near the visible part exist. A failed page change
+// shows one snack bar.
 class TitleListPageBody final : public QWidget {
     Q_OBJECT
 
@@ -36,17 +31,20 @@ public:
                       QWidget* parent = nullptr);
     ~TitleListPageBody() override;
 
-    QScrollArea* scrollArea() const { return m_scroll; }
+    QScrollArea* scrollArea() const;
     // The cards that exist now, in row order.
     QList<SingleThreadTitleCard*> cards() const;
     // The rows shown, with or without a card.
-    qsizetype rowCount() const { return m_shownRows.size(); }
+    qsizetype rowCount() const;
+
+    // The cards' keys: tid-based; a thread both pinned and on the page keeps its plain key on
+    // the page's row, the pinned card gets "-pinned", and any further repeat a number.
+    static QStringList cardKeys(const QList<SingleThreadTitle>& rows);
 
 Q_SIGNALS:
     void openThreadRequested(const QString& tid);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -55,35 +53,24 @@ private:
     void rebuild();
     void onBoardChanged();
     void updatePagination(int page, bool backEnabled, bool nextEnabled);
-    void syncCards(bool essence, const std::optional<QString>& puid);
+    // The rows the list draws now, with the board's essence flag and the reader's puid.
+    PagedListBody::RowKeys takeRows();
+    void syncIdentity();
     SingleThreadTitleCard* makeCard(qsizetype index, QWidget* column);
-    void syncContentMargins();
-    void syncContentSize();
+    void updateCard(QWidget* card, qsizetype index);
     void restoreOffsetIfNeeded(bool rowsReady);
     void saveCurrentBoardOffset();
     void openThread(const SingleThreadTitle& thread);
     void changePage(PageOperation operation);
-    QCoro::Task<> changePageAndScrollToTop(PageOperation operation);
-    void scrollToTop();
 
     ThreadListViewModel& m_model;
     CurrentUserIdentityController& m_identity;
 
-    QScrollArea* m_scroll;
-    QWidget* m_content;
-    QVBoxLayout* m_column;
-    StatePanel* m_loadingState;
-    StatePanel* m_emptyState;
-    LinearProgressIndicator* m_progress;
     ThreadPaginationBar* m_topBar;
-    LazyCardColumn* m_cardColumn;
     ThreadPaginationBar* m_bottomBar;
-    PullToRefresh* m_pullToRefresh;
-    QPropertyAnimation* m_scrollAnimation;
 
+    // The rows drawn, with the board's essence flag and the reader's puid.
     QList<SingleThreadTitle> m_shownRows;
-    // The card key of each shown row.
-    QStringList m_keys;
     bool m_essence = false;
     std::optional<QString> m_puid;
     std::optional<ThreadListBoard> m_lastBoard;
@@ -95,4 +82,6 @@ private:
         bool operator==(const PaginationState&) const = default;
     };
     std::optional<PaginationState> m_pagination;
+    // Last: it draws the rows as it is made.
+    PagedListBody* m_list;
 };

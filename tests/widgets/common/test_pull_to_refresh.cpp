@@ -89,7 +89,7 @@ private Q_SLOTS:
         area.setFocus();
         QTest::keyClick(&area, Qt::Key_F5);
         QCOMPARE(held.started, 1);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Refresh failed:"_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Failed to refresh: offline"_s));
         Q_EMIT held.released();
         QTRY_VERIFY(!pull.isRefreshing());
     }

@@ -1,3 +1,8 @@
+#include "support/fake_forum_fixture.h"
+#include "support/held_search_service.h"
+#include "utils/app_context.h"
+#include "utils/detach.h"
+#include "viewModels/list/thread_search_view_model.h"
 #include "widgets/thread/thread_pagination_bar.h"
 #include "widgets/thread/thread_search_result_card.h"
 #include "widgets/thread/thread_search_results_body.h"
@@ -7,6 +12,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -30,17 +37,6 @@ SearchResults results(int hits, int page, int totalPage, int count)
     return value;
 }
 
-ThreadSearchResultsBody::State searching(std::optional<SearchResults> found, bool loading = false,
-                                         std::optional<QString> error = std::nullopt)
-{
-    ThreadSearchResultsBody::State state;
-    state.query = u"雨"_s;
-    state.isLoading = loading;
-    state.errorMessage = std::move(error);
-    state.results = std::move(found);
-    return state;
-}
-
 bool shown(const QWidget& root, const QString& name)
 {
     const auto* widget = root.findChild<QWidget*>(name);
@@ -58,16 +54,63 @@ class TestThreadSearchResultsBody final : public QObject {
     Q_OBJECT
 
 private:
-    // Shown at a fixed size; the body lives until the test function ends.
-    std::unique_ptr<ThreadSearchResultsBody> makeBody(ThreadSearchResultsBody::Callbacks callbacks)
+    FakeForumFixture m_forum;
+    std::unique_ptr<HeldSearchService> m_service;
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<ThreadSearchViewModel> m_model;
+
+    ThreadSearchViewModel& model() { return *m_model; }
+
+    // Shown at a fixed size over the test's view model; the body lives until the test function
+    // ends.
+    std::unique_ptr<ThreadSearchResultsBody> makeBody()
     {
-        auto body = std::make_unique<ThreadSearchResultsBody>(std::move(callbacks));
+        auto body = std::make_unique<ThreadSearchResultsBody>(model());
         body->resize(640, 720);
         body->show();
         return body;
     }
 
+    void answerLast(Result<SearchResults> result)
+    {
+        m_service->answer(int(m_service->calls.size()) - 1, std::move(result));
+    }
+
+    // A search for "雨" answered with the results or failed with the error; loading: a further
+    // request for it runs (without an answer, the first one still runs).
+    void searching(const std::optional<SearchResults>& found, bool loading = false,
+                   const std::optional<QString>& error = std::nullopt)
+    {
+        QVERIFY(model().submitSearch(u"雨"_s));
+        if (found) {
+            answerLast(Result<SearchResults>::success(*found));
+        } else if (error) {
+            answerLast(Result<SearchResults>::failure(*error));
+        }
+        if (loading && (found || error)) {
+            detach(model().refreshSearchResults(), nullptr, u"refresh the search"_s);
+        }
+        QCOMPARE(model().isSearchLoading(), loading);
+    }
+
 private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_forum.start()); }
+
+    void init()
+    {
+        m_service = std::make_unique<HeldSearchService>(m_forum.client());
+        m_context = std::make_unique<AppContext>();
+        m_context->provideValue<ThreadSearchService>(m_service.get(), u"ThreadSearchService"_s);
+        m_model = ThreadSearchViewModel::fromContext(*m_context);
+    }
+
+    void cleanup()
+    {
+        m_service->answerRest();
+        m_model.reset();
+        m_context.reset();
+    }
+
     void sections_data()
     {
         QTest::addColumn<bool>("loading");
@@ -97,13 +140,12 @@ private Q_SLOTS:
         QFETCH(bool, withResults);
         QFETCH(QString, section);
         QFETCH(QString, summaryText);
-        auto body = makeBody({});
+        auto body = makeBody();
         std::optional<SearchResults> found;
         if (withResults) {
             found = results(hits, 1, 0, hits ? 57 : 0);
         }
-        body->setState(searching(found, loading,
-                                 error.isEmpty() ? std::nullopt : std::optional<QString>(error)));
+        searching(found, loading, error.isEmpty() ? std::nullopt : std::optional<QString>(error));
         const QStringList all{u"search-loading-state"_s, u"search-error-state"_s,
                               u"search-empty-state"_s, u"search-results-hits"_s};
         for (const QString& name : all) {
@@ -140,13 +182,11 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, line);
         QFETCH(QString, summaryText);
-        auto body = makeBody({});
-        ThreadSearchResultsBody::State state;
+        auto body = makeBody();
         if (!query.isEmpty()) {
-            state.query = query;
-            state.results = results(0, 1, 0, 0);
+            QVERIFY(model().submitSearch(query));
+            answerLast(Result<SearchResults>::success(results(0, 1, 0, 0)));
         }
-        body->setState(state);
         QVERIFY(shown(*body, u"search-empty-state"_s));
         QCOMPARE(body->findChild<QLabel*>(u"search-empty-state-title"_s)->text(), title);
         QCOMPARE(body->findChild<QLabel*>(u"search-empty-state-message"_s)->text(), line);
@@ -173,8 +213,10 @@ private Q_SLOTS:
         QFETCH(bool, loading);
         QFETCH(QList<int>, requested);
         QList<int> pages;
-        auto body = makeBody({.onPageRequested = [&pages](int p) { pages.append(p); }});
-        body->setState(searching(results(3, page, total, 57), loading));
+        auto body = makeBody();
+        connect(body.get(), &ThreadSearchResultsBody::pageRequested, this,
+                [&pages](int p) { pages.append(p); });
+        searching(results(3, page, total, 57), loading);
         auto* bar = body->findChild<ThreadPaginationBar*>(u"search-pagination-bar"_s);
         QVERIFY(bar && bar->isVisible());
         QCOMPARE(bar->options().page, page);
@@ -194,8 +236,8 @@ private Q_SLOTS:
 
     void singlePageHasNoBar()
     {
-        auto body = makeBody({});
-        body->setState(searching(results(3, 1, 1, 3)));
+        auto body = makeBody();
+        searching(results(3, 1, 1, 3));
         QVERIFY(shown(*body, u"search-result-card-0"_s));
         QVERIFY(!shown(*body, u"search-pagination-bar"_s));
     }
@@ -203,10 +245,11 @@ private Q_SLOTS:
     void sortChipsCallBackWithTheirValue()
     {
         QList<ThreadSearchSort> sorts;
-        auto body = makeBody({.onSortChanged = [&sorts](ThreadSearchSort s) { sorts.append(s); }});
-        ThreadSearchResultsBody::State state = searching(std::nullopt, true);
-        state.sort = ThreadSearchSort::replyTime;
-        body->setState(state);
+        auto body = makeBody();
+        connect(body.get(), &ThreadSearchResultsBody::sortChangeRequested, this,
+                [&sorts](ThreadSearchSort s) { sorts.append(s); });
+        model().onSearchSortChanged(ThreadSearchSort::replyTime);
+        searching(std::nullopt, true);
         auto* selected = body->findChild<QAbstractButton*>(u"search-sort-chip-3"_s);
         auto* other = body->findChild<QAbstractButton*>(u"search-sort-chip-4"_s);
         QVERIFY(selected && other);
@@ -232,28 +275,30 @@ private Q_SLOTS:
     void retryCallsRefresh()
     {
         QFETCH(bool, failed);
-        int refreshes = 0;
-        auto body = makeBody({.onRefresh = [&refreshes]() -> QCoro::Task<> {
-            ++refreshes;
-            co_return;
-        }});
-        body->setState(failed ? searching(std::nullopt, false, u"搜索失败，请稍后重试。"_s)
-                              : searching(results(0, 1, 0, 0)));
+        auto body = makeBody();
+        if (failed) {
+            searching(std::nullopt, false, u"搜索失败，请稍后重试。"_s);
+        } else {
+            searching(results(0, 1, 0, 0));
+        }
+        const qsizetype before = m_service->calls.size();
+        const auto refreshes = [&] { return m_service->calls.size() - before; };
         const QString state = failed ? u"search-error-state"_s : u"search-empty-state"_s;
         auto* retry =
             body->findChild<QWidget*>(state)->findChild<QAbstractButton*>(u"search-retry-button"_s);
         QVERIFY(retry && retry->isVisible());
         QTest::mouseClick(retry, Qt::LeftButton);
-        QTRY_COMPARE(refreshes, 1);
+        QTRY_COMPARE(refreshes(), 1);
     }
 
     void cardTapOpensItsHit()
     {
         QList<QString> opened;
-        auto body = makeBody(
-            {.onOpenResult = [&opened](const SingleResult& hit) { opened.append(hit.id); }});
+        auto body = makeBody();
+        connect(body.get(), &ThreadSearchResultsBody::openResultRequested, this,
+                [&opened](const SingleResult& hit) { opened.append(hit.id); });
         const SearchResults found = results(3, 2, 5, 57);
-        body->setState(searching(found));
+        searching(found);
         QVERIFY(QTest::qWaitForWindowExposed(body.get()));
         auto* card = body->findChild<ThreadSearchResultCard*>(u"search-result-card-1"_s);
         QVERIFY(card);
@@ -265,8 +310,8 @@ private Q_SLOTS:
     // come into view and drops those far behind.
     void manyHitsMakeOnlyTheCardsNearTheView()
     {
-        auto body = makeBody({});
-        body->setState(searching(results(2000, 1, 1, 2000)));
+        auto body = makeBody();
+        searching(results(2000, 1, 1, 2000));
         QVERIFY(QTest::qWaitForWindowExposed(body.get()));
         QVERIFY(shown(*body, u"search-result-card-0"_s));
         const qsizetype made = body->cards().size();
@@ -300,8 +345,8 @@ private Q_SLOTS:
                 hit.badge = QList<ResultBadge>{{u"精华"_s, u"#ff6600"_s}};
             }
         }
-        auto body = makeBody({});
-        body->setState(searching(found));
+        auto body = makeBody();
+        searching(found);
         QVERIFY(QTest::qWaitForWindowExposed(body.get()));
         QScrollBar* bar = body->scrollArea()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 10000);
@@ -329,23 +374,25 @@ private Q_SLOTS:
 
     void loadingFlagKeepsCardsAndScroll()
     {
-        auto body = makeBody({});
+        auto body = makeBody();
         body->resize(640, 300);
         const SearchResults found = results(8, 2, 5, 57);
-        body->setState(searching(found));
+        searching(found);
         QVERIFY(QTest::qWaitForWindowExposed(body.get()));
         QScrollBar* bar = body->scrollArea()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 100);
         bar->setValue(100);
         auto* card = body->findChild<ThreadSearchResultCard*>(u"search-result-card-0"_s);
 
-        body->setState(searching(found, true));
+        detach(model().refreshSearchResults(), nullptr, u"refresh the search"_s);
+        QVERIFY(model().isSearchLoading());
         QCOMPARE(body->findChild<ThreadSearchResultCard*>(u"search-result-card-0"_s), card);
         QCOMPARE(bar->value(), 100);
-        body->setState(searching(found));
+        answerLast(Result<SearchResults>::success(found));
         QCOMPARE(bar->value(), 100);
 
-        body->setState(searching(results(8, 3, 5, 57)));
+        model().onSearchPageRequested(3);
+        answerLast(Result<SearchResults>::success(results(8, 3, 5, 57)));
         QCOMPARE(bar->value(), 0);
     }
 };
