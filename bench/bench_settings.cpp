@@ -9,8 +9,10 @@
 #include "theme/system_color_scheme.h"
 #include "userdata/settings_preferences_store.h"
 #include "viewModels/settings/app_settings_view_model.h"
+#include "widgets/common/bind_setting.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,6 +82,16 @@ int main(int argc, char* argv[])
         intervals.push_back(timeChange(
             [&] { return settings.updateUnreadMessageBadgeRefreshIntervalSeconds(on ? 30 : 60); }));
     }
+    // The same flag through a switch bound to it, as a settings screen has it.
+    QCheckBox jumpLogsSwitch;
+    bindSetting<AppSettingsField::generateJumpLogs>(&jumpLogsSwitch, settings);
+    std::vector<double> switches;
+    for (int i = 0; i < kToggles; ++i) {
+        switches.push_back(timeChange([&]() -> QCoro::Task<> {
+            jumpLogsSwitch.click();
+            co_return;
+        }));
+    }
     std::vector<double> themes;
     std::vector<double> seeds;
     for (int i = 0; i < 10; ++i) {
@@ -96,11 +108,12 @@ int main(int argc, char* argv[])
     report("toggle (jump logs)", toggles);
     report("toggle (light badge)", badges);
     report("badge refresh interval", intervals);
+    report("toggle (bound switch)", switches);
     report("light/dark switch (restyle)", themes);
     report("seed colour (restyle)", seeds);
     // Changes made while a write runs go to the file together in the next one.
     std::printf("settings file writes: %d for %d changes\n", preferences->fileWrites(),
-                3 * kToggles + 20);
+                4 * kToggles + 20);
     launched.reset();
     return 0;
 }

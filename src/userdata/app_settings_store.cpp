@@ -3,6 +3,7 @@
 #include "userdata/preferences_store.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <stdexcept>
 
@@ -10,10 +11,119 @@ namespace {
 
 constexpr double legacyEdgeToWidthFactor = 500.0;
 
-int toIntField(qint64 value)
+// How a value of each field type is read from the preferences (absent for a missing key or a
+// value of another kind) and written to them (absent removes the key).
+template <typename T>
+struct StoredValue;
+
+template <>
+struct StoredValue<bool> {
+    static std::optional<bool> read(const PreferencesStore& p, const QString& key)
+    {
+        return p.getBool(key);
+    }
+    static std::optional<QVariant> write(bool value) { return QVariant(value); }
+};
+
+template <>
+struct StoredValue<int> {
+    static std::optional<int> read(const PreferencesStore& p, const QString& key)
+    {
+        const std::optional<qint64> value = p.getInt(key);
+        if (!value) {
+            return std::nullopt;
+        }
+        return int(std::clamp<qint64>(*value, std::numeric_limits<int>::min(),
+                                      std::numeric_limits<int>::max()));
+    }
+    static std::optional<QVariant> write(int value) { return QVariant(qint64(value)); }
+};
+
+template <>
+struct StoredValue<double> {
+    static std::optional<double> read(const PreferencesStore& p, const QString& key)
+    {
+        return p.getDouble(key);
+    }
+    static std::optional<QVariant> write(double value) { return QVariant(value); }
+};
+
+// A colour: the low 32 bits of a whole number.
+template <>
+struct StoredValue<quint32> {
+    static std::optional<quint32> read(const PreferencesStore& p, const QString& key)
+    {
+        const std::optional<qint64> value = p.getInt(key);
+        if (!value) {
+            return std::nullopt;
+        }
+        return quint32(quint64(*value) & 0xFFFFFFFFu);
+    }
+    static std::optional<QVariant> write(quint32 value) { return QVariant(qint64(value)); }
+};
+
+template <>
+struct StoredValue<AppThemePreference> {
+    static std::optional<AppThemePreference> read(const PreferencesStore& p, const QString& key)
+    {
+        const std::optional<QString> text = p.getString(key);
+        if (!text) {
+            return std::nullopt;
+        }
+        return AppThemePreference::fromStorage(text);
+    }
+    static std::optional<QVariant> write(AppThemePreference value)
+    {
+        return QVariant(value.storageValue());
+    }
+};
+
+template <>
+struct StoredValue<std::optional<QString>> {
+    static std::optional<std::optional<QString>> read(const PreferencesStore& p, const QString& key)
+    {
+        const std::optional<QString> text = p.getString(key);
+        if (!text) {
+            return std::nullopt;
+        }
+        return std::optional<std::optional<QString>>(std::in_place, text);
+    }
+    static std::optional<QVariant> write(const std::optional<QString>& value)
+    {
+        return value ? std::optional<QVariant>(*value) : std::nullopt;
+    }
+};
+
+// One stored key in the order the keys are written: a field's key, or a legacy key (no field)
+// that saving removes.
+struct StoredKey {
+    QString key;
+    std::optional<AppSettingsField> field;
+};
+
+const QList<StoredKey>& storedKeys()
 {
-    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(),
-                                  std::numeric_limits<int>::max()));
+    static const QList<StoredKey> keys = [] {
+        QList<StoredKey> all;
+        QStringList pendingLegacy;
+        forEachAppSettingsField([&]<AppSettingsField F>() {
+            const QString& legacy = AppSettingsStore::legacyKeyOf(F);
+            if (legacy.isEmpty()) {
+                for (const QString& key : std::as_const(pendingLegacy)) {
+                    all.append({key, std::nullopt});
+                }
+                pendingLegacy.clear();
+            } else {
+                pendingLegacy.append(legacy);
+            }
+            all.append({AppSettingsStore::keyOf(F), F});
+        });
+        for (const QString& key : std::as_const(pendingLegacy)) {
+            all.append({key, std::nullopt});
+        }
+        return all;
+    }();
+    return keys;
 }
 
 } // namespace
@@ -22,144 +132,75 @@ AppSettingsStore::AppSettingsStore(PreferencesStore& preferences)
     : m_preferences(preferences)
 {}
 
+const QString& AppSettingsStore::keyOf(AppSettingsField field)
+{
+    static const auto keys = [] {
+        std::array<QString, appSettingsFieldCount> all;
+        forEachAppSettingsField([&all]<AppSettingsField F>() {
+            all[std::size_t(F)] = QString::fromLatin1(AppSettingsFieldInfo<F>::key);
+        });
+        return all;
+    }();
+    return keys[std::size_t(field)];
+}
+
+const QString& AppSettingsStore::legacyKeyOf(AppSettingsField field)
+{
+    static const auto keys = [] {
+        std::array<QString, appSettingsFieldCount> all;
+        forEachAppSettingsField([&all]<AppSettingsField F>() {
+            if constexpr (AppSettingsFieldInfo<F>::legacyEdgeKey != nullptr) {
+                all[std::size_t(F)] = QString::fromLatin1(AppSettingsFieldInfo<F>::legacyEdgeKey);
+            }
+        });
+        return all;
+    }();
+    return keys[std::size_t(field)];
+}
+
 const QStringList& AppSettingsStore::allKeys()
 {
-    static const QStringList keys{themePreferenceKey,
-                                  seedColorKey,
-                                  contentFontScaleKey,
-                                  titleFontScaleKey,
-                                  metaFontScaleKey,
-                                  imageShrinkTriggerWidthFactorKey,
-                                  imageShrinkTargetWidthFactorKey,
-                                  legacyImageShrinkTriggerMaxEdgeKey,
-                                  legacyImageShrinkTargetMaxEdgeKey,
-                                  replyLocateTotalProbeBudgetKey,
-                                  replyLocateCacheMaxEntriesKey,
-                                  replyLocateCoarseProbeStrideKey,
-                                  generateJumpLogsKey,
-                                  defaultCollapseLightedRepliesKey,
-                                  hideReplySheetSourceQuoteKey,
-                                  autoProbeThreadRecommendStatusKey,
-                                  autoJumpToLastPageAfterReplySuccessKey,
-                                  unreadMessageBadgeRefreshIntervalSecondsKey,
-                                  videoUploadConfigRefreshIntervalHoursKey,
-                                  showLightUnreadBadgeKey,
-                                  showFollowUnreadBadgeKey,
-                                  showReplyUnreadBadgeKey,
-                                  showPrivateMessageUnreadBadgeKey,
-                                  imageSaveDirectoryPathKey,
-                                  videoSaveDirectoryPathKey,
-                                  apiVersionOverrideKey,
-                                  customEmotionConfigFilePathKey};
+    static const QStringList keys = [] {
+        QStringList all;
+        for (const StoredKey& stored : storedKeys()) {
+            all.append(stored.key);
+        }
+        return all;
+    }();
     return keys;
 }
 
 AppSettings AppSettingsStore::load() const
 {
-    const PreferencesStore& p = m_preferences;
-    const AppSettingsFields defaults;
-    AppSettingsFields f;
-    const auto readInt = [&p](const QString& key, int fallback) {
-        const std::optional<qint64> value = p.getInt(key);
-        return value ? toIntField(*value) : fallback;
-    };
-    const auto readFactor = [&p](const QString& key, const QString& legacyKey, double fallback,
-                                 double (*rule)(double)) {
-        if (const std::optional<double> value = p.getDouble(key)) {
-            return *value;
+    AppSettingsFields fields;
+    forEachAppSettingsField([&]<AppSettingsField F>() {
+        using Info = AppSettingsFieldInfo<F>;
+        auto& field = fields.*Info::member;
+        if (auto stored = StoredValue<typename Info::Type>::read(m_preferences, keyOf(F))) {
+            field = *std::move(stored);
+            return;
         }
-        if (const std::optional<double> edge = p.getDouble(legacyKey)) {
-            return rule(*edge / legacyEdgeToWidthFactor);
+        if constexpr (Info::legacyEdgeKey != nullptr) {
+            if (const std::optional<double> edge = m_preferences.getDouble(legacyKeyOf(F))) {
+                field = Info::rule(*edge / legacyEdgeToWidthFactor);
+            }
         }
-        return fallback;
-    };
-
-    f.themePreference = AppThemePreference::fromStorage(p.getString(themePreferenceKey));
-    if (const std::optional<qint64> seed = p.getInt(seedColorKey)) {
-        f.seedColorValue = quint32(quint64(*seed) & 0xFFFFFFFFu);
-    }
-    f.contentFontScale = p.getDouble(contentFontScaleKey).value_or(defaults.contentFontScale);
-    f.titleFontScale = p.getDouble(titleFontScaleKey).value_or(defaults.titleFontScale);
-    f.metaFontScale = p.getDouble(metaFontScaleKey).value_or(defaults.metaFontScale);
-    f.imageShrinkTriggerWidthFactor =
-        readFactor(imageShrinkTriggerWidthFactorKey, legacyImageShrinkTriggerMaxEdgeKey,
-                   defaults.imageShrinkTriggerWidthFactor,
-                   &AppSettings::normalizeImageShrinkTriggerWidthFactor);
-    f.imageShrinkTargetWidthFactor = readFactor(
-        imageShrinkTargetWidthFactorKey, legacyImageShrinkTargetMaxEdgeKey,
-        defaults.imageShrinkTargetWidthFactor, &AppSettings::normalizeImageShrinkTargetWidthFactor);
-    f.replyLocateTotalProbeBudget =
-        readInt(replyLocateTotalProbeBudgetKey, defaults.replyLocateTotalProbeBudget);
-    f.replyLocateCacheMaxEntries =
-        readInt(replyLocateCacheMaxEntriesKey, defaults.replyLocateCacheMaxEntries);
-    f.replyLocateCoarseProbeStride =
-        readInt(replyLocateCoarseProbeStrideKey, defaults.replyLocateCoarseProbeStride);
-    f.generateJumpLogs = p.getBool(generateJumpLogsKey).value_or(defaults.generateJumpLogs);
-    f.defaultCollapseLightedReplies = p.getBool(defaultCollapseLightedRepliesKey)
-                                          .value_or(defaults.defaultCollapseLightedReplies);
-    f.hideReplySheetSourceQuote =
-        p.getBool(hideReplySheetSourceQuoteKey).value_or(defaults.hideReplySheetSourceQuote);
-    f.autoProbeThreadRecommendStatus = p.getBool(autoProbeThreadRecommendStatusKey)
-                                           .value_or(defaults.autoProbeThreadRecommendStatus);
-    f.autoJumpToLastPageAfterReplySuccess =
-        p.getBool(autoJumpToLastPageAfterReplySuccessKey)
-            .value_or(defaults.autoJumpToLastPageAfterReplySuccess);
-    f.unreadMessageBadgeRefreshIntervalSeconds =
-        readInt(unreadMessageBadgeRefreshIntervalSecondsKey,
-                defaults.unreadMessageBadgeRefreshIntervalSeconds);
-    f.videoUploadConfigRefreshIntervalHours = readInt(
-        videoUploadConfigRefreshIntervalHoursKey, defaults.videoUploadConfigRefreshIntervalHours);
-    f.showLightUnreadBadge =
-        p.getBool(showLightUnreadBadgeKey).value_or(defaults.showLightUnreadBadge);
-    f.showFollowUnreadBadge =
-        p.getBool(showFollowUnreadBadgeKey).value_or(defaults.showFollowUnreadBadge);
-    f.showReplyUnreadBadge =
-        p.getBool(showReplyUnreadBadgeKey).value_or(defaults.showReplyUnreadBadge);
-    f.showPrivateMessageUnreadBadge = p.getBool(showPrivateMessageUnreadBadgeKey)
-                                          .value_or(defaults.showPrivateMessageUnreadBadge);
-    f.imageSaveDirectoryPath = p.getString(imageSaveDirectoryPathKey);
-    f.videoSaveDirectoryPath = p.getString(videoSaveDirectoryPathKey);
-    f.apiVersionOverride = p.getString(apiVersionOverrideKey);
-    f.customEmotionConfigFilePath = p.getString(customEmotionConfigFilePathKey);
-    return AppSettings(f);
+    });
+    return AppSettings(fields);
 }
 
-void AppSettingsStore::save(const AppSettings& s)
+void AppSettingsStore::save(const AppSettings& settings)
 {
-    const auto text = [](const std::optional<QString>& value) {
-        return value ? std::optional<QVariant>(*value) : std::nullopt;
-    };
-    const QList<PreferenceWrite> writes{
-        {themePreferenceKey, s.themePreference().storageValue()},
-        {seedColorKey, qint64(s.seedColorValue())},
-        {contentFontScaleKey, s.contentFontScale()},
-        {titleFontScaleKey, s.titleFontScale()},
-        {metaFontScaleKey, s.metaFontScale()},
-        {imageShrinkTriggerWidthFactorKey, s.imageShrinkTriggerWidthFactor()},
-        {imageShrinkTargetWidthFactorKey, s.imageShrinkTargetWidthFactor()},
-        {legacyImageShrinkTriggerMaxEdgeKey, std::nullopt},
-        {legacyImageShrinkTargetMaxEdgeKey, std::nullopt},
-        {replyLocateTotalProbeBudgetKey, qint64(s.replyLocateTotalProbeBudget())},
-        {replyLocateCacheMaxEntriesKey, qint64(s.replyLocateCacheMaxEntries())},
-        {replyLocateCoarseProbeStrideKey, qint64(s.replyLocateCoarseProbeStride())},
-        {generateJumpLogsKey, s.generateJumpLogs()},
-        {defaultCollapseLightedRepliesKey, s.defaultCollapseLightedReplies()},
-        {hideReplySheetSourceQuoteKey, s.hideReplySheetSourceQuote()},
-        {autoProbeThreadRecommendStatusKey, s.autoProbeThreadRecommendStatus()},
-        {autoJumpToLastPageAfterReplySuccessKey, s.autoJumpToLastPageAfterReplySuccess()},
-        {unreadMessageBadgeRefreshIntervalSecondsKey,
-         qint64(s.unreadMessageBadgeRefreshIntervalSeconds())},
-        {videoUploadConfigRefreshIntervalHoursKey,
-         qint64(s.videoUploadConfigRefreshIntervalHours())},
-        {showLightUnreadBadgeKey, s.showLightUnreadBadge()},
-        {showFollowUnreadBadgeKey, s.showFollowUnreadBadge()},
-        {showReplyUnreadBadgeKey, s.showReplyUnreadBadge()},
-        {showPrivateMessageUnreadBadgeKey, s.showPrivateMessageUnreadBadge()},
-        {imageSaveDirectoryPathKey, text(s.imageSaveDirectoryPath())},
-        {videoSaveDirectoryPathKey, text(s.videoSaveDirectoryPath())},
-        {apiVersionOverrideKey, text(s.apiVersionOverride())},
-        {customEmotionConfigFilePathKey, text(s.customEmotionConfigFilePath())},
-    };
+    std::array<std::optional<QVariant>, appSettingsFieldCount> values;
+    forEachAppSettingsField([&]<AppSettingsField F>() {
+        values[std::size_t(F)] = StoredValue<AppSettingsFieldType<F>>::write(settings.value<F>());
+    });
+    QList<PreferenceWrite> writes;
+    writes.reserve(storedKeys().size());
+    for (const StoredKey& stored : storedKeys()) {
+        writes.append(
+            {stored.key, stored.field ? values[std::size_t(*stored.field)] : std::nullopt});
+    }
     if (!m_preferences.write(writes)) {
         throw std::runtime_error("could not write the settings");
     }

@@ -187,6 +187,24 @@ private Q_SLOTS:
                  0.6);
     }
 
+    void differingFieldsNameEachChangedField()
+    {
+        using F = AppSettingsField;
+        const AppSettings& base = AppSettings::defaults();
+        QVERIFY(differingFields(base, base).isEmpty());
+        // 0x00123456 becomes opaque; the blank text stays absent, so that field does not differ.
+        const AppSettings changed = base.copyWith({.seedColorValue = 0x00123456u,
+                                                   .imageSaveDirectoryPath = textOf("  "),
+                                                   .apiVersionOverride = textOf("9.0.0")});
+        const AppSettingsFieldSet fields = differingFields(base, changed);
+        QCOMPARE(fields, (AppSettingsFieldSet{F::seedColorValue, F::apiVersionOverride}));
+        QCOMPARE(differingFields(changed, base), fields);
+        QVERIFY(!fields.contains(F::imageSaveDirectoryPath));
+        QVERIFY(fields.intersects({F::themePreference, F::apiVersionOverride}));
+        QVERIFY(!fields.intersects({F::themePreference, F::imageSaveDirectoryPath}));
+        QCOMPARE(changed.value<F::apiVersionOverride>(), changed.apiVersionOverride());
+    }
+
     void equalityAndHashCoverEveryField()
     {
         const AppSettings a({.customEmotionConfigFilePath = textOf("a.json")});

@@ -5,9 +5,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using Keys = AppSettingsStore;
+const QString legacyTriggerEdgeKey =
+    Keys::legacyKeyOf(AppSettingsField::imageShrinkTriggerWidthFactor);
+const QString legacyTargetEdgeKey =
+    Keys::legacyKeyOf(AppSettingsField::imageShrinkTargetWidthFactor);
 
 std::optional<QString> textOf(const char* value)
 {
@@ -50,6 +56,43 @@ class TestAppSettingsStore final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void keysAreTheStoredNamesInTheirOrder()
+    {
+        const QStringList stored{u"settings.theme_preference"_s,
+                                 u"settings.seed_color"_s,
+                                 u"settings.content_font_scale"_s,
+                                 u"settings.title_font_scale"_s,
+                                 u"settings.meta_font_scale"_s,
+                                 u"settings.image_shrink_trigger_width_factor"_s,
+                                 u"settings.image_shrink_target_width_factor"_s,
+                                 u"settings.image_shrink_trigger_max_edge_dp"_s,
+                                 u"settings.image_shrink_target_max_edge_dp"_s,
+                                 u"settings.reply_locate_total_probe_budget"_s,
+                                 u"settings.reply_locate_cache_max_entries"_s,
+                                 u"settings.reply_locate_coarse_probe_stride"_s,
+                                 u"settings.generate_jump_logs"_s,
+                                 u"settings.default_collapse_lighted_replies"_s,
+                                 u"settings.hide_reply_sheet_source_quote"_s,
+                                 u"settings.auto_probe_thread_recommend_status"_s,
+                                 u"settings.auto_jump_to_last_page_after_reply_success"_s,
+                                 u"settings.unread_message_badge_refresh_interval_seconds"_s,
+                                 u"settings.video_upload_config_refresh_interval_hours"_s,
+                                 u"settings.show_light_unread_badge"_s,
+                                 u"settings.show_follow_unread_badge"_s,
+                                 u"settings.show_reply_unread_badge"_s,
+                                 u"settings.show_private_message_unread_badge"_s,
+                                 u"settings.image_save_directory_path"_s,
+                                 u"settings.video_save_directory_path"_s,
+                                 u"settings.api_version_override"_s,
+                                 u"settings.custom_emotion_config_file_path"_s};
+        QCOMPARE(Keys::allKeys(), stored);
+        QCOMPARE(Keys::keyOf(AppSettingsField::seedColorValue), Keys::seedColorValueKey);
+        QCOMPARE(Keys::apiVersionOverrideKey, u"settings.api_version_override"_s);
+        QCOMPARE(legacyTriggerEdgeKey, stored.at(7));
+        QCOMPARE(legacyTargetEdgeKey, stored.at(8));
+        QVERIFY(Keys::legacyKeyOf(AppSettingsField::generateJumpLogs).isEmpty());
+    }
+
     void emptyStoreLoadsDefaults()
     {
         InMemoryPreferencesStore preferences;
@@ -86,17 +129,13 @@ private Q_SLOTS:
             {{Keys::imageShrinkTriggerWidthFactorKey, 0.6},
              {Keys::imageShrinkTargetWidthFactorKey, 0.7}},
             {.imageShrinkTriggerWidthFactor = 0.6, .imageShrinkTargetWidthFactor = 0.6});
-        row("legacy edges only",
-            {{Keys::legacyImageShrinkTriggerMaxEdgeKey, 700.0},
-             {Keys::legacyImageShrinkTargetMaxEdgeKey, 250.0}},
+        row("legacy edges only", {{legacyTriggerEdgeKey, 700.0}, {legacyTargetEdgeKey, 250.0}},
             {.imageShrinkTriggerWidthFactor = 1.4, .imageShrinkTargetWidthFactor = 0.5});
         row("legacy edges rounded and clamped",
-            {{Keys::legacyImageShrinkTriggerMaxEdgeKey, 612.0},
-             {Keys::legacyImageShrinkTargetMaxEdgeKey, 1000.0}},
+            {{legacyTriggerEdgeKey, 612.0}, {legacyTargetEdgeKey, 1000.0}},
             {.imageShrinkTriggerWidthFactor = 1.2, .imageShrinkTargetWidthFactor = 0.7});
         row("factor wins over legacy edge",
-            {{Keys::imageShrinkTriggerWidthFactorKey, 1.0},
-             {Keys::legacyImageShrinkTriggerMaxEdgeKey, 700.0}},
+            {{Keys::imageShrinkTriggerWidthFactorKey, 1.0}, {legacyTriggerEdgeKey, 700.0}},
             {.imageShrinkTriggerWidthFactor = 1.0});
         row("integers clamped",
             {{Keys::replyLocateTotalProbeBudgetKey, 1},
@@ -109,7 +148,7 @@ private Q_SLOTS:
              .unreadMessageBadgeRefreshIntervalSeconds = 86400});
         row("interval hours snapped", {{Keys::videoUploadConfigRefreshIntervalHoursKey, 49}},
             {.videoUploadConfigRefreshIntervalHours = 72});
-        row("seed without alpha", {{Keys::seedColorKey, qint64(0x00ABCDEF)}},
+        row("seed without alpha", {{Keys::seedColorValueKey, qint64(0x00ABCDEF)}},
             {.seedColorValue = 0xFFABCDEFu});
         row("theme dark with blanks", {{Keys::themePreferenceKey, QStringLiteral(" dark ")}},
             {.themePreference = AppThemePreference::dark});
@@ -137,8 +176,8 @@ private Q_SLOTS:
     void saveWritesEveryKeyAndDropsLegacyOnes()
     {
         InMemoryPreferencesStore preferences;
-        preferences.setDouble(Keys::legacyImageShrinkTriggerMaxEdgeKey, 700);
-        preferences.setDouble(Keys::legacyImageShrinkTargetMaxEdgeKey, 250);
+        preferences.setDouble(legacyTriggerEdgeKey, 700);
+        preferences.setDouble(legacyTargetEdgeKey, 250);
         preferences.setString(Keys::videoSaveDirectoryPathKey, QStringLiteral("D:\\old"));
         preferences.setString(QStringLiteral("other.key"), QStringLiteral("kept"));
         AppSettingsStore store(preferences);
@@ -148,11 +187,11 @@ private Q_SLOTS:
         // One write to storage for the whole record.
         QCOMPARE(preferences.writeCount(), writesBefore + 1);
 
-        QVERIFY(!preferences.containsKey(Keys::legacyImageShrinkTriggerMaxEdgeKey));
-        QVERIFY(!preferences.containsKey(Keys::legacyImageShrinkTargetMaxEdgeKey));
+        QVERIFY(!preferences.containsKey(legacyTriggerEdgeKey));
+        QVERIFY(!preferences.containsKey(legacyTargetEdgeKey));
         QVERIFY(!preferences.containsKey(Keys::videoSaveDirectoryPathKey));
         QCOMPARE(preferences.value(Keys::themePreferenceKey), QVariant(QStringLiteral("system")));
-        QCOMPARE(preferences.value(Keys::seedColorKey), QVariant(qint64(0xFF0B6E4F)));
+        QCOMPARE(preferences.value(Keys::seedColorValueKey), QVariant(qint64(0xFF0B6E4F)));
         QCOMPARE(preferences.value(Keys::imageShrinkTriggerWidthFactorKey), QVariant(1.4));
         QCOMPARE(preferences.value(Keys::replyLocateCacheMaxEntriesKey), QVariant(qint64(1024)));
         QCOMPARE(preferences.value(Keys::hideReplySheetSourceQuoteKey), QVariant(true));
@@ -172,7 +211,7 @@ private Q_SLOTS:
         preferences.setString(QStringLiteral("other.key"), QStringLiteral("kept"));
         AppSettingsStore store(preferences);
         store.save(changedRecord());
-        preferences.setDouble(Keys::legacyImageShrinkTargetMaxEdgeKey, 250);
+        preferences.setDouble(legacyTargetEdgeKey, 250);
         QCOMPARE(preferences.keys().size(), 27);
         const int writesBefore = preferences.writeCount();
         store.reset();

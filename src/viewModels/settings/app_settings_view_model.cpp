@@ -2,19 +2,10 @@
 
 #include "network/api_config.h"
 #include "services/thread/reply_page_locator_cache_service.h"
+#include "userdata/app_settings_store.h"
 #include "utils/detach.h"
 
 #include <QPointer>
-
-namespace {
-
-// A patch member that is set even when the text is absent, so that absent clears the field.
-std::optional<std::optional<QString>> clearableText(std::optional<QString> value)
-{
-    return std::optional<std::optional<QString>>(std::in_place, std::move(value));
-}
-
-} // namespace
 
 QCoro::Task<std::unique_ptr<AppSettingsViewModel>>
 AppSettingsViewModel::create(ReplyPageLocatorCacheService& replyLocateCache, ApiConfig& apiConfig,
@@ -33,12 +24,14 @@ AppSettingsViewModel::AppSettingsViewModel(ReplyPageLocatorCacheService& replyLo
     : ChangeNotifier(parent)
     , m_replyLocateCache(replyLocateCache)
     , m_apiConfig(apiConfig)
-    , m_store(preferences)
+    , m_store(std::make_unique<AppSettingsStore>(preferences))
 {
     detach(m_replyLocateCache.configureMaxEntries(m_settings.replyLocateCacheMaxEntries()), this,
            QStringLiteral("size the reply locate cache"));
     m_apiConfig.setApiVersionOverride(std::nullopt);
 }
+
+AppSettingsViewModel::~AppSettingsViewModel() = default;
 
 QCoro::Task<> AppSettingsViewModel::initialize()
 {
@@ -51,7 +44,7 @@ QCoro::Task<> AppSettingsViewModel::initialize()
 
 QCoro::Task<> AppSettingsViewModel::load()
 {
-    m_settings = m_store.load();
+    m_settings = m_store->load();
     QCoro::Task<bool> announcing = announceCurrent();
     co_await std::move(announcing);
 }
@@ -67,7 +60,13 @@ QCoro::Task<bool> AppSettingsViewModel::announceCurrent()
     }
     // The current record: a change made meanwhile builds on the one being announced and wins.
     m_apiConfig.setApiVersionOverride(m_settings.apiVersionOverride());
+    const AppSettingsFieldSet fields = differingFields(m_announced, m_settings);
+    m_announced = m_settings;
     notifyListeners();
+    // A listener of changed() may have closed the program.
+    if (self && !fields.isEmpty() && !isDisposed()) {
+        Q_EMIT fieldsChanged(fields);
+    }
     co_return true;
 }
 
@@ -80,7 +79,7 @@ QCoro::Task<> AppSettingsViewModel::apply(AppSettingsPatch patch)
     m_settings = next;
     QCoro::Task<bool> announcing = announceCurrent();
     if (co_await std::move(announcing)) {
-        m_store.save(m_settings);
+        m_store->save(m_settings);
     }
 }
 
@@ -89,7 +88,7 @@ QCoro::Task<> AppSettingsViewModel::reset()
     m_settings = AppSettings::defaults();
     QCoro::Task<bool> announcing = announceCurrent();
     if (co_await std::move(announcing)) {
-        m_store.reset();
+        m_store->reset();
     }
 }
 
@@ -105,125 +104,125 @@ QCoro::Task<int> AppSettingsViewModel::clearReplyLocateCacheBefore(QDateTime tim
 
 QCoro::Task<> AppSettingsViewModel::updateThemePreference(AppThemePreference value)
 {
-    return apply({.themePreference = value});
+    return update<AppSettingsField::themePreference>(value);
 }
 
 QCoro::Task<> AppSettingsViewModel::updateSeedColor(quint32 value)
 {
-    return apply({.seedColorValue = value});
+    return update<AppSettingsField::seedColorValue>(value);
 }
 
 QCoro::Task<> AppSettingsViewModel::updateContentFontScale(double value)
 {
-    return apply({.contentFontScale = value});
+    return update<AppSettingsField::contentFontScale>(value);
 }
 
 QCoro::Task<> AppSettingsViewModel::updateTitleFontScale(double value)
 {
-    return apply({.titleFontScale = value});
+    return update<AppSettingsField::titleFontScale>(value);
 }
 
 QCoro::Task<> AppSettingsViewModel::updateMetaFontScale(double value)
 {
-    return apply({.metaFontScale = value});
+    return update<AppSettingsField::metaFontScale>(value);
 }
 
 QCoro::Task<> AppSettingsViewModel::updateImageShrinkTriggerWidthFactor(double value)
 {
-    return apply({.imageShrinkTriggerWidthFactor = value});
+    return update<AppSettingsField::imageShrinkTriggerWidthFactor>(value);
 }
 
 QCoro::Task<> AppSettingsViewModel::updateImageShrinkTargetWidthFactor(double value)
 {
-    return apply({.imageShrinkTargetWidthFactor = value});
+    return update<AppSettingsField::imageShrinkTargetWidthFactor>(value);
 }
 
 QCoro::Task<> AppSettingsViewModel::updateReplyLocateTotalProbeBudget(int value)
 {
-    return apply({.replyLocateTotalProbeBudget = value});
+    return update<AppSettingsField::replyLocateTotalProbeBudget>(value);
 }
 
 QCoro::Task<> AppSettingsViewModel::updateReplyLocateCacheMaxEntries(int value)
 {
-    return apply({.replyLocateCacheMaxEntries = value});
+    return update<AppSettingsField::replyLocateCacheMaxEntries>(value);
 }
 
 QCoro::Task<> AppSettingsViewModel::updateReplyLocateCoarseProbeStride(int value)
 {
-    return apply({.replyLocateCoarseProbeStride = value});
+    return update<AppSettingsField::replyLocateCoarseProbeStride>(value);
 }
 
 QCoro::Task<> AppSettingsViewModel::updateGenerateJumpLogs(bool value)
 {
-    return apply({.generateJumpLogs = value});
+    return update<AppSettingsField::generateJumpLogs>(value);
 }
 
 QCoro::Task<> AppSettingsViewModel::updateDefaultCollapseLightedReplies(bool value)
 {
-    return apply({.defaultCollapseLightedReplies = value});
+    return update<AppSettingsField::defaultCollapseLightedReplies>(value);
 }
 
 QCoro::Task<> AppSettingsViewModel::updateHideReplySheetSourceQuote(bool value)
 {
-    return apply({.hideReplySheetSourceQuote = value});
+    return update<AppSettingsField::hideReplySheetSourceQuote>(value);
 }
 
 QCoro::Task<> AppSettingsViewModel::updateAutoProbeThreadRecommendStatus(bool value)
 {
-    return apply({.autoProbeThreadRecommendStatus = value});
+    return update<AppSettingsField::autoProbeThreadRecommendStatus>(value);
 }
 
 QCoro::Task<> AppSettingsViewModel::updateAutoJumpToLastPageAfterReplySuccess(bool value)
 {
-    return apply({.autoJumpToLastPageAfterReplySuccess = value});
+    return update<AppSettingsField::autoJumpToLastPageAfterReplySuccess>(value);
 }
 
 QCoro::Task<> AppSettingsViewModel::updateUnreadMessageBadgeRefreshIntervalSeconds(int value)
 {
-    return apply({.unreadMessageBadgeRefreshIntervalSeconds = value});
+    return update<AppSettingsField::unreadMessageBadgeRefreshIntervalSeconds>(value);
 }
 
 QCoro::Task<> AppSettingsViewModel::updateVideoUploadConfigRefreshIntervalHours(int value)
 {
-    return apply({.videoUploadConfigRefreshIntervalHours = value});
+    return update<AppSettingsField::videoUploadConfigRefreshIntervalHours>(value);
 }
 
 QCoro::Task<> AppSettingsViewModel::updateShowLightUnreadBadge(bool value)
 {
-    return apply({.showLightUnreadBadge = value});
+    return update<AppSettingsField::showLightUnreadBadge>(value);
 }
 
 QCoro::Task<> AppSettingsViewModel::updateShowFollowUnreadBadge(bool value)
 {
-    return apply({.showFollowUnreadBadge = value});
+    return update<AppSettingsField::showFollowUnreadBadge>(value);
 }
 
 QCoro::Task<> AppSettingsViewModel::updateShowReplyUnreadBadge(bool value)
 {
-    return apply({.showReplyUnreadBadge = value});
+    return update<AppSettingsField::showReplyUnreadBadge>(value);
 }
 
 QCoro::Task<> AppSettingsViewModel::updateShowPrivateMessageUnreadBadge(bool value)
 {
-    return apply({.showPrivateMessageUnreadBadge = value});
+    return update<AppSettingsField::showPrivateMessageUnreadBadge>(value);
 }
 
 QCoro::Task<> AppSettingsViewModel::updateImageSaveDirectoryPath(std::optional<QString> value)
 {
-    return apply({.imageSaveDirectoryPath = clearableText(std::move(value))});
+    return update<AppSettingsField::imageSaveDirectoryPath>(std::move(value));
 }
 
 QCoro::Task<> AppSettingsViewModel::updateVideoSaveDirectoryPath(std::optional<QString> value)
 {
-    return apply({.videoSaveDirectoryPath = clearableText(std::move(value))});
+    return update<AppSettingsField::videoSaveDirectoryPath>(std::move(value));
 }
 
 QCoro::Task<> AppSettingsViewModel::updateApiVersionOverride(std::optional<QString> value)
 {
-    return apply({.apiVersionOverride = clearableText(std::move(value))});
+    return update<AppSettingsField::apiVersionOverride>(std::move(value));
 }
 
 QCoro::Task<> AppSettingsViewModel::updateCustomEmotionConfigFilePath(std::optional<QString> value)
 {
-    return apply({.customEmotionConfigFilePath = clearableText(std::move(value))});
+    return update<AppSettingsField::customEmotionConfigFilePath>(std::move(value));
 }

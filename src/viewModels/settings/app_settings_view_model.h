@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/app_settings.h"
-#include "userdata/app_settings_store.h"
 #include "utils/change_notifier.h"
 #include "utils/shared_task.h"
 
@@ -12,6 +11,7 @@
 #include <optional>
 
 class ApiConfig;
+class AppSettingsStore;
 class PreferencesStore;
 class ReplyPageLocatorCacheService;
 
@@ -29,15 +29,24 @@ public:
     // Starts with the defaults, a cache limit of 1024 and no API version override.
     AppSettingsViewModel(ReplyPageLocatorCacheService& replyLocateCache, ApiConfig& apiConfig,
                          PreferencesStore& preferences, QObject* parent = nullptr);
+    ~AppSettingsViewModel() override;
 
     const AppSettings& settings() const { return m_settings; }
 
     // Loads the stored settings; later calls wait for the same load.
     QCoro::Task<> initialize();
 
-    // Each applies a change of one field, notifies, then saves; a value that changes nothing
-    // after normalisation does neither. A failed save fails the task after the change was
-    // applied and announced.
+    // Applies a change of one field, notifies, then saves; a value that changes nothing after
+    // normalisation does neither. A failed save fails the task after the change was applied and
+    // announced. The named operations below forward here.
+    template <AppSettingsField F>
+    QCoro::Task<> update(AppSettingsFieldType<F> value)
+    {
+        AppSettingsPatch patch;
+        (patch.*AppSettingsFieldInfo<F>::patchMember).emplace(std::move(value));
+        return apply(std::move(patch));
+    }
+
     QCoro::Task<> updateThemePreference(AppThemePreference value);
     QCoro::Task<> updateSeedColor(quint32 value);
     QCoro::Task<> updateContentFontScale(double value);
@@ -72,15 +81,23 @@ public:
     // Gives the number of entries removed.
     QCoro::Task<int> clearReplyLocateCacheBefore(QDateTime time);
 
+Q_SIGNALS:
+    // Right after changed(), the fields whose values that change altered; not sent when it
+    // altered none (a reset to the defaults that were already there).
+    void fieldsChanged(AppSettingsFieldSet fields);
+
 private:
     QCoro::Task<> load();
     QCoro::Task<> apply(AppSettingsPatch patch);
-    // Sizes the locate cache, sets the API version override and notifies; false once disposed.
+    // Sizes the locate cache, sets the API version override and notifies, with the fields changed
+    // since the last announcement; false once disposed.
     QCoro::Task<bool> announceCurrent();
 
     ReplyPageLocatorCacheService& m_replyLocateCache;
     ApiConfig& m_apiConfig;
-    AppSettingsStore m_store;
+    std::unique_ptr<AppSettingsStore> m_store;
     AppSettings m_settings;
+    // The record listeners were last told about.
+    AppSettings m_announced;
     SharedTask<void> m_loading;
 };

@@ -15,11 +15,34 @@
 namespace {
 
 using Keys = AppSettingsStore;
+const QString legacyTriggerEdgeKey =
+    Keys::legacyKeyOf(AppSettingsField::imageShrinkTriggerWidthFactor);
 using Update = std::function<QCoro::Task<>(AppSettingsViewModel&)>;
 
 std::optional<QString> textOf(const char* value)
 {
     return QString::fromUtf8(value);
+}
+
+// The field stored under key.
+std::optional<AppSettingsField> fieldWithKey(const QString& key)
+{
+    for (std::size_t i = 0; i < appSettingsFieldCount; ++i) {
+        if (Keys::keyOf(AppSettingsField(i)) == key) {
+            return AppSettingsField(i);
+        }
+    }
+    return std::nullopt;
+}
+
+// The set each fieldsChanged() of the spy carried.
+QList<AppSettingsFieldSet> announcedFields(const QSignalSpy& spy)
+{
+    QList<AppSettingsFieldSet> sets;
+    for (const QList<QVariant>& arguments : spy) {
+        sets.append(arguments.at(0).value<AppSettingsFieldSet>());
+    }
+    return sets;
 }
 
 bool hasSettingsKey(const PreferencesStore& preferences)
@@ -80,9 +103,14 @@ private Q_SLOTS:
         QCOMPARE(m_apiConfig.apiVersion(), QStringLiteral("8.0.68"));
 
         QSignalSpy changed(&viewModel, &ChangeNotifier::changed);
+        QSignalSpy fieldsChanged(&viewModel, &AppSettingsViewModel::fieldsChanged);
         runTask(viewModel.initialize());
         runTask(viewModel.initialize());
         QCOMPARE(changed.count(), 1);
+        const AppSettingsFieldSet loaded{AppSettingsField::contentFontScale,
+                                         AppSettingsField::replyLocateCacheMaxEntries,
+                                         AppSettingsField::apiVersionOverride};
+        QCOMPARE(announcedFields(fieldsChanged), QList<AppSettingsFieldSet>{loaded});
         QCOMPARE(viewModel.settings().contentFontScale(), 1.2);
         QCOMPARE(viewModel.settings().apiVersionOverride(), textOf("9.2.0"));
         QCOMPARE(m_apiConfig.apiVersion(), QStringLiteral("9.2.0"));
@@ -104,7 +132,7 @@ private Q_SLOTS:
             [](VM& vm) { return vm.updateThemePreference(AppThemePreference::light); },
             QStringLiteral("light"));
         row(
-            Keys::seedColorKey, [](VM& vm) { return vm.updateSeedColor(0x00112233u); },
+            Keys::seedColorValueKey, [](VM& vm) { return vm.updateSeedColor(0x00112233u); },
             qint64(0xFF112233));
         row(
             Keys::contentFontScaleKey, [](VM& vm) { return vm.updateContentFontScale(1.1); }, 1.1);
@@ -185,9 +213,15 @@ private Q_SLOTS:
         QFETCH(QVariant, stored);
         const auto viewModel = createViewModel();
         QSignalSpy changed(viewModel.get(), &ChangeNotifier::changed);
+        QSignalSpy fieldsChanged(viewModel.get(), &AppSettingsViewModel::fieldsChanged);
 
         runTask(update(*viewModel));
         QCOMPARE(changed.count(), 1);
+        // Exactly the field of the operation is announced.
+        const std::optional<AppSettingsField> field = fieldWithKey(key);
+        QVERIFY(field);
+        QCOMPARE(announcedFields(fieldsChanged),
+                 QList<AppSettingsFieldSet>{AppSettingsFieldSet{*field}});
         QVERIFY(viewModel->settings() != AppSettings::defaults());
         QCOMPARE(m_preferences.value(key), stored);
         QCOMPARE(AppSettingsStore(m_preferences).load(), viewModel->settings());
@@ -195,6 +229,7 @@ private Q_SLOTS:
         // The same value again changes nothing.
         runTask(update(*viewModel));
         QCOMPARE(changed.count(), 1);
+        QCOMPARE(fieldsChanged.count(), 1);
     }
 
     void unchangedValueIsNeitherAnnouncedNorSaved()
@@ -210,6 +245,26 @@ private Q_SLOTS:
         runTask(viewModel->updateVideoSaveDirectoryPath(textOf("   ")));
         QCOMPARE(changed.count(), 1);
         QVERIFY(!hasSettingsKey(m_preferences));
+    }
+
+    void fieldsChangedNamesEveryAlteredField()
+    {
+        const auto viewModel = createViewModel();
+        QSignalSpy changed(viewModel.get(), &ChangeNotifier::changed);
+        QSignalSpy fieldsChanged(viewModel.get(), &AppSettingsViewModel::fieldsChanged);
+        using F = AppSettingsField;
+        runTask(viewModel->update<F::imageShrinkTargetWidthFactor>(0.7));
+        // Lowering the trigger below the target lowers the target with it.
+        runTask(viewModel->update<F::imageShrinkTriggerWidthFactor>(0.6));
+        runTask(viewModel->reset());
+        // A reset to what is already there is announced, but alters no field.
+        runTask(viewModel->reset());
+        QCOMPARE(changed.count(), 4);
+        const QList<AppSettingsFieldSet> expected{
+            {F::imageShrinkTargetWidthFactor},
+            {F::imageShrinkTriggerWidthFactor, F::imageShrinkTargetWidthFactor},
+            {F::imageShrinkTriggerWidthFactor, F::imageShrinkTargetWidthFactor}};
+        QCOMPARE(announcedFields(fieldsChanged), expected);
     }
 
     void targetAboveTriggerStoresTrigger()
@@ -268,7 +323,7 @@ private Q_SLOTS:
 
         runTask(viewModel->updateReplyLocateCacheMaxEntries(64));
         runTask(viewModel->updateApiVersionOverride(textOf("9.0.1")));
-        m_preferences.setDouble(Keys::legacyImageShrinkTriggerMaxEdgeKey, 700);
+        m_preferences.setDouble(legacyTriggerEdgeKey, 700);
         QVERIFY(hasSettingsKey(m_preferences));
         runTask(viewModel->reset());
         QCOMPARE(changed.count(), 4);
