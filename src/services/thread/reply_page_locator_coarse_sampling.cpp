@@ -1,6 +1,7 @@
 #include "services/thread/reply_page_locator_coarse_sampling.h"
 
 #include "services/thread/reply_page_locate_trace.h"
+#include "services/thread/reply_page_locator_interpolation.h"
 #include "services/thread/reply_page_locator_page_tests.h"
 
 #include <algorithm>
@@ -28,6 +29,13 @@ CoarseIntervalOutcome intervalOf(const PagePtr& lower, const PagePtr& upper)
 {
     CoarseIntervalOutcome outcome;
     outcome.interval = CoarseInterpolationInterval{lower, upper};
+    return outcome;
+}
+
+CoarseIntervalOutcome terminalOf(const ReplyPageLocateResult& result)
+{
+    CoarseIntervalOutcome outcome;
+    outcome.result = result;
     return outcome;
 }
 
@@ -85,12 +93,11 @@ resolveCoarseInterpolationInterval(int stride, ProbeFunction probe, QString stag
 
     QList<Anchor> anchors;
     for (const int page : pages) {
-        const ProbeOutcome outcome = co_await probe(page);
+        auto probing =
+            probeRecordingTerminal(probe, page, QStringLiteral("coarse_probe_terminal"), trace);
+        const ProbeOutcome outcome = co_await std::move(probing);
         if (outcome.result) {
-            trace.addResultStep(QStringLiteral("coarse_probe_terminal"), *outcome.result);
-            CoarseIntervalOutcome terminal;
-            terminal.result = outcome.result;
-            co_return terminal;
+            co_return terminalOf(*outcome.result);
         }
         if (!outcome.page) {
             Json details = Json::object();
@@ -165,12 +172,11 @@ resolveCoarseInterpolationInterval(int stride, ProbeFunction probe, QString stag
     const Anchor& smallest = sorted.first();
     if (target < smallest.firstPid) {
         // Below every sample: between page 1 and the lowest sample.
-        const ProbeOutcome first = co_await probe(1);
+        auto probing =
+            probeRecordingTerminal(probe, 1, QStringLiteral("coarse_probe_terminal"), trace);
+        const ProbeOutcome first = co_await std::move(probing);
         if (first.result) {
-            trace.addResultStep(QStringLiteral("coarse_probe_terminal"), *first.result);
-            CoarseIntervalOutcome terminal;
-            terminal.result = first.result;
-            co_return terminal;
+            co_return terminalOf(*first.result);
         }
         if (first.page) {
             lowerPage = first.page;
@@ -231,32 +237,37 @@ resolveCoarseInterpolationInterval(int stride, ProbeFunction probe, QString stag
     co_return intervalOf(lowerPage, upperPage);
 }
 
-QCoro::Task<CoarseBracket> bracketByCoarseSampling(QString prefix, int stride, ProbeFunction probe,
-                                                   std::optional<qint64> targetNumber,
-                                                   int pageCount, PagePtr lowerFallback,
-                                                   PagePtr upperFallback,
-                                                   ReplyPageLocateTrace& trace)
+QCoro::Task<CoarseInterpolation>
+interpolateInCoarseBracket(QString prefix, int stride, ProbeFunction probe,
+                           std::optional<qint64> targetNumber, int pageCount, PagePtr lowerFallback,
+                           PagePtr upperFallback, ReplyPageLocateTrace& trace)
 {
     auto sampling = resolveCoarseInterpolationInterval(stride, std::move(probe),
                                                        prefix + QStringLiteral("_coarse"),
                                                        targetNumber, pageCount, trace);
     const CoarseIntervalOutcome coarse = co_await std::move(sampling);
     if (coarse.result) {
-        co_return CoarseBracket{{}, {}, coarse.result};
+        trace.addResultStep(prefix + QStringLiteral("_coarse_terminal"), *coarse.result);
+        co_return CoarseInterpolation{std::nullopt, coarse.result};
     }
-    if (!coarse.interval) {
+    PagePtr lower = std::move(lowerFallback);
+    PagePtr upper = std::move(upperFallback);
+    if (coarse.interval) {
+        lower = coarse.interval->lower;
+        upper = coarse.interval->upper;
+        Json details = Json::object();
+        details["lowerPage"] = lower->page;
+        details["upperPage"] = upper->page;
+        details["lowerFirstPid"] = locateDetail::number(firstPidNumber(*lower));
+        details["upperFirstPid"] = locateDetail::number(firstPidNumber(*upper));
+        trace.addStep(prefix + QStringLiteral("_coarse_interval_applied"), std::move(details));
+    } else {
         trace.addStep(prefix + QStringLiteral("_coarse_interval_unavailable_fallback_global"));
-        co_return CoarseBracket{std::move(lowerFallback), std::move(upperFallback), std::nullopt};
     }
-    const PagePtr& lower = coarse.interval->lower;
-    const PagePtr& upper = coarse.interval->upper;
-    Json details = Json::object();
-    details["lowerPage"] = lower->page;
-    details["upperPage"] = upper->page;
-    details["lowerFirstPid"] = locateDetail::number(firstPidNumber(*lower));
-    details["upperFirstPid"] = locateDetail::number(firstPidNumber(*upper));
-    trace.addStep(prefix + QStringLiteral("_coarse_interval_applied"), std::move(details));
-    co_return CoarseBracket{lower, upper, std::nullopt};
+    co_return CoarseInterpolation{computeInterpolatedPage(*lower,
+                                                          prefix + QStringLiteral("_interpolation"),
+                                                          targetNumber, pageCount, trace, *upper),
+                                  std::nullopt};
 }
 
 } // namespace replyLocate

@@ -41,20 +41,19 @@ resolveCoarseInterpolationInterval(int stride, ProbeFunction probe, QString stag
                                    std::optional<qint64> targetNumber, int pageCount,
                                    ReplyPageLocateTrace& trace);
 
-// The bracket the interpolation starts from: the sampled interval when sampling found one, else
-// lowerFallback..upperFallback. Records "<prefix>_coarse_interval_applied" or
+// The page interpolated (stage "<prefix>_interpolation") between the two pages that bracket the
+// target: the sampled interval when sampling found one, else lowerFallback..upperFallback.
+// Records "<prefix>_coarse_interval_applied" or
 // "<prefix>_coarse_interval_unavailable_fallback_global" in the trace; a terminal result of a
-// sample is passed on instead.
-struct CoarseBracket {
-    PagePtr lower;
-    PagePtr upper;
+// sample is recorded as "<prefix>_coarse_terminal" and passed on instead.
+struct CoarseInterpolation {
+    std::optional<int> page;
     std::optional<ReplyPageLocateResult> result;
 };
 
-QCoro::Task<CoarseBracket> bracketByCoarseSampling(QString prefix, int stride, ProbeFunction probe,
-                                                   std::optional<qint64> targetNumber,
-                                                   int pageCount, PagePtr lowerFallback,
-                                                   PagePtr upperFallback,
-                                                   ReplyPageLocateTrace& trace);
+QCoro::Task<CoarseInterpolation>
+interpolateInCoarseBracket(QString prefix, int stride, ProbeFunction probe,
+                           std::optional<qint64> targetNumber, int pageCount, PagePtr lowerFallback,
+                           PagePtr upperFallback, ReplyPageLocateTrace& trace);
 
 } // namespace replyLocate

@@ -3,7 +3,6 @@
 #include "services/thread/reply_page_locate_trace.h"
 #include "services/thread/reply_page_locator_cache_service.h"
 #include "services/thread/reply_page_locator_coarse_sampling.h"
-#include "services/thread/reply_page_locator_interpolation.h"
 #include "services/thread/reply_page_locator_page_tests.h"
 #include "services/thread/reply_page_locator_probe_session.h"
 #include "services/thread/reply_page_locator_scans.h"
@@ -26,18 +25,9 @@ QCoro::Task<std::optional<ReplyPageLocateResult>> ReplyPageLocatorHintStrategy::
     }
     const qint64 target = *m_in.targetNumber;
     const int hint = *m_in.officialHint;
-    {
-        Json details = Json::object();
-        details["targetPidNumber"] = target;
-        details["officialHintRaw"] = hint;
-        details["normalizedBudget"] = m_in.probeBudget;
-        details["coarseProbeStride"] = m_in.coarseProbeStride;
-        details["useCache"] = true;
-        trace.addStep(QStringLiteral("hint_range_start"), std::move(details));
-    }
+    trace.addStep(QStringLiteral("hint_range_start"), strategyStartDetails(m_in));
 
-    ReplyPageLocatorProbeSession session(m_in.threadDetail, m_in.tid, m_in.probeBudget,
-                                         m_in.isCanceled, trace);
+    ReplyPageLocatorProbeSession session(m_in);
     const ProbeAccounting accounting = session.accounting();
     const QString stage = QStringLiteral("hint_probe");
     const ProbeFunction counted = [&session, stage](int page) {
@@ -47,8 +37,7 @@ QCoro::Task<std::optional<ReplyPageLocateResult>> ReplyPageLocatorHintStrategy::
         return session.fetchPage(page, stage, false);
     };
     const auto answer = [&trace](const QString& step, const ReplyPageLocateResult& result) {
-        trace.addResultStep(step, result);
-        return std::optional<ReplyPageLocateResult>(result);
+        return std::optional<ReplyPageLocateResult>(answerWithStep(trace, step, result));
     };
 
     const ProbeOutcome hinted = co_await counted(hint);
@@ -117,17 +106,14 @@ QCoro::Task<std::optional<ReplyPageLocateResult>> ReplyPageLocatorHintStrategy::
             trace.addStep(QStringLiteral("hint_official_range_relation"), std::move(details));
         }
         if (relation != PageTargetRelation::within) {
-            auto bracketing = bracketByCoarseSampling(
+            auto interpolating = interpolateInCoarseBracket(
                 QStringLiteral("hint"), m_in.coarseProbeStride, free, target, pageCount, firstPage,
                 upperPage ? upperPage : firstPage, trace);
-            const CoarseBracket bracket = co_await std::move(bracketing);
-            if (bracket.result) {
-                co_return answer(QStringLiteral("hint_coarse_terminal"), *bracket.result);
+            const CoarseInterpolation coarse = co_await std::move(interpolating);
+            if (coarse.result) {
+                co_return coarse.result;
             }
-            const PagePtr& lower = bracket.lower;
-            const PagePtr& upper = bracket.upper;
-            const std::optional<int> interpolated = computeInterpolatedPage(
-                *lower, QStringLiteral("hint_interpolation"), target, pageCount, trace, *upper);
+            const std::optional<int> interpolated = coarse.page;
             {
                 Json details = Json::object();
                 details["interpolatedPage"] = locateDetail::number(interpolated);
@@ -162,16 +148,12 @@ QCoro::Task<std::optional<ReplyPageLocateResult>> ReplyPageLocatorHintStrategy::
             details["targetPidNumber"] = target;
             trace.addStep(QStringLiteral("hint_seed_base"), std::move(details));
         }
-        auto finding = m_in.cache.findNearestInThread(m_in.pid, m_in.tid);
-        const std::optional<ReplyPageLocatorCacheEntry> nearest = co_await std::move(finding);
-        const std::optional<qint64> cacheNumber =
-            nearest ? parsePidNumber(nearest->targetPid) : std::nullopt;
+        auto finding = findNearestCacheEntry(m_in.cache, m_in.pid, m_in.tid);
+        const NearestCacheEntry found = co_await std::move(finding);
+        const std::optional<ReplyPageLocatorCacheEntry>& nearest = found.entry;
+        const std::optional<qint64> cacheNumber = found.pidNumber;
         {
-            Json details = Json::object();
-            details["hasNearest"] = nearest.has_value();
-            details["nearestResolvedPage"] = nearest ? Json(nearest->resolvedPage) : Json(nullptr);
-            details["nearestTargetPid"] =
-                nearest ? locateDetail::text(nearest->targetPid) : Json(nullptr);
+            Json details = found.details();
             details["nearestPidNumber"] = locateDetail::number(cacheNumber);
             trace.addStep(QStringLiteral("hint_cache_nearest_result"), std::move(details));
         }
@@ -203,10 +185,7 @@ QCoro::Task<std::optional<ReplyPageLocateResult>> ReplyPageLocatorHintStrategy::
         }
     } while (false);
 
-    Json details = Json::object();
-    details["probesUsed"] = session.probesUsed();
-    details["probeBudget"] = session.probeBudget();
-    trace.addStep(QStringLiteral("hint_fallback_page1"), std::move(details));
+    trace.addStep(QStringLiteral("hint_fallback_page1"), session.budgetDetails());
     session.recordBudgetExhausted(QStringLiteral("hint_budget_exhausted_counter_incremented"));
     co_return session.fallbackPage1Result();
 }

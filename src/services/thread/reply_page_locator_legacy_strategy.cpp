@@ -3,7 +3,6 @@
 #include "services/thread/reply_page_locate_trace.h"
 #include "services/thread/reply_page_locator_cache_service.h"
 #include "services/thread/reply_page_locator_coarse_sampling.h"
-#include "services/thread/reply_page_locator_interpolation.h"
 #include "services/thread/reply_page_locator_page_tests.h"
 #include "services/thread/reply_page_locator_probe_session.h"
 #include "services/thread/reply_page_locator_scans.h"
@@ -50,17 +49,8 @@ QCoro::Task<ReplyPageLocateResult> ReplyPageLocatorLegacyStrategy::locate()
 {
     ReplyPageLocateTrace& trace = m_in.trace;
     const std::optional<qint64> target = m_in.targetNumber;
-    {
-        Json details = Json::object();
-        details["targetPidNumber"] = locateDetail::number(target);
-        details["officialHintRaw"] = locateDetail::number(m_in.officialHint);
-        details["normalizedBudget"] = m_in.probeBudget;
-        details["coarseProbeStride"] = m_in.coarseProbeStride;
-        details["useCache"] = true;
-        trace.addStep(QStringLiteral("legacy_start"), std::move(details));
-    }
-    ReplyPageLocatorProbeSession session(m_in.threadDetail, m_in.tid, m_in.probeBudget,
-                                         m_in.isCanceled, trace);
+    trace.addStep(QStringLiteral("legacy_start"), strategyStartDetails(m_in));
+    ReplyPageLocatorProbeSession session(m_in);
     const ProbeAccounting accounting = session.accounting();
     const QString pid = m_in.pid;
     const auto probe = [&session, &trace, pid, target](int page, bool evaluate = true,
@@ -68,8 +58,7 @@ QCoro::Task<ReplyPageLocateResult> ReplyPageLocatorLegacyStrategy::locate()
         return probePage(session, trace, pid, target, page, evaluate, counted);
     };
     const auto answer = [&trace](const QString& step, const ReplyPageLocateResult& result) {
-        trace.addResultStep(step, result);
-        return result;
+        return answerWithStep(trace, step, result);
     };
 
     const ProbeOutcome first = co_await probe(1);
@@ -121,18 +110,14 @@ QCoro::Task<ReplyPageLocateResult> ReplyPageLocatorLegacyStrategy::locate()
     }
 
     const ProbeFunction coarseProbe = [&probe](int page) { return probe(page, false, false); };
-    auto bracketing = bracketByCoarseSampling(QStringLiteral("legacy"), m_in.coarseProbeStride,
-                                              coarseProbe, target, pageCount, firstPage,
-                                              upperPage ? upperPage : firstPage, trace);
-    const CoarseBracket bracket = co_await std::move(bracketing);
-    if (bracket.result) {
-        co_return answer(QStringLiteral("legacy_coarse_terminal"), *bracket.result);
+    auto interpolating = interpolateInCoarseBracket(
+        QStringLiteral("legacy"), m_in.coarseProbeStride, coarseProbe, target, pageCount, firstPage,
+        upperPage ? upperPage : firstPage, trace);
+    const CoarseInterpolation coarse = co_await std::move(interpolating);
+    if (coarse.result) {
+        co_return *coarse.result;
     }
-    const PagePtr& lower = bracket.lower;
-    const PagePtr& upper = bracket.upper;
-
-    const std::optional<int> interpolation = computeInterpolatedPage(
-        *lower, QStringLiteral("legacy_interpolation"), target, pageCount, trace, *upper);
+    const std::optional<int> interpolation = coarse.page;
     trace.addStep(QStringLiteral("legacy_interpolation_page"),
                   Json{{"interpolationPage", locateDetail::number(interpolation)}});
     PagePtr interpolatedPage;
@@ -149,17 +134,13 @@ QCoro::Task<ReplyPageLocateResult> ReplyPageLocatorLegacyStrategy::locate()
     std::optional<qint64> seedFirst = firstPidNumber(*seed);
 
     if (hintPage && target) {
-        auto finding = m_in.cache.findNearestInThread(m_in.pid, m_in.tid);
-        const std::optional<ReplyPageLocatorCacheEntry> nearest = co_await std::move(finding);
+        auto finding = findNearestCacheEntry(m_in.cache, m_in.pid, m_in.tid);
+        const NearestCacheEntry found = co_await std::move(finding);
+        const std::optional<ReplyPageLocatorCacheEntry>& nearest = found.entry;
         const std::optional<qint64> hintFirst = firstPidNumber(*hintPage);
-        const std::optional<qint64> cacheNumber =
-            nearest ? parsePidNumber(nearest->targetPid) : std::nullopt;
+        const std::optional<qint64> cacheNumber = found.pidNumber;
         {
-            Json details = Json::object();
-            details["hasNearest"] = nearest.has_value();
-            details["nearestResolvedPage"] = nearest ? Json(nearest->resolvedPage) : Json(nullptr);
-            details["nearestTargetPid"] =
-                nearest ? locateDetail::text(nearest->targetPid) : Json(nullptr);
+            Json details = found.details();
             details["hintFirstPid"] = locateDetail::number(hintFirst);
             details["cachePid"] = locateDetail::number(cacheNumber);
             trace.addStep(QStringLiteral("legacy_cache_nearest_result"), std::move(details));
@@ -217,18 +198,13 @@ QCoro::Task<ReplyPageLocateResult> ReplyPageLocatorLegacyStrategy::locate()
         }
         if (session.probesUsed() >= session.probeBudget()) {
             session.markBudgetExhausted();
-            Json details = Json::object();
-            details["probesUsed"] = session.probesUsed();
-            details["probeBudget"] = session.probeBudget();
-            trace.addStep(QStringLiteral("legacy_directional_budget_reached"), std::move(details));
+            trace.addStep(QStringLiteral("legacy_directional_budget_reached"),
+                          session.budgetDetails());
             break;
         }
     }
 
     session.recordBudgetExhausted(QStringLiteral("legacy_budget_exhausted_counter_incremented"));
-    Json details = Json::object();
-    details["probesUsed"] = session.probesUsed();
-    details["probeBudget"] = session.probeBudget();
-    trace.addStep(QStringLiteral("legacy_fallback_page1"), std::move(details));
+    trace.addStep(QStringLiteral("legacy_fallback_page1"), session.budgetDetails());
     co_return session.fallbackPage1Result();
 }

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+class ReplyPageLocateTrace;
+
 namespace replyLocate {
 
 using PagePtr = std::shared_ptr<const ThreadDetail>;
@@ -27,6 +29,11 @@ struct ProbeOutcome {
 
 // Fetches one page for a search step; the caller's session does the budget and cancellation.
 using ProbeFunction = std::function<QCoro::Task<ProbeOutcome>(int page)>;
+
+// Fetches the page through the probe (which must outlive the call); a terminal result is added
+// to the trace as terminalStep before it is handed back.
+QCoro::Task<ProbeOutcome> probeRecordingTerminal(const ProbeFunction& probe, int page,
+                                                 QString terminalStep, ReplyPageLocateTrace& trace);
 
 // The budget of the running strategy and its session's probe count, stamped on every result.
 struct ProbeAccounting {

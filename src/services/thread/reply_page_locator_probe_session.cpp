@@ -1,19 +1,18 @@
 #include "services/thread/reply_page_locator_probe_session.h"
 
 #include "services/thread/reply_page_locate_trace.h"
+#include "services/thread/reply_page_locator_strategy_input.h"
 #include "services/thread/thread_detail_service.h"
 
 using namespace replyLocate;
 
-ReplyPageLocatorProbeSession::ReplyPageLocatorProbeSession(ThreadDetailService& threadDetail,
-                                                           QString tid, int probeBudget,
-                                                           std::function<bool()> isCanceled,
-                                                           ReplyPageLocateTrace& trace)
-    : m_threadDetail(threadDetail)
-    , m_tid(std::move(tid))
-    , m_probeBudget(probeBudget)
-    , m_isCanceled(std::move(isCanceled))
-    , m_trace(trace)
+ReplyPageLocatorProbeSession::ReplyPageLocatorProbeSession(
+    const ReplyPageLocatorStrategyInput& input)
+    : m_threadDetail(input.threadDetail)
+    , m_tid(input.tid)
+    , m_probeBudget(input.probeBudget)
+    , m_isCanceled(input.isCanceled)
+    , m_trace(input.trace)
 {}
 
 QCoro::Task<ProbeOutcome> ReplyPageLocatorProbeSession::fetchPage(int page, QString stage,
@@ -73,6 +72,14 @@ QCoro::Task<ProbeOutcome> ReplyPageLocatorProbeSession::fetchPage(int page, QStr
     m_trace.addStep(stage + QStringLiteral("_success"),
                     locateDetail::withSummary(std::move(details), *detail));
     co_return ProbeOutcome{detail, std::nullopt, false};
+}
+
+Json ReplyPageLocatorProbeSession::budgetDetails() const
+{
+    Json details = Json::object();
+    details["probesUsed"] = m_probesUsed;
+    details["probeBudget"] = m_probeBudget;
+    return details;
 }
 
 ReplyPageLocateResult ReplyPageLocatorProbeSession::canceledResult() const

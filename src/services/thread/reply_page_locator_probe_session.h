@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/thread/reply_page_locator_probe.h"
+#include "utils/json.h"
 
 #include <QString>
 
@@ -8,14 +9,16 @@
 
 class ReplyPageLocateTrace;
 class ThreadDetailService;
+struct ReplyPageLocatorStrategyInput;
 
 // One strategy run's page fetches: every page comes through fetchPage, which polls the
 // cancellation test, reuses pages fetched before for free and counts the others against the
 // budget. Pages land in the thread page cache as usual.
 class ReplyPageLocatorProbeSession {
 public:
-    ReplyPageLocatorProbeSession(ThreadDetailService& threadDetail, QString tid, int probeBudget,
-                                 std::function<bool()> isCanceled, ReplyPageLocateTrace& trace);
+    // Fetches the input's thread within its budget, polls its cancellation test and records
+    // into its trace.
+    explicit ReplyPageLocatorProbeSession(const ReplyPageLocatorStrategyInput& input);
 
     ReplyPageLocatorProbeSession(const ReplyPageLocatorProbeSession&) = delete;
     ReplyPageLocatorProbeSession& operator=(const ReplyPageLocatorProbeSession&) = delete;
@@ -32,6 +35,8 @@ public:
     bool isCanceled() const { return m_isCanceled && m_isCanceled(); }
     int probesUsed() const { return m_probesUsed; }
     int probeBudget() const { return m_probeBudget; }
+    // probesUsed and probeBudget, for a step's details.
+    Json budgetDetails() const;
     bool budgetExhausted() const { return m_budgetExhausted; }
     void markBudgetExhausted() { m_budgetExhausted = true; }
     const replyLocate::VisitedPages& visited() const { return m_visited; }

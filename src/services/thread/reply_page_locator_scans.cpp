@@ -25,6 +25,17 @@ int nextVisitedPage(const VisitedPages& visited, int from, int step, int pageCou
     return it->first >= 1 ? it->first : 0;
 }
 
+// One page of a walk: the step "<walk>_iteration" with the details, then the probe, whose
+// terminal result is recorded as "<walk>_probe_terminal".
+QCoro::Task<ProbeOutcome> probeWalkPage(const ProbeFunction& probe, int page, QString walk,
+                                        Json details, ReplyPageLocateTrace& trace)
+{
+    trace.addStep(walk + QStringLiteral("_iteration"), std::move(details));
+    auto probing =
+        probeRecordingTerminal(probe, page, walk + QStringLiteral("_probe_terminal"), trace);
+    co_return co_await std::move(probing);
+}
+
 } // namespace
 
 QCoro::Task<std::optional<ReplyPageLocateResult>>
@@ -40,17 +51,13 @@ scanDirectionalByPageRange(ProbeAccounting accounting, ProbeFunction probe, int 
         if (!scanned.insert(current).second) {
             co_return std::nullopt;
         }
-        {
-            Json details = Json::object();
-            details["currentPage"] = current;
-            details["targetPidNumber"] = targetNumber;
-            details["direction"] = direction;
-            trace.addStep(QStringLiteral("scan_by_page_range_iteration"), std::move(details));
-        }
-        const ProbeOutcome outcome = co_await probe(current);
+        auto probing = probeWalkPage(probe, current, QStringLiteral("scan_by_page_range"),
+                                     Json{{"currentPage", current},
+                                          {"targetPidNumber", targetNumber},
+                                          {"direction", direction}},
+                                     trace);
+        const ProbeOutcome outcome = co_await std::move(probing);
         if (outcome.result) {
-            trace.addResultStep(QStringLiteral("scan_by_page_range_probe_terminal"),
-                                *outcome.result);
             co_return outcome.result;
         }
         if (!outcome.page) {
@@ -118,9 +125,10 @@ scanDirectionalByFirstPid(ProbeAccounting accounting, ProbeFunction probe,
     if (const auto it = visited.find(seedPage); it != visited.end()) {
         seed = it->second;
     } else {
-        const ProbeOutcome outcome = co_await probe(seedPage);
+        auto probing = probeRecordingTerminal(
+            probe, seedPage, QStringLiteral("scan_by_first_pid_seed_terminal"), trace);
+        const ProbeOutcome outcome = co_await std::move(probing);
         if (outcome.result) {
-            trace.addResultStep(QStringLiteral("scan_by_first_pid_seed_terminal"), *outcome.result);
             co_return outcome.result;
         }
         seed = outcome.page;
@@ -162,17 +170,11 @@ scanDirectionalByFirstPid(ProbeAccounting accounting, ProbeFunction probe,
                                    QStringLiteral("scan_by_first_pid_edge"), targetPid, target,
                                    trace);
         }
-        {
-            Json details = Json::object();
-            details["page"] = current;
-            details["step"] = step;
-            details["targetPidNumber"] = target;
-            trace.addStep(QStringLiteral("scan_by_first_pid_iteration"), std::move(details));
-        }
-        const ProbeOutcome outcome = co_await probe(current);
+        auto probing = probeWalkPage(
+            probe, current, QStringLiteral("scan_by_first_pid"),
+            Json{{"page", current}, {"step", step}, {"targetPidNumber", target}}, trace);
+        const ProbeOutcome outcome = co_await std::move(probing);
         if (outcome.result) {
-            trace.addResultStep(QStringLiteral("scan_by_first_pid_probe_terminal"),
-                                *outcome.result);
             co_return outcome.result;
         }
         if (!outcome.page) {

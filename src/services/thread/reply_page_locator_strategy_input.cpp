@@ -1,6 +1,8 @@
 #include "services/thread/reply_page_locator_strategy_input.h"
 
-#include "models/thread/reply_page_locator_cache_entry.h"
+#include "services/thread/reply_page_locate_trace.h"
+#include "services/thread/reply_page_locator_cache_service.h"
+#include "services/thread/reply_page_locator_page_tests.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,4 +36,42 @@ int seedPageWithNearestEntry(int seedPage, qint64 seedFirstPid, int entryPage, q
         return toEntry <= toSeed ? entryPage : seedPage;
     }
     return seedPage;
+}
+
+Json strategyStartDetails(const ReplyPageLocatorStrategyInput& input)
+{
+    Json details = Json::object();
+    details["targetPidNumber"] = locateDetail::number(input.targetNumber);
+    details["officialHintRaw"] = locateDetail::number(input.officialHint);
+    details["normalizedBudget"] = input.probeBudget;
+    details["coarseProbeStride"] = input.coarseProbeStride;
+    details["useCache"] = true;
+    return details;
+}
+
+ReplyPageLocateResult answerWithStep(ReplyPageLocateTrace& trace, const QString& step,
+                                     const ReplyPageLocateResult& result)
+{
+    trace.addResultStep(step, result);
+    return result;
+}
+
+Json NearestCacheEntry::details() const
+{
+    Json details = Json::object();
+    details["hasNearest"] = entry.has_value();
+    details["nearestResolvedPage"] = entry ? Json(entry->resolvedPage) : Json(nullptr);
+    details["nearestTargetPid"] = entry ? locateDetail::text(entry->targetPid) : Json(nullptr);
+    return details;
+}
+
+QCoro::Task<NearestCacheEntry> findNearestCacheEntry(ReplyPageLocatorCacheService& cache,
+                                                     QString pid, QString tid)
+{
+    auto finding = cache.findNearestInThread(std::move(pid), std::move(tid));
+    NearestCacheEntry nearest;
+    nearest.entry = co_await std::move(finding);
+    nearest.pidNumber =
+        nearest.entry ? replyLocate::parsePidNumber(nearest.entry->targetPid) : std::nullopt;
+    co_return nearest;
 }
