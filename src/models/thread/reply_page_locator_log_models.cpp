@@ -1,24 +1,14 @@
 #include "models/thread/reply_page_locator_log_models.h"
 
 #include "models/model_parsing.h"
-#include "utils/text_rules.h"
+#include "models/thread/reply_page_locator_json_readers.h"
 
 #include <limits>
 
-namespace {
+using replyLocatorJson::readInt;
+using replyLocatorJson::readTrimmedText;
 
-// An integer, a fraction truncated, or text holding an integer; anything else is absent.
-std::optional<qint64> readInt(const Json& value)
-{
-    if (value.is_number()) {
-        return model_parsing::parseInt(value);
-    }
-    if (value.is_string()) {
-        return model_parsing::parseIntegerLiteral(
-            json::toQString(value.get_ref<const std::string&>()));
-    }
-    return std::nullopt;
-}
+namespace {
 
 std::optional<int> readSmallInt(const Json& value)
 {
@@ -28,19 +18,6 @@ std::optional<int> readSmallInt(const Json& value)
         return std::nullopt;
     }
     return int(*number);
-}
-
-QString readTrimmedText(const Json& value)
-{
-    return value.is_null() ? QString() : text::trimmed(json::textForm(value));
-}
-
-std::optional<QString> readNullableText(const Json& value)
-{
-    if (value.is_null()) {
-        return std::nullopt;
-    }
-    return json::textForm(value);
 }
 
 Json optionalJson(const std::optional<int>& value)
@@ -146,8 +123,9 @@ std::optional<ReplyPageLocatorLogRecord> ReplyPageLocatorLogRecord::fromJson(con
     if (navigate.is_boolean()) {
         record.shouldNavigate = navigate.get<bool>();
     }
-    record.resultMessage = readNullableText(json::member(value, "resultMessage"));
-    record.exceptionMessage = readNullableText(json::member(value, "exceptionMessage"));
+    record.resultMessage = model_parsing::parseNullableString(json::member(value, "resultMessage"));
+    record.exceptionMessage =
+        model_parsing::parseNullableString(json::member(value, "exceptionMessage"));
     const Json& steps = json::member(value, "steps");
     if (steps.is_array()) {
         for (const Json& item : steps) {
