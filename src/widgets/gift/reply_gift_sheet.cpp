@@ -7,6 +7,7 @@
 #include "viewModels/gift/reply_gift_sheet_view_model.h"
 #include "viewModels/gift/reply_received_gifts_view_model.h"
 #include "widgets/common/sheet_host.h"
+#include "widgets/gift/gift_sheet_host.h"
 #include "widgets/gift/reply_gift_sheet_view.h"
 #include "widgets/gift/reply_received_gift_sheet.h"
 
@@ -19,7 +20,6 @@ namespace {
 
 const QString kViewReceived = QStringLiteral("view-received");
 
-constexpr int kMaxWidth = 560;
 constexpr double kHeightShare = 0.28;
 // Below this the two rows leave no room for a tile that can be told apart.
 constexpr int kMinHeight = 260;
@@ -93,17 +93,10 @@ SheetHost* showReplyGiftSheet(QWidget* context, ReplyGiftSheetViewModel* model,
     if (!context || !model) {
         return nullptr;
     }
-    auto* sheet = new SheetHost(context, sheetName);
-    SheetHost::Frame frame;
-    frame.maxWidth = kMaxWidth;
-    frame.heightFactor = kHeightShare;
-    frame.minHeight = kMinHeight;
-    sheet->setFrame(frame);
-    sheet->setAccessibleName(QStringLiteral("送礼物"));
+    SheetHost* sheet = giftSheetHost::create(context, sheetName, QStringLiteral("送礼物"),
+                                             kHeightShare, kMinHeight);
     auto* view = new ReplyGiftSheetView(*model, images);
-    // The view's last child: it goes after everything that reads it.
-    model->setParent(view);
-    sheet->addContent(view, 1);
+    giftSheetHost::addView(sheet, view, model);
     QObject::connect(view, &ReplyGiftSheetView::viewReceivedRequested, sheet,
                      [sheet] { sheet->closeWith(kViewReceived); });
     QObject::connect(sheet, &QDialog::finished, sheet,

@@ -5,13 +5,13 @@
 #include "utils/detach.h"
 #include "viewModels/gift/reply_received_gifts_view_model.h"
 #include "widgets/common/sheet_host.h"
+#include "widgets/gift/gift_sheet_host.h"
 #include "widgets/gift/reply_received_gift_view.h"
 
 namespace replyReceivedGiftSheet {
 
 namespace {
 
-constexpr int kMaxWidth = 560;
 constexpr double kHeightShare = 0.55;
 constexpr int kMinHeight = 280;
 
@@ -23,18 +23,11 @@ SheetHost* showReplyReceivedGiftDetailSheet(QWidget* context, AppContext& appCon
     if (!context) {
         return nullptr;
     }
-    auto* sheet = new SheetHost(context, sheetName);
-    SheetHost::Frame frame;
-    frame.maxWidth = kMaxWidth;
-    frame.heightFactor = kHeightShare;
-    frame.minHeight = kMinHeight;
-    sheet->setFrame(frame);
-    sheet->setAccessibleName(QStringLiteral("收到的礼物"));
+    SheetHost* sheet = giftSheetHost::create(context, sheetName, QStringLiteral("收到的礼物"),
+                                             kHeightShare, kMinHeight);
     auto* model = new ReplyReceivedGiftsViewModel(appContext, std::move(pid), std::move(tid));
     auto* view = new ReplyReceivedGiftView(*model, appContext.tryRead<ImageLoader>());
-    // The view's last child: it goes after everything that reads it.
-    model->setParent(view);
-    sheet->addContent(view, 1);
+    giftSheetHost::addView(sheet, view, model);
     QObject::connect(view, &ReplyReceivedGiftView::closeRequested, sheet,
                      [sheet] { sheet->reject(); });
     detach(sheet->openAndWait(), nullptr, QStringLiteral("show the received gifts"));
