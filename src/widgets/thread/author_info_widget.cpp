@@ -1,7 +1,6 @@
 #include "widgets/thread/author_info_widget.h"
 
 #include "services/media/image_loader.h"
-#include "theme/app_icons.h"
 #include "theme/pelorand_theme_context.h"
 #include "utils/app_context.h"
 #include "utils/single_line_text.h"
@@ -9,6 +8,7 @@
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/pill_badge.h"
+#include "widgets/common/rounded_glyph_box.h"
 #include "widgets/common/theme_hook.h"
 #include "widgets/thread/author_avatar.h"
 #include "widgets/thread/post_client_icon.h"
@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -57,35 +56,6 @@ PillBadge* metaBadge(const QString& text, QColor ColorScheme::*fill, QColor Colo
     look.paddingY = kBadgePaddingY;
     return new PillBadge(text, look, parent);
 }
-
-// The client's icon in a small rounded box.
-class ClientIconBox final : public QWidget {
-public:
-    ClientIconBox(appIcons::Glyph glyph, const QString& tooltip, QWidget* parent)
-        : QWidget(parent)
-        , m_glyph(glyph)
-    {
-        setObjectName(QStringLiteral("author-client-icon"));
-        setToolTip(tooltip);
-        setAccessibleName(tooltip);
-        setFixedSize(kClientBox, kClientBox);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(scheme.surfaceContainerHighest);
-        painter.drawRoundedRect(QRectF(rect()), kClientRadius, kClientRadius);
-        appIcons::paint(painter, QRectF(rect()), m_glyph, scheme.onSurfaceVariant, kClientIconSize);
-    }
-
-private:
-    appIcons::Glyph m_glyph;
-};
 
 QLabel* infoLabel(const QString& name, const QString& text, QWidget* parent)
 {
@@ -161,8 +131,10 @@ AuthorInfoWidget::AuthorInfoWidget(AppContext& context, FloorMeta meta, bool isS
     if (showClientIcon) {
         if (const auto glyph = postClientIcon::glyph(m_meta.client)) {
             row->addSpacing(kClientGap);
-            row->addWidget(new ClientIconBox(*glyph, postClientIcon::tooltip(m_meta.client), this),
-                           0, Qt::AlignTop);
+            auto* box = new RoundedGlyphBox(*glyph, postClientIcon::tooltip(m_meta.client),
+                                            {kClientBox, kClientRadius, kClientIconSize}, this);
+            box->setObjectName(QStringLiteral("author-client-icon"));
+            row->addWidget(box, 0, Qt::AlignTop);
         }
     }
 

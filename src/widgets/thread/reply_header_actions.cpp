@@ -6,6 +6,7 @@
 #include "theme/state_layer.h"
 #include "widgets/common/hover_button.h"
 #include "widgets/common/pill_badge.h"
+#include "widgets/common/rounded_glyph_box.h"
 #include "widgets/common/theme_hook.h"
 #include "widgets/thread/post_client_icon.h"
 
@@ -33,32 +34,6 @@ void paintBox(QPainter& painter, const QRectF& box, const QColor& fill)
     painter.setBrush(fill);
     painter.drawRoundedRect(box, kRadius, kRadius);
 }
-
-// The client's icon in a rounded box, with the client's name as tooltip.
-class ClientBadge final : public QWidget {
-public:
-    ClientBadge(appIcons::Glyph glyph, const QString& tooltip, QWidget* parent)
-        : QWidget(parent)
-        , m_glyph(glyph)
-    {
-        setObjectName(QStringLiteral("reply-header-client-badge"));
-        setToolTip(tooltip);
-        setAccessibleName(tooltip);
-        setFixedSize(kBoxSize, kBoxSize);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
-        QPainter painter(this);
-        paintBox(painter, QRectF(rect()), scheme.surfaceContainerHighest);
-        appIcons::paint(painter, QRectF(rect()), m_glyph, scheme.onSurfaceVariant, kClientIconSize);
-    }
-
-private:
-    appIcons::Glyph m_glyph;
-};
 
 // The round-cornered three-dot button.
 class MoreButton final : public HoverButton {
@@ -109,7 +84,11 @@ ReplyHeaderActions::ReplyHeaderActions(PostClient client, int floorNumber, bool 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kGap);
     if (const auto glyph = postClientIcon::glyph(client)) {
-        row->addWidget(new ClientBadge(*glyph, postClientIcon::tooltip(client), this));
+        // The client's name is the tooltip.
+        auto* badge = new RoundedGlyphBox(*glyph, postClientIcon::tooltip(client),
+                                          {kBoxSize, kRadius, kClientIconSize}, this);
+        badge->setObjectName(QStringLiteral("reply-header-client-badge"));
+        row->addWidget(badge);
     }
     PillBadge::Look look;
     look.weight = QFont::Bold;
