@@ -1,13 +1,6 @@
-#include "auth/auth_session_manager.h"
-#include "auth/current_user_identity_resolver.h"
-#include "platform/in_memory_secure_store.h"
-#include "services/thread/thread_gift_service.h"
-#include "support/fake_forum_fixture.h"
-#include "support/fake_gift_routes.h"
+#include "support/gift_test_forum.h"
 #include "support/task_runner.h"
-#include "utils/app_context.h"
 #include "viewModels/gift/reply_gift_sheet_view_model.h"
-#include "viewModels/user/current_user_identity_controller.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -15,65 +8,20 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-const QString kTid = u"600001"_s;
-const QString kPid = u"6000010001"_s;
-const QString kMe = u"12345678"_s;
-const QString kAuthor = u"87654321"_s;
-const QString kApiHost = u"api.vizu.test"_s;
-const QString kHcoinPath = u"/1/8.0.68/bbsallapi/hcoin/v1/getHcoin"_s;
-const QString kGivePath = u"/1/8.0.68/bbsallapi/gift/v1/giveGift"_s;
-
-} // namespace
+using namespace giftTest;
 
 class TestReplyGiftSheetViewModel final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumFixture m_forum;
-    std::shared_ptr<FakeGiftState> m_state;
-    std::unique_ptr<ThreadGiftService> m_service;
-    std::unique_ptr<AuthSessionManager> m_session;
-    CurrentUserIdentityResolver m_resolver;
-    std::unique_ptr<CurrentUserIdentityController> m_identity;
-    std::unique_ptr<AppContext> m_context;
-
-    int requests(const QString& path) const
-    {
-        return int(m_forum.server().findRequests(kApiHost, path).size());
-    }
+    GiftTestForum m_gifts;
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(m_forum.start()); }
+    void initTestCase() { QVERIFY(m_gifts.start()); }
 
-    void init()
-    {
-        m_forum.reset();
-        m_state = registerFakeGiftRoutes(m_forum.server(), m_forum.endpoints().forumDomain);
-        m_service = std::make_unique<ThreadGiftService>(m_forum.client());
-        m_session = std::make_unique<AuthSessionManager>(m_forum.endpoints(),
-                                                         std::make_shared<InMemorySecureStore>());
-        m_identity = std::make_unique<CurrentUserIdentityController>();
-        m_identity->update(m_session.get(), nullptr, &m_resolver);
-        AuthCookieEntry cookie;
-        cookie.name = u"u"_s;
-        cookie.value = kMe + u"|x"_s;
-        cookie.domain = m_forum.endpoints().forumDomain;
-        runTask(m_session->saveLoginCookieEntries({cookie}));
-        m_context = std::make_unique<AppContext>();
-        m_context->provideValue(m_service.get(), u"ThreadGiftService"_s);
-        m_context->provideNotifying(m_identity.get(), u"CurrentUserIdentityController"_s);
-    }
+    void init() { m_gifts.reset({.signedIn = true}); }
 
-    void cleanup()
-    {
-        m_context.reset();
-        m_identity.reset();
-        m_session.reset();
-        m_service.reset();
-    }
+    void cleanup() { m_gifts.clear(); }
 
     void refusedBeforeSending_data()
     {
@@ -94,29 +42,27 @@ private Q_SLOTS:
         QFETCH(QString, pid);
         QFETCH(QString, message);
         if (!signedIn) {
-            runTask(m_session->clearLoginCookies());
+            runTask(m_gifts->login->session.clearLoginCookies());
         }
         SingleReplyFloor reply;
         reply.pid = pid;
         reply.meta.author.puid = author;
-        ReplyGiftSheetViewModel model(*m_context, kTid, reply);
+        ReplyGiftSheetViewModel model(m_gifts->context, kTid, reply);
         QSignalSpy status(&model, &ReplyGiftSheetViewModel::statusRequested);
         runTask(model.giveGift({u"1"_s, QString()}));
         QCOMPARE(status.count(), 1);
         QCOMPARE(status.first().at(0).toString(), message);
         QVERIFY(status.first().at(1).toBool());
         QVERIFY(!model.isBusy());
-        QCOMPARE(requests(kGivePath), 0);
+        QCOMPARE(m_gifts->requests(kGivePath), 0);
         // No balance after a refusal.
-        QCOMPARE(requests(kHcoinPath), 0);
+        QCOMPARE(m_gifts->requests(kHcoinPath), 0);
     }
 
     void balanceBeforeTheSheet()
     {
-        SingleReplyFloor reply;
-        reply.pid = kPid;
-        reply.meta.author.puid = kAuthor;
-        ReplyGiftSheetViewModel model(*m_context, kTid, reply);
+        const SingleReplyFloor reply = giftTest::reply();
+        ReplyGiftSheetViewModel model(m_gifts->context, kTid, reply);
         QVERIFY(model.isAvailable());
         QVERIFY(!runTask(model.loadGifts()));
         QCOMPARE(model.gifts().size(), 4);

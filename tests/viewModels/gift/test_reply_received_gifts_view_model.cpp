@@ -1,9 +1,6 @@
-#include "services/thread/thread_gift_service.h"
 #include "support/fake_answer_gate.h"
-#include "support/fake_forum_fixture.h"
-#include "support/fake_gift_routes.h"
+#include "support/gift_test_forum.h"
 #include "support/task_runner.h"
-#include "utils/app_context.h"
 #include "viewModels/gift/reply_received_gifts_view_model.h"
 
 #include <QSignalSpy>
@@ -12,53 +9,24 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-const QString kTid = u"600001"_s;
-const QString kPid = u"6000010001"_s;
-const QString kApiHost = u"api.vizu.test"_s;
-const QString kDetailPath = u"/1/8.0.68/bbsallapi/gift/v1/getThreadGiftDetailList"_s;
-
-} // namespace
+using namespace giftTest;
 
 class TestReplyReceivedGiftsViewModel final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumFixture m_forum;
-    std::shared_ptr<FakeGiftState> m_state;
-    std::unique_ptr<ThreadGiftService> m_service;
-    std::unique_ptr<AppContext> m_context;
-
-    int pageRequests(int page) const
-    {
-        int count = 0;
-        for (const FakeHttpRequest& request :
-             m_forum.server().findRequests(kApiHost, kDetailPath)) {
-            count += request.queryValue(u"page"_s) == QString::number(page) ? 1 : 0;
-        }
-        return count;
-    }
+    GiftTestForum m_gifts;
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(m_forum.start()); }
+    void initTestCase() { QVERIFY(m_gifts.start()); }
 
     void init()
     {
-        m_forum.reset();
-        m_state = registerFakeGiftRoutes(m_forum.server(), m_forum.endpoints().forumDomain);
-        m_state->addReceivedGifts(kTid, kPid, 27);
-        m_service = std::make_unique<ThreadGiftService>(m_forum.client());
-        m_context = std::make_unique<AppContext>();
-        m_context->provideValue(m_service.get(), u"ThreadGiftService"_s);
+        m_gifts.reset();
+        m_gifts->state->addReceivedGifts(kTid, kPid, 27);
     }
 
-    void cleanup()
-    {
-        m_context.reset();
-        m_service.reset();
-    }
+    void cleanup() { m_gifts.clear(); }
 
     void unusableIds_data()
     {
@@ -82,11 +50,11 @@ private Q_SLOTS:
 
     void moreOnlyWhenDue()
     {
-        ReplyReceivedGiftsViewModel model(*m_context, kPid, kTid);
+        ReplyReceivedGiftsViewModel model(m_gifts->context, kPid, kTid);
         QVERIFY(model.isInitialLoading());
         // Nothing is due before the first page.
         runTask(model.loadMore());
-        QCOMPARE(pageRequests(2), 0);
+        QCOMPARE(m_gifts->detailPageRequests(2), 0);
 
         QSignalSpy replaced(&model, &ReplyReceivedGiftsViewModel::itemsReplaced);
         QSignalSpy appended(&model, &ReplyReceivedGiftsViewModel::itemsAppended);
@@ -101,16 +69,16 @@ private Q_SLOTS:
         QVERIFY(!model.hasNextPage());
         // The last page is there: nothing more is asked.
         runTask(model.loadMore());
-        QCOMPARE(pageRequests(3), 0);
+        QCOMPARE(m_gifts->detailPageRequests(3), 0);
         QCOMPARE(model.lastPage(), 2);
     }
 
     void reloadDropsEarlierAnswers()
     {
-        ReplyReceivedGiftsViewModel model(*m_context, kPid, kTid);
+        ReplyReceivedGiftsViewModel model(m_gifts->context, kPid, kTid);
         runTask(model.reload());
         auto gate = std::make_shared<FakeAnswerGate>();
-        m_forum.server().queueResponses(
+        m_gifts->forum.server().queueResponses(
             "GET", kApiHost, kDetailPath,
             FakeHttpResponse::json(R"({"success":true,"msg":"","data":{"list":[{"giftId":"9",)"
                                    R"("giftNum":1,"giveName":"迟到","givePuid":"9"}],)"
@@ -118,7 +86,7 @@ private Q_SLOTS:
                 .holdUntil(gate));
         auto late = model.loadMore();
         QVERIFY(model.isLoadingMore());
-        QTRY_COMPARE(pageRequests(2), 1);
+        QTRY_COMPARE(m_gifts->detailPageRequests(2), 1);
         runTask(model.reload());
         QVERIFY(!model.isLoadingMore());
         gate->release();

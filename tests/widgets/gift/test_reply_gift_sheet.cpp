@@ -1,16 +1,9 @@
-#include "auth/auth_session_manager.h"
-#include "auth/current_user_identity_resolver.h"
-#include "platform/in_memory_secure_store.h"
-#include "services/media/image_loader.h"
-#include "services/thread/thread_gift_service.h"
 #include "support/fake_answer_gate.h"
-#include "support/fake_forum_fixture.h"
-#include "support/fake_gift_routes.h"
+#include "support/gift_test_forum.h"
 #include "support/scripted_answer.h"
 #include "support/task_runner.h"
-#include "utils/app_context.h"
+#include "support/ui/shown_test_window.h"
 #include "viewModels/gift/reply_gift_sheet_view_model.h"
-#include "viewModels/user/current_user_identity_controller.h"
 #include "widgets/common/network_image_view.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/gift/reply_gift_grid.h"
@@ -27,26 +20,9 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using namespace giftTest;
 
 namespace {
-
-const QString kTid = u"600001"_s;
-const QString kPid = u"6000010001"_s;
-const QString kMe = u"12345678"_s;
-const QString kAuthor = u"87654321"_s;
-const QString kGiftsPath = u"/1/8.0.68/bbsallapi/hcoin/v1/getThreadGifts"_s;
-const QString kHcoinPath = u"/1/8.0.68/bbsallapi/hcoin/v1/getHcoin"_s;
-const QString kGivePath = u"/1/8.0.68/bbsallapi/gift/v1/giveGift"_s;
-const QString kDetailPath = u"/1/8.0.68/bbsallapi/gift/v1/getThreadGiftDetailList"_s;
-const QString kApiHost = u"api.vizu.test"_s;
-
-SingleReplyFloor reply()
-{
-    SingleReplyFloor floor;
-    floor.pid = kPid;
-    floor.meta.author.puid = kAuthor;
-    return floor;
-}
 
 // A catalogue of this many gifts, priced 1 each.
 QList<FakeGiftState::Gift> someGifts(int count)
@@ -64,36 +40,15 @@ class TestReplyGiftSheet final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumFixture m_forum;
-    std::shared_ptr<FakeGiftState> m_state;
-    std::unique_ptr<ThreadGiftService> m_service;
-    std::unique_ptr<ImageLoader> m_images;
-    std::unique_ptr<AuthSessionManager> m_session;
-    CurrentUserIdentityResolver m_resolver;
-    std::unique_ptr<CurrentUserIdentityController> m_identity;
-    std::unique_ptr<AppContext> m_context;
-    QWidget* m_window = nullptr;
+    GiftTestForum m_gifts;
+    std::unique_ptr<QWidget> m_window;
     QStringList m_messages;
-
-    int requests(const QString& path) const
-    {
-        return int(m_forum.server().findRequests(kApiHost, path).size());
-    }
-
-    void signIn()
-    {
-        AuthCookieEntry cookie;
-        cookie.name = u"u"_s;
-        cookie.value = kMe + u"|x"_s;
-        cookie.domain = m_forum.endpoints().forumDomain;
-        runTask(m_session->saveLoginCookieEntries({cookie}));
-    }
 
     // Loads through the view model, then opens the sheet; sentences land in m_messages.
     void open()
     {
         replyGiftSheet::showReplyGiftBottomSheetForReply(
-            m_window, *m_context, kTid, reply(),
+            m_window.get(), m_gifts->context, kTid, reply(),
             [this](const QString& message) { m_messages.append(message); });
     }
 
@@ -107,13 +62,13 @@ private:
     // The sheet over a view model loaded from the forum's catalogue.
     QPointer<SheetHost> openLoaded()
     {
-        auto* model = new ReplyGiftSheetViewModel(*m_context, kTid, reply());
+        auto* model = new ReplyGiftSheetViewModel(m_gifts->context, kTid, reply());
         if (runTask(model->loadGifts())) {
             delete model;
             return nullptr;
         }
         runTask(model->loadBalance());
-        return replyGiftSheet::showReplyGiftSheet(m_window, model, {}, m_images.get());
+        return replyGiftSheet::showReplyGiftSheet(m_window.get(), model, {}, m_gifts->images.get());
     }
 
     SheetHost* shownSheet() const
@@ -144,43 +99,22 @@ private Q_SLOTS:
     void initTestCase()
     {
         SheetHost::setAnimationsEnabled(false);
-        QVERIFY(m_forum.start());
+        QVERIFY(m_gifts.start());
     }
 
     void init()
     {
-        m_forum.reset();
-        m_state = registerFakeGiftRoutes(m_forum.server(), m_forum.endpoints().forumDomain);
-        m_service = std::make_unique<ThreadGiftService>(m_forum.client());
-        m_images = std::make_unique<ImageLoader>(m_forum.endpoints());
-        m_session = std::make_unique<AuthSessionManager>(m_forum.endpoints(),
-                                                         std::make_shared<InMemorySecureStore>());
-        m_identity = std::make_unique<CurrentUserIdentityController>();
-        m_identity->update(m_session.get(), nullptr, &m_resolver);
-        signIn();
-        m_context = std::make_unique<AppContext>();
-        m_context->provideValue(m_service.get(), u"ThreadGiftService"_s);
-        m_context->provideValue(m_images.get(), u"ImageLoader"_s);
-        m_context->provideNotifying(m_identity.get(), u"CurrentUserIdentityController"_s);
+        m_gifts.reset({.images = true, .signedIn = true});
         m_messages.clear();
-        m_window = new QWidget;
-        m_window->resize(900, 800);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_window = showTestWindow(900, 800);
+        QVERIFY(m_window);
     }
 
     void cleanup()
     {
         ReplyGiftSheetView::setStatusDurationMs(ReplyGiftSheetView::kStatusDurationMs);
-        delete m_window;
-        m_window = nullptr;
-        // Pictures still on their way finish first.
-        QTRY_COMPARE(m_images->pendingLoadCount(), 0);
-        m_context.reset();
-        m_identity.reset();
-        m_session.reset();
-        m_images.reset();
-        m_service.reset();
+        m_window.reset();
+        m_gifts.clear();
     }
 
     void catalogueProblemsOpenNothing_data()
@@ -196,23 +130,23 @@ private Q_SLOTS:
         QFETCH(QString, problem);
         QFETCH(QString, message);
         if (problem == u"refused"_s) {
-            m_state->catalogueRefusal = message;
+            m_gifts->state->catalogueRefusal = message;
         } else if (problem == u"http 500"_s) {
-            queueScriptedAnswer(m_forum.server(), "GET", kApiHost, kGiftsPath, u"json"_s, "{}",
-                                500);
+            queueScriptedAnswer(m_gifts->forum.server(), "GET", kApiHost, kGiftsPath, u"json"_s,
+                                "{}", 500);
         } else {
-            m_state->gifts.clear();
+            m_gifts->state->gifts.clear();
         }
         open();
         QTRY_COMPARE(m_messages, QStringList{message});
         QVERIFY(!m_window->findChild<SheetHost*>());
-        QCOMPARE(requests(kHcoinPath), 0);
+        QCOMPARE(m_gifts->requests(kHcoinPath), 0);
     }
 
     void closedCallerOpensNothing()
     {
         auto gate = std::make_shared<FakeAnswerGate>();
-        m_forum.server().queueResponses(
+        m_gifts->forum.server().queueResponses(
             "GET", kApiHost, kGiftsPath,
             FakeHttpResponse::json("{\"success\":true,\"msg\":\"\",\"data\":[{\"giftId\":1,"
                                    "\"icon\":\"http://img.vizu.test/gifts/1.png\"}]}")
@@ -220,7 +154,7 @@ private Q_SLOTS:
         open();
         const QPointer<ReplyGiftSheetViewModel> model = loadingModel();
         QVERIFY(model);
-        QTRY_COMPARE(requests(kGiftsPath), 1);
+        QTRY_COMPARE(m_gifts->requests(kGiftsPath), 1);
         m_window->hide();
         gate->release();
         QTRY_VERIFY(!model);
@@ -230,7 +164,7 @@ private Q_SLOTS:
 
     void balanceFailureShowsDashesAndTheMessageOnce()
     {
-        m_state->balanceRefusal = u"余额服务维护中"_s;
+        m_gifts->state->balanceRefusal = u"余额服务维护中"_s;
         open();
         const QPointer<SheetHost> sheet = shownSheet();
         QVERIFY(sheet);
@@ -257,7 +191,7 @@ private Q_SLOTS:
         QTRY_VERIFY(picture->imageSize().has_value());
         QCOMPARE(tile(u"2"_s)->toolTip(), u"礼物 2"_s);
 
-        m_state->giveGate = std::make_shared<FakeAnswerGate>();
+        m_gifts->state->giveGate = std::make_shared<FakeAnswerGate>();
         QTest::mouseClick(tile(u"2"_s), Qt::LeftButton);
         QVERIFY(view()->isBusy());
         for (const ReplyGiftTile* each : m_window->findChildren<ReplyGiftTile*>()) {
@@ -266,17 +200,17 @@ private Q_SLOTS:
         }
         // A second tap while the first gift is under way sends nothing.
         QTest::mouseClick(tile(u"3"_s), Qt::LeftButton);
-        m_state->giveGate->release();
+        m_gifts->state->giveGate->release();
         QTRY_VERIFY(!view()->isBusy());
-        QCOMPARE(requests(kGivePath), 1);
-        QCOMPARE(m_forum.server().findRequests(kApiHost, kGivePath).first().body,
+        QCOMPARE(m_gifts->requests(kGivePath), 1);
+        QCOMPARE(m_gifts->forum.server().findRequests(kApiHost, kGivePath).first().body,
                  QByteArray(
                      "{\"giftId\":2,\"giftNum\":1,\"givePuid\":\"12345678\",\"pid\":\"6000010001\","
                      "\"receivePuid\":\"87654321\",\"tid\":\"600001\"}"));
         // The forum's empty message becomes the default text, then the balance is fresh.
         QCOMPARE(status(), std::optional(GiftStatus{u"投币成功"_s, GiftStatusTone::success}));
         QCOMPARE(pillText(), u"持有 H币 115"_s);
-        QCOMPARE(requests(kHcoinPath), 2);
+        QCOMPARE(m_gifts->requests(kHcoinPath), 2);
         QVERIFY(tile(u"3"_s)->isEnabled());
         m_window->findChild<SheetHost*>()->reject();
     }
@@ -298,17 +232,17 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(int, giveRequests);
         if (!signedIn) {
-            runTask(m_session->clearLoginCookies());
+            runTask(m_gifts->login->session.clearLoginCookies());
         }
-        m_state->giveRefusal = refusal;
+        m_gifts->state->giveRefusal = refusal;
         open();
         QVERIFY(shownSheet());
         QTest::mouseClick(tile(u"1"_s), Qt::LeftButton);
         QTRY_VERIFY(!view()->isBusy());
         QCOMPARE(status(), std::optional(GiftStatus{message, GiftStatusTone::error}));
-        QCOMPARE(requests(kGivePath), giveRequests);
+        QCOMPARE(m_gifts->requests(kGivePath), giveRequests);
         // No refresh after a failure.
-        QCOMPARE(requests(kHcoinPath), 1);
+        QCOMPARE(m_gifts->requests(kHcoinPath), 1);
         QCOMPARE(pillText(), u"持有 H币 120"_s);
         m_window->findChild<SheetHost*>()->reject();
     }
@@ -317,19 +251,19 @@ private Q_SLOTS:
     {
         open();
         QVERIFY(shownSheet());
-        m_state->balanceRefusal = u"余额暂时无法刷新"_s;
+        m_gifts->state->balanceRefusal = u"余额暂时无法刷新"_s;
         QTest::mouseClick(tile(u"1"_s), Qt::LeftButton);
         QTRY_VERIFY(!view()->isBusy());
         QCOMPARE(status(), std::optional(GiftStatus{u"余额暂时无法刷新"_s, GiftStatusTone::error}));
         QCOMPARE(pillText(), u"持有 H币 120"_s);
-        QCOMPARE(m_state->balance, 119);
+        QCOMPARE(m_gifts->state->balance, 119);
         m_window->findChild<SheetHost*>()->reject();
     }
 
     void badgeLastsItsTimeAndANewOneStartsItAgain()
     {
-        m_state->gifts = someGifts(2);
-        m_state->balance = 8;
+        m_gifts->state->gifts = someGifts(2);
+        m_gifts->state->balance = 8;
         const QPointer<SheetHost> sheet = openLoaded();
         QVERIFY(shownSheet());
         QCOMPARE(pillText(), u"持有 H币 8"_s);
@@ -374,7 +308,7 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(int, firstRow);
         QFETCH(bool, scrolls);
-        m_state->gifts = someGifts(count);
+        m_gifts->state->gifts = someGifts(count);
         const QPointer<SheetHost> sheet = openLoaded();
         QVERIFY(shownSheet());
         auto* grid = m_window->findChild<ReplyGiftGrid*>();
@@ -407,8 +341,9 @@ private Q_SLOTS:
         QTRY_VERIFY(
             (received = m_window->findChild<SheetHost*>(u"reply-received-gift-sheet-host"_s)));
         QVERIFY(!sheet || !sheet->isVisible());
-        QTRY_COMPARE(requests(kDetailPath), 1);
-        const FakeHttpRequest asked = m_forum.server().findRequests(kApiHost, kDetailPath).first();
+        QTRY_COMPARE(m_gifts->requests(kDetailPath), 1);
+        const FakeHttpRequest asked =
+            m_gifts->forum.server().findRequests(kApiHost, kDetailPath).first();
         QCOMPARE(asked.queryValue(u"pid"_s), kPid);
         QCOMPARE(asked.queryValue(u"tid"_s), kTid);
         QCOMPARE(m_messages, QStringList());

@@ -1,10 +1,7 @@
-#include "services/media/image_loader.h"
-#include "services/thread/thread_gift_service.h"
-#include "support/fake_forum_fixture.h"
-#include "support/fake_gift_routes.h"
+#include "support/gift_test_forum.h"
 #include "support/scripted_answer.h"
 #include "support/task_runner.h"
-#include "utils/app_context.h"
+#include "support/ui/shown_test_window.h"
 #include "viewModels/gift/reply_received_gifts_view_model.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/sheet_host.h"
@@ -24,41 +21,19 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-const QString kTid = u"600001"_s;
-const QString kPid = u"6000010001"_s;
-const QString kApiHost = u"api.vizu.test"_s;
-const QString kDetailPath = u"/1/8.0.68/bbsallapi/gift/v1/getThreadGiftDetailList"_s;
-
-} // namespace
+using namespace giftTest;
 
 class TestReplyReceivedGiftSheet final : public QObject {
     Q_OBJECT
 
 private:
-    FakeForumFixture m_forum;
-    std::shared_ptr<FakeGiftState> m_state;
-    std::unique_ptr<ThreadGiftService> m_service;
-    std::unique_ptr<ImageLoader> m_images;
-    std::unique_ptr<AppContext> m_context;
-    QWidget* m_window = nullptr;
+    GiftTestForum m_gifts;
+    std::unique_ptr<QWidget> m_window;
 
     QPointer<SheetHost> open()
     {
-        return replyReceivedGiftSheet::showReplyReceivedGiftDetailSheet(m_window, *m_context, kPid,
-                                                                        kTid);
-    }
-
-    int pageRequests(int page) const
-    {
-        int count = 0;
-        for (const FakeHttpRequest& request :
-             m_forum.server().findRequests(kApiHost, kDetailPath)) {
-            count += request.queryValue(u"page"_s) == QString::number(page) ? 1 : 0;
-        }
-        return count;
+        return replyReceivedGiftSheet::showReplyReceivedGiftDetailSheet(
+            m_window.get(), m_gifts->context, kPid, kTid);
     }
 
     template <typename T = QWidget>
@@ -104,38 +79,25 @@ private Q_SLOTS:
     void initTestCase()
     {
         SheetHost::setAnimationsEnabled(false);
-        QVERIFY(m_forum.start());
+        QVERIFY(m_gifts.start());
     }
 
     void init()
     {
-        m_forum.reset();
-        m_state = registerFakeGiftRoutes(m_forum.server(), m_forum.endpoints().forumDomain);
-        m_service = std::make_unique<ThreadGiftService>(m_forum.client());
-        m_images = std::make_unique<ImageLoader>(m_forum.endpoints());
-        m_context = std::make_unique<AppContext>();
-        m_context->provideValue(m_service.get(), u"ThreadGiftService"_s);
-        m_context->provideValue(m_images.get(), u"ImageLoader"_s);
-        m_window = new QWidget;
-        m_window->resize(600, 700);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_gifts.reset({.images = true});
+        m_window = showTestWindow(600, 700);
+        QVERIFY(m_window);
     }
 
     void cleanup()
     {
-        delete m_window;
-        m_window = nullptr;
-        // Pictures still on their way finish first.
-        QTRY_COMPARE(m_images->pendingLoadCount(), 0);
-        m_context.reset();
-        m_images.reset();
-        m_service.reset();
+        m_window.reset();
+        m_gifts.clear();
     }
 
     void firstPageThenMoreNearTheEnd()
     {
-        m_state->addReceivedGifts(kTid, kPid, 27);
+        m_gifts->state->addReceivedGifts(kTid, kPid, 27);
         const QPointer<SheetHost> sheet = open();
         QCOMPARE(child(u"reply-received-gift-sheet"_s)->objectName(),
                  u"reply-received-gift-sheet"_s);
@@ -144,7 +106,7 @@ private Q_SLOTS:
         QCOMPARE(rowCount(), 20);
         QCOMPARE(summary(), u"共 27 个礼物"_s);
         QVERIFY(footerShows(u"reply-received-gift-footer"_s));
-        QCOMPARE(pageRequests(2), 0);
+        QCOMPARE(m_gifts->detailPageRequests(2), 0);
 
         // Rows: giver, gift and count; a blank name and a missing avatar have their stand-ins.
         auto* anonymous = child<ReplyReceivedGiftRow>(u"reply-received-gift-item-3-10000010"_s);
@@ -162,7 +124,7 @@ private Q_SLOTS:
         QVERIFY(model().isLoadingMore());
         QVERIFY(footerShows(u"reply-received-gift-loading-more"_s));
         QTRY_COMPARE(rowCount(), 27);
-        QCOMPARE(pageRequests(2), 1);
+        QCOMPARE(m_gifts->detailPageRequests(2), 1);
         QCOMPARE(model().lastPage(), 2);
         // Page 2's rows follow page 1's.
         QCOMPARE(model().items().at(20).givePuid, u"10000006"_s);
@@ -173,8 +135,8 @@ private Q_SLOTS:
 
     void failedNextPageKeepsTheRowsAndRetries()
     {
-        m_state->addReceivedGifts(kTid, kPid, 27);
-        m_state->refusedDetailPages = {2};
+        m_gifts->state->addReceivedGifts(kTid, kPid, 27);
+        m_gifts->state->refusedDetailPages = {2};
         const QPointer<SheetHost> sheet = open();
         QTRY_VERIFY(list()->isVisible());
         scrollToEnd();
@@ -185,22 +147,22 @@ private Q_SLOTS:
         QVERIFY(!footerShows(u"reply-received-gift-end"_s));
         // Only the user asks again.
         QCoreApplication::processEvents();
-        QCOMPARE(pageRequests(2), 1);
+        QCOMPARE(m_gifts->detailPageRequests(2), 1);
 
-        m_state->refusedDetailPages.clear();
+        m_gifts->state->refusedDetailPages.clear();
         auto* retry = child<QPushButton>(u"reply-received-gift-load-more-retry"_s);
         QCOMPARE(retry->text(), u"重试加载更多"_s);
         QTest::mouseClick(retry, Qt::LeftButton);
         QTRY_COMPARE(rowCount(), 27);
-        QCOMPARE(pageRequests(2), 2);
+        QCOMPARE(m_gifts->detailPageRequests(2), 2);
         QVERIFY(footerShows(u"reply-received-gift-end"_s));
         closeSheet(sheet);
     }
 
     void failedFirstPageOffersRetry()
     {
-        m_state->addReceivedGifts(kTid, kPid, 3);
-        m_state->refusedDetailPages = {1};
+        m_gifts->state->addReceivedGifts(kTid, kPid, 3);
+        m_gifts->state->refusedDetailPages = {1};
         const QPointer<SheetHost> sheet = open();
         QVERIFY(state()->isVisible());
         QVERIFY(state()->isBusy());
@@ -213,11 +175,11 @@ private Q_SLOTS:
         QCOMPARE(state()->actionButton()->text(), u"重试"_s);
         QVERIFY(!list()->isVisible());
 
-        m_state->refusedDetailPages.clear();
+        m_gifts->state->refusedDetailPages.clear();
         QTest::mouseClick(state()->actionButton(), Qt::LeftButton);
         QTRY_VERIFY(list()->isVisible());
         QCOMPARE(rowCount(), 3);
-        QCOMPARE(pageRequests(1), 2);
+        QCOMPARE(m_gifts->detailPageRequests(1), 2);
         // One page only: the list ends at once.
         QVERIFY(footerShows(u"reply-received-gift-end"_s));
         closeSheet(sheet);
@@ -242,7 +204,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, answer);
         QFETCH(QString, summary);
         QFETCH(bool, empty);
-        queueScriptedAnswer(m_forum.server(), "GET", kApiHost, kDetailPath, u"json"_s, answer);
+        queueScriptedAnswer(m_gifts->forum.server(), "GET", kApiHost, kDetailPath, u"json"_s,
+                            answer);
         const QPointer<SheetHost> sheet = open();
         QTRY_VERIFY(!model().isInitialLoading());
         QCOMPARE(this->summary(), summary);
