@@ -1,8 +1,4 @@
-#include "auth/auth_cookie_entry.h"
-#include "auth/auth_session_manager.h"
-#include "auth/current_user_identity_resolver.h"
 #include "models/thread/thread_detail.h"
-#include "platform/in_memory_secure_store.h"
 #include "services/thread/reply_page_locator_cache_service.h"
 #include "services/thread/thread_collect_action_service.h"
 #include "services/thread/thread_collect_status_service.h"
@@ -11,13 +7,13 @@
 #include "support/fake_answer_gate.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_thread_action_routes.h"
+#include "support/login_session_fixture.h"
 #include "support/task_runner.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "userdata/thread_recommend_status_store.h"
 #include "utils/app_context.h"
 #include "viewModels/settings/app_settings_view_model.h"
 #include "viewModels/thread/thread_actions_view_model.h"
-#include "viewModels/user/current_user_identity_controller.h"
 
 #include <QCoro/QCoroSignal>
 #include <QSignalSpy>
@@ -70,7 +66,7 @@ class ActionsEnvironment {
 public:
     explicit ActionsEnvironment(FakeForumFixture& forum)
         : forum(forum)
-        , session(forum.endpoints(), std::make_shared<InMemorySecureStore>())
+        , login(forum.endpoints())
         , collectStatus(forum.client())
         , collect(forum.client())
         , recommend(forum.client())
@@ -79,9 +75,8 @@ public:
         , locateCache(preferences)
         , settings(locateCache, forum.client().apiConfig(), preferences)
     {
-        identity.update(&session, nullptr, &resolver);
         context.provideValue<AppHttpClient>(&forum.client(), u"client"_s);
-        context.provideValue<CurrentUserIdentityController>(&identity, u"identity"_s);
+        context.provideValue<CurrentUserIdentityController>(&login.identity, u"identity"_s);
         context.provideValue<ThreadCollectStatusService>(&collectStatus, u"status"_s);
         context.provideValue<ThreadCollectActionService>(&collect, u"collect"_s);
         context.provideValue<ThreadRecommendActionService>(&recommend, u"recommend"_s);
@@ -90,14 +85,7 @@ public:
         context.provideNotifying<AppSettingsViewModel>(&settings, u"settings"_s);
     }
 
-    void signIn()
-    {
-        AuthCookieEntry cookie;
-        cookie.name = u"u"_s;
-        cookie.value = u"1"_s;
-        cookie.domain = forum.endpoints().forumDomain;
-        runTask(session.saveLoginCookieEntries({cookie}));
-    }
+    void signIn() { login.signIn(u"1"_s); }
 
     // The loaded page of a thread by that author, as the thread page hands it over.
     static ThreadDetail detailOf(const QString& tid, const QString& authorPuid)
@@ -136,9 +124,7 @@ public:
 
     FakeForumFixture& forum;
     InMemoryPreferencesStore preferences;
-    AuthSessionManager session;
-    CurrentUserIdentityResolver resolver;
-    CurrentUserIdentityController identity;
+    LoginSessionFixture login;
     ThreadCollectStatusService collectStatus;
     ThreadCollectActionService collect;
     ThreadRecommendActionService recommend;
