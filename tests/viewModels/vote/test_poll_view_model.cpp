@@ -3,6 +3,8 @@
 #include "support/fake_answer_gate.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_vote_routes.h"
+#include "support/held_answer.h"
+#include "support/vote_test_data.h"
 #include "utils/app_context.h"
 #include "viewModels/vote/poll_view_model.h"
 #include "viewModels/vote/vote_choice.h"
@@ -15,28 +17,7 @@
 using namespace Qt::StringLiterals;
 using OrderedJson = nlohmann::ordered_json;
 using State = FakeVoteState;
-
-namespace {
-
-const QString kApiHost = u"api.vizu.test"_s;
-const QString kWebHost = u"bbs.vizu.test"_s;
-const QString kInfoPath = u"/3/8.0.68/bbsintapi/vote/v1/getVoteInfo"_s;
-const QString kVotePath = u"/pcmapi/pc/bbs/v1/vote"_s;
-const QString kCancelPath = u"/1/8.0.68/bbsintapi/vote/v1/cancelVote"_s;
-
-Vote textVote(qint64 limit, bool canVote, std::optional<QList<qint64>> recorded = {})
-{
-    Vote vote;
-    vote.userOptionLimit = limit;
-    vote.canVote = canVote;
-    vote.selectedSorts = std::move(recorded);
-    for (qint64 sort = 1; sort <= 5; ++sort) {
-        vote.options.append(VoteOption{sort, QString::number(sort), 0, std::nullopt, 0.0});
-    }
-    return vote;
-}
-
-} // namespace
+using namespace voteTest;
 
 class TestPollViewModel final : public QObject {
     Q_OBJECT
@@ -60,10 +41,7 @@ class TestPollViewModel final : public QObject {
     std::shared_ptr<FakeAnswerGate> holdNext(const QByteArray& method, const QString& host,
                                              const QString& path, const OrderedJson& answer)
     {
-        auto gate = std::make_shared<FakeAnswerGate>();
-        m_forum.server().queueResponses(method, host, path,
-                                        FakeHttpResponse::json(answer).holdUntil(gate));
-        return gate;
+        return holdNextAnswer(m_forum.server(), method, host, path, FakeHttpResponse::json(answer));
     }
 
     OrderedJson pollAnswer(qint64 id) const

@@ -1,3 +1,4 @@
+#include "support/vote_test_data.h"
 #include "widgets/common/pill_badge.h"
 #include "widgets/vote/vote_action_bar.h"
 #include "widgets/vote/vote_button.h"
@@ -8,20 +9,9 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using voteTest::textVote;
 
 namespace {
-
-Vote textVote(qint64 limit, bool canVote, std::optional<QList<qint64>> recorded = {})
-{
-    Vote vote;
-    vote.userOptionLimit = limit;
-    vote.canVote = canVote;
-    vote.selectedSorts = std::move(recorded);
-    for (qint64 sort = 1; sort <= 5; ++sort) {
-        vote.options.append(VoteOption{sort, QString::number(sort), 0, std::nullopt, 0.0});
-    }
-    return vote;
-}
 
 VoteOption side(qint64 sort, qint64 votes)
 {

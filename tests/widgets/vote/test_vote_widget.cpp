@@ -3,6 +3,8 @@
 #include "support/fake_answer_gate.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_vote_routes.h"
+#include "support/held_answer.h"
+#include "support/vote_test_data.h"
 #include "viewModels/vote/poll_view_model.h"
 #include "widgets/common/pill_badge.h"
 #include "widgets/common/snack_bar_host.h"
@@ -26,15 +28,9 @@
 using namespace Qt::StringLiterals;
 using OrderedJson = nlohmann::ordered_json;
 using State = FakeVoteState;
+using namespace voteTest;
 
 namespace {
-
-const QString kDomain = u"vizu.test"_s;
-const QString kApiHost = u"api.vizu.test"_s;
-const QString kWebHost = u"bbs.vizu.test"_s;
-const QString kInfoPath = u"/3/8.0.68/bbsintapi/vote/v1/getVoteInfo"_s;
-const QString kVotePath = u"/pcmapi/pc/bbs/v1/vote"_s;
-const QString kCancelPath = u"/1/8.0.68/bbsintapi/vote/v1/cancelVote"_s;
 
 // A window with a snack bar host around one poll view.
 struct Shown {
@@ -96,10 +92,7 @@ private:
     std::shared_ptr<FakeAnswerGate> holdNext(const QString& host, const QString& path,
                                              const OrderedJson& answer)
     {
-        auto gate = std::make_shared<FakeAnswerGate>();
-        m_forum.server().queueResponses("POST", host, path,
-                                        FakeHttpResponse::json(answer).holdUntil(gate));
-        return gate;
+        return holdNextAnswer(m_forum.server(), "POST", host, path, FakeHttpResponse::json(answer));
     }
 
     OrderedJson voteAnswer(qint64 id) const
