@@ -1,18 +1,10 @@
-#include "network/api_config.h"
 #include "pages/media/photo_gallery_page.h"
 #include "services/media/image_loader.h"
-#include "services/media/media_save_service.h"
-#include "services/thread/reply_page_locator_cache_service.h"
 #include "support/fake_answer_gate.h"
-#include "support/fake_forum_fixture.h"
 #include "support/fake_image_routes.h"
+#include "support/media_save_environment.h"
 #include "support/task_runner.h"
-#include "userdata/favorite_emotion_store.h"
-#include "userdata/in_memory_preferences_store.h"
-#include "utils/app_context.h"
-#include "viewModels/composer/composer_emotion_catalog_controller.h"
 #include "viewModels/media/media_save_view_model.h"
-#include "viewModels/settings/app_settings_view_model.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/media/gallery_action_button.h"
 #include "widgets/media/photo_gallery_pager.h"
@@ -54,14 +46,7 @@ class TestPhotoGalleryPage final : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<FakeAnswerGate> m_catalogueGate;
     std::unique_ptr<ImageLoader> m_loader;
-    std::unique_ptr<MediaSaveService> m_saver;
-    std::unique_ptr<InMemoryPreferencesStore> m_preferences;
-    std::unique_ptr<ReplyPageLocatorCacheService> m_locateCache;
-    std::unique_ptr<ApiConfig> m_api;
-    std::unique_ptr<AppSettingsViewModel> m_settings;
-    std::shared_ptr<FavoriteEmotionStore> m_favorites;
-    std::unique_ptr<ComposerEmotionCatalogController> m_catalog;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<MediaSaveEnvironment> m_media;
     std::unique_ptr<QWidget> m_window;
     QPointer<PhotoGalleryPage> m_page;
 
@@ -79,7 +64,7 @@ class TestPhotoGalleryPage final : public QObject {
         data.imageUrls = std::move(images);
         data.initialIndex = initialIndex;
         data.saveImageUrls = std::move(saves);
-        m_page = new PhotoGalleryPage(*m_context, data, m_window.get());
+        m_page = new PhotoGalleryPage(m_media->context, data, m_window.get());
         m_page->resize(m_window->size());
         m_page->show();
     }
@@ -127,26 +112,12 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         m_loader = std::make_unique<ImageLoader>(m_forum.endpoints());
-        m_saver = std::make_unique<MediaSaveService>(m_forum.client());
-        m_preferences = std::make_unique<InMemoryPreferencesStore>();
-        m_locateCache = std::make_unique<ReplyPageLocatorCacheService>(*m_preferences);
-        m_api = std::make_unique<ApiConfig>(m_forum.endpoints());
-        m_settings = std::make_unique<AppSettingsViewModel>(*m_locateCache, *m_api, *m_preferences);
-        runTask(m_settings->updateImageSaveDirectoryPath(saveFolder()));
-        const QString root = m_dir->path();
-        m_favorites = std::make_shared<FavoriteEmotionStore>([root] { return root; });
         m_catalogueGate = std::make_shared<FakeAnswerGate>();
-        m_catalog = std::make_unique<ComposerEmotionCatalogController>(
-            [gate = m_catalogueGate](QString) { return heldCatalogue(gate); },
-            ComposerEmotionCatalogController::TextLoader(), m_favorites);
-
-        m_context = std::make_unique<AppContext>();
-        m_context->provideValue<ImageLoader>(m_loader.get(), u"ImageLoader"_s);
-        m_context->provideValue<MediaSaveService>(m_saver.get(), u"MediaSaveService"_s);
-        m_context->provideNotifying<AppSettingsViewModel>(m_settings.get(),
-                                                          u"AppSettingsViewModel"_s);
-        m_context->provideNotifying<ComposerEmotionCatalogController>(
-            m_catalog.get(), u"ComposerEmotionCatalogController"_s);
+        m_media = std::make_unique<MediaSaveEnvironment>(
+            m_forum, m_dir->path(),
+            [gate = m_catalogueGate](QString) { return heldCatalogue(gate); });
+        runTask(m_media->settings.updateImageSaveDirectoryPath(saveFolder()));
+        m_media->context.provideValue<ImageLoader>(m_loader.get(), u"ImageLoader"_s);
 
         m_window = std::make_unique<QWidget>();
         m_window->resize(640, 480);
@@ -160,7 +131,7 @@ private Q_SLOTS:
         m_images.stallGate->release();
         m_catalogueGate->release();
         m_window.reset();
-        m_context.reset();
+        m_media.reset();
         QCoreApplication::processEvents();
     }
 
@@ -308,7 +279,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_page->mediaModel()->isAddingFavorite());
         QCOMPARE(snackText(), u"已加入收藏"_s);
         QCOMPARE(favoriteButton()->label(), u"加入收藏"_s);
-        const FavoriteEmotionSnapshot stored = runTask(m_favorites->load());
+        const FavoriteEmotionSnapshot stored = runTask(m_media->favorites->load());
         QCOMPARE(stored.items.size(), 1);
         QCOMPARE(stored.items.at(0).url, full);
 
@@ -329,7 +300,7 @@ private Q_SLOTS:
         m_images.stallGate->release();
         m_catalogueGate->release();
         QTRY_VERIFY(QFileInfo::exists(QDir(saveFolder()).filePath(u"stalled.png"_s)));
-        QTRY_COMPARE(runTask(m_favorites->load()).items.size(), 1);
+        QTRY_COMPARE(runTask(m_media->favorites->load()).items.size(), 1);
         QCoreApplication::processEvents();
         QCOMPARE(snackText(), QString());
     }

@@ -1,16 +1,8 @@
-#include "network/api_config.h"
-#include "services/media/media_save_service.h"
-#include "services/thread/reply_page_locator_cache_service.h"
 #include "support/fake_answer_gate.h"
-#include "support/fake_forum_fixture.h"
 #include "support/fake_media_download_routes.h"
+#include "support/media_save_environment.h"
 #include "support/task_runner.h"
-#include "userdata/favorite_emotion_store.h"
-#include "userdata/in_memory_preferences_store.h"
-#include "utils/app_context.h"
-#include "viewModels/composer/composer_emotion_catalog_controller.h"
 #include "viewModels/media/media_save_view_model.h"
-#include "viewModels/settings/app_settings_view_model.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -37,14 +29,7 @@ class TestMediaSaveViewModel final : public QObject {
 
     FakeForumFixture m_forum;
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<MediaSaveService> m_saver;
-    std::unique_ptr<InMemoryPreferencesStore> m_preferences;
-    std::unique_ptr<ReplyPageLocatorCacheService> m_locateCache;
-    std::unique_ptr<ApiConfig> m_api;
-    std::unique_ptr<AppSettingsViewModel> m_settings;
-    std::shared_ptr<FavoriteEmotionStore> m_favorites;
-    std::unique_ptr<ComposerEmotionCatalogController> m_catalog;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<MediaSaveEnvironment> m_media;
 
     QString folder(const QString& name) const { return m_dir->filePath(name); }
     static QString url(const QString& path) { return u"http://"_s + kHost + path; }
@@ -69,27 +54,12 @@ private Q_SLOTS:
         fakeMediaDownloads::registerRoutes(m_forum.server(), kHost);
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        m_saver = std::make_unique<MediaSaveService>(m_forum.client());
-        m_preferences = std::make_unique<InMemoryPreferencesStore>();
-        m_locateCache = std::make_unique<ReplyPageLocatorCacheService>(*m_preferences);
-        m_api = std::make_unique<ApiConfig>(m_forum.endpoints());
-        m_settings = std::make_unique<AppSettingsViewModel>(*m_locateCache, *m_api, *m_preferences);
-        runTask(m_settings->updateImageSaveDirectoryPath(folder(u"images"_s)));
-        runTask(m_settings->updateVideoSaveDirectoryPath(folder(u"videos"_s)));
-        const QString root = m_dir->path();
-        m_favorites = std::make_shared<FavoriteEmotionStore>([root] { return root; });
-        m_catalog = std::make_unique<ComposerEmotionCatalogController>(
-            catalogue, ComposerEmotionCatalogController::TextLoader(), m_favorites);
-
-        m_context = std::make_unique<AppContext>();
-        m_context->provideValue<MediaSaveService>(m_saver.get(), u"MediaSaveService"_s);
-        m_context->provideNotifying<AppSettingsViewModel>(m_settings.get(),
-                                                          u"AppSettingsViewModel"_s);
-        m_context->provideNotifying<ComposerEmotionCatalogController>(
-            m_catalog.get(), u"ComposerEmotionCatalogController"_s);
+        m_media = std::make_unique<MediaSaveEnvironment>(m_forum, m_dir->path(), catalogue);
+        runTask(m_media->settings.updateImageSaveDirectoryPath(folder(u"images"_s)));
+        runTask(m_media->settings.updateVideoSaveDirectoryPath(folder(u"videos"_s)));
     }
 
-    void cleanup() { m_context.reset(); }
+    void cleanup() { m_media.reset(); }
 
     void savesIntoTheFolderOfItsKind_data()
     {
@@ -105,7 +75,7 @@ private Q_SLOTS:
         QFETCH(bool, video);
         QFETCH(QString, path);
         QFETCH(QString, folder);
-        MediaSaveViewModel model(*m_context);
+        MediaSaveViewModel model(m_media->context);
         QSignalSpy messages(&model, &MediaSaveViewModel::messageRequested);
         video ? model.saveVideo(url(path)) : model.saveImage(url(path));
         QCOMPARE(model.isSavingVideo(), video);
@@ -121,7 +91,7 @@ private Q_SLOTS:
 
     void aSecondRequestWhileBusyIsIgnoredAndTheOthersStayFree()
     {
-        MediaSaveViewModel model(*m_context);
+        MediaSaveViewModel model(m_media->context);
         QSignalSpy messages(&model, &MediaSaveViewModel::messageRequested);
         QSignalSpy changed(&model, &MediaSaveViewModel::changed);
         auto gate = hold(u"/held.jpg"_s);
@@ -166,7 +136,7 @@ private Q_SLOTS:
         QFETCH(bool, provided);
         QFETCH(QString, address);
         AppContext bare;
-        MediaSaveViewModel model(provided ? *m_context : bare);
+        MediaSaveViewModel model(provided ? m_media->context : bare);
         QSignalSpy messages(&model, &MediaSaveViewModel::messageRequested);
         if (action == u"image") {
             model.saveImage(address);
@@ -179,12 +149,12 @@ private Q_SLOTS:
         QTEST(messages.at(0).at(0).toString(), "message");
         QVERIFY(!model.isSavingImage() && !model.isSavingVideo() && !model.isAddingFavorite());
         const bool stored = messages.at(0).at(0).toString() == u"已加入收藏";
-        QCOMPARE(runTask(m_favorites->load()).items.size(), stored ? 1 : 0);
+        QCOMPARE(runTask(m_media->favorites->load()).items.size(), stored ? 1 : 0);
     }
 
     void anotherVideoFreesTheSaveButTheOldOneStillTells()
     {
-        MediaSaveViewModel model(*m_context);
+        MediaSaveViewModel model(m_media->context);
         QSignalSpy messages(&model, &MediaSaveViewModel::messageRequested);
         auto oldGate = hold(u"/old.mp4"_s);
         auto newGate = hold(u"/new.mp4"_s);
@@ -206,7 +176,7 @@ private Q_SLOTS:
 
     void resultsAfterTheModelIsGoneAreDropped()
     {
-        auto model = std::make_unique<MediaSaveViewModel>(*m_context);
+        auto model = std::make_unique<MediaSaveViewModel>(m_media->context);
         QSignalSpy messages(model.get(), &MediaSaveViewModel::messageRequested);
         auto gate = hold(u"/held.jpg"_s);
         model->saveImage(url(u"/held.jpg"_s));
