@@ -1,13 +1,15 @@
 #pragma once
 
 #include "models/vote/vote.h"
+#include "support/fake_http_response.h"
 
 #include <QList>
 #include <QString>
 
 #include <optional>
 
-// The hosts and paths of the poll calls and a plain text poll, for the poll tests.
+// The hosts and paths of the poll calls, a plain text poll and a refused vote, for the poll
+// tests.
 namespace voteTest {
 
 inline const QString kDomain = QStringLiteral("vizu.test");
@@ -29,6 +31,15 @@ inline Vote textVote(qint64 limit, bool canVote, std::optional<QList<qint64>> re
         vote.options.append(VoteOption{sort, QString::number(sort), 0, std::nullopt, 0.0});
     }
     return vote;
+}
+
+// The forum refusing a vote: code 0, "PC100001" and "最多只能选择3项" with blanks around it.
+inline FakeHttpResponse refusedVoteAnswer()
+{
+    return FakeHttpResponse::json(nlohmann::ordered_json{{"code", 0},
+                                                         {"internalCode", "PC100001"},
+                                                         {"msg", "  最多只能选择3项 "},
+                                                         {"data", nullptr}});
 }
 
 } // namespace voteTest

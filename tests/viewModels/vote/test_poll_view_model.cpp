@@ -245,12 +245,7 @@ private Q_SLOTS:
             m_state->brokenPollIds.insert(voteId);
         } else {
             model->toggleOption(2);
-            m_forum.server().queueResponses(
-                "POST", kWebHost, kVotePath,
-                FakeHttpResponse::json(OrderedJson{{"code", 0},
-                                                   {"internalCode", "PC100001"},
-                                                   {"msg", "  最多只能选择3项 "},
-                                                   {"data", nullptr}}));
+            m_forum.server().queueResponses("POST", kWebHost, kVotePath, refusedVoteAnswer());
         }
         const Vote before = *model->vote();
         const QList<qint64> choice = model->selectedSorts();

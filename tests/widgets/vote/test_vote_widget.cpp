@@ -363,12 +363,7 @@ private Q_SLOTS:
         const Vote before = *shown.model()->vote();
         QTest::mouseClick(shown.tile(2), Qt::LeftButton);
         if (answer == u"refused") {
-            m_forum.server().queueResponses(
-                "POST", kWebHost, kVotePath,
-                FakeHttpResponse::json(OrderedJson{{"code", 0},
-                                                   {"internalCode", "PC100001"},
-                                                   {"msg", "  最多只能选择3项 "},
-                                                   {"data", nullptr}}));
+            m_forum.server().queueResponses("POST", kWebHost, kVotePath, refusedVoteAnswer());
         } else if (answer == u"502") {
             m_state->brokenPollIds.insert(State::multiplePollId);
         } else {
