@@ -1,6 +1,4 @@
-#include "services/thread/thread_gift_service.h"
 #include "services/thread/thread_reply_service.h"
-#include "utils/app_context.h"
 #include "viewModels/thread/thread_reply_chain_view_model.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/lazy_card_column.h"
@@ -17,8 +15,9 @@
 #include "widgets/thread/reply_quote_view.h"
 
 #include "support/fake_forum_fixture.h"
-#include "support/fake_gift_routes.h"
+#include "support/gift_test_environment.h"
 #include "support/thread_page_builder.h"
+#include "support/ui/shown_test_window.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -53,10 +52,8 @@ class TestThreadReplySheet final : public QObject {
 
 private:
     FakeForumFixture m_forum;
-    std::shared_ptr<FakeGiftState> m_giftState;
     std::unique_ptr<ThreadReplyService> m_service;
-    std::unique_ptr<ThreadGiftService> m_giftService;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<GiftTestEnvironment> m_giftRoutes;
     std::unique_ptr<QWidget> m_window;
     Revision m_lights;
     Revision m_gifts;
@@ -98,8 +95,8 @@ private:
     ThreadReplySheet* open(ThreadReplySheetInputs inputs)
     {
         m_closed = false;
-        SheetHost* host =
-            threadReplySheet::showThreadReplySheet(m_window.get(), *m_context, std::move(inputs));
+        SheetHost* host = threadReplySheet::showThreadReplySheet(
+            m_window.get(), m_giftRoutes->context, std::move(inputs));
         if (!host) {
             return nullptr;
         }
@@ -155,24 +152,18 @@ private Q_SLOTS:
         m_forum.reset();
         registerThreadRoutes(m_forum.server(), forumHost(),
                              {ThreadPageBuilder(generateReplyChainThread(kTid, 25))});
-        m_giftState = registerFakeGiftRoutes(m_forum.server(), m_forum.endpoints().forumDomain);
         m_service = std::make_unique<ThreadReplyService>(m_forum.client());
-        m_giftService = std::make_unique<ThreadGiftService>(m_forum.client());
-        m_context = std::make_unique<AppContext>();
-        m_context->provideValue(m_service.get(), u"ThreadReplyService"_s);
-        m_context->provideValue(m_giftService.get(), u"ThreadGiftService"_s);
+        m_giftRoutes = std::make_unique<GiftTestEnvironment>(m_forum);
+        m_giftRoutes->context.provideValue(m_service.get(), u"ThreadReplyService"_s);
         m_lightCounts.clear();
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(900, 900);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = showTestWindow(900, 900);
+        QVERIFY(m_window);
     }
 
     void cleanup()
     {
         m_window.reset();
-        m_context.reset();
-        m_giftService.reset();
+        m_giftRoutes.reset();
         m_service.reset();
     }
 
@@ -354,7 +345,7 @@ private Q_SLOTS:
     void giftFromACard()
     {
         QFETCH(QString, refusal);
-        m_giftState->catalogueRefusal = refusal;
+        m_giftRoutes->state->catalogueRefusal = refusal;
         ThreadReplySheet* sheet = open(inputsOf());
         QTRY_VERIFY(card(sheet, kFirstAnswer));
         card(sheet, kFirstAnswer)->config().onGiftTap();
