@@ -16,6 +16,7 @@
 #include "viewModels/user/current_user_identity_controller.h"
 #include "widgets/common/lazy_card_column.h"
 #include "widgets/common/pull_to_refresh.h"
+#include "widgets/common/scroll_content_sizer.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/thread/page_pill.h"
 #include "widgets/thread/reply_floor.h"
@@ -31,7 +32,6 @@
 #include "widgets/thread/thread_title_widget.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -128,14 +128,7 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& viewM
     m_pill->setObjectName(QStringLiteral("thread-page-pill"));
     m_refresh->setObjectName(QStringLiteral("thread-page-refresh-pill"));
 
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(false);
-    m_scroll->setWidget(m_content);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_content->setAutoFillBackground(false);
-    m_scroll->viewport()->installEventFilter(this);
-    m_content->installEventFilter(this);
+    m_sizer = new ScrollContentSizer(m_scroll, m_content, [this] { syncContentSize(); });
 
     m_anchor->setFixedHeight(0);
     m_column->setSpacing(0);
@@ -749,11 +742,7 @@ void ThreadPageBody::syncContentSize()
     const int left = (pageWidth - columnWidth) / 2 + side;
     const int right = std::max(side, viewportWidth - (left + columnWidth - 2 * side));
     m_column->setContentsMargins(left, kColumnTop, right, 0);
-    const int height = m_column->totalHeightForWidth(viewportWidth);
-    const QSize size(viewportWidth, std::max(height, viewport->height()));
-    if (m_content->size() != size) {
-        m_content->resize(size);
-    }
+    m_sizer->fit();
     syncStickyHeader();
 }
 
@@ -762,15 +751,6 @@ void ThreadPageBody::syncStickyHeader()
     if (m_lighted) {
         m_lighted->setViewportTop(m_lighted->mapFrom(m_scroll->viewport(), QPoint(0, 0)).y());
     }
-}
-
-bool ThreadPageBody::eventFilter(QObject* watched, QEvent* event)
-{
-    if ((watched == m_scroll->viewport() && event->type() == QEvent::Resize) ||
-        (watched == m_content && event->type() == QEvent::LayoutRequest)) {
-        syncContentSize();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void ThreadPageBody::keyPressEvent(QKeyEvent* event)

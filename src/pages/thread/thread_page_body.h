@@ -22,6 +22,7 @@ class PagePillActionButton;
 class PullToRefresh;
 class QScrollArea;
 class QVBoxLayout;
+class ScrollContentSizer;
 class ThreadAuthorFilterBanner;
 class ThreadBottomBar;
 class ThreadBottomBarSlot;
@@ -73,7 +74,6 @@ Q_SIGNALS:
     void backRequested();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -106,6 +106,7 @@ private:
     QScrollArea* m_scroll;
     QWidget* m_content;
     QVBoxLayout* m_column;
+    ScrollContentSizer* m_sizer = nullptr;
     ThreadAuthorFilterBanner* m_banner;
     ThreadPaginationBar* m_topBar;
     QWidget* m_mainSlot;

@@ -15,6 +15,7 @@ class PullToRefresh;
 class QPropertyAnimation;
 class QScrollArea;
 class QVBoxLayout;
+class ScrollContentSizer;
 class ScrollKeys;
 class StatePanel;
 
@@ -127,7 +128,6 @@ public:
     void scrollToTop(bool animated);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -152,6 +152,7 @@ private:
     QScrollArea* m_scroll;
     QWidget* m_content;
     QVBoxLayout* m_column;
+    ScrollContentSizer* m_sizer = nullptr;
     StatePanel* m_loading;
     StatePanel* m_empty;
     StatePanel* m_error;
