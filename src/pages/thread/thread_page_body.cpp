@@ -17,6 +17,7 @@
 #include "widgets/common/lazy_card_column.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/scroll_content_sizer.h"
+#include "widgets/common/scroll_keys.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/thread/page_pill.h"
 #include "widgets/thread/reply_floor.h"
@@ -172,6 +173,15 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& viewM
     hooks.repliesAnchor = [this] { return m_anchor->isHidden() ? nullptr : m_anchor; };
     hooks.showMessage = [this](const QString& message) { showFloatingSnackBar(this, message); };
     m_aids = new ThreadPageScrollAids(m_scroll, std::move(hooks), this);
+    // The reader's keys while the page itself has the focus; inside the scroll area, that area's
+    // own page and arrow keys stay and the others come up to the page.
+    ScrollKeys::Actions keys;
+    keys.toTop = [this] { m_aids->scrollToTopIfNeeded(); };
+    keys.toBottom = [this] { m_aids->scrollToBottomIfNeeded(); };
+    keys.refresh = [this] {
+        detach(m_pullToRefresh->trigger(), this, QStringLiteral("refresh a thread page"));
+    };
+    m_scrollKeys = new ScrollKeys(m_scroll, std::move(keys), ScrollKeys::Reach::owner);
     connect(m_aids, &ThreadPageScrollAids::flagsChanged, this,
             &ThreadPageBody::applyQuickScrollFlags);
     m_actions = new ThreadPageActions(m_context, this);
@@ -755,38 +765,11 @@ void ThreadPageBody::syncStickyHeader()
 
 void ThreadPageBody::keyPressEvent(QKeyEvent* event)
 {
-    QScrollBar* bar = m_scroll->verticalScrollBar();
-    const int page = std::max(1, m_scroll->viewport()->height() - 48);
-    switch (event->key()) {
-    case Qt::Key_PageUp:
-        bar->setValue(bar->value() - page);
-        break;
-    case Qt::Key_PageDown:
-        bar->setValue(bar->value() + page);
-        break;
-    case Qt::Key_Space:
-        bar->setValue(bar->value() + (event->modifiers() & Qt::ShiftModifier ? -page : page));
-        break;
-    case Qt::Key_Up:
-        bar->setValue(bar->value() - bar->singleStep());
-        break;
-    case Qt::Key_Down:
-        bar->setValue(bar->value() + bar->singleStep());
-        break;
-    case Qt::Key_Home:
-        m_aids->scrollToTopIfNeeded();
-        break;
-    case Qt::Key_End:
-        m_aids->scrollToBottomIfNeeded();
-        break;
-    case Qt::Key_F5:
-        detach(m_pullToRefresh->trigger(), this, QStringLiteral("refresh a thread page"));
-        break;
-    default:
-        QWidget::keyPressEvent(event);
+    if (m_scrollKeys->handle(event)) {
+        event->accept();
         return;
     }
-    event->accept();
+    QWidget::keyPressEvent(event);
 }
 
 void ThreadPageBody::resizeEvent(QResizeEvent* event)

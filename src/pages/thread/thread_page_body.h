@@ -23,6 +23,7 @@ class PullToRefresh;
 class QScrollArea;
 class QVBoxLayout;
 class ScrollContentSizer;
+class ScrollKeys;
 class ThreadAuthorFilterBanner;
 class ThreadBottomBar;
 class ThreadBottomBarSlot;
@@ -128,6 +129,7 @@ private:
     ThreadQuickScrollButton* m_scrollBottomButton;
     ThreadReplyButton* m_replyButton;
     PullToRefresh* m_pullToRefresh;
+    ScrollKeys* m_scrollKeys;
     ThreadPageScrollAids* m_aids;
     ThreadPageActions* m_actions;
     ThreadPageReplyFlow* m_replyFlow;
