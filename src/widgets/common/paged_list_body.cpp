@@ -54,7 +54,9 @@ PagedListBody::PagedListBody(PagedListViewModelBase& model, CardFactory factory,
           m_rows))
     , m_loadMore(new InlineStateRow(InlineStateRow::Alignment::center, m_rows))
     , m_end(new InlineStateRow(InlineStateRow::Alignment::center, m_rows))
-    , m_pull(new PullToRefresh(m_scroll, [this] { return m_model.refresh(); }))
+    , m_pull(metrics.pullToRefresh
+                 ? new PullToRefresh(m_scroll, [this] { return m_model.refresh(); })
+                 : nullptr)
     , m_scrollKeys(new ScrollKeys(m_scroll))
     , m_scrollAnimation(new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this))
 {
@@ -165,6 +167,12 @@ void PagedListBody::setLoadingMoreText(const QString& text)
     syncEndRows();
 }
 
+void PagedListBody::setLoadMoreErrorText(const QString& text)
+{
+    m_loadMoreErrorText = text;
+    syncEndRows();
+}
+
 void PagedListBody::setRefreshAction(const QString& action)
 {
     m_refreshAction = action;
@@ -233,7 +241,8 @@ void PagedListBody::syncEndRows()
         m_loadMore->showLoading(m_loadingMoreText);
         m_loadMore->show();
     } else if (appended && m_model.loadMoreError()) {
-        m_loadMore->showError(*m_model.loadMoreError());
+        m_loadMore->showError(m_loadMoreErrorText.isEmpty() ? *m_model.loadMoreError()
+                                                            : m_loadMoreErrorText);
         m_loadMore->show();
     } else {
         m_loadMore->hide();
@@ -251,7 +260,7 @@ void PagedListBody::syncEndRows()
 QWidget* PagedListBody::makeCard(qsizetype index, QWidget* column)
 {
     QWidget* card = m_factory.create(index, column);
-    if (card && index < m_shownKeys.size()) {
+    if (card && m_factory.namesCards && index < m_shownKeys.size()) {
         card->setObjectName(m_shownKeys.at(index));
     }
     return card;
