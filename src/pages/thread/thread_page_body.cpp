@@ -78,11 +78,10 @@ QWidget* makeSlot(const QString& name, QWidget* parent)
 
 } // namespace
 
-ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& viewModel,
-                               QWidget* parent)
+ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& model, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_viewModel(viewModel)
+    , m_viewModel(model)
     , m_header(new ThreadTitleWidget(this))
     , m_scroll(new QScrollArea(this))
     , m_content(new QWidget)
@@ -342,7 +341,7 @@ void ThreadPageBody::rebuildContent(const ThreadDetail& detail)
 void ThreadPageBody::syncPagination()
 {
     const int page = m_viewModel.page();
-    const PaginationState state{page, page > 1, m_viewModel.canGoNext()};
+    const PagerState state{page, page > 1, m_viewModel.canGoNext()};
     if (m_pagination == state) {
         return;
     }

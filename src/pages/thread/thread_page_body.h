@@ -4,6 +4,7 @@
 #include "models/thread/single_reply_floor.h"
 #include "pages/thread/thread_page_scroll_aids.h"
 #include "viewModels/thread/thread_detail_view_model.h"
+#include "widgets/common/pager_state.h"
 #include "widgets/thread/reply_floor.h"
 #include "widgets/thread/thread_lighted_replies_section.h"
 #include "widgets/thread/thread_main_floor_widget.h"
@@ -42,12 +43,14 @@ class ThreadTitleWidget;
 // built as they scroll into view), the page pill with its refresh button, the loading cover, the
 // floating buttons and the place of the bottom action bar. It draws the view model's state
 // (rebuild) and turns the reader's paging, filter and scrolling into view-model calls.
+//
+// The reader's keys are the kit's (ScrollKeys): Home and End jump to the column's edges and F5
+// refreshes the page as a pull would.
 class ThreadPageBody final : public QWidget {
     Q_OBJECT
 
 public:
-    ThreadPageBody(AppContext& context, ThreadDetailViewModel& viewModel,
-                   QWidget* parent = nullptr);
+    ThreadPageBody(AppContext& context, ThreadDetailViewModel& model, QWidget* parent = nullptr);
     ~ThreadPageBody() override;
 
     // Draws the view model's page; call only while it has one.
@@ -141,11 +144,5 @@ private:
     QHash<QString, QPointer<ReplyFloor>> m_floorByPid;
     double m_maxContentWidth;
     ThreadDetailState m_lastState = ThreadDetailState::initial;
-    struct PaginationState {
-        int page = 0;
-        bool back = false;
-        bool next = false;
-        bool operator==(const PaginationState&) const = default;
-    };
-    std::optional<PaginationState> m_pagination;
+    std::optional<PagerState> m_pagination;
 };
