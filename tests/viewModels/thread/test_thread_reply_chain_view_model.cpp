@@ -64,6 +64,17 @@ private:
         return pages;
     }
 
+    // The source's first page waits for the gate.
+    std::shared_ptr<FakeAnswerGate> holdFirstPage()
+    {
+        auto gate = std::make_shared<FakeAnswerGate>();
+        ThreadPageBuilder builder(generateReplyChainThread(kTid, 25));
+        m_forum.server().queueResponses(
+            "GET", forumHost(), kReplyPath,
+            FakeHttpResponse::json(builder.subReplyPage(kSource, 1)).holdUntil(gate));
+        return gate;
+    }
+
     std::unique_ptr<ThreadReplyChainViewModel>
     modelOf(ThreadReplyChainViewModel::LoadLightedPids lookup = {})
     {
@@ -200,11 +211,7 @@ private Q_SLOTS:
 
     void oneLoadPerLevelAtATime()
     {
-        auto gate = std::make_shared<FakeAnswerGate>();
-        ThreadPageBuilder builder(generateReplyChainThread(kTid, 25));
-        m_forum.server().queueResponses(
-            "GET", forumHost(), kReplyPath,
-            FakeHttpResponse::json(builder.subReplyPage(kSource, 1)).holdUntil(gate));
+        const auto gate = holdFirstPage();
         auto model = modelOf();
         auto first = model->ensureLoaded(kSource);
         QVERIFY(model->currentLevel().isLoading());
@@ -219,11 +226,7 @@ private Q_SLOTS:
 
     void resultsAfterDisposeAreDropped()
     {
-        auto gate = std::make_shared<FakeAnswerGate>();
-        ThreadPageBuilder builder(generateReplyChainThread(kTid, 25));
-        m_forum.server().queueResponses(
-            "GET", forumHost(), kReplyPath,
-            FakeHttpResponse::json(builder.subReplyPage(kSource, 1)).holdUntil(gate));
+        const auto gate = holdFirstPage();
         auto model = modelOf();
         QSignalSpy changed(model.get(), &ChangeNotifier::changed);
         auto load = model->ensureLoaded(kSource);
