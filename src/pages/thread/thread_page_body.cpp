@@ -16,6 +16,8 @@
 #include "viewModels/user/current_user_identity_controller.h"
 #include "widgets/common/lazy_card_column.h"
 #include "widgets/common/pull_to_refresh.h"
+#include "widgets/common/scroll_content_sizer.h"
+#include "widgets/common/scroll_keys.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/thread/page_pill.h"
 #include "widgets/thread/reply_floor.h"
@@ -31,7 +33,6 @@
 #include "widgets/thread/thread_title_widget.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -77,11 +78,10 @@ QWidget* makeSlot(const QString& name, QWidget* parent)
 
 } // namespace
 
-ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& viewModel,
-                               QWidget* parent)
+ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& model, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_viewModel(viewModel)
+    , m_viewModel(model)
     , m_header(new ThreadTitleWidget(this))
     , m_scroll(new QScrollArea(this))
     , m_content(new QWidget)
@@ -128,14 +128,7 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& viewM
     m_pill->setObjectName(QStringLiteral("thread-page-pill"));
     m_refresh->setObjectName(QStringLiteral("thread-page-refresh-pill"));
 
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(false);
-    m_scroll->setWidget(m_content);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_content->setAutoFillBackground(false);
-    m_scroll->viewport()->installEventFilter(this);
-    m_content->installEventFilter(this);
+    m_sizer = new ScrollContentSizer(m_scroll, m_content, [this] { syncContentSize(); });
 
     m_anchor->setFixedHeight(0);
     m_column->setSpacing(0);
@@ -179,6 +172,15 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& viewM
     hooks.repliesAnchor = [this] { return m_anchor->isHidden() ? nullptr : m_anchor; };
     hooks.showMessage = [this](const QString& message) { showFloatingSnackBar(this, message); };
     m_aids = new ThreadPageScrollAids(m_scroll, std::move(hooks), this);
+    // The reader's keys while the page itself has the focus; inside the scroll area, that area's
+    // own page and arrow keys stay and the others come up to the page.
+    ScrollKeys::Actions keys;
+    keys.toTop = [this] { m_aids->scrollToTopIfNeeded(); };
+    keys.toBottom = [this] { m_aids->scrollToBottomIfNeeded(); };
+    keys.refresh = [this] {
+        detach(m_pullToRefresh->trigger(), this, QStringLiteral("refresh a thread page"));
+    };
+    m_scrollKeys = new ScrollKeys(m_scroll, std::move(keys), ScrollKeys::Reach::owner);
     connect(m_aids, &ThreadPageScrollAids::flagsChanged, this,
             &ThreadPageBody::applyQuickScrollFlags);
     m_actions = new ThreadPageActions(m_context, this);
@@ -339,7 +341,7 @@ void ThreadPageBody::rebuildContent(const ThreadDetail& detail)
 void ThreadPageBody::syncPagination()
 {
     const int page = m_viewModel.page();
-    const PaginationState state{page, page > 1, m_viewModel.canGoNext()};
+    const PagerState state{page, page > 1, m_viewModel.canGoNext()};
     if (m_pagination == state) {
         return;
     }
@@ -749,11 +751,7 @@ void ThreadPageBody::syncContentSize()
     const int left = (pageWidth - columnWidth) / 2 + side;
     const int right = std::max(side, viewportWidth - (left + columnWidth - 2 * side));
     m_column->setContentsMargins(left, kColumnTop, right, 0);
-    const int height = m_column->totalHeightForWidth(viewportWidth);
-    const QSize size(viewportWidth, std::max(height, viewport->height()));
-    if (m_content->size() != size) {
-        m_content->resize(size);
-    }
+    m_sizer->fit();
     syncStickyHeader();
 }
 
@@ -764,49 +762,13 @@ void ThreadPageBody::syncStickyHeader()
     }
 }
 
-bool ThreadPageBody::eventFilter(QObject* watched, QEvent* event)
-{
-    if ((watched == m_scroll->viewport() && event->type() == QEvent::Resize) ||
-        (watched == m_content && event->type() == QEvent::LayoutRequest)) {
-        syncContentSize();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void ThreadPageBody::keyPressEvent(QKeyEvent* event)
 {
-    QScrollBar* bar = m_scroll->verticalScrollBar();
-    const int page = std::max(1, m_scroll->viewport()->height() - 48);
-    switch (event->key()) {
-    case Qt::Key_PageUp:
-        bar->setValue(bar->value() - page);
-        break;
-    case Qt::Key_PageDown:
-        bar->setValue(bar->value() + page);
-        break;
-    case Qt::Key_Space:
-        bar->setValue(bar->value() + (event->modifiers() & Qt::ShiftModifier ? -page : page));
-        break;
-    case Qt::Key_Up:
-        bar->setValue(bar->value() - bar->singleStep());
-        break;
-    case Qt::Key_Down:
-        bar->setValue(bar->value() + bar->singleStep());
-        break;
-    case Qt::Key_Home:
-        m_aids->scrollToTopIfNeeded();
-        break;
-    case Qt::Key_End:
-        m_aids->scrollToBottomIfNeeded();
-        break;
-    case Qt::Key_F5:
-        detach(m_pullToRefresh->trigger(), this, QStringLiteral("refresh a thread page"));
-        break;
-    default:
-        QWidget::keyPressEvent(event);
+    if (m_scrollKeys->handle(event)) {
+        event->accept();
         return;
     }
-    event->accept();
+    QWidget::keyPressEvent(event);
 }
 
 void ThreadPageBody::resizeEvent(QResizeEvent* event)

@@ -4,6 +4,7 @@
 #include "models/thread/single_reply_floor.h"
 #include "pages/thread/thread_page_scroll_aids.h"
 #include "viewModels/thread/thread_detail_view_model.h"
+#include "widgets/common/pager_state.h"
 #include "widgets/thread/reply_floor.h"
 #include "widgets/thread/thread_lighted_replies_section.h"
 #include "widgets/thread/thread_main_floor_widget.h"
@@ -22,6 +23,8 @@ class PagePillActionButton;
 class PullToRefresh;
 class QScrollArea;
 class QVBoxLayout;
+class ScrollContentSizer;
+class ScrollKeys;
 class ThreadAuthorFilterBanner;
 class ThreadBottomBar;
 class ThreadBottomBarSlot;
@@ -40,12 +43,14 @@ class ThreadTitleWidget;
 // built as they scroll into view), the page pill with its refresh button, the loading cover, the
 // floating buttons and the place of the bottom action bar. It draws the view model's state
 // (rebuild) and turns the reader's paging, filter and scrolling into view-model calls.
+//
+// The reader's keys are the kit's (ScrollKeys): Home and End jump to the column's edges and F5
+// refreshes the page as a pull would.
 class ThreadPageBody final : public QWidget {
     Q_OBJECT
 
 public:
-    ThreadPageBody(AppContext& context, ThreadDetailViewModel& viewModel,
-                   QWidget* parent = nullptr);
+    ThreadPageBody(AppContext& context, ThreadDetailViewModel& model, QWidget* parent = nullptr);
     ~ThreadPageBody() override;
 
     // Draws the view model's page; call only while it has one.
@@ -73,7 +78,6 @@ Q_SIGNALS:
     void backRequested();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -106,6 +110,7 @@ private:
     QScrollArea* m_scroll;
     QWidget* m_content;
     QVBoxLayout* m_column;
+    ScrollContentSizer* m_sizer = nullptr;
     ThreadAuthorFilterBanner* m_banner;
     ThreadPaginationBar* m_topBar;
     QWidget* m_mainSlot;
@@ -127,6 +132,7 @@ private:
     ThreadQuickScrollButton* m_scrollBottomButton;
     ThreadReplyButton* m_replyButton;
     PullToRefresh* m_pullToRefresh;
+    ScrollKeys* m_scrollKeys;
     ThreadPageScrollAids* m_aids;
     ThreadPageActions* m_actions;
     ThreadPageReplyFlow* m_replyFlow;
@@ -138,11 +144,5 @@ private:
     QHash<QString, QPointer<ReplyFloor>> m_floorByPid;
     double m_maxContentWidth;
     ThreadDetailState m_lastState = ThreadDetailState::initial;
-    struct PaginationState {
-        int page = 0;
-        bool back = false;
-        bool next = false;
-        bool operator==(const PaginationState&) const = default;
-    };
-    std::optional<PaginationState> m_pagination;
+    std::optional<PagerState> m_pagination;
 };

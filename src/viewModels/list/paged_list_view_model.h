@@ -121,6 +121,9 @@ protected:
     virtual void pageArrived(const Request&, const Page&) {}
     // The newest load failed and its sentence is kept. Listeners hear after.
     virtual void pageFailed(const Request&, const std::exception_ptr&) {}
+    // The newest load's answer has replaced or extended the rows, and listeners have heard;
+    // for work that follows from the rows shown (not while the model is disposed).
+    virtual void pageApplied(const Request&) {}
 
     // None of these notifies.
     void setNextPage(std::optional<Key> next)
@@ -193,4 +196,7 @@ QCoro::Task<> PagedListViewModel<Item, Key, Extra>::run(Request request,
         m_items = std::move(answer->items);
     }
     notifyListeners();
+    if (self && !isDisposed()) {
+        pageApplied(request);
+    }
 }

@@ -2,46 +2,22 @@
 
 #include "models/thread/single_reply_floor.h"
 #include "utils/change_notifier.h"
+#include "viewModels/thread/reply_chain_level.h"
 
 #include <QCoro/QCoroTask>
-#include <QList>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <exception>
-#include <functional>
-#include <map>
-#include <memory>
 #include <optional>
 
 class AppContext;
 class ThreadReplyService;
 
-// One level of a reply chain: a source reply and the sub-replies loaded for it so far.
-struct ReplyChainLevel {
-    SingleReplyFloor sourceReply;
-    std::optional<int> floorNumber;
-    // In server order; a page is appended as it comes, duplicates included.
-    QList<SingleReplyFloor> replies;
-    bool loaded = false;
-    bool loading = false;
-    bool loadingMore = false;
-    // Failure of the first page.
-    std::optional<QString> error;
-    // Failure of the latest further page.
-    std::optional<QString> loadMoreError;
-    // The recorded lit pids among the replies, and the key of the lookup they came from.
-    QSet<QString> persistedLightedPids;
-    std::optional<QString> persistedLightedRequestKey;
-    // The page to load next; 0 or less: none.
-    int nextPage = 0;
-
-    const QString& pid() const { return sourceReply.pid; }
-};
-
-// The state of the reply chain sheet: the levels made so far (each kept until the sheet closes),
-// the stack of levels from the source reply to the one shown, and the paging of each level.
+// The state of the reply chain sheet: the levels made so far (each a ReplyChainLevel, kept until
+// the sheet closes) and the stack of levels from the source reply to the one shown.
 //
 // Each level loads its first page once (again only after a failure) and further pages one at a
 // time; different levels load independently, and stepping back while a level loads lets the load
@@ -51,8 +27,7 @@ class ThreadReplyChainViewModel final : public ChangeNotifier {
     Q_OBJECT
 
 public:
-    // The pids of the set that the local record of lit replies holds for the current user.
-    using LoadLightedPids = std::function<QCoro::Task<QSet<QString>>(QSet<QString> pids)>;
+    using LoadLightedPids = ReplyChainLevel::LoadLightedPids;
 
     // Starting state only: one level for the source reply; nothing is loaded.
     ThreadReplyChainViewModel(ThreadReplyService& service, QString tid, SingleReplyFloor source,
@@ -74,6 +49,7 @@ public:
     const ReplyChainLevel& currentLevel() const;
     // None for a pid that has no level.
     const ReplyChainLevel* level(const QString& pid) const;
+    ReplyChainLevel* level(const QString& pid);
 
     // Shows the level of the reply's sub-replies, made on first use and kept afterwards, and
     // starts its first page unless it has it or is loading it.
@@ -93,7 +69,7 @@ public:
     // The failure as the user reads it; contains the service's message.
     static QString failureText(const std::exception_ptr& error);
 
-    // Drops every later result; notifies no more.
+    // Drops every later result of every level; notifies no more.
     void dispose() override;
 
 Q_SIGNALS:
@@ -101,14 +77,14 @@ Q_SIGNALS:
     void stackChanged();
 
 private:
-    ReplyChainLevel* mutableLevel(const QString& pid);
+    // Made on first use, a child of this model; its changes are announced as this model's.
+    ReplyChainLevel* levelFor(const SingleReplyFloor& source, std::optional<int> floorNumber);
     void announceLevel(const QString& pid);
     void startLoad(const QString& pid);
-    void startLightLookup(const QString& pid);
 
     ThreadReplyService& m_service;
     QString m_tid;
     LoadLightedPids m_loadLightedPids;
-    std::map<QString, std::unique_ptr<ReplyChainLevel>> m_levels;
+    QHash<QString, ReplyChainLevel*> m_levels;
     QStringList m_stack;
 };

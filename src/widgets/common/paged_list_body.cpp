@@ -7,11 +7,11 @@
 #include "widgets/common/lazy_card_column.h"
 #include "widgets/common/linear_progress_indicator.h"
 #include "widgets/common/pull_to_refresh.h"
+#include "widgets/common/scroll_content_sizer.h"
 #include "widgets/common/scroll_keys.h"
 #include "widgets/common/state_panel.h"
 
 #include <QEasingCurve>
-#include <QEvent>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
@@ -54,7 +54,9 @@ PagedListBody::PagedListBody(PagedListViewModelBase& model, CardFactory factory,
           m_rows))
     , m_loadMore(new InlineStateRow(InlineStateRow::Alignment::center, m_rows))
     , m_end(new InlineStateRow(InlineStateRow::Alignment::center, m_rows))
-    , m_pull(new PullToRefresh(m_scroll, [this] { return m_model.refresh(); }))
+    , m_pull(metrics.pullToRefresh
+                 ? new PullToRefresh(m_scroll, [this] { return m_model.refresh(); })
+                 : nullptr)
     , m_scrollKeys(new ScrollKeys(m_scroll))
     , m_scrollAnimation(new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this))
 {
@@ -80,14 +82,10 @@ PagedListBody::PagedListBody(PagedListViewModelBase& model, CardFactory factory,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(false);
-    m_scroll->setWidget(m_content);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_content->setAutoFillBackground(false);
-    m_scroll->viewport()->installEventFilter(this);
-    m_content->installEventFilter(this);
+    m_sizer = new ScrollContentSizer(m_scroll, m_content, [this] {
+        updateContentSize();
+        scheduleFillCheck();
+    });
 
     m_column->setSpacing(0);
     m_column->addWidget(m_loading);
@@ -169,6 +167,12 @@ void PagedListBody::setLoadingMoreText(const QString& text)
     syncEndRows();
 }
 
+void PagedListBody::setLoadMoreErrorText(const QString& text)
+{
+    m_loadMoreErrorText = text;
+    syncEndRows();
+}
+
 void PagedListBody::setRefreshAction(const QString& action)
 {
     m_refreshAction = action;
@@ -237,7 +241,8 @@ void PagedListBody::syncEndRows()
         m_loadMore->showLoading(m_loadingMoreText);
         m_loadMore->show();
     } else if (appended && m_model.loadMoreError()) {
-        m_loadMore->showError(*m_model.loadMoreError());
+        m_loadMore->showError(m_loadMoreErrorText.isEmpty() ? *m_model.loadMoreError()
+                                                            : m_loadMoreErrorText);
         m_loadMore->show();
     } else {
         m_loadMore->hide();
@@ -255,7 +260,7 @@ void PagedListBody::syncEndRows()
 QWidget* PagedListBody::makeCard(qsizetype index, QWidget* column)
 {
     QWidget* card = m_factory.create(index, column);
-    if (card && index < m_shownKeys.size()) {
+    if (card && m_factory.namesCards && index < m_shownKeys.size()) {
         card->setObjectName(m_shownKeys.at(index));
     }
     return card;
@@ -280,12 +285,7 @@ void PagedListBody::updateContentSize()
             panel->setMinimumHeight(fill);
         }
     }
-    const int height = m_column->hasHeightForWidth() ? m_column->totalHeightForWidth(width)
-                                                     : m_column->totalSizeHint().height();
-    const QSize size(width, std::max(height, viewport->height()));
-    if (m_content->size() != size) {
-        m_content->resize(size);
-    }
+    m_sizer->fit();
 }
 
 void PagedListBody::restartCards()
@@ -353,16 +353,6 @@ void PagedListBody::scheduleFillCheck()
             m_model.fillViewport();
         }
     });
-}
-
-bool PagedListBody::eventFilter(QObject* watched, QEvent* event)
-{
-    if ((watched == m_scroll->viewport() && event->type() == QEvent::Resize) ||
-        (watched == m_content && event->type() == QEvent::LayoutRequest)) {
-        updateContentSize();
-        scheduleFillCheck();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void PagedListBody::showEvent(QShowEvent* event)

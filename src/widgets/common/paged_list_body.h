@@ -15,6 +15,7 @@ class PullToRefresh;
 class QPropertyAnimation;
 class QScrollArea;
 class QVBoxLayout;
+class ScrollContentSizer;
 class ScrollKeys;
 class StatePanel;
 
@@ -37,6 +38,8 @@ struct PagedListMetrics {
     // Over rows, the hidden progress line keeps its place, so the rows do not move when it
     // shows.
     bool progressKeepsItsPlace = true;
+    // Pulling past the top and F5 reload the list; without, it reloads only from its panels.
+    bool pullToRefresh = true;
 };
 
 // The body of a list screen: one vertical scroll area holding an optional header and then,
@@ -46,12 +49,12 @@ struct PagedListMetrics {
 // row and an optional list footer. A state panel fills the viewport's height under the header.
 //
 // It reads a paged list view model and renders it on every changed(), with cards from a card
-// factory. Pull to refresh and F5 run the model's refresh(), and so do the empty and error
-// panels' buttons; the reader's scroll keys work (ScrollKeys). An appended list loads its next
-// page when the reader scrolls near the end, and after a layout whose rows end within that
-// distance of the viewport's bottom (the model's fillViewport()); the load-more row shows the
-// further page loading or its failure with a retry, and the end row the end of the list. The
-// body never navigates: taps on cards go wherever the factory connects them.
+// factory. Pull to refresh and F5 run the model's refresh() (unless switched off), and so do
+// the empty and error panels' buttons; the reader's scroll keys work (ScrollKeys). An appended
+// list loads its next page when the reader scrolls near the end, and after a layout whose rows
+// end within that distance of the viewport's bottom (the model's fillViewport()); the load-more
+// row shows the further page loading or its failure with a retry, and the end row the end of
+// the list. The body never navigates: taps on cards go wherever the factory connects them.
 //
 // Its parts are reachable, so that a screen gives them its keys, texts and icons; a screen
 // sets the texts that follow its own state from its own slot on the model's changed().
@@ -78,6 +81,8 @@ public:
         std::function<QWidget*(qsizetype index, QWidget* column)> create;
         // Brings a kept card up to date with the row now at the index; may be empty.
         std::function<void(QWidget* card, qsizetype index)> update;
+        // The keys are the cards' objectNames; off for cards that name themselves.
+        bool namesCards = true;
     };
 
     PagedListBody(PagedListViewModelBase& model, CardFactory factory, Metrics metrics = {},
@@ -95,6 +100,8 @@ public:
     void setEndTexts(const QString& end, const QString& more = {});
     // The load-more row's text while a further page loads.
     void setLoadingMoreText(const QString& text);
+    // The load-more row's title after a further page failed; by default the failure's sentence.
+    void setLoadMoreErrorText(const QString& text);
     // The action named in the log when a refresh started by the panels' buttons fails.
     void setRefreshAction(const QString& action);
 
@@ -109,6 +116,7 @@ public:
     LazyCardColumn* cardColumn() const { return m_cards; }
     InlineStateRow* loadMoreRow() const { return m_loadMore; }
     InlineStateRow* endRow() const { return m_end; }
+    // None without pull to refresh.
     PullToRefresh* pullToRefresh() const { return m_pull; }
     ScrollKeys* scrollKeys() const { return m_scrollKeys; }
 
@@ -127,7 +135,6 @@ public:
     void scrollToTop(bool animated);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -147,11 +154,13 @@ private:
     QString m_endText;
     QString m_moreText;
     QString m_loadingMoreText;
+    QString m_loadMoreErrorText;
     QString m_refreshAction;
 
     QScrollArea* m_scroll;
     QWidget* m_content;
     QVBoxLayout* m_column;
+    ScrollContentSizer* m_sizer = nullptr;
     StatePanel* m_loading;
     StatePanel* m_empty;
     StatePanel* m_error;
@@ -161,7 +170,7 @@ private:
     LazyCardColumn* m_cards;
     InlineStateRow* m_loadMore;
     InlineStateRow* m_end;
-    PullToRefresh* m_pull;
+    PullToRefresh* m_pull = nullptr;
     ScrollKeys* m_scrollKeys;
     QPropertyAnimation* m_scrollAnimation;
     QWidget* m_header = nullptr;

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 
-ScrollKeys::ScrollKeys(QAbstractScrollArea* area, Actions actions)
+ScrollKeys::ScrollKeys(QAbstractScrollArea* area, Actions actions, Reach reach)
     : QObject(area)
     , m_area(area)
     , m_actions(std::move(actions))
 {
-    area->installEventFilter(this);
+    if (reach == Reach::area) {
+        area->installEventFilter(this);
+    }
 }
 
 ScrollKeys::~ScrollKeys() = default;

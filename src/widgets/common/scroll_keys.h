@@ -21,6 +21,15 @@ class ScrollKeys final : public QObject {
 public:
     static constexpr int kPageOverlap = 48;
 
+    // Where the keys come from.
+    enum class Reach {
+        // Every key that reaches the area, as above.
+        area,
+        // Only what the owner's keyPressEvent hands to handle(): the area keeps the keys it
+        // takes itself (its own page and arrow keys) and passes the others on to the owner.
+        owner,
+    };
+
     struct Actions {
         // Home and End; by default straight to the bar's minimum and maximum.
         std::function<void()> toTop;
@@ -30,7 +39,7 @@ public:
     };
 
     // Belongs to the area.
-    explicit ScrollKeys(QAbstractScrollArea* area, Actions actions = {});
+    explicit ScrollKeys(QAbstractScrollArea* area, Actions actions = {}, Reach reach = Reach::area);
     ~ScrollKeys() override;
 
     // Acts on the key and answers true when it is one of the keys above.

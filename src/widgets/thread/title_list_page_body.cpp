@@ -150,7 +150,7 @@ void TitleListPageBody::onBoardChanged()
 
 void TitleListPageBody::updatePagination(int page, bool backEnabled, bool nextEnabled)
 {
-    const PaginationState state{page, backEnabled, nextEnabled};
+    const PagerState state{page, backEnabled, nextEnabled};
     if (m_pagination == state) {
         return;
     }

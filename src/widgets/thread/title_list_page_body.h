@@ -3,6 +3,7 @@
 #include "models/thread_list/single_thread_title.h"
 #include "models/thread_list/thread_list_board.h"
 #include "widgets/common/paged_list_body.h"
+#include "widgets/common/pager_state.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -75,13 +76,7 @@ private:
     std::optional<QString> m_puid;
     std::optional<ThreadListBoard> m_lastBoard;
     bool m_restorePending = false;
-    struct PaginationState {
-        int page = 0;
-        bool back = false;
-        bool next = false;
-        bool operator==(const PaginationState&) const = default;
-    };
-    std::optional<PaginationState> m_pagination;
+    std::optional<PagerState> m_pagination;
     // Last: it draws the rows as it is made.
     PagedListBody* m_list;
 };

@@ -22,6 +22,7 @@
 #include "viewModels/thread/thread_detail_view_model.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/confirm_dialog.h"
+#include "widgets/common/scroll_keys.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/state_panel.h"
@@ -46,6 +47,7 @@
 #include <cmath>
 
 using OrderedJson = nlohmann::ordered_json;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -549,6 +551,64 @@ private Q_SLOTS:
         QTRY_COMPARE(snackMessage(page), ThreadPageScrollAids::tipText);
         QVERIFY(!page->body()->scrollAids().pendingTarget());
         QCOMPARE(page->body()->scrollArea()->verticalScrollBar()->value(), 0);
+    }
+
+    // The reader's keys on the page: handed to the page they scroll by the viewport less the
+    // overlap, step, jump to the edges and refresh; inside the scroll area, the area keeps its
+    // own page step and the keys it leaves come up to the page.
+    void readerKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<bool>("toArea");
+        QTest::addColumn<QString>("move");
+        QTest::newRow("page down") << int(Qt::Key_PageDown) << false << false << u"page"_s;
+        QTest::newRow("page up") << int(Qt::Key_PageUp) << false << false << u"-page"_s;
+        QTest::newRow("shift space") << int(Qt::Key_Space) << true << false << u"-page"_s;
+        QTest::newRow("space in the area") << int(Qt::Key_Space) << false << true << u"page"_s;
+        QTest::newRow("down") << int(Qt::Key_Down) << false << false << u"step"_s;
+        QTest::newRow("up") << int(Qt::Key_Up) << false << false << u"-step"_s;
+        QTest::newRow("home") << int(Qt::Key_Home) << false << false << u"top"_s;
+        QTest::newRow("end in the area") << int(Qt::Key_End) << false << true << u"bottom"_s;
+        QTest::newRow("page down in the area")
+            << int(Qt::Key_PageDown) << false << true << u"area page"_s;
+        QTest::newRow("f5") << int(Qt::Key_F5) << false << false << u"refresh"_s;
+    }
+    void readerKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, shift);
+        QFETCH(bool, toArea);
+        QFETCH(QString, move);
+        AppRouterHarness app;
+        ThreadPage* page = openThread(app, QStringLiteral("/thread/") + kLongTid);
+        QTRY_VERIFY(app.shown(QStringLiteral("thread-page-body")));
+        // Every floor measured, so that no scroll correction follows the key.
+        QTRY_VERIFY(page->body()->floorForPid(pidOf(19)));
+        QScrollArea* scroll = page->body()->scrollArea();
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 2000);
+        bar->setValue(1000);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), 1000);
+        const int requests = pageRequests(app, threadPath(kLongTid));
+
+        QWidget* target = toArea ? static_cast<QWidget*>(scroll) : page->body();
+        QTest::keyClick(target, Qt::Key(key), shift ? Qt::ShiftModifier : Qt::NoModifier);
+        const int pageStep = scroll->viewport()->height() - ScrollKeys::kPageOverlap;
+        if (move == u"refresh"_s) {
+            QTRY_COMPARE(pageRequests(app, threadPath(kLongTid)), requests + 1);
+            return;
+        }
+        const int expected = move == u"page"_s        ? 1000 + pageStep
+                             : move == u"-page"_s     ? 1000 - pageStep
+                             : move == u"step"_s      ? 1000 + bar->singleStep()
+                             : move == u"-step"_s     ? 1000 - bar->singleStep()
+                             : move == u"area page"_s ? 1000 + bar->pageStep()
+                             : move == u"top"_s       ? 0
+                                                      : bar->maximum();
+        QTRY_COMPARE(bar->value(), expected);
+        QCOMPARE(pageRequests(app, threadPath(kLongTid)), requests);
     }
 
     void filterAppliedTwiceLoadsOnce()

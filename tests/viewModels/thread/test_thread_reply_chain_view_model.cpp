@@ -64,6 +64,17 @@ private:
         return pages;
     }
 
+    // The source's first page waits for the gate.
+    std::shared_ptr<FakeAnswerGate> holdFirstPage()
+    {
+        auto gate = std::make_shared<FakeAnswerGate>();
+        ThreadPageBuilder builder(generateReplyChainThread(kTid, 25));
+        m_forum.server().queueResponses(
+            "GET", forumHost(), kReplyPath,
+            FakeHttpResponse::json(builder.subReplyPage(kSource, 1)).holdUntil(gate));
+        return gate;
+    }
+
     std::unique_ptr<ThreadReplyChainViewModel>
     modelOf(ThreadReplyChainViewModel::LoadLightedPids lookup = {})
     {
@@ -88,12 +99,12 @@ private Q_SLOTS:
     {
         auto model = modelOf();
         QCOMPARE(model->depth(), 1);
-        QCOMPARE(model->currentLevel().floorNumber, 12);
+        QCOMPARE(model->currentLevel().floorNumber(), 12);
         runTask(model->ensureLoaded(kSource));
         const ReplyChainLevel& level = model->currentLevel();
-        QVERIFY(level.loaded);
-        QCOMPARE(level.replies.size(), 20);
-        QCOMPARE(level.nextPage, 2);
+        QVERIFY(level.isLoaded());
+        QCOMPARE(level.items().size(), 20);
+        QCOMPARE(level.nextPageNumber(), 2);
         QCOMPARE(requestsFor(kSource), QStringList{QString()});
 
         // Loaded once: no second request.
@@ -101,9 +112,9 @@ private Q_SLOTS:
         QCOMPARE(requestsFor(kSource).size(), 1);
 
         runTask(model->loadMore(kSource));
-        QCOMPARE(level.replies.size(), 25);
-        QCOMPARE(level.replies.last().pid, u"90026"_s);
-        QCOMPARE(level.nextPage, 0);
+        QCOMPARE(level.items().size(), 25);
+        QCOMPARE(level.items().last().pid, u"90026"_s);
+        QCOMPARE(level.nextPageNumber(), 0);
         QCOMPARE(requestsFor(kSource), (QStringList{QString(), u"2"_s}));
 
         // No further page: nothing is asked.
@@ -116,21 +127,21 @@ private Q_SLOTS:
         auto model = modelOf();
         QSignalSpy stack(model.get(), &ThreadReplyChainViewModel::stackChanged);
         runTask(model->ensureLoaded(kSource));
-        const SingleReplyFloor answer = model->currentLevel().replies.first();
+        const SingleReplyFloor answer = model->currentLevel().items().first();
         QCOMPARE(answer.pid, kFirstAnswer);
         QCOMPARE(answer.replyNum, 2);
 
         model->openReplyChain(answer);
         QCOMPARE(model->stack(), (QStringList{kSource, kFirstAnswer}));
         QCOMPARE(stack.size(), 1);
-        QCOMPARE(model->currentLevel().floorNumber, answer.serverFloorNumber);
-        QTRY_VERIFY(model->currentLevel().loaded);
-        QCOMPARE(model->currentLevel().replies.size(), 2);
+        QCOMPARE(model->currentLevel().floorNumber(), answer.serverFloorNumber);
+        QTRY_VERIFY(model->currentLevel().isLoaded());
+        QCOMPARE(model->currentLevel().items().size(), 2);
 
         // A third level.
-        model->openReplyChain(model->currentLevel().replies.first());
-        QTRY_VERIFY(model->currentLevel().loaded);
-        QCOMPARE(model->currentLevel().replies.first().pid, u"90029"_s);
+        model->openReplyChain(model->currentLevel().items().first());
+        QTRY_VERIFY(model->currentLevel().isLoaded());
+        QCOMPARE(model->currentLevel().items().first().pid, u"90029"_s);
 
         QVERIFY(model->back());
         QVERIFY(model->back());
@@ -140,8 +151,8 @@ private Q_SLOTS:
 
         // In again: the level is kept, nothing is asked again.
         model->openReplyChain(answer);
-        QVERIFY(model->currentLevel().loaded);
-        QCOMPARE(model->currentLevel().replies.size(), 2);
+        QVERIFY(model->currentLevel().isLoaded());
+        QCOMPARE(model->currentLevel().items().size(), 2);
         QCOMPARE(requestsFor(kFirstAnswer).size(), 1);
     }
 
@@ -167,16 +178,16 @@ private Q_SLOTS:
         auto model = modelOf();
         runTask(model->ensureLoaded(kSource));
         const ReplyChainLevel& level = model->currentLevel();
-        QVERIFY(!level.loaded);
-        QVERIFY(!level.loading);
-        QVERIFY(level.error);
-        QVERIFY(!level.error->isEmpty());
-        QVERIFY2(level.error->contains(message), qPrintable(*level.error));
+        QVERIFY(!level.isLoaded());
+        QVERIFY(!level.isLoading());
+        QVERIFY(level.error());
+        QVERIFY(!level.error()->isEmpty());
+        QVERIFY2(level.error()->contains(message), qPrintable(*level.error()));
 
         runTask(model->ensureLoaded(kSource));
-        QVERIFY(level.loaded);
-        QVERIFY(!level.error);
-        QCOMPARE(level.replies.size(), 20);
+        QVERIFY(level.isLoaded());
+        QVERIFY(!level.error());
+        QCOMPARE(level.items().size(), 20);
     }
 
     void furtherPageFailureKeepsRepliesThenRetry()
@@ -187,43 +198,35 @@ private Q_SLOTS:
                                         FakeHttpResponse::json("{}", 500));
         runTask(model->loadMore(kSource));
         const ReplyChainLevel& level = model->currentLevel();
-        QCOMPARE(level.replies.size(), 20);
-        QCOMPARE(level.loadMoreError, u"加载回复列表失败。"_s);
-        QCOMPARE(level.nextPage, 2);
-        QVERIFY(!level.error);
+        QCOMPARE(level.items().size(), 20);
+        QCOMPARE(level.loadMoreError(), u"加载回复列表失败。"_s);
+        QCOMPARE(level.nextPageNumber(), 2);
+        QVERIFY(!level.error());
 
         runTask(model->loadMore(kSource));
-        QCOMPARE(level.replies.size(), 25);
-        QVERIFY(!level.loadMoreError);
+        QCOMPARE(level.items().size(), 25);
+        QVERIFY(!level.loadMoreError());
         QCOMPARE(requestsFor(kSource), (QStringList{QString(), u"2"_s, u"2"_s}));
     }
 
     void oneLoadPerLevelAtATime()
     {
-        auto gate = std::make_shared<FakeAnswerGate>();
-        ThreadPageBuilder builder(generateReplyChainThread(kTid, 25));
-        m_forum.server().queueResponses(
-            "GET", forumHost(), kReplyPath,
-            FakeHttpResponse::json(builder.subReplyPage(kSource, 1)).holdUntil(gate));
+        const auto gate = holdFirstPage();
         auto model = modelOf();
         auto first = model->ensureLoaded(kSource);
-        QVERIFY(model->currentLevel().loading);
+        QVERIFY(model->currentLevel().isLoading());
         // Neither a second first page nor a further page while it runs.
         runTask(model->ensureLoaded(kSource));
         runTask(model->loadMore(kSource));
         gate->release();
         runTask(std::move(first));
-        QCOMPARE(model->currentLevel().replies.size(), 20);
+        QCOMPARE(model->currentLevel().items().size(), 20);
         QCOMPARE(requestsFor(kSource).size(), 1);
     }
 
     void resultsAfterDisposeAreDropped()
     {
-        auto gate = std::make_shared<FakeAnswerGate>();
-        ThreadPageBuilder builder(generateReplyChainThread(kTid, 25));
-        m_forum.server().queueResponses(
-            "GET", forumHost(), kReplyPath,
-            FakeHttpResponse::json(builder.subReplyPage(kSource, 1)).holdUntil(gate));
+        const auto gate = holdFirstPage();
         auto model = modelOf();
         QSignalSpy changed(model.get(), &ChangeNotifier::changed);
         auto load = model->ensureLoaded(kSource);
@@ -231,7 +234,7 @@ private Q_SLOTS:
         const auto announced = changed.size();
         gate->release();
         runTask(std::move(load));
-        QVERIFY(!model->currentLevel().loaded);
+        QVERIFY(!model->currentLevel().isLoaded());
         QCOMPARE(changed.size(), announced);
     }
 
@@ -244,10 +247,10 @@ private Q_SLOTS:
         });
         runTask(model->ensureLoaded(kSource));
         const ReplyChainLevel& level = model->currentLevel();
-        QTRY_COMPARE(level.persistedLightedPids, (QSet<QString>{u"90003"_s, u"99999"_s}));
+        QTRY_COMPARE(level.persistedLightedPids(), (QSet<QString>{u"90003"_s, u"99999"_s}));
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().size(), 20);
-        QCOMPARE(level.persistedLightedRequestKey,
+        QCOMPARE(level.persistedLightedRequestKey(),
                  ThreadReplyChainViewModel::persistedLightedRequestKeyFor(asked.first()));
 
         // The same pids: no second lookup.
@@ -255,6 +258,27 @@ private Q_SLOTS:
         QCOMPARE(asked.size(), 1);
         // A further page changes the set and asks again.
         runTask(model->loadMore(kSource));
+        QTRY_COMPARE(asked.size(), 2);
+        QCOMPARE(asked.last().size(), 25);
+    }
+
+    // A further page that the level's list asks for itself, as its body does near the end, is
+    // announced as the level's change and has its lit replies looked up too.
+    void furtherPageOfTheListItself()
+    {
+        QList<QSet<QString>> asked;
+        auto model = modelOf([&asked](QSet<QString> pids) {
+            asked.append(pids);
+            return answerLookup({});
+        });
+        runTask(model->ensureLoaded(kSource));
+        QTRY_COMPARE(asked.size(), 1);
+        ReplyChainLevel* level = model->level(kSource);
+        QSignalSpy changed(model.get(), &ThreadReplyChainViewModel::levelChanged);
+        runTask(level->loadMore());
+        QCOMPARE(level->items().size(), 25);
+        QVERIFY(!changed.isEmpty());
+        QCOMPARE(changed.first().first().toString(), kSource);
         QTRY_COMPARE(asked.size(), 2);
         QCOMPARE(asked.last().size(), 25);
     }
@@ -267,10 +291,10 @@ private Q_SLOTS:
         });
         runTask(model->ensureLoaded(kSource));
         const ReplyChainLevel& level = model->currentLevel();
-        QTRY_COMPARE(level.persistedLightedPids, QSet<QString>{u"90003"_s});
+        QTRY_COMPARE(level.persistedLightedPids(), QSet<QString>{u"90003"_s});
         runTask(model->loadMore(kSource));
         QTRY_COMPARE(calls, 2);
-        QTRY_VERIFY(level.persistedLightedPids.isEmpty());
+        QTRY_VERIFY(level.persistedLightedPids().isEmpty());
     }
 
     void requestKey_data()

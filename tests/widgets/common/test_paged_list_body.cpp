@@ -146,6 +146,65 @@ private Q_SLOTS:
         QCOMPARE(body->rowCount(), 4);
     }
 
+    // Cards that name themselves keep their names; the failed further page shows the screen's
+    // own title in place of the failure's sentence.
+    void ownCardNamesAndFailureTitle()
+    {
+        PagedListBody::CardFactory factory{[this] {
+                                               m_rows = list().items();
+                                               PagedListBody::RowKeys rows;
+                                               for (qsizetype i = 0; i < m_rows.size(); ++i) {
+                                                   rows.keys.append(QString::number(i));
+                                               }
+                                               return rows;
+                                           },
+                                           [this](qsizetype index, QWidget* column) {
+                                               auto* card = new RowCard(column);
+                                               card->setObjectName(u"own-"_s + m_rows.at(index));
+                                               return card;
+                                           },
+                                           {},
+                                           false};
+        PagedListBody body(list(), std::move(factory));
+        body.setLoadMoreErrorText(u"继续加载失败"_s);
+        body.resize(480, 640);
+        body.show();
+        load();
+        list().answerLast(2);
+        QVERIFY(shown(body, u"own-1.1"_s));
+        QTRY_COMPARE(list().asked(), (QStringList{u"1"_s, u"+2"_s}));
+        list().failLast();
+        QCOMPARE(body.loadMoreRow()->state(), InlineStateRow::State::error);
+        QCOMPARE(body.loadMoreRow()->titleLabel()->text(), u"继续加载失败"_s);
+    }
+
+    void pullToRefreshCanBeOff_data()
+    {
+        QTest::addColumn<bool>("pull");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void pullToRefreshCanBeOff()
+    {
+        QFETCH(bool, pull);
+        PagedListBody::Metrics metrics;
+        metrics.pullToRefresh = pull;
+        PagedListBody body(list(),
+                           {[this] { return PagedListBody::RowKeys{list().items()}; },
+                            [](qsizetype, QWidget* column) { return new RowCard(column); },
+                            {}},
+                           metrics);
+        body.show();
+        body.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&body));
+        load();
+        list().answerLast(2, true);
+        QCOMPARE(body.pullToRefresh() != nullptr, pull);
+        body.scrollArea()->setFocus();
+        QTest::keyClick(body.scrollArea(), Qt::Key_F5);
+        QCOMPARE(list().asked().size(), pull ? 2 : 1);
+    }
+
     // In a tall window a short first page is followed by the next ones, one at a time, until
     // the rows fill the viewport; then the reader's scrolling near the end asks for more.
     void fillsATallWindowThenLoadsNearTheEnd()

@@ -1,6 +1,7 @@
 #include "services/thread/thread_reply_service.h"
 #include "viewModels/thread/thread_reply_chain_view_model.h"
 #include "widgets/common/clamped_label.h"
+#include "widgets/common/inline_state_row.h"
 #include "widgets/common/lazy_card_column.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/common/snack_bar_host.h"
@@ -9,7 +10,6 @@
 #include "widgets/thread/reply_chain/collapsible_reply_card.h"
 #include "widgets/thread/reply_chain/reply_chain_level_view.h"
 #include "widgets/thread/reply_chain/reply_chain_sheet_drag.h"
-#include "widgets/thread/reply_chain/reply_list_footer.h"
 #include "widgets/thread/reply_chain/thread_reply_sheet.h"
 #include "widgets/thread/reply_floor.h"
 #include "widgets/thread/reply_quote_view.h"
@@ -286,9 +286,9 @@ private Q_SLOTS:
         m_forum.server().queueResponses("GET", forumHost(), kReplyPath,
                                         FakeHttpResponse::json(R"({"code":500,"message":"忙"})"));
         QVERIFY(scrollToEnd(sheet));
-        ReplyListFooter* footer = sheet->levelView()->footer();
+        InlineStateRow* footer = sheet->levelView()->footer();
         QTRY_VERIFY(footer->retryButton()->isVisible());
-        QCOMPARE(footer->errorLabel()->text(), u"继续加载失败"_s);
+        QCOMPARE(footer->titleLabel()->text(), u"继续加载失败"_s);
         QCOMPARE(column(sheet)->count(), 20);
 
         QTest::mouseClick(footer->retryButton(), Qt::LeftButton);

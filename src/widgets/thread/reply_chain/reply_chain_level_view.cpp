@@ -1,189 +1,164 @@
 #include "widgets/thread/reply_chain/reply_chain_level_view.h"
 
 #include "theme/app_icons.h"
-#include "viewModels/thread/thread_reply_chain_view_model.h"
-#include "widgets/common/lazy_card_column.h"
+#include "viewModels/thread/reply_chain_level.h"
+#include "widgets/common/circular_spinner.h"
+#include "widgets/common/inline_state_row.h"
+#include "widgets/common/paged_list_body.h"
 #include "widgets/common/state_panel.h"
 #include "widgets/thread/reply_chain/collapsible_reply_card.h"
-#include "widgets/thread/reply_chain/reply_list_footer.h"
 #include "widgets/thread/reply_chain/source_reply_section.h"
 #include "widgets/thread/reply_chain/weak_section_divider.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
 constexpr int kSideMargin = 16;
 constexpr int kBottomMargin = 16;
+// The quiet space under the last reply, where the load-more row shows.
+constexpr int kFooterGap = 24;
 constexpr int kCardGap = 12;
 constexpr int kEstimatedCardHeight = 220;
 
 QString dividerText(const ReplyChainLevel& level)
 {
-    return level.sourceReply.replyNum >= 1 ? QStringLiteral("以下是回复")
-                                           : QStringLiteral("暂时还没有回复");
+    return level.sourceReply().replyNum >= 1 ? QStringLiteral("以下是回复")
+                                             : QStringLiteral("暂时还没有回复");
+}
+
+// The sheet is narrower than any cap: the column takes its width less the side margins.
+PagedListBody::Metrics levelMetrics()
+{
+    PagedListBody::Metrics metrics;
+    metrics.maxContentWidth = QWIDGETSIZE_MAX;
+    metrics.sidePadding = kSideMargin;
+    metrics.narrowSidePadding = kSideMargin;
+    metrics.topPadding = 0;
+    metrics.bottomPadding = kBottomMargin + kFooterGap;
+    metrics.cardGap = kCardGap;
+    metrics.estimatedCardHeight = kEstimatedCardHeight;
+    metrics.loadMoreDistance = ReplyChainLevelView::kLoadMoreDistance;
+    metrics.progressKeepsItsPlace = false;
+    metrics.pullToRefresh = false;
+    return metrics;
 }
 
 } // namespace
 
-ReplyChainLevelView::ReplyChainLevelView(AppContext& context,
-                                         const ThreadReplyChainViewModel& model, QString pid,
+ReplyChainLevelView::ReplyChainLevelView(AppContext& context, ReplyChainLevel& level,
                                          Delegate delegate, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_model(model)
-    , m_pid(std::move(pid))
+    , m_level(level)
     , m_delegate(std::move(delegate))
-    , m_scroll(new QScrollArea(this))
+    , m_list(new PagedListBody(
+          level,
+          {[this] {
+               // Replies are only ever appended: a card's key is its position.
+               m_shownReplies = m_level.items();
+               PagedListBody::RowKeys rows;
+               rows.keys.reserve(m_shownReplies.size());
+               for (qsizetype i = 0; i < m_shownReplies.size(); ++i) {
+                   rows.keys.append(QString::number(i));
+               }
+               return rows;
+           },
+           [this](qsizetype index, QWidget* column) { return makeCard(index, column); },
+           [this](QWidget* card, qsizetype index) { updateCard(card, index); },
+           // The cards keep their reply keys.
+           false},
+          levelMetrics(), this))
 {
-    const ReplyChainLevel* shown = level();
-    Q_ASSERT(shown);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_scroll);
+    outer->addWidget(m_list);
 
-    m_scroll->setObjectName(QStringLiteral("list-") + m_pid);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_list->scrollArea()->setObjectName(QStringLiteral("list-") + pid());
+    m_list->rowsSection()->setObjectName(QStringLiteral("thread-reply-sheet-replies"));
+    m_list->setRefreshAction(QStringLiteral("load the replies of a reply"));
+    m_list->setHeader(makeHeader());
 
-    m_content = new QWidget;
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(kSideMargin, 0, kSideMargin, kBottomMargin);
-    column->setSpacing(0);
+    StatePanel* loading = m_list->loadingPanel();
+    loading->setObjectName(QStringLiteral("thread-reply-sheet-loading"));
+    loading->setIcon({appIcons::timerSand});
+    loading->setTitle(QStringLiteral("正在加载回复"));
+    loading->setMessage(QStringLiteral("稍等一下，正在拉取这条回复下的内容。"));
 
-    m_source = new SourceReplySection(m_context, m_delegate.sourceConfig(*shown), m_content);
-    if (m_delegate.cardMade) {
-        m_delegate.cardMade(m_source->card()->floor());
-    }
-    column->addWidget(m_source);
+    StatePanel* error = m_list->errorPanel();
+    error->setObjectName(QStringLiteral("thread-reply-sheet-error"));
+    error->setAction(QStringLiteral("重新加载"), appIcons::refresh, ButtonVariant::tonal);
 
-    m_divider = new WeakSectionDivider(dividerText(*shown), m_content);
-    m_divider->setObjectName(QStringLiteral("thread-reply-sheet-divider"));
-    column->addWidget(m_divider);
+    StatePanel* empty = m_list->emptyPanel();
+    empty->setObjectName(QStringLiteral("thread-reply-sheet-empty"));
+    empty->setIcon({appIcons::forumOutline});
+    empty->setTitle(QStringLiteral("还没有回复"));
+    empty->setMessage(QStringLiteral("这条内容下面暂时没有新的回复。"));
 
-    m_loading = new StatePanel(m_content);
-    m_loading->setObjectName(QStringLiteral("thread-reply-sheet-loading"));
-    m_loading->setIcon({appIcons::timerSand});
-    m_loading->setBusy(true);
-    m_loading->setTitle(QStringLiteral("正在加载回复"));
-    m_loading->setMessage(QStringLiteral("稍等一下，正在拉取这条回复下的内容。"));
-    column->addWidget(m_loading, 1);
-
-    m_error = new StatePanel(m_content);
-    m_error->setObjectName(QStringLiteral("thread-reply-sheet-error"));
-    m_error->setIcon({appIcons::alertCircleOutline, &ColorScheme::error});
-    m_error->setTitle(QStringLiteral("加载失败"));
-    m_error->setAction(QStringLiteral("重新加载"), appIcons::refresh, ButtonVariant::tonal);
-    connect(m_error, &StatePanel::actionTriggered, this, &ReplyChainLevelView::reloadRequested);
-    column->addWidget(m_error, 1);
-
-    m_empty = new StatePanel(m_content);
-    m_empty->setObjectName(QStringLiteral("thread-reply-sheet-empty"));
-    m_empty->setIcon({appIcons::forumOutline});
-    m_empty->setTitle(QStringLiteral("还没有回复"));
-    m_empty->setMessage(QStringLiteral("这条内容下面暂时没有新的回复。"));
-    column->addWidget(m_empty, 1);
-
-    m_list = new QWidget(m_content);
-    m_list->setObjectName(QStringLiteral("thread-reply-sheet-replies"));
-    auto* listLayout = new QVBoxLayout(m_list);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->setSpacing(0);
-    m_cards = new LazyCardColumn(
-        m_scroll,
-        {[this](qsizetype index, QWidget* parent) { return makeCard(index, parent); },
-         [this](QWidget* card, qsizetype index) { updateCard(card, index); }},
-        m_list);
-    m_cards->setSpacing(kCardGap);
-    m_cards->setEstimatedHeight(kEstimatedCardHeight);
-    listLayout->addWidget(m_cards);
-    m_footer = new ReplyListFooter(m_list);
-    connect(m_footer, &ReplyListFooter::retryRequested, this,
-            &ReplyChainLevelView::loadMoreRequested);
-    listLayout->addWidget(m_footer);
-    listLayout->addStretch(1);
-    column->addWidget(m_list, 1);
-
-    m_scroll->setWidget(m_content);
-    // The panel shows through.
-    m_content->setAutoFillBackground(false);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &ReplyChainLevelView::checkNearEnd);
-    refresh();
+    InlineStateRow* footer = m_list->loadMoreRow();
+    footer->setObjectName(QStringLiteral("reply-list-footer"));
+    footer->spinner()->setObjectName(QStringLiteral("reply-list-footer-spinner"));
+    footer->titleLabel()->setObjectName(QStringLiteral("reply-list-footer-error"));
+    footer->retryButton()->setObjectName(QStringLiteral("reply-list-footer-retry"));
+    m_list->setLoadMoreErrorText(QStringLiteral("继续加载失败"));
 }
 
 ReplyChainLevelView::~ReplyChainLevelView() = default;
 
-const ReplyChainLevel* ReplyChainLevelView::level() const
+QWidget* ReplyChainLevelView::makeHeader()
 {
-    return m_model.level(m_pid);
+    auto* header = new QWidget;
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_source = new SourceReplySection(m_context, m_delegate.sourceConfig(m_level), header);
+    if (m_delegate.cardMade) {
+        m_delegate.cardMade(m_source->card()->floor());
+    }
+    column->addWidget(m_source);
+    auto* divider = new WeakSectionDivider(dividerText(m_level), header);
+    divider->setObjectName(QStringLiteral("thread-reply-sheet-divider"));
+    column->addWidget(divider);
+    return header;
 }
 
-void ReplyChainLevelView::refresh()
+const QString& ReplyChainLevelView::pid() const
 {
-    const ReplyChainLevel* shown = level();
-    if (!shown) {
-        return;
-    }
-    m_divider->setLabel(dividerText(*shown));
-    const bool noReplies = shown->replies.isEmpty();
-    const bool loading = shown->loading && noReplies;
-    const bool failed = !loading && shown->error && noReplies;
-    const bool empty = !loading && !failed && noReplies;
-    m_loading->setVisible(loading);
-    if (failed) {
-        m_error->setMessage(*shown->error);
-    }
-    m_error->setVisible(failed);
-    m_empty->setVisible(empty);
-    m_list->setVisible(!noReplies);
-    m_footer->setState(shown->loadingMore, shown->loadMoreError);
+    return m_level.pid();
+}
 
-    const auto count = shown->replies.size();
-    if (count != m_shownCount) {
-        // Replies are only ever appended: an item's key is its position.
-        QStringList keys;
-        keys.reserve(count);
-        for (qsizetype i = 0; i < count; ++i) {
-            keys.append(QString::number(i));
-        }
-        m_shownCount = count;
-        m_cards->setItems(keys);
-    } else {
-        refreshCards();
-    }
+QScrollArea* ReplyChainLevelView::scrollArea() const
+{
+    return m_list->scrollArea();
+}
+
+LazyCardColumn* ReplyChainLevelView::cardColumn() const
+{
+    return m_list->cardColumn();
+}
+
+InlineStateRow* ReplyChainLevelView::footer() const
+{
+    return m_list->loadMoreRow();
 }
 
 void ReplyChainLevelView::refreshCards()
 {
-    for (qsizetype i = 0; i < m_cards->count(); ++i) {
-        if (QWidget* card = m_cards->cardAt(i)) {
-            updateCard(card, i);
-        }
-    }
+    m_list->sync();
 }
 
 void ReplyChainLevelView::refreshSource()
 {
-    if (const ReplyChainLevel* shown = level()) {
-        m_source->setConfig(m_delegate.sourceConfig(*shown));
-    }
+    m_source->setConfig(m_delegate.sourceConfig(m_level));
 }
 
 QWidget* ReplyChainLevelView::makeCard(qsizetype index, QWidget* column)
 {
-    const ReplyChainLevel* shown = level();
-    if (!shown || index >= shown->replies.size()) {
-        return new QWidget(column);
-    }
-    auto* card =
-        new ReplyFloor(m_context, m_delegate.replyConfig(*shown, shown->replies.at(index)), column);
+    auto* card = new ReplyFloor(m_context,
+                                m_delegate.replyConfig(m_level, m_shownReplies.at(index)), column);
     if (m_delegate.cardMade) {
         m_delegate.cardMade(card);
     }
@@ -192,24 +167,6 @@ QWidget* ReplyChainLevelView::makeCard(qsizetype index, QWidget* column)
 
 void ReplyChainLevelView::updateCard(QWidget* card, qsizetype index)
 {
-    const ReplyChainLevel* shown = level();
-    auto* floor = qobject_cast<ReplyFloor*>(card);
-    if (!shown || !floor || index >= shown->replies.size()) {
-        return;
-    }
-    floor->setConfig(m_delegate.replyConfig(*shown, shown->replies.at(index)));
-}
-
-void ReplyChainLevelView::scrollToTop()
-{
-    m_scroll->verticalScrollBar()->setValue(0);
-}
-
-void ReplyChainLevelView::checkNearEnd()
-{
-    const QScrollBar* bar = m_scroll->verticalScrollBar();
-    const int remaining = std::max(0, bar->maximum() - bar->value());
-    if (remaining < kLoadMoreDistance && bar->maximum() > 0) {
-        Q_EMIT loadMoreRequested();
-    }
+    static_cast<ReplyFloor*>(card)->setConfig(
+        m_delegate.replyConfig(m_level, m_shownReplies.at(index)));
 }

@@ -8,22 +8,25 @@
 #include <functional>
 
 class AppContext;
+class InlineStateRow;
 class LazyCardColumn;
+class PagedListBody;
 class QScrollArea;
-class ReplyListFooter;
+class ReplyChainLevel;
 class SourceReplySection;
-class StatePanel;
-class ThreadReplyChainViewModel;
-class WeakSectionDivider;
-struct ReplyChainLevel;
 
-// One level of the reply chain sheet as one scrolling list: the source section, a divider, and
-// then a state view (loading, failed, empty) filling the rest or the sub-replies followed by
-// the list footer. Only the cards near the visible part exist. Scrolling to within 240 of the
-// end asks for the next page. It reads the level from the view model and builds the cards'
-// configurations through the sheet.
+// One level of the reply chain sheet as one scrolling list, on the kit's paged list body over
+// the level: the source section and a divider on top, then a state view (loading, failed with
+// "重新加载", empty) filling the rest, or the sub-replies with the load-more row under them.
+// Only the cards near the visible part exist. Scrolling to within 240 of the end, or a page
+// that ends that close, asks for the next page; a failed one shows "继续加载失败" with a retry.
+// The reader's scroll keys work; there is no pull to refresh. The cards' configurations come
+// from the sheet.
 // Keys: the list "list-" + source pid; the state views thread-reply-sheet-loading,
-// thread-reply-sheet-error and thread-reply-sheet-empty; the divider thread-reply-sheet-divider.
+// thread-reply-sheet-error and thread-reply-sheet-empty; the divider thread-reply-sheet-divider;
+// the replies thread-reply-sheet-replies; the load-more row reply-list-footer with its spinner
+// reply-list-footer-spinner, its failure reply-list-footer-error and its retry button
+// reply-list-footer-retry.
 class ReplyChainLevelView final : public QWidget {
     Q_OBJECT
 
@@ -39,49 +42,34 @@ public:
         std::function<void(ReplyFloor* card)> cardMade;
     };
 
-    ReplyChainLevelView(AppContext& context, const ThreadReplyChainViewModel& model, QString pid,
-                        Delegate delegate, QWidget* parent = nullptr);
+    // The level outlives the view.
+    ReplyChainLevelView(AppContext& context, ReplyChainLevel& level, Delegate delegate,
+                        QWidget* parent = nullptr);
     ~ReplyChainLevelView() override;
 
-    const QString& pid() const { return m_pid; }
-    QScrollArea* scrollArea() const { return m_scroll; }
+    const QString& pid() const;
+    PagedListBody* list() const { return m_list; }
+    QScrollArea* scrollArea() const;
     SourceReplySection* sourceSection() const { return m_source; }
-    LazyCardColumn* cardColumn() const { return m_cards; }
-    ReplyListFooter* footer() const { return m_footer; }
+    LazyCardColumn* cardColumn() const;
+    InlineStateRow* footer() const;
 
-    // Shows the level's state as the view model has it now.
-    void refresh();
     // Hands every sub-reply card that exists a new configuration (updated in place).
     void refreshCards();
     // The same for the source card.
     void refreshSource();
-    void scrollToTop();
-
-Q_SIGNALS:
-    // The first page again, after a failure.
-    void reloadRequested();
-    // The next page: near the end of the list or from the footer's retry.
-    void loadMoreRequested();
 
 private:
-    const ReplyChainLevel* level() const;
+    QWidget* makeHeader();
     QWidget* makeCard(qsizetype index, QWidget* column);
     void updateCard(QWidget* card, qsizetype index);
-    void checkNearEnd();
 
     AppContext& m_context;
-    const ThreadReplyChainViewModel& m_model;
-    QString m_pid;
+    ReplyChainLevel& m_level;
     Delegate m_delegate;
-    QScrollArea* m_scroll;
-    QWidget* m_content;
-    SourceReplySection* m_source;
-    WeakSectionDivider* m_divider;
-    StatePanel* m_loading;
-    StatePanel* m_error;
-    StatePanel* m_empty;
-    QWidget* m_list;
-    LazyCardColumn* m_cards;
-    ReplyListFooter* m_footer;
-    qsizetype m_shownCount = -1;
+    SourceReplySection* m_source = nullptr;
+    // The replies drawn, by position: they are only ever appended.
+    QList<SingleReplyFloor> m_shownReplies;
+    // Last: it draws the level as it is made.
+    PagedListBody* m_list;
 };

@@ -139,8 +139,6 @@ ThreadReplySheet::ThreadReplySheet(AppContext& context, ThreadReplySheetInputs i
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_body, 1);
 
-    connect(m_model, &ThreadReplyChainViewModel::levelChanged, this,
-            &ThreadReplySheet::onLevelChanged);
     connect(m_model, &ThreadReplyChainViewModel::stackChanged, this, [this] {
         updateHeader();
         showCurrentLevel(true);
@@ -210,11 +208,11 @@ void ThreadReplySheet::applyStyle()
 QString ThreadReplySheet::headerSubtitle(const ReplyChainLevel& level)
 {
     QString text;
-    if (level.floorNumber && *level.floorNumber >= 1) {
-        text += QLatin1Char('#') + QString::number(*level.floorNumber) + QStringLiteral(" · ");
+    if (level.floorNumber() && *level.floorNumber() >= 1) {
+        text += QLatin1Char('#') + QString::number(*level.floorNumber()) + QStringLiteral(" · ");
     }
-    text += level.sourceReply.meta.author.puname + QStringLiteral(" · ");
-    const int count = level.sourceReply.replyNum;
+    text += level.sourceReply().meta.author.puname + QStringLiteral(" · ");
+    const int count = level.sourceReply().replyNum;
     text +=
         count < 1 ? QStringLiteral("暂无回复") : QString::number(count) + QStringLiteral(" 条回复");
     return text;
@@ -240,14 +238,14 @@ std::optional<QString> ThreadReplySheet::currentPuid() const
 ReplyFloorConfig ThreadReplySheet::sourceConfig(const ReplyChainLevel& level) const
 {
     ReplyFloorConfig config;
-    config.reply = level.sourceReply;
-    config.floorNumber = level.floorNumber;
+    config.reply = level.sourceReply();
+    config.floorNumber = level.floorNumber();
     config.maxContentWidth = std::numeric_limits<double>::infinity();
     config.heroTagNamespace =
         QStringLiteral("thread-reply-sheet:") + level.pid() + QStringLiteral(":source");
     config.cardKeyPrefix = QStringLiteral("reply-floor-card");
     if (m_inputs.onReport) {
-        config.onReportTap = [report = m_inputs.onReport, reply = level.sourceReply] {
+        config.onReportTap = [report = m_inputs.onReport, reply = level.sourceReply()] {
             report(reply);
         };
     }
@@ -260,7 +258,7 @@ ReplyFloorConfig ThreadReplySheet::replyConfig(const ReplyChainLevel& level,
                                                const SingleReplyFloor& reply)
 {
     const ThreadReplySheetInputs& in = m_inputs;
-    const QSet<QString>& recorded = level.persistedLightedPids;
+    const QSet<QString>& recorded = level.persistedLightedPids();
     ReplyFloorConfig config;
     config.reply = reply;
     config.isLighted = in.isLightedFor && in.isLightedFor(reply, recorded);
@@ -338,13 +336,8 @@ void ThreadReplySheet::showCurrentLevel(bool crossFade)
         return replyConfig(level, reply);
     };
     delegate.cardMade = [this](ReplyFloor* card) { connectCard(card); };
-    m_levelView = new ReplyChainLevelView(m_context, *m_model, pid, std::move(delegate), m_body);
-    connect(m_levelView, &ReplyChainLevelView::reloadRequested, this, [this, pid] {
-        detach(m_model->ensureLoaded(pid), m_model, QStringLiteral("load the replies of a reply"));
-    });
-    connect(m_levelView, &ReplyChainLevelView::loadMoreRequested, this, [this, pid] {
-        detach(m_model->loadMore(pid), m_model, QStringLiteral("load more replies of a reply"));
-    });
+    m_levelView =
+        new ReplyChainLevelView(m_context, *m_model->level(pid), std::move(delegate), m_body);
     m_body->layout()->addWidget(m_levelView);
 
     if (old) {
@@ -358,13 +351,6 @@ void ThreadReplySheet::showCurrentLevel(bool crossFade)
         m_body->layout()->removeWidget(old);
         // Later: a tap inside the old level may be what asked for the new one.
         old->deleteLater();
-    }
-}
-
-void ThreadReplySheet::onLevelChanged(const QString& pid)
-{
-    if (m_levelView && m_levelView->pid() == pid) {
-        m_levelView->refresh();
     }
 }
 

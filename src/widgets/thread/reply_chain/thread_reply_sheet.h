@@ -112,7 +112,6 @@ private:
     void connectCard(ReplyFloor* card);
     void showCurrentLevel(bool crossFade);
     void updateHeader();
-    void onLevelChanged(const QString& pid);
     void refreshCards();
     void handleReplyTap(const SingleReplyFloor& reply);
     void openGiftSheet(const SingleReplyFloor& reply);
