@@ -92,6 +92,17 @@ auto recordEmission(std::weak_ptr<NextSignalState<Value>> weak, std::tuple<Args.
     };
 }
 
+// The slot that ends the wait without a value when the object goes first.
+template <typename Value>
+auto recordDestruction(std::weak_ptr<NextSignalState<Value>> weak)
+{
+    return [weak] {
+        if (const auto state = weak.lock()) {
+            NextSignalState<Value>::end(state);
+        }
+    };
+}
+
 } // namespace detail
 
 // The value of the object's next emission of the signal (its one argument, or a tuple of all
@@ -113,11 +124,7 @@ QCoro::Task<std::optional<detail::SignalValue<Signal>>> nextSignal(Object* objec
             std::weak_ptr<State>(state),
             static_cast<typename detail::SignalArguments<Signal>::type*>(nullptr)));
     state->destroyed = QObject::connect(object, &QObject::destroyed, &state->relay,
-                                        [weak = std::weak_ptr<State>(state)] {
-                                            if (const auto kept = weak.lock()) {
-                                                State::end(kept);
-                                            }
-                                        });
+                                        detail::recordDestruction(std::weak_ptr<State>(state)));
     co_await detail::NextSignalAwaiter<Value>{state.get()};
     co_return std::move(state->value);
 }

@@ -321,6 +321,8 @@ private Q_SLOTS:
         const OrderedJson body = OrderedJson::parse(env.posts(web).last().body.toStdString());
         QCOMPARE(QString::fromStdString(body["pid"].get<std::string>()), pid);
         QCOMPARE(body["type"].get<std::string>(), "10");
+        // The report ends before the page does.
+        QTRY_VERIFY(!page->body()->actions().viewModel().isReplyReportBusy());
     }
 
     void signedOutActions_data()
