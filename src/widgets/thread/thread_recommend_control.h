@@ -1,7 +1,7 @@
 #pragma once
 
-#include "theme/app_icons.h"
 #include "models/thread/thread_recommend_status_snapshot.h"
+#include "theme/app_icons.h"
 
 #include <QColor>
 #include <QWidget>
