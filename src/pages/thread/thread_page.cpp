@@ -85,6 +85,7 @@ void ThreadPage::onViewModelChanged()
     }
     m_routeSync->sync();
     m_body->scrollAids().takeTarget(model.consumeTargetPid());
+    m_body->scrollAids().pageChanged();
     m_body->scrollAids().scheduleQuickActionSync();
 
     if (!model.detail()) {

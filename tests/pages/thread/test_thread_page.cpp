@@ -16,6 +16,7 @@
 #include "services/thread/thread_report_service.h"
 #include "support/fake_answer_gate.h"
 #include "support/fake_thread_action_routes.h"
+#include "support/held_answer.h"
 #include "support/thread_page_builder.h"
 #include "support/ui/app_router_harness.h"
 #include "utils/detach.h"
@@ -109,6 +110,23 @@ FakeHttpResponse forumAnswer(const OrderedJson& body)
 {
     return FakeHttpResponse::json(body);
 }
+
+// Counts the queued calls and timer events that reach an object.
+class QueuedCallCounter final : public QObject {
+public:
+    explicit QueuedCallCounter(QObject* watched) { watched->installEventFilter(this); }
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall || event->type() == QEvent::Timer) {
+            ++count;
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -553,6 +571,62 @@ private Q_SLOTS:
         QTRY_COMPARE(snackMessage(page), ThreadPageScrollAids::tipText);
         QVERIFY(!page->body()->scrollAids().pendingTarget());
         QCOMPARE(page->body()->scrollArea()->verticalScrollBar()->value(), 0);
+    }
+
+    // While the page loads or shows its error, a target waits for the view model's next change
+    // without queueing anything; then it is found as usual.
+    void targetWaitsForThePageWithoutPolling_data()
+    {
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("held load") << false;
+        QTest::newRow("failed load") << true;
+    }
+
+    void targetWaitsForThePageWithoutPolling()
+    {
+        QFETCH(bool, failing);
+        AppRouterHarness app;
+        const QString path = threadPath(kLongTid);
+        std::shared_ptr<FakeAnswerGate> gate;
+        if (failing) {
+            app.forum.queueResponses("GET", app.endpoints.forumWebHost, path,
+                                     FakeHttpResponse::html(QStringLiteral("busy"), 503));
+        } else {
+            gate =
+                holdNextAnswer(app.forum, "GET", app.endpoints.forumWebHost, path,
+                               FakeHttpResponse::html(ThreadPageBuilder(longThread()).pageHtml(1)));
+        }
+        const QString target = pidOf(12);
+        const int earlier = pageRequests(app, path);
+        app.router->open(QStringLiteral("/thread/%1?targetPid=%2").arg(kLongTid, target));
+        auto* page = app.shownWidget<ThreadPage>(QStringLiteral("thread-page"));
+        QVERIFY(page);
+        if (failing) {
+            QTRY_VERIFY(app.shown(QStringLiteral("thread-page-error")));
+        } else {
+            QTRY_COMPARE(pageRequests(app, path), earlier + 1);
+        }
+        QCOMPARE(page->body()->scrollAids().pendingTarget(), std::optional<QString>(target));
+        // What the last change queued has run.
+        QCoreApplication::processEvents();
+
+        QueuedCallCounter queued(&page->body()->scrollAids());
+        for (int turn = 0; turn < 20; ++turn) {
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(queued.count, 0);
+
+        if (failing) {
+            QTest::mouseClick(
+                app.shownWidget<QPushButton>(QStringLiteral("thread-page-retry-button")),
+                Qt::LeftButton);
+        } else {
+            gate->release();
+        }
+        QTRY_VERIFY(!page->body()->scrollAids().pendingTarget());
+        QVERIFY(queued.count > 0);
+        QVERIFY(page->body()->floorForPid(target));
+        QCOMPARE(snackMessage(page), QString());
     }
 
     // The reader's keys on the page: handed to the page they scroll by the viewport less the
