@@ -6,6 +6,7 @@
 #include "widgets/common/sheet_host.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/state_panel.h"
+#include "widgets/gift/reply_gift_sheet_view.h"
 #include "widgets/post/pelorand_html_widget.h"
 #include "widgets/thread/reply_chain/collapsible_reply_card.h"
 #include "widgets/thread/reply_chain/reply_chain_level_view.h"
@@ -16,6 +17,7 @@
 
 #include "support/fake_forum_fixture.h"
 #include "support/gift_test_environment.h"
+#include "support/login_session_fixture.h"
 #include "support/thread_page_builder.h"
 #include "support/ui/shown_test_window.h"
 
@@ -357,6 +359,32 @@ private Q_SLOTS:
         QTRY_COMPARE(snackMessage(sheet), refusal);
         QVERIFY(!m_window->findChild<SheetHost*>(u"reply-gift-sheet-host"_s));
         QVERIFY(!m_closed);
+    }
+
+    void giftGoesInTheNameOfWhoeverIsSignedInWhenSent()
+    {
+        LoginSessionFixture login(m_forum.endpoints());
+        login.signIn(u"12345678|x"_s);
+        m_giftRoutes->context.provideNotifying(&login.identity, u"CurrentUserIdentityController"_s);
+        ThreadReplySheet* sheet = open(inputsOf());
+        QTRY_VERIFY(card(sheet, kFirstAnswer));
+        card(sheet, kFirstAnswer)->config().onGiftTap();
+        QWidget* tile = nullptr;
+        QTRY_VERIFY((tile = m_window->findChild<QWidget*>(u"reply-gift-item-1"_s)) &&
+                    tile->isVisible());
+
+        // Another user signs in while the gift sheet is open.
+        login.signIn(u"55555555|x"_s);
+        QTRY_COMPARE(login.identity.identity().puid, std::optional(u"55555555"_s));
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QTRY_COMPARE(m_forum.server().findRequests(giftTest::kApiHost, giftTest::kGivePath).size(),
+                     1);
+        const QByteArray body =
+            m_forum.server().findRequests(giftTest::kApiHost, giftTest::kGivePath).first().body;
+        QVERIFY2(body.contains("\"givePuid\":\"55555555\""), body.constData());
+        // The gift and the balance after it end; the sheets go before the identity they read.
+        QTRY_VERIFY(!m_window->findChild<ReplyGiftSheetView*>()->isBusy());
+        m_window.reset();
     }
 
     void snapTarget_data()
