@@ -277,6 +277,7 @@ void SheetHost::animateTo(double target, int durationMs)
     if (!m_fade) {
         m_fade = new QGraphicsOpacityEffect(this);
         setGraphicsEffect(m_fade);
+        Q_EMIT fadeStarted();
     }
     const double distance = std::abs(target - m_progress);
     m_animation->setDuration(std::max(1, int(std::lround(durationMs * distance))));

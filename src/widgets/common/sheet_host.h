@@ -121,6 +121,11 @@ public:
 
     void done(int result) override;
 
+Q_SIGNALS:
+    // The whole sheet begins to fade in or out. Content that fades by itself stops doing so
+    // then: a fading widget inside a fading sheet does not paint.
+    void fadeStarted();
+
 protected:
     QRect cardGeometry() const override;
     QColor barrierColor() const override;

@@ -22,6 +22,7 @@
 #include "support/ui/shown_test_window.h"
 
 #include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -40,6 +41,33 @@ const QString kTid = u"900"_s;
 const QString kSource = u"90001"_s;
 const QString kFirstAnswer = u"90002"_s;
 const QString kReplyPath = u"/api/v2/reply/reply"_s;
+
+// Counts the painter's warnings (a fade inside a fade paints none and warns) while it lives.
+class PainterWarningCounter {
+public:
+    PainterWarningCounter()
+    {
+        s_count = 0;
+        s_previous = qInstallMessageHandler(&PainterWarningCounter::handle);
+    }
+    ~PainterWarningCounter() { qInstallMessageHandler(s_previous); }
+    PainterWarningCounter(const PainterWarningCounter&) = delete;
+    PainterWarningCounter& operator=(const PainterWarningCounter&) = delete;
+
+    int count() const { return s_count; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (message.startsWith(QLatin1String("QPainter::"))) {
+            ++s_count;
+        }
+        s_previous(type, context, message);
+    }
+
+    static inline int s_count = 0;
+    static inline QtMessageHandler s_previous = nullptr;
+};
 
 // A revision counter of the page.
 class Revision final : public ChangeNotifier {
@@ -164,6 +192,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        SheetHost::setAnimationsEnabled(false);
+        ThreadReplySheet::setAnimationsEnabled(false);
         m_window.reset();
         m_giftRoutes.reset();
         m_service.reset();
@@ -211,6 +241,34 @@ private Q_SLOTS:
         QVERIFY(!m_closed);
         QTest::keyClick(host, Qt::Key_Escape);
         QTRY_VERIFY(m_closed);
+    }
+
+    void fadesOneLayerAtATime()
+    {
+        SheetHost::setAnimationsEnabled(true);
+        ThreadReplySheet::setAnimationsEnabled(true);
+        const PainterWarningCounter warnings;
+        ThreadReplySheet* sheet = open(inputsOf());
+        auto* host = m_window->findChild<SheetHost*>(u"thread-reply-sheet-host"_s);
+        QVERIFY(host && host->graphicsEffect());
+        // The sheet fades in; the source section slides in inside it.
+        m_window->repaint();
+        QTRY_VERIFY(!host->graphicsEffect());
+        QTRY_VERIFY(card(sheet, kFirstAnswer));
+
+        // A new level's section fades by itself, until the sheet starts to fade out.
+        card(sheet, kFirstAnswer)->config().onViewRepliesTap();
+        QCoreApplication::sendPostedEvents();
+        auto* section = sheet->findChild<QWidget*>(u"source-"_s + kFirstAnswer);
+        QVERIFY(section && section->isVisible());
+        QVERIFY(section->findChild<QGraphicsOpacityEffect*>());
+        m_window->repaint();
+        sheet->closeSheet();
+        QVERIFY(host->graphicsEffect());
+        QVERIFY(!section->findChild<QGraphicsOpacityEffect*>());
+        m_window->repaint();
+        QTRY_VERIFY(m_closed);
+        QCOMPARE(warnings.count(), 0);
     }
 
     void tapOnTheFreeAreaCloses()
