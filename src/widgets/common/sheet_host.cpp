@@ -185,6 +185,7 @@ SheetListTile* SheetHost::addAction(const SheetAction& action)
     tile->setSubtitle(action.subtitle);
     tile->setDestructive(action.destructive);
     tile->setEnabled(action.enabled);
+    tile->setSelected(action.selected);
     m_body->addWidget(tile);
     connect(tile, &QAbstractButton::clicked, this, [this, tile, key = action.key] {
         if (tile->closesSheet()) {

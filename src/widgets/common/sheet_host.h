@@ -26,6 +26,8 @@ struct SheetAction {
     QString subtitle;
     bool destructive = false;
     bool enabled = true;
+    // The option in force: the icon in the primary colour and a check mark at the end.
+    bool selected = false;
 };
 
 // The modal bottom sheet of the program, drawn inside the window of its context like every
