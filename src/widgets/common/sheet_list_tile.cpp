@@ -92,10 +92,18 @@ void SheetListTile::setDestructive(bool destructive)
     update();
 }
 
+void SheetListTile::setSelected(bool selected)
+{
+    m_selected = selected;
+    updateGeometry();
+    update();
+}
+
 int SheetListTile::textWidth(int width) const
 {
     const int iconRoom = m_icon ? kIconSize + kIconGap : 0;
-    return qMax(0, width - 2 * kPadding - iconRoom);
+    const int checkRoom = m_selected ? kIconSize + kIconGap : 0;
+    return qMax(0, width - 2 * kPadding - iconRoom - checkRoom);
 }
 
 int SheetListTile::subtitleHeight(int textWidth) const
@@ -115,6 +123,7 @@ int SheetListTile::heightForWidth(int width) const
 QSize SheetListTile::sizeHint() const
 {
     const int width = 2 * kPadding + (m_icon ? kIconSize + kIconGap : 0) +
+                      (m_selected ? kIconSize + kIconGap : 0) +
                       QFontMetrics(titleFont(this)).horizontalAdvance(text());
     return {width, minimumSizeHint().height()};
 }
@@ -129,6 +138,8 @@ bool SheetListTile::event(QEvent* event)
 {
     if (isThemeChangeEvent(event)) {
         updateGeometry();
+    } else if (event->type() == QEvent::EnabledChange) {
+        setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
     return HoverButton::event(event);
 }
@@ -161,7 +172,7 @@ void SheetListTile::paintEvent(QPaintEvent*)
     QColor fill = m_destructive ? withAlpha(s.errorContainer, 0.88) : s.surfaceContainerHighest;
     QColor title = m_destructive ? s.onErrorContainer : s.onSurface;
     QColor subtitle = m_destructive ? s.onErrorContainer : s.onSurfaceVariant;
-    QColor icon = title;
+    QColor icon = m_selected ? s.primary : title;
     if (!isEnabled()) {
         title = subtitle = icon = withAlpha(s.onSurface, 0.38);
     } else if (isDown()) {
@@ -190,6 +201,12 @@ void SheetListTile::paintEvent(QPaintEvent*)
         appIcons::paint(painter,
                         QRectF(kPadding, (height() - kIconSize) / 2.0, kIconSize, kIconSize),
                         m_icon, icon, kIconSize);
+    }
+    if (m_selected) {
+        appIcons::paint(painter,
+                        QRectF(width() - kPadding - kIconSize, (height() - kIconSize) / 2.0,
+                               kIconSize, kIconSize),
+                        appIcons::check, icon, kIconSize);
     }
     painter.setFont(titleFace);
     painter.setPen(title);
