@@ -2,6 +2,7 @@
 
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "widgets/video/video_frame_view.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -248,6 +249,12 @@ void VideoControlBar::setFullWindow(bool fullWindow)
                            fullWindow ? QStringLiteral("退出全窗口") : QStringLiteral("全窗口"));
 }
 
+void VideoControlBar::setBottomCornerRadius(double radius)
+{
+    m_bottomRadius = radius;
+    update();
+}
+
 QString VideoControlBar::formatTime(qint64 ms)
 {
     const qint64 seconds = std::max<qint64>(0, ms) / 1000;
@@ -277,5 +284,6 @@ void VideoControlBar::paintEvent(QPaintEvent*)
     QLinearGradient shade(0, 0, 0, height());
     shade.setColorAt(0, QColor(0, 0, 0, 0));
     shade.setColorAt(1, QColor(0, 0, 0, 153));
-    painter.fillRect(rect(), shade);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(roundedBoxPath(QRectF(rect()), 0, m_bottomRadius), shade);
 }

@@ -122,6 +122,12 @@ VideoPosterView::VideoPosterView(ImageLoader* loader, std::optional<QUrl> cover,
     });
 }
 
+void VideoPosterView::setActionState(bool playable, bool loading)
+{
+    m_action->setState(playable, loading);
+    m_action->move((width() - m_action->width()) / 2, (height() - m_action->height()) / 2);
+}
+
 void VideoPosterView::setTopCornerRadius(double radius)
 {
     m_radius = radius;
@@ -141,7 +147,7 @@ void VideoPosterView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box(rect());
-    painter.setClipPath(roundedTopRect(box, m_radius));
+    painter.setClipPath(roundedBoxPath(box, m_radius, 0));
     if (!m_cover.isNull()) {
         // Cover the box, cut evenly at the sides that overflow.
         const QSizeF covered =
