@@ -304,6 +304,9 @@ void ThreadPageBody::rebuild()
     if (!detail) {
         return;
     }
+    // A hidden body hears of its new size only when it shows: the page is laid out for the
+    // width it has now, so nothing is built for another width first.
+    applyWidth();
     const ThreadDetailState state = m_viewModel.state();
     // Every load passes through loading: loaded after anything else is a newly loaded page.
     const bool freshPage = state == ThreadDetailState::loaded && m_lastState != state;
@@ -330,7 +333,7 @@ void ThreadPageBody::rebuild()
 
 void ThreadPageBody::rebuildContent(const ThreadDetail& detail)
 {
-    syncMainFloor(detail, true);
+    syncMainFloor(detail);
     m_anchor->setVisible(threadPageValues::showRepliesAnchor(detail));
     syncLightedSection(detail);
     m_divider->setVisible(threadPageValues::showLightedSection(detail));
@@ -366,17 +369,19 @@ void ThreadPageBody::syncPagination()
     m_bottomBar->setOptions(std::move(options));
 }
 
-void ThreadPageBody::syncMainFloor(const ThreadDetail& detail, bool fresh)
+void ThreadPageBody::syncMainFloor(const ThreadDetail& detail)
 {
     if (detail.page != 1) {
         delete m_mainFloor.data();
         m_mainSlot->hide();
         return;
     }
-    if (m_mainFloor && !fresh) {
+    // The card stays while page 1 does: what the reader did inside the post outlives a refresh.
+    if (m_mainFloor) {
+        m_mainFloor->setThread(detail.thread);
+        m_mainSlot->show();
         return;
     }
-    delete m_mainFloor.data();
     m_mainFloor =
         new ThreadMainFloorWidget(m_context, detail.thread, m_maxContentWidth, m_mainSlot);
     connectPostSignals(m_mainFloor);
@@ -666,9 +671,11 @@ void ThreadPageBody::applyWidth()
     }
     m_maxContentWidth = maxContent;
     m_divider->setMaxContentWidth(maxContent);
+    if (m_mainFloor) {
+        m_mainFloor->setMaxContentWidth(maxContent);
+    }
     if (const auto& detail = m_viewModel.detail();
         detail && m_lastState != ThreadDetailState::initial) {
-        syncMainFloor(*detail, true);
         if (m_lighted) {
             syncLightedSection(*detail);
         }

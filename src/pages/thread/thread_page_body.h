@@ -86,7 +86,7 @@ protected:
 private:
     void rebuildContent(const ThreadDetail& detail);
     void syncPagination();
-    void syncMainFloor(const ThreadDetail& detail, bool fresh);
+    void syncMainFloor(const ThreadDetail& detail);
     void syncLightedSection(const ThreadDetail& detail);
     void syncFloors(const ThreadDetail& detail);
     void syncBottomBar();

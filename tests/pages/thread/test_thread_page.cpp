@@ -14,8 +14,10 @@
 #include "services/thread/thread_recommend_action_service.h"
 #include "services/thread/thread_reply_service.h"
 #include "services/thread/thread_report_service.h"
+#include "services/vote/vote_service.h"
 #include "support/fake_answer_gate.h"
 #include "support/fake_thread_action_routes.h"
+#include "support/fake_vote_routes.h"
 #include "support/thread_page_builder.h"
 #include "support/ui/app_router_harness.h"
 #include "utils/detach.h"
@@ -31,9 +33,11 @@
 #include "widgets/thread/reply_floor.h"
 #include "widgets/thread/thread_author_filter_banner.h"
 #include "widgets/thread/thread_bottom_action_pill.h"
+#include "widgets/thread/thread_main_floor_widget.h"
 #include "widgets/thread/thread_pagination_bar.h"
 #include "widgets/thread/thread_recommend_control.h"
 #include "widgets/thread/thread_title_widget.h"
+#include "widgets/vote/vote_widget.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -44,6 +48,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using OrderedJson = nlohmann::ordered_json;
@@ -57,6 +62,9 @@ const QString kOtherBoardTid = QStringLiteral("5003");
 const QString kChainTid = QStringLiteral("5004");
 // Written by the signed-in test user (puid 1).
 const QString kOwnTid = QStringLiteral("5005");
+// Two polls in the main post; the signed-in test user wrote its lighted first reply.
+const QString kPollTid = QStringLiteral("5006");
+const QString kOwnLitPid = QStringLiteral("5006001");
 
 FakeThreadAuthor author(int n)
 {
@@ -95,6 +103,18 @@ FakeThread longThread()
     return t;
 }
 
+FakeThread pollThread()
+{
+    FakeThread t = makeThread(kPollTid, 2);
+    t.content = QStringLiteral("<p>两个投票</p><span data-type=\"vote\" data-vote-id=\"%1\"></span>"
+                               "<span data-type=\"vote\" data-vote-id=\"%2\"></span>")
+                    .arg(FakeVoteState::textPollId)
+                    .arg(FakeVoteState::multiplePollId);
+    t.replies[0].author.puid = QStringLiteral("1");
+    t.lightPids = {kOwnLitPid};
+    return t;
+}
+
 QString pidOf(int index)
 {
     return QString::number(kLongTid.toLongLong() * 1000 + index + 1);
@@ -115,11 +135,13 @@ FakeHttpResponse forumAnswer(const OrderedJson& body)
 // The thread page with the services of its own actions, over the test forum.
 class ActionsApp {
 public:
-    ActionsApp()
-        : collectStatus(*app.httpClient)
+    explicit ActionsApp(QSize size = QSize(1000, 700))
+        : app(size)
+        , collectStatus(*app.httpClient)
         , collect(*app.httpClient)
         , recommend(*app.httpClient)
         , report(*app.httpClient)
+        , votes(*app.httpClient)
     {
         app.context.provideValue<ThreadCollectStatusService>(&collectStatus,
                                                              QStringLiteral("status"));
@@ -127,6 +149,7 @@ public:
         app.context.provideValue<ThreadRecommendActionService>(&recommend,
                                                                QStringLiteral("recommend"));
         app.context.provideValue<ThreadReportService>(&report, QStringLiteral("report"));
+        app.context.provideValue<VoteService>(&votes, QStringLiteral("votes"));
         app.identity.update(app.session.get(), nullptr, &resolver);
         app.forum.clearRequests();
     }
@@ -203,6 +226,7 @@ public:
     ThreadCollectActionService collect;
     ThreadRecommendActionService recommend;
     ThreadReportService report;
+    VoteService votes;
 };
 
 class TestThreadPage final : public QObject {
@@ -228,6 +252,14 @@ private:
         return page;
     }
 
+    static int pollLoads(const AppRouterHarness& app)
+    {
+        const QList<FakeHttpRequest>& log = app.forum.requests();
+        return int(std::count_if(log.cbegin(), log.cend(), [](const FakeHttpRequest& request) {
+            return request.path.endsWith(QStringLiteral("/getVoteInfo"));
+        }));
+    }
+
     static QString snackMessage(QWidget* context)
     {
         SnackBarHost* host = SnackBarHost::of(context);
@@ -240,11 +272,13 @@ private Q_SLOTS:
         SheetHost::setAnimationsEnabled(false);
         FakeThread own = makeThread(kOwnTid, 1);
         own.author.puid = QStringLiteral("1");
-        registerThreadRoutes(
-            webTestForum(), webTestEndpoints().forumWebHost,
-            {ThreadPageBuilder(longThread()), ThreadPageBuilder(makeThread(kSingleTid, 3)),
-             ThreadPageBuilder(makeThread(kOtherBoardTid, 1, 102)),
-             ThreadPageBuilder(generateReplyChainThread(kChainTid, 3)), ThreadPageBuilder(own)});
+        registerThreadRoutes(webTestForum(), webTestEndpoints().forumWebHost,
+                             {ThreadPageBuilder(longThread()),
+                              ThreadPageBuilder(makeThread(kSingleTid, 3)),
+                              ThreadPageBuilder(makeThread(kOtherBoardTid, 1, 102)),
+                              ThreadPageBuilder(generateReplyChainThread(kChainTid, 3)),
+                              ThreadPageBuilder(own), ThreadPageBuilder(pollThread())});
+        registerFakeVoteRoutes(webTestForum(), webTestEndpoints().forumDomain);
         m_actionState =
             registerFakeThreadActionRoutes(webTestForum(), webTestEndpoints().forumDomain);
     }
@@ -611,6 +645,57 @@ private Q_SLOTS:
                                                       : bar->maximum();
         QTRY_COMPARE(bar->value(), expected);
         QCOMPARE(pageRequests(app, threadPath(kLongTid)), requests);
+    }
+
+    // The main post's card outlives new widths on both sides of 1024 and 1440 and a refresh of
+    // page 1: its post body stays with what the reader did there, and each poll loads once.
+    void mainPostCardStays_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1100") << 1100;
+        QTest::newRow("1300") << 1300;
+    }
+    void mainPostCardStays()
+    {
+        QFETCH(int, width);
+        ActionsApp env(QSize(width, 860));
+        ThreadPage* page = env.openLoaded(kPollTid);
+        QVERIFY(page);
+        const QPointer<ThreadMainFloorWidget> card =
+            env.app.shownWidget<ThreadMainFloorWidget>(QStringLiteral("thread-main-floor-card"));
+        QVERIFY(card);
+        const QPointer<PelorandHtmlWidget> body = card->postBody();
+        QList<QPointer<VoteWidget>> polls;
+        for (VoteWidget* poll : body->findChildren<VoteWidget*>()) {
+            polls.append(poll);
+        }
+        QCOMPARE(polls.size(), 2);
+        QTRY_VERIFY(polls.at(0)->layoutView() && polls.at(1)->layoutView());
+        QCOMPARE(pollLoads(env.app), 2);
+
+        for (const int next : {900, 1500, 1200, width}) {
+            env.app.window->resize(next, 860);
+            const double limit = threadPageLayout::maxContentWidth(page->body()->width());
+            QTRY_COMPARE(card->maxContentWidth(), limit);
+            QCOMPARE(env.app.shownWidget<ThreadMainFloorWidget>(
+                         QStringLiteral("thread-main-floor-card")),
+                     card.data());
+            QCOMPARE(card->postBody(), body.data());
+            if (std::isfinite(limit)) {
+                QTRY_COMPARE(body->width(), int(limit));
+            }
+        }
+
+        const int loads = pageRequests(env.app, threadPath(kPollTid));
+        page->body()->refresh();
+        QTRY_COMPARE(pageRequests(env.app, threadPath(kPollTid)), loads + 1);
+        QTRY_COMPARE(page->viewModel().state(), ThreadDetailState::loaded);
+        QCOMPARE(
+            env.app.shownWidget<ThreadMainFloorWidget>(QStringLiteral("thread-main-floor-card")),
+            card.data());
+        QCOMPARE(card->postBody(), body.data());
+        QVERIFY(polls.at(0) && polls.at(1));
+        QCOMPARE(pollLoads(env.app), 2);
     }
 
     void filterAppliedTwiceLoadsOnce()
