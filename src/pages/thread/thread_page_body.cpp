@@ -275,6 +275,11 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& model
             if (m_viewModel.detail()) {
                 syncFloors(*m_viewModel.detail());
             }
+            if (m_lighted) {
+                ThreadLightedRepliesConfig config = m_lighted->config();
+                config.currentUserPuid = currentUserPuid();
+                m_lighted->setConfig(std::move(config));
+            }
         });
     }
     applyWidth();

@@ -33,6 +33,7 @@
 #include "widgets/thread/reply_floor.h"
 #include "widgets/thread/thread_author_filter_banner.h"
 #include "widgets/thread/thread_bottom_action_pill.h"
+#include "widgets/thread/thread_lighted_replies_section.h"
 #include "widgets/thread/thread_main_floor_widget.h"
 #include "widgets/thread/thread_pagination_bar.h"
 #include "widgets/thread/thread_recommend_control.h"
@@ -696,6 +697,30 @@ private Q_SLOTS:
         QCOMPARE(card->postBody(), body.data());
         QVERIFY(polls.at(0) && polls.at(1));
         QCOMPARE(pollLoads(env.app), 2);
+    }
+
+    // Signing in and out with the page open changes whose reply the lighted cards take as the
+    // user's own, as it does on the floors.
+    void lightedSectionFollowsTheSignedInUser()
+    {
+        ActionsApp env;
+        ThreadPage* page = env.openLoaded(kPollTid);
+        QVERIFY(page);
+        ThreadLightedRepliesSection* section = page->body()->lightedSection();
+        QVERIFY(section);
+        if (section->isCollapsed()) {
+            section->toggleCollapsed();
+        }
+        const QPointer<ReplyFloor> lit = section->floorFor(kOwnLitPid);
+        QVERIFY(lit);
+        QVERIFY(!lit->isOwnReply());
+
+        env.app.signIn();
+        QTRY_VERIFY(lit && lit->isOwnReply());
+        QVERIFY(page->body()->floorForPid(kOwnLitPid)->isOwnReply());
+        env.app.signOut();
+        QTRY_VERIFY(lit && !lit->isOwnReply());
+        QVERIFY(!page->body()->floorForPid(kOwnLitPid)->isOwnReply());
     }
 
     void filterAppliedTwiceLoadsOnce()
