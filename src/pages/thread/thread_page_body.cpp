@@ -114,7 +114,8 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& model
           QStringLiteral("thread_detail_scroll_bottom_fab"), appIcons::chevronDoubleDown,
           QStringLiteral("滑至底部"), this))
     , m_replyButton(new ThreadReplyButton(this))
-    , m_pullToRefresh(new PullToRefresh(m_scroll, [this] { return m_viewModel.refresh(); }))
+    , m_pullToRefresh(new PullToRefresh(
+          m_scroll, [this] { return m_viewModel.refresh(); }, PullToRefresh::Keys::none))
     , m_maxContentWidth(threadPageLayout::unlimited)
 {
     setObjectName(QStringLiteral("thread-page-body"));
@@ -173,13 +174,12 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& model
     hooks.showMessage = [this](const QString& message) { showFloatingSnackBar(this, message); };
     m_aids = new ThreadPageScrollAids(m_scroll, std::move(hooks), this);
     // The reader's keys while the page itself has the focus; inside the scroll area, that area's
-    // own page and arrow keys stay and the others come up to the page.
+    // own page and arrow keys stay and the others come up to the page. F5 is the refresh
+    // button's, so it waits for a running load.
     ScrollKeys::Actions keys;
     keys.toTop = [this] { m_aids->scrollToTopIfNeeded(); };
     keys.toBottom = [this] { m_aids->scrollToBottomIfNeeded(); };
-    keys.refresh = [this] {
-        detach(m_pullToRefresh->trigger(), this, QStringLiteral("refresh a thread page"));
-    };
+    keys.refresh = [this] { refresh(); };
     m_scrollKeys = new ScrollKeys(m_scroll, std::move(keys), ScrollKeys::Reach::owner);
     connect(m_aids, &ThreadPageScrollAids::flagsChanged, this,
             &ThreadPageBody::applyQuickScrollFlags);

@@ -18,6 +18,7 @@
 #include "support/fake_answer_gate.h"
 #include "support/fake_thread_action_routes.h"
 #include "support/fake_vote_routes.h"
+#include "support/held_answer.h"
 #include "support/thread_page_builder.h"
 #include "support/ui/app_router_harness.h"
 #include "utils/detach.h"
@@ -646,6 +647,44 @@ private Q_SLOTS:
                                                       : bar->maximum();
         QTRY_COMPARE(bar->value(), expected);
         QCOMPARE(pageRequests(app, threadPath(kLongTid)), requests);
+    }
+
+    // F5 while a load runs waits for it, as the refresh button does, whether the page or its
+    // scroll area has the focus.
+    void f5DuringALoadLoadsOnce_data()
+    {
+        QTest::addColumn<bool>("inArea");
+        QTest::newRow("page") << false;
+        QTest::newRow("scroll area") << true;
+    }
+    void f5DuringALoadLoadsOnce()
+    {
+        QFETCH(bool, inArea);
+        AppRouterHarness app;
+        ThreadPage* page = openThread(app, QStringLiteral("/thread/") + kLongTid);
+        QTRY_VERIFY(app.shown(QStringLiteral("thread-page-body")));
+        const QString secondPage = QLatin1Char('/') + kLongTid + QStringLiteral("-2.html");
+        const int before = pageRequests(app, secondPage);
+        const int firstPageLoads = pageRequests(app, threadPath(kLongTid));
+        const auto gate =
+            holdNextAnswer(app.forum, "GET", app.endpoints.forumWebHost, secondPage,
+                           FakeHttpResponse::html(ThreadPageBuilder(longThread()).pageHtml(2)));
+        page->body()->jumpToPage(2);
+        QTRY_COMPARE(pageRequests(app, secondPage), before + 1);
+        QCOMPARE(app.threadDetailService->running, 1);
+
+        QWidget* target = page->body();
+        if (inArea) {
+            target = page->body()->scrollArea();
+            target->setFocus();
+        }
+        QTest::keyClick(target, Qt::Key_F5);
+        QCOMPARE(app.threadDetailService->running, 1);
+        gate->release();
+        QTRY_COMPARE(page->viewModel().state(), ThreadDetailState::loaded);
+        QTRY_COMPARE(app.threadDetailService->running, 0);
+        QCOMPARE(pageRequests(app, secondPage), before + 1);
+        QCOMPARE(pageRequests(app, threadPath(kLongTid)), firstPageLoads);
     }
 
     // The main post's card outlives new widths on both sides of 1024 and 1440 and a refresh of
