@@ -92,6 +92,11 @@ void ThreadPage::onViewModelChanged()
         showFeedback(model.state() == ThreadDetailState::error);
         return;
     }
+    if (m_stack->currentWidget() != m_body) {
+        // The stack sizes only the widget it shows: the body gets its size before it builds,
+        // so that the page is not built for one width and then again for the real one.
+        m_body->setGeometry(m_stack->geometry().isValid() ? m_stack->geometry() : rect());
+    }
     m_body->rebuild();
     if (m_stack->currentWidget() != m_body) {
         m_stack->setCurrentWidget(m_body);

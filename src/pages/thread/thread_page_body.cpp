@@ -114,7 +114,8 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& model
           QStringLiteral("thread_detail_scroll_bottom_fab"), appIcons::chevronDoubleDown,
           QStringLiteral("滑至底部"), this))
     , m_replyButton(new ThreadReplyButton(this))
-    , m_pullToRefresh(new PullToRefresh(m_scroll, [this] { return m_viewModel.refresh(); }))
+    , m_pullToRefresh(new PullToRefresh(
+          m_scroll, [this] { return m_viewModel.refresh(); }, PullToRefresh::Keys::none))
     , m_maxContentWidth(threadPageLayout::unlimited)
 {
     setObjectName(QStringLiteral("thread-page-body"));
@@ -173,13 +174,12 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& model
     hooks.showMessage = [this](const QString& message) { showFloatingSnackBar(this, message); };
     m_aids = new ThreadPageScrollAids(m_scroll, std::move(hooks), this);
     // The reader's keys while the page itself has the focus; inside the scroll area, that area's
-    // own page and arrow keys stay and the others come up to the page.
+    // own page and arrow keys stay and the others come up to the page. F5 is the refresh
+    // button's, so it waits for a running load.
     ScrollKeys::Actions keys;
     keys.toTop = [this] { m_aids->scrollToTopIfNeeded(); };
     keys.toBottom = [this] { m_aids->scrollToBottomIfNeeded(); };
-    keys.refresh = [this] {
-        detach(m_pullToRefresh->trigger(), this, QStringLiteral("refresh a thread page"));
-    };
+    keys.refresh = [this] { refresh(); };
     m_scrollKeys = new ScrollKeys(m_scroll, std::move(keys), ScrollKeys::Reach::owner);
     connect(m_aids, &ThreadPageScrollAids::flagsChanged, this,
             &ThreadPageBody::applyQuickScrollFlags);
@@ -275,6 +275,11 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& model
             if (m_viewModel.detail()) {
                 syncFloors(*m_viewModel.detail());
             }
+            if (m_lighted) {
+                ThreadLightedRepliesConfig config = m_lighted->config();
+                config.currentUserPuid = currentUserPuid();
+                m_lighted->setConfig(std::move(config));
+            }
         });
     }
     applyWidth();
@@ -304,6 +309,9 @@ void ThreadPageBody::rebuild()
     if (!detail) {
         return;
     }
+    // A hidden body hears of its new size only when it shows: the page is laid out for the
+    // width it has now, so nothing is built for another width first.
+    applyWidth();
     const ThreadDetailState state = m_viewModel.state();
     // Every load passes through loading: loaded after anything else is a newly loaded page.
     const bool freshPage = state == ThreadDetailState::loaded && m_lastState != state;
@@ -330,7 +338,7 @@ void ThreadPageBody::rebuild()
 
 void ThreadPageBody::rebuildContent(const ThreadDetail& detail)
 {
-    syncMainFloor(detail, true);
+    syncMainFloor(detail);
     m_anchor->setVisible(threadPageValues::showRepliesAnchor(detail));
     syncLightedSection(detail);
     m_divider->setVisible(threadPageValues::showLightedSection(detail));
@@ -366,17 +374,19 @@ void ThreadPageBody::syncPagination()
     m_bottomBar->setOptions(std::move(options));
 }
 
-void ThreadPageBody::syncMainFloor(const ThreadDetail& detail, bool fresh)
+void ThreadPageBody::syncMainFloor(const ThreadDetail& detail)
 {
     if (detail.page != 1) {
         delete m_mainFloor.data();
         m_mainSlot->hide();
         return;
     }
-    if (m_mainFloor && !fresh) {
+    // The card stays while page 1 does: what the reader did inside the post outlives a refresh.
+    if (m_mainFloor) {
+        m_mainFloor->setThread(detail.thread);
+        m_mainSlot->show();
         return;
     }
-    delete m_mainFloor.data();
     m_mainFloor =
         new ThreadMainFloorWidget(m_context, detail.thread, m_maxContentWidth, m_mainSlot);
     connectPostSignals(m_mainFloor);
@@ -666,9 +676,11 @@ void ThreadPageBody::applyWidth()
     }
     m_maxContentWidth = maxContent;
     m_divider->setMaxContentWidth(maxContent);
+    if (m_mainFloor) {
+        m_mainFloor->setMaxContentWidth(maxContent);
+    }
     if (const auto& detail = m_viewModel.detail();
         detail && m_lastState != ThreadDetailState::initial) {
-        syncMainFloor(*detail, true);
         if (m_lighted) {
             syncLightedSection(*detail);
         }

@@ -45,7 +45,7 @@ class ThreadTitleWidget;
 // (rebuild) and turns the reader's paging, filter and scrolling into view-model calls.
 //
 // The reader's keys are the kit's (ScrollKeys): Home and End jump to the column's edges and F5
-// refreshes the page as a pull would.
+// refreshes the page as the refresh button does, so never while a load runs.
 class ThreadPageBody final : public QWidget {
     Q_OBJECT
 
@@ -86,7 +86,7 @@ protected:
 private:
     void rebuildContent(const ThreadDetail& detail);
     void syncPagination();
-    void syncMainFloor(const ThreadDetail& detail, bool fresh);
+    void syncMainFloor(const ThreadDetail& detail);
     void syncLightedSection(const ThreadDetail& detail);
     void syncFloors(const ThreadDetail& detail);
     void syncBottomBar();

@@ -14,8 +14,10 @@
 #include "services/thread/thread_recommend_action_service.h"
 #include "services/thread/thread_reply_service.h"
 #include "services/thread/thread_report_service.h"
+#include "services/vote/vote_service.h"
 #include "support/fake_answer_gate.h"
 #include "support/fake_thread_action_routes.h"
+#include "support/fake_vote_routes.h"
 #include "support/held_answer.h"
 #include "support/thread_page_builder.h"
 #include "support/ui/app_router_harness.h"
@@ -32,9 +34,12 @@
 #include "widgets/thread/reply_floor.h"
 #include "widgets/thread/thread_author_filter_banner.h"
 #include "widgets/thread/thread_bottom_action_pill.h"
+#include "widgets/thread/thread_lighted_replies_section.h"
+#include "widgets/thread/thread_main_floor_widget.h"
 #include "widgets/thread/thread_pagination_bar.h"
 #include "widgets/thread/thread_recommend_control.h"
 #include "widgets/thread/thread_title_widget.h"
+#include "widgets/vote/vote_widget.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -45,6 +50,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using OrderedJson = nlohmann::ordered_json;
@@ -58,6 +64,9 @@ const QString kOtherBoardTid = QStringLiteral("5003");
 const QString kChainTid = QStringLiteral("5004");
 // Written by the signed-in test user (puid 1).
 const QString kOwnTid = QStringLiteral("5005");
+// Two polls in the main post; the signed-in test user wrote its lighted first reply.
+const QString kPollTid = QStringLiteral("5006");
+const QString kOwnLitPid = QStringLiteral("5006001");
 
 FakeThreadAuthor author(int n)
 {
@@ -93,6 +102,18 @@ FakeThread longThread()
     t.replies[3].quotePid = t.replies[1].pid;
     t.replies[5].deleted = true;
     t.lightPids = {t.replies[0].pid, t.replies[30].pid};
+    return t;
+}
+
+FakeThread pollThread()
+{
+    FakeThread t = makeThread(kPollTid, 2);
+    t.content = QStringLiteral("<p>两个投票</p><span data-type=\"vote\" data-vote-id=\"%1\"></span>"
+                               "<span data-type=\"vote\" data-vote-id=\"%2\"></span>")
+                    .arg(FakeVoteState::textPollId)
+                    .arg(FakeVoteState::multiplePollId);
+    t.replies[0].author.puid = QStringLiteral("1");
+    t.lightPids = {kOwnLitPid};
     return t;
 }
 
@@ -133,11 +154,13 @@ protected:
 // The thread page with the services of its own actions, over the test forum.
 class ActionsApp {
 public:
-    ActionsApp()
-        : collectStatus(*app.httpClient)
+    explicit ActionsApp(QSize size = QSize(1000, 700))
+        : app(size)
+        , collectStatus(*app.httpClient)
         , collect(*app.httpClient)
         , recommend(*app.httpClient)
         , report(*app.httpClient)
+        , votes(*app.httpClient)
     {
         app.context.provideValue<ThreadCollectStatusService>(&collectStatus,
                                                              QStringLiteral("status"));
@@ -145,6 +168,7 @@ public:
         app.context.provideValue<ThreadRecommendActionService>(&recommend,
                                                                QStringLiteral("recommend"));
         app.context.provideValue<ThreadReportService>(&report, QStringLiteral("report"));
+        app.context.provideValue<VoteService>(&votes, QStringLiteral("votes"));
         app.identity.update(app.session.get(), nullptr, &resolver);
         app.forum.clearRequests();
     }
@@ -221,6 +245,7 @@ public:
     ThreadCollectActionService collect;
     ThreadRecommendActionService recommend;
     ThreadReportService report;
+    VoteService votes;
 };
 
 class TestThreadPage final : public QObject {
@@ -246,6 +271,14 @@ private:
         return page;
     }
 
+    static int pollLoads(const AppRouterHarness& app)
+    {
+        const QList<FakeHttpRequest>& log = app.forum.requests();
+        return int(std::count_if(log.cbegin(), log.cend(), [](const FakeHttpRequest& request) {
+            return request.path.endsWith(QStringLiteral("/getVoteInfo"));
+        }));
+    }
+
     static QString snackMessage(QWidget* context)
     {
         SnackBarHost* host = SnackBarHost::of(context);
@@ -258,11 +291,13 @@ private Q_SLOTS:
         SheetHost::setAnimationsEnabled(false);
         FakeThread own = makeThread(kOwnTid, 1);
         own.author.puid = QStringLiteral("1");
-        registerThreadRoutes(
-            webTestForum(), webTestEndpoints().forumWebHost,
-            {ThreadPageBuilder(longThread()), ThreadPageBuilder(makeThread(kSingleTid, 3)),
-             ThreadPageBuilder(makeThread(kOtherBoardTid, 1, 102)),
-             ThreadPageBuilder(generateReplyChainThread(kChainTid, 3)), ThreadPageBuilder(own)});
+        registerThreadRoutes(webTestForum(), webTestEndpoints().forumWebHost,
+                             {ThreadPageBuilder(longThread()),
+                              ThreadPageBuilder(makeThread(kSingleTid, 3)),
+                              ThreadPageBuilder(makeThread(kOtherBoardTid, 1, 102)),
+                              ThreadPageBuilder(generateReplyChainThread(kChainTid, 3)),
+                              ThreadPageBuilder(own), ThreadPageBuilder(pollThread())});
+        registerFakeVoteRoutes(webTestForum(), webTestEndpoints().forumDomain);
         m_actionState =
             registerFakeThreadActionRoutes(webTestForum(), webTestEndpoints().forumDomain);
     }
@@ -685,6 +720,119 @@ private Q_SLOTS:
                                                       : bar->maximum();
         QTRY_COMPARE(bar->value(), expected);
         QCOMPARE(pageRequests(app, threadPath(kLongTid)), requests);
+    }
+
+    // F5 while a load runs waits for it, as the refresh button does, whether the page or its
+    // scroll area has the focus.
+    void f5DuringALoadLoadsOnce_data()
+    {
+        QTest::addColumn<bool>("inArea");
+        QTest::newRow("page") << false;
+        QTest::newRow("scroll area") << true;
+    }
+    void f5DuringALoadLoadsOnce()
+    {
+        QFETCH(bool, inArea);
+        AppRouterHarness app;
+        ThreadPage* page = openThread(app, QStringLiteral("/thread/") + kLongTid);
+        QTRY_VERIFY(app.shown(QStringLiteral("thread-page-body")));
+        const QString secondPage = QLatin1Char('/') + kLongTid + QStringLiteral("-2.html");
+        const int before = pageRequests(app, secondPage);
+        const int firstPageLoads = pageRequests(app, threadPath(kLongTid));
+        const auto gate =
+            holdNextAnswer(app.forum, "GET", app.endpoints.forumWebHost, secondPage,
+                           FakeHttpResponse::html(ThreadPageBuilder(longThread()).pageHtml(2)));
+        page->body()->jumpToPage(2);
+        QTRY_COMPARE(pageRequests(app, secondPage), before + 1);
+        QCOMPARE(app.threadDetailService->running, 1);
+
+        QWidget* target = page->body();
+        if (inArea) {
+            target = page->body()->scrollArea();
+            target->setFocus();
+        }
+        QTest::keyClick(target, Qt::Key_F5);
+        QCOMPARE(app.threadDetailService->running, 1);
+        gate->release();
+        QTRY_COMPARE(page->viewModel().state(), ThreadDetailState::loaded);
+        QTRY_COMPARE(app.threadDetailService->running, 0);
+        QCOMPARE(pageRequests(app, secondPage), before + 1);
+        QCOMPARE(pageRequests(app, threadPath(kLongTid)), firstPageLoads);
+    }
+
+    // The main post's card outlives new widths on both sides of 1024 and 1440 and a refresh of
+    // page 1: its post body stays with what the reader did there, and each poll loads once.
+    void mainPostCardStays_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1100") << 1100;
+        QTest::newRow("1300") << 1300;
+    }
+    void mainPostCardStays()
+    {
+        QFETCH(int, width);
+        ActionsApp env(QSize(width, 860));
+        ThreadPage* page = env.openLoaded(kPollTid);
+        QVERIFY(page);
+        const QPointer<ThreadMainFloorWidget> card =
+            env.app.shownWidget<ThreadMainFloorWidget>(QStringLiteral("thread-main-floor-card"));
+        QVERIFY(card);
+        const QPointer<PelorandHtmlWidget> body = card->postBody();
+        QList<QPointer<VoteWidget>> polls;
+        for (VoteWidget* poll : body->findChildren<VoteWidget*>()) {
+            polls.append(poll);
+        }
+        QCOMPARE(polls.size(), 2);
+        QTRY_VERIFY(polls.at(0)->layoutView() && polls.at(1)->layoutView());
+        QCOMPARE(pollLoads(env.app), 2);
+
+        for (const int next : {900, 1500, 1200, width}) {
+            env.app.window->resize(next, 860);
+            const double limit = threadPageLayout::maxContentWidth(page->body()->width());
+            QTRY_COMPARE(card->maxContentWidth(), limit);
+            QCOMPARE(env.app.shownWidget<ThreadMainFloorWidget>(
+                         QStringLiteral("thread-main-floor-card")),
+                     card.data());
+            QCOMPARE(card->postBody(), body.data());
+            if (std::isfinite(limit)) {
+                QTRY_COMPARE(body->width(), int(limit));
+            }
+        }
+
+        const int loads = pageRequests(env.app, threadPath(kPollTid));
+        page->body()->refresh();
+        QTRY_COMPARE(pageRequests(env.app, threadPath(kPollTid)), loads + 1);
+        QTRY_COMPARE(page->viewModel().state(), ThreadDetailState::loaded);
+        QCOMPARE(
+            env.app.shownWidget<ThreadMainFloorWidget>(QStringLiteral("thread-main-floor-card")),
+            card.data());
+        QCOMPARE(card->postBody(), body.data());
+        QVERIFY(polls.at(0) && polls.at(1));
+        QCOMPARE(pollLoads(env.app), 2);
+    }
+
+    // Signing in and out with the page open changes whose reply the lighted cards take as the
+    // user's own, as it does on the floors.
+    void lightedSectionFollowsTheSignedInUser()
+    {
+        ActionsApp env;
+        ThreadPage* page = env.openLoaded(kPollTid);
+        QVERIFY(page);
+        ThreadLightedRepliesSection* section = page->body()->lightedSection();
+        QVERIFY(section);
+        if (section->isCollapsed()) {
+            section->toggleCollapsed();
+        }
+        const QPointer<ReplyFloor> lit = section->floorFor(kOwnLitPid);
+        QVERIFY(lit);
+        QVERIFY(!lit->isOwnReply());
+
+        env.app.signIn();
+        QTRY_VERIFY(lit && lit->isOwnReply());
+        QVERIFY(page->body()->floorForPid(kOwnLitPid)->isOwnReply());
+        env.app.signOut();
+        QTRY_VERIFY(lit && !lit->isOwnReply());
+        QVERIFY(!page->body()->floorForPid(kOwnLitPid)->isOwnReply());
     }
 
     void filterAppliedTwiceLoadsOnce()
