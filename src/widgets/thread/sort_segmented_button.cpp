@@ -117,7 +117,12 @@ QSize SortSegmentedButton::sizeHint() const
 void SortSegmentedButton::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int half = width() / 2;
-    m_reply->setGeometry(0, (height() - kHeight) / 2, half, kHeight);
-    m_publish->setGeometry(half, (height() - kHeight) / 2, width() - half, kHeight);
+    // Each segment gets the width of its label and half of what is left; short of that, a
+    // share in proportion to its label.
+    const int replyHint = m_reply->sizeHint().width();
+    const int hints = replyHint + m_publish->sizeHint().width();
+    const int extra = width() - hints;
+    const int replyWidth = extra >= 0 ? replyHint + extra / 2 : width() * replyHint / hints;
+    m_reply->setGeometry(0, (height() - kHeight) / 2, replyWidth, kHeight);
+    m_publish->setGeometry(replyWidth, (height() - kHeight) / 2, width() - replyWidth, kHeight);
 }

@@ -297,6 +297,48 @@ private Q_SLOTS:
         QVERIFY(publish->isChecked()); // the main board kept its sort
     }
 
+    // At any width the sort segments get the width of their labels, and the side buttons
+    // stand beside them, each whole inside the bar.
+    void controlRowGivesLabelsTheirWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("480") << 480;
+        QTest::newRow("720") << 720;
+        QTest::newRow("1280") << 1280;
+    }
+
+    void controlRowGivesLabelsTheirWidth()
+    {
+        QFETCH(int, width);
+        m_window->resize(width, 700);
+        m_page->resize(m_window->size());
+        auto* bar = find<TopBar>(u"thread-list-top-bar"_s);
+        const QStringList names{u"thread-list-pinned-shortcut-button"_s,
+                                u"thread-sort-newest-reply"_s, u"thread-sort-newest-publish"_s,
+                                u"thread-list-search-button"_s};
+        const auto fault = [&]() -> QString {
+            QList<QRect> placed;
+            for (const QString& name : names) {
+                const QWidget* control = find(name);
+                const QRect rect(control->mapTo(bar, QPoint(0, 0)), control->size());
+                if (control->width() < control->sizeHint().width()) {
+                    return name + u" is narrower than its label"_s;
+                }
+                if (!bar->rect().contains(rect)) {
+                    return name + u" leaves the bar"_s;
+                }
+                for (const QRect& other : std::as_const(placed)) {
+                    if (other.intersects(rect)) {
+                        return name + u" covers its neighbour"_s;
+                    }
+                }
+                placed.append(rect);
+            }
+            return {};
+        };
+        QTRY_COMPARE(fault(), QString());
+    }
+
     void narrowBarShowsIconsOnly()
     {
         auto* bar = find<TopBar>(u"thread-list-top-bar"_s);
