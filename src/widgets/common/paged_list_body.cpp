@@ -278,7 +278,13 @@ void PagedListBody::updateContentSize()
         m_column->setContentsMargins(margins);
     }
     // The state panels fill the visible height under the header.
-    const int header = m_header && !m_header->isHidden() ? m_header->sizeHint().height() : 0;
+    int header = 0;
+    if (m_header && !m_header->isHidden()) {
+        // A header that wraps is as tall as it is at the column's width.
+        header = m_header->hasHeightForWidth()
+                     ? m_header->heightForWidth(std::max(0, width - 2 * margin))
+                     : m_header->sizeHint().height();
+    }
     const int fill = std::max(0, viewport->height() - margins.top() - margins.bottom() - header);
     for (StatePanel* panel : {m_loading, m_empty, m_error}) {
         if (panel->minimumHeight() != fill) {
