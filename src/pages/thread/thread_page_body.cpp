@@ -16,6 +16,7 @@
 #include "viewModels/user/current_user_identity_controller.h"
 #include "widgets/common/lazy_card_column.h"
 #include "widgets/common/pull_to_refresh.h"
+#include "widgets/common/scroll_area_focus_ring.h"
 #include "widgets/common/scroll_content_sizer.h"
 #include "widgets/common/scroll_keys.h"
 #include "widgets/common/snack_bar_host.h"
@@ -120,8 +121,11 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& model
     , m_maxContentWidth(threadPageLayout::unlimited)
 {
     setObjectName(QStringLiteral("thread-page-body"));
-    setFocusPolicy(Qt::StrongFocus);
+    // The page takes the reader's keys once clicked; Tab goes to its column (which shows a ring
+    // then) and from control to control.
+    setFocusPolicy(Qt::ClickFocus);
     m_scroll->setObjectName(QStringLiteral("thread-page-scroll"));
+    new ScrollAreaFocusRing(m_scroll);
     m_content->setObjectName(QStringLiteral("thread-page-content"));
     m_topBar->setObjectName(QStringLiteral("thread-page-pagination-top"));
     m_bottomBar->setObjectName(QStringLiteral("thread-page-pagination-bottom"));

@@ -7,6 +7,7 @@
 #include "widgets/common/lazy_card_column.h"
 #include "widgets/common/linear_progress_indicator.h"
 #include "widgets/common/pull_to_refresh.h"
+#include "widgets/common/scroll_area_focus_ring.h"
 #include "widgets/common/scroll_content_sizer.h"
 #include "widgets/common/scroll_keys.h"
 #include "widgets/common/state_panel.h"
@@ -62,6 +63,7 @@ PagedListBody::PagedListBody(PagedListViewModelBase& model, CardFactory factory,
 {
     setObjectName(QStringLiteral("paged-list-body"));
     m_scroll->setObjectName(QStringLiteral("paged-list-scroll"));
+    new ScrollAreaFocusRing(m_scroll);
     m_content->setObjectName(QStringLiteral("paged-list-content"));
     m_loading->setObjectName(QStringLiteral("paged-list-loading"));
     m_empty->setObjectName(QStringLiteral("paged-list-empty"));

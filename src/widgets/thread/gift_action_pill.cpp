@@ -2,6 +2,7 @@
 
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 #include "widgets/common/circular_spinner.h"
@@ -106,9 +107,7 @@ protected:
             painter.drawRoundedRect(shape.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
         }
         if (hasKeyboardFocus()) {
-            painter.setPen(QPen(scheme.primary, 2));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(shape.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+            focusRing::paint(painter, shape, radius, scheme.primary);
         }
         if (m_iconVisible) {
             appIcons::paint(painter, QRectF(iconRect()), m_glyph, scheme.onSurfaceVariant,

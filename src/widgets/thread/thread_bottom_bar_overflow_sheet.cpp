@@ -1,6 +1,7 @@
 #include "widgets/thread/thread_bottom_bar_overflow_sheet.h"
 
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 #include "utils/detach.h"
@@ -44,10 +45,13 @@ protected:
         const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (isEnabled() && (isDown() || isHovered() || hasKeyboardFocus())) {
+        if (isEnabled() && (isDown() || isHovered())) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(withAlpha(scheme.onSurface, stateLayer::opacity(isDown())));
             painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+        }
+        if (hasKeyboardFocus()) {
+            focusRing::paint(painter, QRectF(rect()), kRadius, scheme.primary);
         }
         const QColor disabled = withAlpha(scheme.onSurface, 0.38);
         const QColor iconColor = !isEnabled() ? disabled

@@ -2,6 +2,7 @@
 
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 #include "utils/single_line_text.h"
@@ -117,9 +118,7 @@ protected:
         painter.setPen(on ? QPen(Qt::NoPen) : QPen(s.outlineVariant, 1));
         painter.drawRoundedRect(box, 8, 8);
         if (hasKeyboardFocus()) {
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(s.primary, 2));
-            painter.drawRoundedRect(box, 8, 8);
+            focusRing::paint(painter, QRectF(rect()), 8, s.primary);
         }
         painter.setFont(chipFont(this, on));
         painter.setPen(content);
