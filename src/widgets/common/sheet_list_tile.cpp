@@ -1,6 +1,7 @@
 #include "widgets/common/sheet_list_tile.h"
 
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 #include "widgets/common/theme_hook.h"
@@ -184,9 +185,12 @@ void SheetListTile::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(hasKeyboardFocus() ? QPen(s.primary, 2) : QPen(Qt::NoPen));
+    painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(box, kRadius, kRadius);
+    if (hasKeyboardFocus()) {
+        focusRing::paint(painter, QRectF(rect()), kRadius, s.primary);
+    }
 
     const QFont titleFace = titleFont(this);
     const QFont subtitleFace = subtitleFont(this);

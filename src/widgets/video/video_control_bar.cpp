@@ -1,6 +1,7 @@
 #include "widgets/video/video_control_bar.h"
 
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "widgets/video/video_frame_view.h"
 
@@ -50,9 +51,12 @@ void VideoControlButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     if (isDown() || isHovered() || hasKeyboardFocus()) {
-        painter.setPen(hasKeyboardFocus() ? QPen(Qt::white, 1.5) : QPen(Qt::NoPen));
+        painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 255, 255, isDown() ? 61 : 36));
         painter.drawEllipse(box);
+    }
+    if (hasKeyboardFocus()) {
+        focusRing::paintRound(painter, box, Qt::white);
     }
     appIcons::paint(painter, box, m_glyph, Qt::white, kIconSize);
 }

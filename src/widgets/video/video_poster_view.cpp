@@ -3,6 +3,7 @@
 #include "services/media/image_loader.h"
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 #include "widgets/common/circular_spinner.h"
@@ -93,9 +94,12 @@ void VideoPosterAction::paintEvent(QPaintEvent*)
     if (takesTaps() && (isDown() || isHovered())) {
         fill = blendOver(fill, Qt::white, stateLayer::opacity(isDown()));
     }
-    painter.setPen(hasKeyboardFocus() ? QPen(Qt::white, 2) : QPen(Qt::NoPen));
+    painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawEllipse(box);
+    if (hasKeyboardFocus()) {
+        focusRing::paintRound(painter, QRectF(rect()), Qt::white);
+    }
     appIcons::paint(painter, box, m_playable ? appIcons::play : appIcons::informationOutline,
                     Qt::white, kIconSize);
 }

@@ -441,7 +441,9 @@ private Q_SLOTS:
 
     void loadingThenThePage()
     {
-        AppRouterHarness app;
+        // As tall as the column needs for the first floors to be in reach on the first screen,
+        // with the row of the page pill under it.
+        AppRouterHarness app(QSize(1000, 760));
         app.router->open(QStringLiteral("/thread/") + kLongTid);
         auto* page = app.shownWidget<ThreadPage>(QStringLiteral("thread-page"));
         QVERIFY(page);
@@ -837,7 +839,8 @@ private Q_SLOTS:
 
     void filterAppliedTwiceLoadsOnce()
     {
-        AppRouterHarness app;
+        // The first floor in reach on the first screen, as in loadingThenThePage.
+        AppRouterHarness app(QSize(1000, 760));
         ThreadPage* page = openThread(app, QStringLiteral("/thread/") + kLongTid);
         QTRY_VERIFY(app.shown(QStringLiteral("thread-page-body")));
         ReplyFloor* floor = page->body()->floorForPid(pidOf(0));
@@ -891,6 +894,60 @@ private Q_SLOTS:
         SnackBarHost::of(page)->hideCurrentSnackBar();
         QTRY_COMPARE(snackMessage(page), ThreadDetailViewModel::otherBoardMessage);
         QVERIFY(app.shown(QStringLiteral("thread-page-blank")));
+    }
+
+    // Whatever the width, the page pill, its refresh button, the quick-scroll buttons and the
+    // reply button stand outside the page column, so that none of them covers its text, and
+    // apart from each other.
+    void floatingControlsLeaveTheTextFree_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("480") << 480;
+        QTest::newRow("720") << 720;
+        QTest::newRow("1280") << 1280;
+    }
+
+    void floatingControlsLeaveTheTextFree()
+    {
+        QFETCH(int, width);
+        AppRouterHarness app(QSize(width, 800));
+        ThreadPage* page = openThread(app, QStringLiteral("/thread/") + kLongTid);
+        QTRY_VERIFY(app.shown(QStringLiteral("thread-page-body")));
+        QScrollBar* bar = page->body()->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 2000);
+        bar->setValue(bar->maximum() / 2);
+        const QStringList names{QStringLiteral("thread-page-pill"),
+                                QStringLiteral("thread-page-refresh-pill"),
+                                QStringLiteral("thread_detail_reply_fab"),
+                                QStringLiteral("thread_detail_scroll_top_fab_visible"),
+                                QStringLiteral("thread_detail_scroll_replies_start_fab_visible"),
+                                QStringLiteral("thread_detail_scroll_bottom_fab_visible")};
+        // Halfway down all three quick-scroll buttons show.
+        QTRY_VERIFY(std::all_of(names.begin(), names.end(),
+                                [&app](const QString& name) { return app.shown(name); }));
+        QWidget* body = page->body();
+        const auto fault = [&]() -> QString {
+            const QRect column = page->body()->scrollArea()->geometry();
+            QList<QRect> placed;
+            for (const QString& name : names) {
+                const QWidget* control = app.shownWidget(name);
+                const QRect rect(control->mapTo(body, QPoint(0, 0)), control->size());
+                if (rect.intersects(column)) {
+                    return name + QStringLiteral(" covers the page column");
+                }
+                if (!body->rect().contains(rect)) {
+                    return name + QStringLiteral(" leaves the page");
+                }
+                for (const QRect& other : std::as_const(placed)) {
+                    if (other.intersects(rect)) {
+                        return name + QStringLiteral(" covers another control");
+                    }
+                }
+                placed.append(rect);
+            }
+            return {};
+        };
+        QTRY_COMPARE(fault(), QString());
     }
 
     void layoutMeasures_data()
