@@ -256,7 +256,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!host->graphicsEffect());
         QTRY_VERIFY(card(sheet, kFirstAnswer));
 
-        // A new level's section fades by itself, until the sheet starts to fade out.
+        // A level's section fades by itself, until the sheet starts to fade out. The level is
+        // loaded first, so that no answer is left on its way when the sheet closes.
+        card(sheet, kFirstAnswer)->config().onViewRepliesTap();
+        QTRY_VERIFY(card(sheet, u"90027"_s));
+        QVERIFY(sheet->stepBack());
+        QVERIFY(settled(sheet));
+        QTRY_VERIFY(card(sheet, kFirstAnswer));
         card(sheet, kFirstAnswer)->config().onViewRepliesTap();
         QCoreApplication::sendPostedEvents();
         auto* section = sheet->findChild<QWidget*>(u"source-"_s + kFirstAnswer);
