@@ -1,5 +1,6 @@
 #include "services/thread/thread_detail_service.h"
 #include "support/fake_forum_fixture.h"
+#include "support/held_answer.h"
 #include "support/hostile_json.h"
 #include "support/task_runner.h"
 #include "support/thread_page_builder.h"
@@ -418,6 +419,43 @@ private Q_SLOTS:
         QVERIFY(result.isFailure());
         QVERIFY(result.message().startsWith(QStringLiteral("加载帖子失败: ")));
         QVERIFY(result.failureValue().exception);
+    }
+
+    // An answer held past the transfer time-out says that the forum did not answer in time; a
+    // load that the program itself called off is no time-out.
+    void unansweredLoads_data()
+    {
+        QTest::addColumn<bool>("abortedHere");
+        QTest::newRow("held past the time-out") << false;
+        QTest::newRow("aborted here") << true;
+    }
+    void unansweredLoads()
+    {
+        QFETCH(bool, abortedHere);
+        const auto gate =
+            holdNextAnswer(m_forum.server(), "GET", m_host, QStringLiteral("/4567.html"),
+                           FakeHttpResponse::html(builder().pageHtml(1)));
+        m_forum.client().setTransferTimeoutMs(abortedHere ? AppHttpClient::defaultTransferTimeoutMs
+                                                          : 200);
+        auto loading = m_service->getThreadDetail(tid, 1);
+        if (abortedHere) {
+            QTRY_COMPARE(pageRequests(), 1);
+            m_forum.client().abortAll();
+        }
+        const auto result = runTask(std::move(loading));
+        gate->release();
+        QVERIFY(result.isFailure());
+        QVERIFY(m_service->cachedPages(QStringLiteral("4567|")).isEmpty());
+        if (!abortedHere) {
+            QCOMPARE(result.message(),
+                     QStringLiteral("加载帖子失败: 论坛没有及时响应，请稍后重试"));
+            return;
+        }
+        QVERIFY2(result.message().startsWith(QStringLiteral("加载帖子失败: ")) &&
+                     !result.message().contains(HttpTimeoutException::userMessage),
+                 qPrintable(result.message()));
+        QVERIFY_THROWS_EXCEPTION(HttpCancelledException,
+                                 std::rethrow_exception(result.failureValue().exception));
     }
 
     void redirectOffTheForumIsALoadFailure()
