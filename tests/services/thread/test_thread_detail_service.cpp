@@ -329,8 +329,8 @@ private Q_SLOTS:
         m_service->clearCache(QStringLiteral(" 4567"));
         QVERIFY(m_service->cachedPages(QStringLiteral("4567|")).isEmpty());
         QVERIFY(m_service->cachedPages(QStringLiteral("4567|puid:12345678")).isEmpty());
-        // The main post is kept under the tid exactly as passed.
-        QVERIFY(m_service->rememberedMainPost(tid));
+        // The main post goes with the pages.
+        QVERIFY(!m_service->rememberedMainPost(tid));
         m_service->clearCache(tid);
         QVERIFY(!m_service->rememberedMainPost(tid));
         const int before = pageRequests();
@@ -367,14 +367,36 @@ private Q_SLOTS:
         QCOMPARE(get(tid, 2).data().thread.title, thread.title);
     }
 
-    void tidWithBlankSharesPagesNotMainPost()
+    // Pages and main post are kept under the one trimmed tid, whichever way it is written.
+    void tidWithBlanksSharesPagesAndMainPost_data()
     {
-        readPages({1});
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("then");
+        QTest::newRow("blanks first") << QStringLiteral(" 4567 ") << tid;
+        QTest::newRow("blanks later") << tid << QStringLiteral("\uFEFF4567 ");
+    }
+    void tidWithBlanksSharesPagesAndMainPost()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, then);
+        FakeThread thread = generateFakeThread(tid, 45);
+        serve({ThreadPageBuilder(thread)});
+        QVERIFY(get(first, 1).isSuccess());
         const int before = pageRequests();
-        QVERIFY(get(QStringLiteral("4567 "), 1).isSuccess());
+        QVERIFY(get(then, 1).isSuccess());
         QCOMPARE(pageRequests(), before);
-        QVERIFY(m_service->rememberedMainPost(tid));
-        QVERIFY(!m_service->rememberedMainPost(QStringLiteral("4567 ")));
+        QVERIFY(m_service->rememberedMainPost(first));
+        const auto remembered = m_service->rememberedMainPost(then);
+        QVERIFY(remembered);
+        QCOMPARE(remembered->title, thread.title);
+        // A later page read under the other spelling reuses the remembered main post.
+        FakeThread changed = thread;
+        changed.title = QStringLiteral("不会被读到");
+        serve({ThreadPageBuilder(changed)});
+        QCOMPARE(get(then, 2).data().thread.title, thread.title);
+        m_service->clearCache(then);
+        QVERIFY(!m_service->rememberedMainPost(first));
+        QVERIFY(m_service->cachedPages(QStringLiteral("4567|")).isEmpty());
     }
 
     void failures_data()
