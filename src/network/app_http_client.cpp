@@ -2,10 +2,11 @@
 
 #include "network/auth_interceptor.h"
 #include "network/network_factory.h"
+#include "utils/next_signal.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -14,12 +15,32 @@
 
 namespace {
 
-struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const
+// Marks a reply that abortAll() ended, so that its abort reads as a cancel, not a time-out.
+constexpr char cancelledProperty[] = "pelorandCancelled";
+
+// Owns the reply of one exchange. The reply can go first, with its manager, when the client
+// is destroyed; the pointer then reads null.
+class ReplyHandle {
+public:
+    explicit ReplyHandle(QNetworkReply* reply)
+        : m_reply(reply)
+    {}
+    ~ReplyHandle()
     {
-        reply->disconnect();
-        reply->deleteLater();
+        if (m_reply) {
+            m_reply->disconnect();
+            m_reply->deleteLater();
+        }
     }
+    ReplyHandle(const ReplyHandle&) = delete;
+    ReplyHandle& operator=(const ReplyHandle&) = delete;
+
+    QNetworkReply* get() const { return m_reply.data(); }
+    QNetworkReply* operator->() const { return m_reply.data(); }
+    explicit operator bool() const { return !m_reply.isNull(); }
+
+private:
+    QPointer<QNetworkReply> m_reply;
 };
 
 bool isRedirectStatus(int status)
@@ -112,6 +133,7 @@ void AppHttpClient::abortAll()
     const QList<QNetworkReply*> replies = m_manager->findChildren<QNetworkReply*>();
     for (const QPointer<QNetworkReply> reply : replies) {
         if (reply && reply->isRunning()) {
+            reply->setProperty(cancelledProperty, true);
             reply->abort();
         }
     }
@@ -168,6 +190,14 @@ QCoro::Task<HttpResponse> AppHttpClient::sendWithRedirects(HttpRequest request, 
     if (m_closed) {
         throw HttpTransportException(QStringLiteral("The HTTP client is closed."));
     }
+    // Destroying the client cancels what it sends; nothing here touches it after that.
+    const QPointer<AppHttpClient> self(this);
+    ++m_requestsUnderWay;
+    const auto ended = qScopeGuard([self] {
+        if (self) {
+            --self->m_requestsUnderWay;
+        }
+    });
     const HttpRequest original = std::move(request);
     const std::optional<int> deadlineMs =
         onHead ? original.deadlineMs : original.deadlineMs.value_or(defaultDeadlineMs);
@@ -184,8 +214,14 @@ QCoro::Task<HttpResponse> AppHttpClient::sendWithRedirects(HttpRequest request, 
         }
         for (const auto& interceptor : m_interceptors) {
             co_await interceptor->onRequest(hopRequest);
+            if (!self) {
+                throw HttpCancelledException();
+            }
         }
         HttpResponse response = co_await sendOnce(hopRequest, onHead, progress, deadline);
+        if (!self) {
+            throw HttpCancelledException();
+        }
         const QByteArray location = response.headers.value("location");
         if (!isRedirectStatus(response.statusCode) || location.isEmpty() ||
             !followsRedirects(original.method)) {
@@ -214,29 +250,32 @@ QCoro::Task<HttpResponse> AppHttpClient::sendOnce(const HttpRequest& request,
                                                   QDeadlineTimer deadline)
 {
     if (deadline.hasExpired()) {
-        throw HttpTransportException(QStringLiteral("The answer took too long."));
+        throw HttpTimeoutException();
     }
     const QNetworkRequest networkRequest =
         toNetworkRequest(request, request.transferTimeoutMs.value_or(m_transferTimeoutMs));
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+    const ReplyHandle reply(
         request.body.isEmpty() && (request.method == "GET" || request.method == "HEAD")
             ? m_manager->sendCustomRequest(networkRequest, request.method)
             : m_manager->sendCustomRequest(networkRequest, request.method, request.body));
     QNetworkReply* raw = reply.get();
 
-    // Why the download was ended here, if it was. Aborting may finish the reply at once and
-    // resume this coroutine, so the handlers below touch nothing after they call stop().
-    QString stopReason;
-    const auto stop = [raw, &stopReason](const QString& reason) {
-        if (stopReason.isEmpty()) {
-            stopReason = reason;
+    // Why the download was ended here, if it was: the error the exchange fails with. Aborting
+    // finishes the reply at once, so the handlers below touch nothing after they call stop().
+    std::exception_ptr stopped;
+    const auto stop = [raw, &stopped](std::exception_ptr why) {
+        if (!stopped) {
+            stopped = std::move(why);
             raw->abort();
         }
+    };
+    const auto stopFor = [](const QString& reason) {
+        return std::make_exception_ptr(HttpTransportException(reason));
     };
     StreamState stream;
     if (onHead) {
         // True when body bytes may go to the sink now.
-        const auto deliverHead = [raw, &request, &onHead, &stream, &stopReason, &stop] {
+        const auto deliverHead = [raw, &request, &onHead, &stream, &stopped, &stop, stopFor] {
             if (!stream.headSeen) {
                 const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
                 if (!status.isValid() || isRedirectStatus(status.toInt())) {
@@ -247,41 +286,41 @@ QCoro::Task<HttpResponse> AppHttpClient::sendOnce(const HttpRequest& request,
                     stream.sink = onHead(responseHead(*raw, request.url));
                 } catch (...) {
                     stream.error = std::current_exception();
-                    stop(QStringLiteral("The download was stopped."));
+                    stop(stopFor(QStringLiteral("The download was stopped.")));
                     return false;
                 }
                 if (!stream.sink) {
                     stream.declined = true;
-                    stop(QStringLiteral("The body was not wanted."));
+                    stop(stopFor(QStringLiteral("The body was not wanted.")));
                     return false;
                 }
             }
-            return stopReason.isEmpty() && bool(stream.sink);
+            return !stopped && bool(stream.sink);
         };
         connect(raw, &QNetworkReply::metaDataChanged, this, deliverHead);
-        connect(raw, &QNetworkReply::readyRead, this, [raw, &stream, &stop, deliverHead] {
+        connect(raw, &QNetworkReply::readyRead, this, [raw, &stream, &stop, stopFor, deliverHead] {
             if (!deliverHead()) {
                 return;
             }
             const QByteArray chunk = raw->readAll();
             try {
                 if (!stream.sink(chunk)) {
-                    stop(QStringLiteral("The download was stopped."));
+                    stop(stopFor(QStringLiteral("The download was stopped.")));
                 }
             } catch (...) {
                 stream.error = std::current_exception();
-                stop(QStringLiteral("The download was stopped."));
+                stop(stopFor(QStringLiteral("The download was stopped.")));
             }
         });
     } else {
         const qint64 maxBodyBytes = request.maxBodyBytes.value_or(defaultMaxBodyBytes);
         // The answer to HEAD announces a length but brings no body.
         const bool withBody = request.method != "HEAD";
-        const auto checkSize = [raw, maxBodyBytes, withBody, &stop] {
+        const auto checkSize = [raw, maxBodyBytes, withBody, &stop, stopFor] {
             const QVariant announced = raw->header(QNetworkRequest::ContentLengthHeader);
             if (raw->bytesAvailable() > maxBodyBytes ||
                 (withBody && announced.isValid() && announced.toLongLong() > maxBodyBytes)) {
-                stop(QStringLiteral("The answer is too large."));
+                stop(stopFor(QStringLiteral("The answer is too large.")));
             }
         };
         connect(raw, &QNetworkReply::metaDataChanged, this, checkSize);
@@ -293,14 +332,21 @@ QCoro::Task<HttpResponse> AppHttpClient::sendOnce(const HttpRequest& request,
     QTimer deadlineTimer;
     if (!deadline.isForever()) {
         deadlineTimer.setSingleShot(true);
-        connect(&deadlineTimer, &QTimer::timeout, this,
-                [&stop] { stop(QStringLiteral("The answer took too long.")); });
+        connect(&deadlineTimer, &QTimer::timeout, raw,
+                [&stop] { stop(std::make_exception_ptr(HttpTimeoutException())); });
         deadlineTimer.start(
             std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime())));
     }
 
-    co_await qCoro(raw).waitForFinished();
+    if (!raw->isFinished()) {
+        // Ends also when the reply is destroyed unfinished, with the client and its manager.
+        auto finishing = nextSignal(raw, &QNetworkReply::finished);
+        co_await std::move(finishing);
+    }
     deadlineTimer.stop();
+    if (!reply) {
+        throw HttpCancelledException();
+    }
 
     if (stream.error) {
         std::rethrow_exception(stream.error);
@@ -309,10 +355,18 @@ QCoro::Task<HttpResponse> AppHttpClient::sendOnce(const HttpRequest& request,
         co_return responseHead(*raw, request.url);
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!stopReason.isEmpty()) {
-        throw HttpTransportException(stopReason);
+    if (stopped) {
+        std::rethrow_exception(stopped);
+    }
+    if (reply->property(cancelledProperty).toBool()) {
+        throw HttpCancelledException();
     }
     if (!status.isValid() || isTransportError(reply->error(), status.toInt())) {
+        if (reply->error() == QNetworkReply::OperationCanceledError ||
+            reply->error() == QNetworkReply::TimeoutError) {
+            // Nobody here aborted it: the transfer time-out did, or the connection timed out.
+            throw HttpTimeoutException();
+        }
         throw HttpTransportException(reply->errorString());
     }
 

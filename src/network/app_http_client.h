@@ -26,7 +26,12 @@ class CookieHeaderSource;
 // Answers are untrusted, so send() bounds them: the whole exchange has a deadline, a body is
 // read into memory only up to a size, a body that does not decode (a false Content-Encoding)
 // is an error, and a forum request redirected off the forum hosts fails instead of bringing a
-// foreign page back as forum data. Each of these fails as HttpTransportException.
+// foreign page back as forum data. Each of these fails as HttpTransportException; an answer
+// that does not come in time fails as HttpTimeoutException.
+//
+// No request outlives its client waiting: abortAll() ends every request under way, and
+// destroying the client ends them with its connections. Either way the waiting task resumes
+// from the event loop with HttpCancelledException.
 //
 // A streamed send (media downloads) follows redirects and runs the interceptors per hop the
 // same way, but hands the body to a sink chunk by chunk instead of holding it: there is no
@@ -70,11 +75,13 @@ public:
 
     void setTransferTimeoutMs(int ms) { m_transferTimeoutMs = ms; }
 
-    // Ends every request under way as a transport error, so nothing waits on a client that goes.
+    // Ends every request under way with HttpCancelledException.
     void abortAll();
+    // Requests sent whose tasks have not ended yet, with an answer or an error.
+    int requestsUnderWay() const { return m_requestsUnderWay; }
 
-    // Answers any HTTP status as a response; throws HttpTransportException when no complete
-    // answer arrives, and lets interceptor errors through.
+    // Answers any HTTP status as a response; throws HttpTransportException (or one of its
+    // kinds above) when no complete answer arrives, and lets interceptor errors through.
     QCoro::Task<HttpResponse> send(HttpRequest request) override;
     QCoro::Task<HttpResponse> get(const QUrl& url, HttpHeaders headers = {});
     QCoro::Task<HttpResponse> post(const QUrl& url, QByteArray body, QByteArray contentType,
@@ -100,5 +107,6 @@ private:
     std::vector<std::shared_ptr<RequestInterceptor>> m_interceptors;
     std::unique_ptr<QNetworkAccessManager> m_manager;
     int m_transferTimeoutMs = defaultTransferTimeoutMs;
+    int m_requestsUnderWay = 0;
     bool m_closed = false;
 };

@@ -1,11 +1,33 @@
 #include "network/app_http_client.h"
 #include "network/auth_interceptor.h"
 #include "support/fake_forum_fixture.h"
+#include "support/held_answer.h"
 #include "support/task_runner.h"
 
 #include <QTest>
 
+#include <memory>
+
 namespace {
+
+// How a request's task ended, as its awaiter saw it.
+struct Ending {
+    bool done = false;
+    bool cancelled = false;
+    QString error;
+};
+
+QCoro::Task<> recordEnding(QCoro::Task<HttpResponse> task, std::shared_ptr<Ending> ending)
+{
+    try {
+        co_await std::move(task);
+    } catch (const HttpCancelledException&) {
+        ending->cancelled = true;
+    } catch (const std::exception& error) {
+        ending->error = QString::fromUtf8(error.what());
+    }
+    ending->done = true;
+}
 
 // Answers a fixed header for every URL it is asked about.
 class FixedCookieSource final : public CookieHeaderSource {
@@ -287,14 +309,16 @@ private Q_SLOTS:
     void transportFailures_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::newRow("stall") << int(FakeHttpResponse::Behavior::Stall);
-        QTest::newRow("body cut short") << int(FakeHttpResponse::Behavior::CutBodyShort);
-        QTest::newRow("garbage") << int(FakeHttpResponse::Behavior::Garbage);
-        QTest::newRow("closed") << int(FakeHttpResponse::Behavior::CloseWithoutAnswer);
+        QTest::addColumn<bool>("timedOut");
+        QTest::newRow("stall") << int(FakeHttpResponse::Behavior::Stall) << true;
+        QTest::newRow("body cut short") << int(FakeHttpResponse::Behavior::CutBodyShort) << false;
+        QTest::newRow("garbage") << int(FakeHttpResponse::Behavior::Garbage) << false;
+        QTest::newRow("closed") << int(FakeHttpResponse::Behavior::CloseWithoutAnswer) << false;
     }
     void transportFailures()
     {
         QFETCH(int, kind);
+        QFETCH(bool, timedOut);
         FakeHttpResponse response;
         switch (FakeHttpResponse::Behavior(kind)) {
         case FakeHttpResponse::Behavior::Stall:
@@ -312,8 +336,55 @@ private Q_SLOTS:
         m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost, QStringLiteral("/f"),
                                      response);
         m_forum.client().setTransferTimeoutMs(300);
-        QVERIFY_THROWS_EXCEPTION(HttpTransportException,
-                                 runTask(m_forum.client().get(forumUrl(QStringLiteral("/f")))));
+        // Each is a transport error; only an answer that never came reads as a time-out, in
+        // the user's words.
+        try {
+            runTask(m_forum.client().get(forumUrl(QStringLiteral("/f"))));
+            QFAIL("answered");
+        } catch (const HttpTimeoutException& error) {
+            QVERIFY(timedOut);
+            QCOMPARE(QString::fromUtf8(error.what()),
+                     QStringLiteral("论坛没有及时响应，请稍后重试"));
+        } catch (const HttpTransportException& error) {
+            QVERIFY2(!timedOut, error.what());
+        }
+    }
+
+    // A request ended on this side, by abortAll() or by destroying its client, ends its task as
+    // cancelled; its awaiter resumes, so no coroutine is left waiting for the answer.
+    void endedRequestsAreCancelled_data()
+    {
+        QTest::addColumn<bool>("destroyClient");
+        QTest::addColumn<bool>("streamed");
+        QTest::newRow("client destroyed") << true << false;
+        QTest::newRow("client destroyed, streamed") << true << true;
+        QTest::newRow("abortAll") << false << false;
+        QTest::newRow("abortAll, streamed") << false << true;
+    }
+    void endedRequestsAreCancelled()
+    {
+        QFETCH(bool, destroyClient);
+        QFETCH(bool, streamed);
+        const QString host = m_forum.endpoints().forumWebHost;
+        const auto gate = holdNextAnswer(m_forum.server(), "GET", host, QStringLiteral("/held"),
+                                         FakeHttpResponse::text("late"));
+        auto client = AppHttpClient::withAuth(m_forum.endpoints(), nullptr);
+        const HttpRequest request = HttpRequest::get(forumUrl(QStringLiteral("/held")));
+        const auto ending = std::make_shared<Ending>();
+        const QCoro::Task<> watching = recordEnding(
+            streamed ? client->sendStreamed(request, [](QByteArrayView) { return true; })
+                     : client->send(request),
+            ending);
+        QTRY_VERIFY(m_forum.server().lastRequest(host));
+        QVERIFY(!ending->done);
+        if (destroyClient) {
+            client.reset();
+        } else {
+            client->abortAll();
+        }
+        QTRY_VERIFY(ending->done);
+        QVERIFY2(ending->cancelled, qPrintable(ending->error));
+        gate->release();
     }
 
     void apiAddressesUseTheClientsEndpoints()
@@ -345,7 +416,7 @@ private Q_SLOTS:
         QTest::newRow("chunked body within the limit")
             << FakeHttpResponse::stream(kilobyte, 0, 50) << 0 << qint64(100 * 1024) << QString();
         QTest::newRow("trickling body") << FakeHttpResponse::stream("x", 20) << 300 << qint64(0)
-                                        << QStringLiteral("The answer took too long.");
+                                        << HttpTimeoutException::userMessage;
         QTest::newRow("false gzip")
             << FakeHttpResponse::text("not gzip at all").setHeader("Content-Encoding", "gzip") << 0
             << qint64(0) << QStringLiteral("*");

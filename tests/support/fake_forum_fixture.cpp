@@ -1,5 +1,7 @@
 #include "support/fake_forum_fixture.h"
 
+#include <QTest>
+
 ForumEndpoints FakeForumFixture::endpointsFor(const FakeForumServer& server)
 {
     ForumEndpoints endpoints =
@@ -20,8 +22,29 @@ bool FakeForumFixture::start(ClientOptions options)
     return true;
 }
 
+FakeForumFixture::~FakeForumFixture()
+{
+    if (m_client) {
+        endRequests(*m_client, 0);
+    }
+}
+
+bool FakeForumFixture::endRequests(AppHttpClient& client, int waitMs)
+{
+    const auto ended = [&client] { return client.requestsUnderWay() == 0; };
+    if (ended() || (waitMs > 0 && QTest::qWaitFor(ended, waitMs))) {
+        return true;
+    }
+    client.abortAll();
+    static_cast<void>(QTest::qWaitFor(ended));
+    return false;
+}
+
 void FakeForumFixture::reset(ClientOptions options)
 {
+    if (m_client) {
+        endRequests(*m_client, 0);
+    }
     m_server.clearRoutes();
     m_server.clearRequests();
     buildClient(options);

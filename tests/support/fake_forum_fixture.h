@@ -21,6 +21,8 @@ struct FakeForumClientOptions {
 // test case; reset it before each test so that no route, request or client state carries over.
 class FakeForumFixture {
 public:
+    ~FakeForumFixture();
+
     // Long enough for loopback answers under the sanitizers, short enough that a stalled
     // answer fails a test quickly.
     static constexpr int shortTransferTimeoutMs = 1000;
@@ -32,8 +34,14 @@ public:
 
     // Listens on a free loopback port and builds the client; false when it cannot listen.
     [[nodiscard]] bool start(ClientOptions options = {});
-    // Forgets every route, queued answer and logged request and builds a new client.
+    // Forgets every route, queued answer and logged request and builds a new client; requests
+    // that the last test left under way end as cancelled first.
     void reset(ClientOptions options = {});
+
+    // Lets the client's requests end before whatever waits on them goes: waits up to waitMs for
+    // them, then cancels those still under way (an answer held and never released) and lets
+    // their tasks end too. False when some had to be cancelled.
+    static bool endRequests(AppHttpClient& client, int waitMs = 5000);
 
     FakeForumServer& server() { return m_server; }
     const FakeForumServer& server() const { return m_server; }

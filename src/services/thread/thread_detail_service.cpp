@@ -71,14 +71,16 @@ Result<ThreadDetail> ThreadDetailService::readThreadPage(const QString& html, in
 QCoro::Task<Result<ThreadDetail>> ThreadDetailService::getThreadDetail(
     QString tid, int page, std::optional<AuthorIdentity> authorIdentity, bool forceRefresh)
 {
-    const QString key = cacheKey(tid, authorIdentity);
+    // Pages and the main post are kept under the trimmed tid, however the caller spelled it.
+    const QString thread = text::trimmed(tid);
+    const QString key = cacheKey(thread, authorIdentity);
     if (!forceRefresh) {
         if (auto cached = takeFromCache(key, page)) {
             co_return Result<ThreadDetail>::success(std::move(*cached));
         }
     }
 
-    const auto url = buildThreadUri(m_client.endpoints(), tid, page, authorIdentity);
+    const auto url = buildThreadUri(m_client.endpoints(), thread, page, authorIdentity);
     if (!url) {
         co_return Result<ThreadDetail>::failure(loadFailurePrefix +
                                                 QStringLiteral("Invalid thread address."));
@@ -100,20 +102,21 @@ QCoro::Task<Result<ThreadDetail>> ThreadDetailService::getThreadDetail(
         co_return loadFailure(error);
     }
 
-    const auto remembered = m_mainPosts.constFind(tid);
+    const auto remembered = m_mainPosts.constFind(thread);
     const ThreadMain* rememberedMain =
         page > 1 && remembered != m_mainPosts.constEnd() ? &*remembered : nullptr;
     Result<ThreadDetail> result = readThreadPage(response.text(), page, rememberedMain);
     if (result.isSuccess()) {
         addToCache(key, result.data());
-        m_mainPosts.insert(tid, result.data().thread);
+        m_mainPosts.insert(thread, result.data().thread);
     }
     co_return result;
 }
 
 void ThreadDetailService::clearCache(const QString& tid)
 {
-    const QString prefix = text::trimmed(tid) + QLatin1Char('|');
+    const QString thread = text::trimmed(tid);
+    const QString prefix = thread + QLatin1Char('|');
     for (auto it = m_pages.begin(); it != m_pages.end();) {
         if (it.key().startsWith(prefix)) {
             it = m_pages.erase(it);
@@ -121,7 +124,7 @@ void ThreadDetailService::clearCache(const QString& tid)
             ++it;
         }
     }
-    m_mainPosts.remove(tid);
+    m_mainPosts.remove(thread);
 }
 
 QList<int> ThreadDetailService::cachedPages(const QString& key) const
@@ -138,7 +141,7 @@ QList<int> ThreadDetailService::cachedPages(const QString& key) const
 
 std::optional<ThreadMain> ThreadDetailService::rememberedMainPost(const QString& tid) const
 {
-    const auto it = m_mainPosts.constFind(tid);
+    const auto it = m_mainPosts.constFind(text::trimmed(tid));
     if (it == m_mainPosts.constEnd()) {
         return std::nullopt;
     }

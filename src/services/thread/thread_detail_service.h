@@ -64,7 +64,7 @@ public:
 
     // The cached page numbers of a key, least recently used first.
     QList<int> cachedPages(const QString& key) const;
-    // The main post remembered under the tid exactly as it was passed.
+    // The main post remembered for the thread; like the pages, kept under the trimmed tid.
     std::optional<ThreadMain> rememberedMainPost(const QString& tid) const;
 
 protected:
@@ -80,5 +80,6 @@ private:
     void addToCache(const QString& key, const ThreadDetail& detail);
 
     QHash<QString, std::vector<CachedPage>> m_pages;
+    // By trimmed tid.
     QHash<QString, ThreadMain> m_mainPosts;
 };

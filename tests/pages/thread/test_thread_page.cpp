@@ -174,7 +174,7 @@ public:
     }
 
     // The pages go before the services they use.
-    ~ActionsApp() { app.window.reset(); }
+    ~ActionsApp() { app.closePages(); }
 
     // Opens the thread and waits for its favourite status.
     ThreadPage* openLoaded(const QString& tid)

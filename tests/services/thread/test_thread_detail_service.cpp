@@ -1,5 +1,6 @@
 #include "services/thread/thread_detail_service.h"
 #include "support/fake_forum_fixture.h"
+#include "support/held_answer.h"
 #include "support/hostile_json.h"
 #include "support/task_runner.h"
 #include "support/thread_page_builder.h"
@@ -328,8 +329,8 @@ private Q_SLOTS:
         m_service->clearCache(QStringLiteral(" 4567"));
         QVERIFY(m_service->cachedPages(QStringLiteral("4567|")).isEmpty());
         QVERIFY(m_service->cachedPages(QStringLiteral("4567|puid:12345678")).isEmpty());
-        // The main post is kept under the tid exactly as passed.
-        QVERIFY(m_service->rememberedMainPost(tid));
+        // The main post goes with the pages.
+        QVERIFY(!m_service->rememberedMainPost(tid));
         m_service->clearCache(tid);
         QVERIFY(!m_service->rememberedMainPost(tid));
         const int before = pageRequests();
@@ -366,14 +367,36 @@ private Q_SLOTS:
         QCOMPARE(get(tid, 2).data().thread.title, thread.title);
     }
 
-    void tidWithBlankSharesPagesNotMainPost()
+    // Pages and main post are kept under the one trimmed tid, whichever way it is written.
+    void tidWithBlanksSharesPagesAndMainPost_data()
     {
-        readPages({1});
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("then");
+        QTest::newRow("blanks first") << QStringLiteral(" 4567 ") << tid;
+        QTest::newRow("blanks later") << tid << QStringLiteral("\uFEFF4567 ");
+    }
+    void tidWithBlanksSharesPagesAndMainPost()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, then);
+        FakeThread thread = generateFakeThread(tid, 45);
+        serve({ThreadPageBuilder(thread)});
+        QVERIFY(get(first, 1).isSuccess());
         const int before = pageRequests();
-        QVERIFY(get(QStringLiteral("4567 "), 1).isSuccess());
+        QVERIFY(get(then, 1).isSuccess());
         QCOMPARE(pageRequests(), before);
-        QVERIFY(m_service->rememberedMainPost(tid));
-        QVERIFY(!m_service->rememberedMainPost(QStringLiteral("4567 ")));
+        QVERIFY(m_service->rememberedMainPost(first));
+        const auto remembered = m_service->rememberedMainPost(then);
+        QVERIFY(remembered);
+        QCOMPARE(remembered->title, thread.title);
+        // A later page read under the other spelling reuses the remembered main post.
+        FakeThread changed = thread;
+        changed.title = QStringLiteral("不会被读到");
+        serve({ThreadPageBuilder(changed)});
+        QCOMPARE(get(then, 2).data().thread.title, thread.title);
+        m_service->clearCache(then);
+        QVERIFY(!m_service->rememberedMainPost(first));
+        QVERIFY(m_service->cachedPages(QStringLiteral("4567|")).isEmpty());
     }
 
     void failures_data()
@@ -418,6 +441,43 @@ private Q_SLOTS:
         QVERIFY(result.isFailure());
         QVERIFY(result.message().startsWith(QStringLiteral("加载帖子失败: ")));
         QVERIFY(result.failureValue().exception);
+    }
+
+    // An answer held past the transfer time-out says that the forum did not answer in time; a
+    // load that the program itself called off is no time-out.
+    void unansweredLoads_data()
+    {
+        QTest::addColumn<bool>("abortedHere");
+        QTest::newRow("held past the time-out") << false;
+        QTest::newRow("aborted here") << true;
+    }
+    void unansweredLoads()
+    {
+        QFETCH(bool, abortedHere);
+        const auto gate =
+            holdNextAnswer(m_forum.server(), "GET", m_host, QStringLiteral("/4567.html"),
+                           FakeHttpResponse::html(builder().pageHtml(1)));
+        m_forum.client().setTransferTimeoutMs(abortedHere ? AppHttpClient::defaultTransferTimeoutMs
+                                                          : 200);
+        auto loading = m_service->getThreadDetail(tid, 1);
+        if (abortedHere) {
+            QTRY_COMPARE(pageRequests(), 1);
+            m_forum.client().abortAll();
+        }
+        const auto result = runTask(std::move(loading));
+        gate->release();
+        QVERIFY(result.isFailure());
+        QVERIFY(m_service->cachedPages(QStringLiteral("4567|")).isEmpty());
+        if (!abortedHere) {
+            QCOMPARE(result.message(),
+                     QStringLiteral("加载帖子失败: 论坛没有及时响应，请稍后重试"));
+            return;
+        }
+        QVERIFY2(result.message().startsWith(QStringLiteral("加载帖子失败: ")) &&
+                     !result.message().contains(HttpTimeoutException::userMessage),
+                 qPrintable(result.message()));
+        QVERIFY_THROWS_EXCEPTION(HttpCancelledException,
+                                 std::rethrow_exception(result.failureValue().exception));
     }
 
     void redirectOffTheForumIsALoadFailure()

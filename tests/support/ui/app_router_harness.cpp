@@ -3,6 +3,7 @@
 #include "auth/auth_cookie_entry.h"
 #include "pages/auth/login_page_view.h"
 #include "pages/thread/thread_page.h"
+#include "support/fake_forum_fixture.h"
 #include "support/fake_passport_site.h"
 #include "support/fake_session_routes.h"
 #include "viewModels/thread/thread_detail_view_model.h"
@@ -31,7 +32,7 @@ AppRouterHarness::AppRouterHarness(QSize size)
                                               QStringLiteral("ThreadSearchService"));
     context.provideValue<PinnedThreadShortcutStore>(pinned.get(),
                                                     QStringLiteral("PinnedThreadShortcutStore"));
-    threadDetailService = std::make_unique<CountingThreadDetailService>(*httpClient);
+    threadDetailService = std::make_unique<ThreadDetailService>(*httpClient);
     context.provideValue<ThreadDetailService>(threadDetailService.get(),
                                               QStringLiteral("ThreadDetailService"));
     context.provideValue<CurrentUserIdentityController>(
@@ -55,11 +56,7 @@ AppRouterHarness::AppRouterHarness(QSize size)
 
 AppRouterHarness::~AppRouterHarness()
 {
-    window.reset();
-    // Thread pages load as they open; their loads end before the network goes.
-    if (!QTest::qWaitFor([this] { return threadDetailService->running == 0; })) {
-        qWarning("Thread pages were still loading");
-    }
+    closePages();
     router.reset();
     web.reset();
     // Pictures a page asked for are answered by the test forum; their downloads end first.
@@ -68,6 +65,15 @@ AppRouterHarness::~AppRouterHarness()
     }
     imageLoader.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void AppRouterHarness::closePages()
+{
+    window.reset();
+    // Thread pages load as they open, and their actions send requests of their own.
+    if (!FakeForumFixture::endRequests(*httpClient)) {
+        qWarning("Requests of closed pages were still under way");
+    }
 }
 
 void AppRouterHarness::signIn()
