@@ -36,7 +36,10 @@ private Q_SLOTS:
         QProcess process;
         process.start(program, {QStringLiteral("--port-file"), portFile, QStringLiteral("--domain"),
                                 QStringLiteral("example.test")});
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(portFile), 10000);
+        // The demo forum builds its pictures before it listens; under a sanitizer on a busy
+        // machine that alone can take seconds, so the bound only catches a program that never
+        // starts.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(portFile), 60000);
         QFile file(portFile);
         QVERIFY(file.open(QIODevice::ReadOnly));
         bool ok = false;
