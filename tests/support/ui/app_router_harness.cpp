@@ -32,7 +32,7 @@ AppRouterHarness::AppRouterHarness(QSize size)
                                               QStringLiteral("ThreadSearchService"));
     context.provideValue<PinnedThreadShortcutStore>(pinned.get(),
                                                     QStringLiteral("PinnedThreadShortcutStore"));
-    threadDetailService = std::make_unique<ThreadDetailService>(*httpClient);
+    threadDetailService = std::make_unique<CountingThreadDetailService>(*httpClient);
     context.provideValue<ThreadDetailService>(threadDetailService.get(),
                                               QStringLiteral("ThreadDetailService"));
     context.provideValue<CurrentUserIdentityController>(

@@ -41,6 +41,27 @@ public:
     QCoro::Task<QList<SingleThreadTitle>> getPinnedThreads() override { co_return {}; }
 };
 
+// Thread pages from the test forum; counts the loads still under way, so that a test can see
+// whether a second load started beside the first.
+class CountingThreadDetailService final : public ThreadDetailService {
+public:
+    using ThreadDetailService::ThreadDetailService;
+
+    int running = 0;
+
+    QCoro::Task<Result<ThreadDetail>> getThreadDetail(QString tid, int page,
+                                                      std::optional<AuthorIdentity> authorIdentity,
+                                                      bool forceRefresh) override
+    {
+        ++running;
+        auto loading = ThreadDetailService::getThreadDetail(
+            std::move(tid), page, std::move(authorIdentity), forceRefresh);
+        Result<ThreadDetail> result = co_await std::move(loading);
+        --running;
+        co_return result;
+    }
+};
+
 // The program's route table over a small app context, shown in a window without transitions.
 // Forum hosts are the test hosts of the shared web test forum, which serves the passport's
 // login page and the session routes; a test that opens the login page starts the web engine.
@@ -107,7 +128,7 @@ public:
     std::unique_ptr<ThreadSearchService> searchService;
     std::unique_ptr<PinnedThreadShortcutStore> pinned;
     // Thread pages from the test forum (threads a test registers there).
-    std::unique_ptr<ThreadDetailService> threadDetailService;
+    std::unique_ptr<CountingThreadDetailService> threadDetailService;
     std::unique_ptr<ImageLoader> imageLoader;
     AppContext context;
     ScriptedUrlLauncher launcher;
