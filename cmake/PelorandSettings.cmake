@@ -122,6 +122,7 @@ function(pelorand_add_test_folder dir)
         target_compile_options(${target} PRIVATE
             -include "${CMAKE_SOURCE_DIR}/tests/support/runner/grouped_test_main.h")
     endif()
+    pelorand_unity(${target})
     foreach(file IN LISTS files)
         get_filename_component(stem "${file}" NAME_WE)
         pelorand_register_test(${prefix}_${stem} ${target} ${stem}
