@@ -8,8 +8,10 @@
 # - two files that define the same file-local name (in the anonymous namespace, static, or any
 #   other name at the start of a line) never share a batch, so neither a redefinition nor a
 #   quiet change of overload can happen;
-# - a file with `using namespace` at file scope ends its batch, so the namespace stays its own;
-# - a file with `using namespace` inside a function starts a batch, so names from files before
+# - a file with `using namespace` at file scope (other than for the literal-operator namespaces
+#   below) is compiled on its own: the directive would reach into the files after it, and the names of the files
+#   before it would meet the namespace's names;
+# - a file with such a directive inside a function starts a batch, so names from files before
 #   it cannot make its calls ambiguous.
 # The batches are worked out when CMake configures (scripts/test always does). A file-local
 # name added to a file later takes effect at the next configure step: if a batch then fails
@@ -101,8 +103,7 @@ function(pelorand_unity target)
     target_compile_options(${target} PRIVATE
         $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 
-    # First fit: each file joins the first batch that has room and no name of the file; a
-    # batch that a file's using-directive has opened takes no more files.
+    # First fit: each file joins the first batch that has room and no name of the file.
     set(batches 0)
     set(open_batches)
     foreach(source IN LISTS sources)
@@ -121,6 +122,9 @@ function(pelorand_unity target)
             continue()
         endif()
         pelorand_unity_file_traits("${path}" names opens scoped)
+        if(opens)
+            continue()
+        endif()
         set(chosen "")
         if(NOT scoped)
             foreach(batch IN LISTS open_batches)
@@ -148,7 +152,7 @@ function(pelorand_unity target)
             PROPERTIES UNITY_GROUP "${chosen}")
         list(APPEND batch_${chosen}_names ${names})
         math(EXPR batch_${chosen}_count "${batch_${chosen}_count} + 1")
-        if(opens OR batch_${chosen}_count GREATER_EQUAL PELORAND_UNITY_BATCH_SIZE)
+        if(batch_${chosen}_count GREATER_EQUAL PELORAND_UNITY_BATCH_SIZE)
             list(REMOVE_ITEM open_batches ${chosen})
         endif()
     endforeach()
