@@ -1,6 +1,7 @@
 #include "navigation/reply_jump_controller.h"
 
 #include "navigation/app_navigation_extensions.h"
+#include "router/page_stack.h"
 #include "router/router.h"
 #include "services/thread/reply_page_locator_service.h"
 #include "utils/app_context.h"
@@ -51,6 +52,19 @@ void showMessage(const QWidget* context, const std::optional<QString>& message)
     }
 }
 
+// The page that shows the context: the view of the innermost navigator's entry that holds it;
+// the context itself outside any page.
+QWidget* ownerPageOf(QWidget* context)
+{
+    for (QWidget* current = context; current; current = current->parentWidget()) {
+        const auto* stack = qobject_cast<const PageStack*>(current->parentWidget());
+        if (stack && stack->indexOfWidget(current) >= 0) {
+            return current;
+        }
+    }
+    return context;
+}
+
 void hideSnackBar(const QWidget* context)
 {
     if (SnackBarHost* host = SnackBarHost::of(context)) {
@@ -92,6 +106,8 @@ void ReplyJumpController::setActive(bool active)
 
 void ReplyJumpController::showProgressSnackBar(QWidget* context, int serial)
 {
+    m_progressHost = nullptr;
+    m_progressBar = nullptr;
     SnackBarHost* host = SnackBarHost::of(context);
     if (!host) {
         return;
@@ -107,6 +123,40 @@ void ReplyJumpController::showProgressSnackBar(QWidget* context, int serial)
         }
     };
     host->showSnackBar(progressText, options, progressDisplayTimeMs);
+    m_progressHost = host;
+    m_progressBar = host->currentSnackBar();
+}
+
+void ReplyJumpController::hideProgressBar()
+{
+    if (m_progressHost && m_progressBar && m_progressHost->currentSnackBar() == m_progressBar) {
+        m_progressHost->hideCurrentSnackBar();
+    }
+    m_progressHost = nullptr;
+    m_progressBar = nullptr;
+}
+
+void ReplyJumpController::watchOwner(QWidget* owner, int serial)
+{
+    stopWatchingOwner();
+    if (!owner) {
+        return;
+    }
+    // The controller lives with the window; without this a jump whose page closed would keep
+    // its bar up and spend its whole probe budget for nobody.
+    m_ownerWatch = connect(owner, &QObject::destroyed, this, [this, serial] {
+        if (isCurrent(serial)) {
+            ++m_serial;
+            setActive(false);
+            hideProgressBar();
+        }
+    });
+}
+
+void ReplyJumpController::stopWatchingOwner()
+{
+    disconnect(m_ownerWatch);
+    m_ownerWatch = {};
 }
 
 QCoro::Task<> ReplyJumpController::open(QWidget* context, qint64 pid, qint64 tid)
@@ -115,7 +165,9 @@ QCoro::Task<> ReplyJumpController::open(QWidget* context, qint64 pid, qint64 tid
     const int serial = ++m_serial;
     setActive(true);
     const QPointer<ReplyJumpController> self(this);
-    const QPointer<QWidget> guard(context);
+    // The tapped view may be dropped while its page stays (floors are built as they scroll).
+    const QPointer<QWidget> page(ownerPageOf(context));
+    watchOwner(page, serial);
     showProgressSnackBar(context, serial);
 
     AppContext* appContext = appContextOf(context);
@@ -146,28 +198,29 @@ QCoro::Task<> ReplyJumpController::open(QWidget* context, qint64 pid, qint64 tid
         co_return;
     }
     setActive(false);
-    if (!guard) {
+    stopWatchingOwner();
+    hideProgressBar();
+    if (!page) {
         co_return;
     }
-    hideSnackBar(guard);
     if (failed) {
-        showMessage(guard, failureText);
+        showMessage(page, failureText);
         co_return;
     }
     if (result->shouldNavigate()) {
         try {
             auto pushing = AppNavigationExtensions::pushThreadDetail(
-                guard, tidText, *result->resolvedPage, pidText);
+                page, tidText, *result->resolvedPage, pidText);
             co_await std::move(pushing);
         } catch (...) {
             qWarning().noquote() << "Failed to open the located reply:"
                                  << describeException(std::current_exception());
         }
-        if (!guard) {
+        if (!page) {
             co_return;
         }
     }
-    showMessage(guard, result->message);
+    showMessage(page, result->message);
 }
 
 void ReplyJumpController::cancel(QWidget* context)
@@ -176,6 +229,7 @@ void ReplyJumpController::cancel(QWidget* context)
         ++m_serial;
         setActive(false);
     }
+    stopWatchingOwner();
     if (context) {
         hideSnackBar(context);
     }
@@ -187,4 +241,5 @@ void ReplyJumpController::dispose()
         ++m_serial;
         setActive(false);
     }
+    stopWatchingOwner();
 }

@@ -66,7 +66,6 @@ QPushButton:disabled, QToolButton[variant]:disabled {
     background-color: @disabledContainer; color: @disabledContent; border-color: @disabledContainer;
 }
 QPushButton[variant="text"]:disabled, QToolButton[variant="text"]:disabled { background-color: transparent; }
-QPushButton:focus { outline: none; }
 
 QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox {
     background-color: transparent; color: @onSurface; font-size: @bodyLarge;

@@ -1,13 +1,19 @@
 #include "theme/pelorand_style.h"
 
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/state_layer.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadioButton>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -15,6 +21,9 @@ constexpr int kCheckBoxSize = 18;
 constexpr int kRadioSize = 20;
 constexpr int kSwitchWidth = 44;
 constexpr int kSwitchHeight = 24;
+// The style sheet's buttons are stadiums of at most this corner radius.
+constexpr double kButtonRadius = 20;
+constexpr double kFrameRadius = 4;
 
 bool isOn(const QStyleOption* option)
 {
@@ -70,9 +79,31 @@ void PelorandStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
     case PE_IndicatorRadioButton:
         drawRadio(option, painter);
         return;
+    case PE_FrameFocusRect:
+        drawFocusRing(option, painter, widget);
+        return;
     default:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
+}
+
+void PelorandStyle::drawFocusRing(const QStyleOption* option, QPainter* painter,
+                                  const QWidget* widget) const
+{
+    // Only once the keyboard has moved the focus, as the custom-painted controls do.
+    if (!(option->state & State_KeyboardFocusChange)) {
+        return;
+    }
+    const QColor color = option->palette.color(QPalette::Active, QPalette::Highlight);
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    if (button && !qobject_cast<const QCheckBox*>(button) &&
+        !qobject_cast<const QRadioButton*>(button)) {
+        // Around the whole button, along its rounded shape.
+        const QRectF box(widget->rect());
+        focusRing::paint(*painter, box, std::min(kButtonRadius, box.height() / 2), color);
+        return;
+    }
+    focusRing::paint(*painter, QRectF(option->rect), kFrameRadius, color);
 }
 
 void PelorandStyle::drawCheckBox(const QStyleOption* option, QPainter* painter) const

@@ -3,7 +3,8 @@
 #include <QProxyStyle>
 
 // Fusion with Material 3 check boxes, radio buttons and switches (check boxes whose
-// "switch" property is true), painted from the palette.
+// "switch" property is true), painted from the palette, and the program's focus ring for the
+// controls the style draws.
 class PelorandStyle final : public QProxyStyle {
     Q_OBJECT
 
@@ -18,6 +19,7 @@ public:
     static bool isSwitch(const QWidget* widget);
 
 private:
+    void drawFocusRing(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
     void drawCheckBox(const QStyleOption* option, QPainter* painter) const;
     void drawSwitch(const QStyleOption* option, QPainter* painter) const;
     void drawRadio(const QStyleOption* option, QPainter* painter) const;

@@ -6,7 +6,9 @@
 #include "services/thread/reply_page_locator_cache_service.h"
 #include "services/thread/reply_page_locator_service.h"
 #include "services/thread/thread_detail_service.h"
+#include "support/fake_answer_gate.h"
 #include "support/fake_forum_fixture.h"
+#include "support/fake_reply_locator_routes.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "utils/app_context.h"
 #include "widgets/common/floating_snack_bar.h"
@@ -14,6 +16,7 @@
 #include "widgets/common/snack_bar_host.h"
 
 #include <QCoro/QCoroSignal>
+#include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -25,7 +28,8 @@ Q_SIGNALS:
     void opened();
 };
 
-// Answers each locate when the test opens the gate: the scripted result, or an error.
+// Answers each locate when the test opens the gate: the scripted result, or an error; or, when
+// live, locates for real against the test forum.
 class ScriptedLocator final : public ReplyPageLocatorService {
 public:
     using ReplyPageLocatorService::ReplyPageLocatorService;
@@ -39,6 +43,10 @@ public:
                      QString::number(cacheMaxEntries) + QLatin1Char('|') +
                      QString::number(coarseProbeStride));
         canceled = isCanceled;
+        if (live) {
+            co_return co_await ReplyPageLocatorService::locateReplyPage(
+                tid, pid, probeBudget, cacheMaxEntries, coarseProbeStride, isCanceled);
+        }
         co_await qCoro(&gate, &Gate::opened);
         if (throwing) {
             throw std::runtime_error("disk on fire");
@@ -50,6 +58,7 @@ public:
     QStringList calls;
     IsCanceled canceled;
     bool throwing = false;
+    bool live = false;
     ReplyPageLocateResult result = ReplyPageLocateResult::exact(7, 15, 2);
 };
 
@@ -88,8 +97,8 @@ class TestReplyJumpController final : public QObject {
     Q_OBJECT
 
 private:
+    FakeForumFixture m_fixture;
     InMemoryPreferencesStore m_preferences;
-    std::unique_ptr<AppHttpClient> m_client;
     std::unique_ptr<ThreadDetailService> m_threadDetail;
     std::unique_ptr<ReplyPageLocatorCacheService> m_cache;
     std::unique_ptr<ScriptedLocator> m_locator;
@@ -112,18 +121,20 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_fixture.start()); }
+
     void init()
     {
-        m_client =
-            AppHttpClient::withAuth(FakeForumFixture::endpointsFor(FakeForumServer()), nullptr);
-        m_threadDetail = std::make_unique<ThreadDetailService>(*m_client);
+        m_fixture.reset();
+        m_threadDetail = std::make_unique<ThreadDetailService>(m_fixture.client());
         m_cache = std::make_unique<ReplyPageLocatorCacheService>(m_preferences);
         m_locator = std::make_unique<ScriptedLocator>(
-            *m_cache, *m_client, [] { return false; }, *m_threadDetail);
+            *m_cache, m_fixture.client(), [] { return false; }, *m_threadDetail);
         m_context = std::make_unique<AppContext>();
         m_context->provideValue<ReplyPageLocatorService>(m_locator.get(),
                                                          QStringLiteral("ReplyPageLocatorService"));
-        m_context->provideValue<AppHttpClient>(m_client.get(), QStringLiteral("AppHttpClient"));
+        m_context->provideValue<AppHttpClient>(&m_fixture.client(),
+                                               QStringLiteral("AppHttpClient"));
         m_window = std::make_unique<QWidget>();
         m_router = std::make_unique<Router>(table(), NavigatorKey{QStringLiteral("rootNavigator")});
         m_router->setAnimationsEnabled(false);
@@ -146,7 +157,6 @@ private Q_SLOTS:
         m_locator.reset();
         m_cache.reset();
         m_threadDetail.reset();
-        m_client.reset();
     }
 
     void opensTheLocatedPageAtTheReply()
@@ -227,9 +237,44 @@ private Q_SLOTS:
         QVERIFY(!m_window->findChild<QWidget*>(QStringLiteral("thread-456-7-789")));
     }
 
+    // The jump belongs to the page it started from: when that page closes mid-jump, its bar
+    // goes and the locate stops at its next check instead of spending its budget.
+    void closingTheOwnerEndsTheJump()
+    {
+        const QString tid = QStringLiteral("7000050");
+        FakeReplyLocatorForum forum(m_fixture.endpoints());
+        forum.addThread(tid, 50);
+        forum.registerRoutes(m_fixture.server());
+        // A reply of page 20 and a hint three pages off, so that the hint page alone does not
+        // answer; that page is held.
+        const qint64 pid = FakeReplyLocatorForum::pidAt(19 * FakeReplyLocatorForum::pageSize + 7);
+        forum.setHintMode(FakePageHintMode::off, 3);
+        auto gate = std::make_shared<FakeAnswerGate>();
+        forum.holdPage(tid, 23, gate);
+        m_locator->live = true;
+
+        m_router->open(QStringLiteral("/thread/9"));
+        QTRY_VERIFY(shown(QStringLiteral("thread-9-1-")));
+        auto* tapped = new QLabel(m_window->findChild<QWidget*>(QStringLiteral("thread-9-1-")));
+        ReplyJumpController controller;
+        QCoro::Task<> jump = controller.open(tapped, pid, tid.toLongLong());
+        QCOMPARE(barText(), ReplyJumpController::progressText);
+        QTRY_COMPARE(forum.pageFetches(tid, 23), 1);
+
+        m_router->pop();
+        QTRY_VERIFY(barText().isEmpty());
+        QVERIFY(!controller.isActive());
+        QVERIFY(m_locator->canceled());
+        gate->release();
+        QTRY_VERIFY(jump.isReady());
+        QCOMPARE(forum.pageFetches(tid), 1);
+        QVERIFY(!m_window->findChild<QWidget*>(
+            QStringLiteral("thread-%1-20-%2").arg(tid, QString::number(pid))));
+    }
+
     void replyLinksOpenThroughTheJump()
     {
-        const QString link = QStringLiteral("http://") + m_client->endpoints().forumWebHost +
+        const QString link = QStringLiteral("http://") + m_fixture.endpoints().forumWebHost +
                              QStringLiteral("/reply/x/456?quoteId=789");
         QVERIFY(appLinkHandler::handleSupportedAppLinkTap(m_home, link));
         QCOMPARE(m_locator->calls, QStringList{u"456|789|15|1024|100"_qs});

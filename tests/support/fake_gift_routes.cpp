@@ -8,6 +8,8 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
+
 using namespace fake_route_checks;
 using OrderedJson = nlohmann::ordered_json;
 
@@ -197,12 +199,15 @@ std::shared_ptr<FakeGiftState> registerFakeGiftRoutes(FakeForumServer& server,
             constexpr int pageSize = 20;
             const qsizetype totalPage = (all.size() + pageSize - 1) / pageSize;
             OrderedJson list = OrderedJson::array();
-            for (qsizetype i = qsizetype(page - 1) * pageSize;
-                 i < all.size() && i < qsizetype(page) * pageSize; ++i) {
+            const bool endless = state->emptyDetailPagesFrom > 0;
+            const qsizetype end = endless && page >= state->emptyDetailPagesFrom
+                                      ? 0
+                                      : std::min(all.size(), qsizetype(page) * pageSize);
+            for (qsizetype i = qsizetype(page - 1) * pageSize; i < end; ++i) {
                 list.push_back(all.at(i));
             }
             return answer(OrderedJson{{"list", list},
-                                      {"nextPage", page < totalPage},
+                                      {"nextPage", endless || page < totalPage},
                                       {"total", state->reportedTotals.value(key, all.size())},
                                       {"totalPage", totalPage}});
         });

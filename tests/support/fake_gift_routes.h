@@ -40,6 +40,9 @@ struct FakeGiftState {
     std::shared_ptr<FakeAnswerGate> giveGate;
     // Pages of the received-gift lists that are refused.
     QSet<int> refusedDetailPages;
+    // When above 0, every page of a received-gift list says that a next page follows, and from
+    // this page on the pages have no rows (the forum has answered so).
+    int emptyDetailPagesFrom = 0;
     // Totals the received-gift lists report instead of their length, per "tid|pid" (the forum
     // has sent negative ones).
     QMap<QString, qint64> reportedTotals;

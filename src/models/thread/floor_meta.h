@@ -17,6 +17,8 @@ struct FloorMeta {
     QString location;
     PostClient client;
 
+    friend bool operator==(const FloorMeta&, const FloorMeta&) = default;
+
     // Throws std::out_of_range when "createdAt" lies beyond the representable range.
     static FloorMeta fromJson(const Json& map, Author author);
 };

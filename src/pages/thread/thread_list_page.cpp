@@ -7,6 +7,7 @@
 #include "viewModels/list/thread_list_view_model.h"
 #include "viewModels/list/thread_search_view_model.h"
 #include "viewModels/user/current_user_identity_controller.h"
+#include "widgets/common/tab_order.h"
 #include "widgets/common/theme_fade_overlay.h"
 #include "widgets/thread/create_thread_button.h"
 #include "widgets/thread/search_veil.h"
@@ -156,6 +157,8 @@ void ThreadListPage::showBody(bool searching)
                 &ThreadListPage::openThread);
         m_bodyArea->layout()->addWidget(m_listBody);
     }
+    // Tab goes through the bar, the new body, then the new-thread button.
+    tabOrder::followScreen(this);
 }
 
 void ThreadListPage::applySearchState()

@@ -85,11 +85,17 @@ void ThreadPage::onViewModelChanged()
     }
     m_routeSync->sync();
     m_body->scrollAids().takeTarget(model.consumeTargetPid());
+    m_body->scrollAids().pageChanged();
     m_body->scrollAids().scheduleQuickActionSync();
 
     if (!model.detail()) {
         showFeedback(model.state() == ThreadDetailState::error);
         return;
+    }
+    if (m_stack->currentWidget() != m_body) {
+        // The stack sizes only the widget it shows: the body gets its size before it builds,
+        // so that the page is not built for one width and then again for the real one.
+        m_body->setGeometry(m_stack->geometry().isValid() ? m_stack->geometry() : rect());
     }
     m_body->rebuild();
     if (m_stack->currentWidget() != m_body) {

@@ -16,6 +16,7 @@
 #include "viewModels/user/current_user_identity_controller.h"
 #include "widgets/common/lazy_card_column.h"
 #include "widgets/common/pull_to_refresh.h"
+#include "widgets/common/scroll_area_focus_ring.h"
 #include "widgets/common/scroll_content_sizer.h"
 #include "widgets/common/scroll_keys.h"
 #include "widgets/common/snack_bar_host.h"
@@ -52,7 +53,9 @@ constexpr int kSectionGap = 12;
 constexpr int kFabEndMargin = 16;
 constexpr int kFabBottomMargin = 12;
 constexpr int kQuickButtonGap = 8;
-constexpr int kQuickColumnGap = 4;
+// Between the page column and the row of the page pill and the quick-scroll buttons, and
+// between the pill's refresh button and those buttons.
+constexpr int kFloatingRowGap = 8;
 // A reply card of a few lines, the author header and the action row.
 constexpr int kEstimatedFloorHeight = 220;
 // Three pages of floors: scrolling back and paging between neighbours find them made.
@@ -114,12 +117,16 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& model
           QStringLiteral("thread_detail_scroll_bottom_fab"), appIcons::chevronDoubleDown,
           QStringLiteral("滑至底部"), this))
     , m_replyButton(new ThreadReplyButton(this))
-    , m_pullToRefresh(new PullToRefresh(m_scroll, [this] { return m_viewModel.refresh(); }))
+    , m_pullToRefresh(new PullToRefresh(
+          m_scroll, [this] { return m_viewModel.refresh(); }, PullToRefresh::Keys::none))
     , m_maxContentWidth(threadPageLayout::unlimited)
 {
     setObjectName(QStringLiteral("thread-page-body"));
-    setFocusPolicy(Qt::StrongFocus);
+    // The page takes the reader's keys once clicked; Tab goes to its column (which shows a ring
+    // then) and from control to control.
+    setFocusPolicy(Qt::ClickFocus);
     m_scroll->setObjectName(QStringLiteral("thread-page-scroll"));
+    new ScrollAreaFocusRing(m_scroll);
     m_content->setObjectName(QStringLiteral("thread-page-content"));
     m_topBar->setObjectName(QStringLiteral("thread-page-pagination-top"));
     m_bottomBar->setObjectName(QStringLiteral("thread-page-pagination-bottom"));
@@ -173,13 +180,12 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& model
     hooks.showMessage = [this](const QString& message) { showFloatingSnackBar(this, message); };
     m_aids = new ThreadPageScrollAids(m_scroll, std::move(hooks), this);
     // The reader's keys while the page itself has the focus; inside the scroll area, that area's
-    // own page and arrow keys stay and the others come up to the page.
+    // own page and arrow keys stay and the others come up to the page. F5 is the refresh
+    // button's, so it waits for a running load.
     ScrollKeys::Actions keys;
     keys.toTop = [this] { m_aids->scrollToTopIfNeeded(); };
     keys.toBottom = [this] { m_aids->scrollToBottomIfNeeded(); };
-    keys.refresh = [this] {
-        detach(m_pullToRefresh->trigger(), this, QStringLiteral("refresh a thread page"));
-    };
+    keys.refresh = [this] { refresh(); };
     m_scrollKeys = new ScrollKeys(m_scroll, std::move(keys), ScrollKeys::Reach::owner);
     connect(m_aids, &ThreadPageScrollAids::flagsChanged, this,
             &ThreadPageBody::applyQuickScrollFlags);
@@ -275,6 +281,11 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& model
             if (m_viewModel.detail()) {
                 syncFloors(*m_viewModel.detail());
             }
+            if (m_lighted) {
+                ThreadLightedRepliesConfig config = m_lighted->config();
+                config.currentUserPuid = currentUserPuid();
+                m_lighted->setConfig(std::move(config));
+            }
         });
     }
     applyWidth();
@@ -304,6 +315,9 @@ void ThreadPageBody::rebuild()
     if (!detail) {
         return;
     }
+    // A hidden body hears of its new size only when it shows: the page is laid out for the
+    // width it has now, so nothing is built for another width first.
+    applyWidth();
     const ThreadDetailState state = m_viewModel.state();
     // Every load passes through loading: loaded after anything else is a newly loaded page.
     const bool freshPage = state == ThreadDetailState::loaded && m_lastState != state;
@@ -330,7 +344,7 @@ void ThreadPageBody::rebuild()
 
 void ThreadPageBody::rebuildContent(const ThreadDetail& detail)
 {
-    syncMainFloor(detail, true);
+    syncMainFloor(detail);
     m_anchor->setVisible(threadPageValues::showRepliesAnchor(detail));
     syncLightedSection(detail);
     m_divider->setVisible(threadPageValues::showLightedSection(detail));
@@ -366,17 +380,19 @@ void ThreadPageBody::syncPagination()
     m_bottomBar->setOptions(std::move(options));
 }
 
-void ThreadPageBody::syncMainFloor(const ThreadDetail& detail, bool fresh)
+void ThreadPageBody::syncMainFloor(const ThreadDetail& detail)
 {
     if (detail.page != 1) {
         delete m_mainFloor.data();
         m_mainSlot->hide();
         return;
     }
-    if (m_mainFloor && !fresh) {
+    // The card stays while page 1 does: what the reader did inside the post outlives a refresh.
+    if (m_mainFloor) {
+        m_mainFloor->setThread(detail.thread);
+        m_mainSlot->show();
         return;
     }
-    delete m_mainFloor.data();
     m_mainFloor =
         new ThreadMainFloorWidget(m_context, detail.thread, m_maxContentWidth, m_mainSlot);
     connectPostSignals(m_mainFloor);
@@ -666,9 +682,11 @@ void ThreadPageBody::applyWidth()
     }
     m_maxContentWidth = maxContent;
     m_divider->setMaxContentWidth(maxContent);
+    if (m_mainFloor) {
+        m_mainFloor->setMaxContentWidth(maxContent);
+    }
     if (const auto& detail = m_viewModel.detail();
         detail && m_lastState != ThreadDetailState::initial) {
-        syncMainFloor(*detail, true);
         if (m_lighted) {
             syncLightedSection(*detail);
         }
@@ -688,17 +706,13 @@ void ThreadPageBody::placeChildren()
     const int columnX = (w - columnWidth) / 2;
     const int headerHeight = threadPageLayout::titleHeaderHeight(m_viewModel.totalPages());
     m_header->setGeometry(columnX, 0, columnWidth, headerHeight);
-    m_scroll->setGeometry(0, headerHeight, w, std::max(0, bodyBottom - headerHeight));
+    // The page pill and the quick-scroll buttons stand in a row of their own under the page
+    // column, and the reply button in the bar's reserved end, so that none of them covers the
+    // text at any width.
+    const int rowTop = bodyBottom - threadPageLayout::pillBottomGap -
+                       sizeOr(m_pill, QSize(112, 40)).height() - kFloatingRowGap;
+    m_scroll->setGeometry(0, headerHeight, w, std::max(0, rowTop - headerHeight));
     m_cover->setGeometry(0, 0, w, std::max(0, bodyBottom));
-
-    const QSize pill = sizeOr(m_pill, QSize(112, 40));
-    const QSize refresh = sizeOr(m_refresh, QSize(40, 40));
-    const int pillX = (w - pill.width()) / 2;
-    const int pillY = bodyBottom - threadPageLayout::pillBottomGap - pill.height();
-    m_pill->setGeometry(pillX, pillY, pill.width(), pill.height());
-    m_refresh->setGeometry(pillX + pill.width() + threadPageLayout::pillActionGap,
-                           pillY + (pill.height() - refresh.height()) / 2, refresh.width(),
-                           refresh.height());
 
     // Bottom to top: the bar, the page column with its pill, the cover, then the buttons.
     m_scroll->lower();
@@ -712,25 +726,44 @@ void ThreadPageBody::placeChildren()
 
 void ThreadPageBody::placeFloatingButtons()
 {
-    const int right = width() - kFabEndMargin;
-    int y = height() - kFabBottomMargin - ThreadReplyButton::kSize;
-    m_replyButton->move(right - ThreadReplyButton::kSize, y);
+    const int w = width();
+    const int right = w - kFabEndMargin;
+    m_replyButton->move(right - ThreadReplyButton::kSize,
+                        height() - kFabBottomMargin - ThreadReplyButton::kSize);
     m_replyButton->raise();
-    const std::array<ThreadQuickScrollButton*, 3> bottomUp = {
+
+    // One row under the page column: the quick-scroll buttons at its end, the last of them
+    // over the reply button, and the page pill with its refresh button in the middle, moved
+    // towards the start when the buttons need the room.
+    const QSize pill = sizeOr(m_pill, QSize(112, 40));
+    const QSize refresh = sizeOr(m_refresh, QSize(40, 40));
+    const int bodyBottom = height() - m_bottomSlot->sizeHint().height();
+    const int rowY = bodyBottom - threadPageLayout::pillBottomGap - pill.height();
+    const int quick = ThreadQuickScrollButton::kSize;
+    int x = right - (ThreadReplyButton::kSize - quick) / 2;
+    int quickStart = x + kQuickButtonGap;
+    const std::array<ThreadQuickScrollButton*, 3> endFirst = {
         m_scrollBottomButton, m_scrollRepliesButton, m_scrollTopButton};
-    bool any = false;
-    for (ThreadQuickScrollButton* button : bottomUp) {
+    for (ThreadQuickScrollButton* button : endFirst) {
         if (!button->isShown()) {
             continue;
         }
-        if (!any) {
-            y -= kQuickColumnGap;
-            any = true;
-        }
-        y -= kQuickButtonGap + ThreadQuickScrollButton::kSize;
-        button->move(right - (ThreadReplyButton::kSize + ThreadQuickScrollButton::kSize) / 2, y);
+        x -= quick;
+        button->move(x, rowY + (pill.height() - quick) / 2);
         button->raise();
+        quickStart = x;
+        x -= kQuickButtonGap;
     }
+    const int group = pill.width() + threadPageLayout::pillActionGap + refresh.width();
+    int pillX = (w - pill.width()) / 2;
+    const int groupEnd = quickStart - kFloatingRowGap;
+    if (pillX + group > groupEnd) {
+        pillX = std::max(threadPageLayout::sideMargin(w), groupEnd - group);
+    }
+    m_pill->setGeometry(pillX, rowY, pill.width(), pill.height());
+    m_refresh->setGeometry(pillX + pill.width() + threadPageLayout::pillActionGap,
+                           rowY + (pill.height() - refresh.height()) / 2, refresh.width(),
+                           refresh.height());
 }
 
 void ThreadPageBody::applyQuickScrollFlags(QuickScrollFlags flags)

@@ -40,12 +40,13 @@ class ThreadTitleWidget;
 
 // The thread page once a page of the thread is loaded: the pinned title header over the page
 // column (filter banner, pagination bars, main post, lighted replies, divider, the reply floors
-// built as they scroll into view), the page pill with its refresh button, the loading cover, the
-// floating buttons and the place of the bottom action bar. It draws the view model's state
+// built as they scroll into view), under the column a row with the page pill, its refresh button
+// and the quick-scroll buttons (so that they never cover the text), the loading cover, the reply
+// button at the end of the bottom action bar and the place of that bar. It draws the view model's state
 // (rebuild) and turns the reader's paging, filter and scrolling into view-model calls.
 //
 // The reader's keys are the kit's (ScrollKeys): Home and End jump to the column's edges and F5
-// refreshes the page as a pull would.
+// refreshes the page as the refresh button does, so never while a load runs.
 class ThreadPageBody final : public QWidget {
     Q_OBJECT
 
@@ -86,7 +87,7 @@ protected:
 private:
     void rebuildContent(const ThreadDetail& detail);
     void syncPagination();
-    void syncMainFloor(const ThreadDetail& detail, bool fresh);
+    void syncMainFloor(const ThreadDetail& detail);
     void syncLightedSection(const ThreadDetail& detail);
     void syncFloors(const ThreadDetail& detail);
     void syncBottomBar();

@@ -219,9 +219,18 @@ void ThreadPageScrollAids::takeTarget(const std::optional<QString>& pid)
     scheduleTargetLocate();
 }
 
+void ThreadPageScrollAids::pageChanged()
+{
+    if (m_waitingForPage) {
+        m_waitingForPage = false;
+        scheduleTargetLocate();
+    }
+}
+
 void ThreadPageScrollAids::clearPendingTarget()
 {
     m_pendingTarget.reset();
+    m_waitingForPage = false;
     m_attempts = 0;
 }
 
@@ -257,7 +266,8 @@ void ThreadPageScrollAids::tryLocateTargetReply()
 
     switch (nextLocateAction(input)) {
     case LocateAction::wait:
-        scheduleTargetLocate();
+        // Polling would spin a core for as long as the page loads or shows its error.
+        m_waitingForPage = true;
         return;
     case LocateAction::tip:
         m_hooks.showMessage(tipText);

@@ -51,7 +51,7 @@ double revealOffset(double itemTop, const ThreadScrollPosition& position,
 std::optional<double> nearOffset(int index, int count, const ThreadScrollPosition& position);
 
 enum class LocateAction {
-    // The page is not loaded yet: try again, without counting.
+    // The page is not loaded yet: try again when the page changes, without counting.
     wait,
     // The reply cannot be shown: tell the reader and stop.
     tip,
@@ -77,7 +77,8 @@ LocateAction nextLocateAction(const LocateInput& input);
 } // namespace threadScrollAids
 
 // The thread page's quick-scroll buttons, edge jumps and target reply, on the page's scroll
-// area. Every queued step runs after the current frame and only while this object lives.
+// area. Every queued step runs after the current frame and only while this object lives. A
+// target whose page is not loaded yet queues nothing: it waits for pageChanged().
 class ThreadPageScrollAids final : public QObject {
     Q_OBJECT
 
@@ -116,6 +117,8 @@ public:
 
     // Takes a target once: a non-empty pid becomes pending and an attempt is queued.
     void takeTarget(const std::optional<QString>& pid);
+    // The page's data changed: a target that waits for its page gets an attempt queued.
+    void pageChanged();
     const std::optional<QString>& pendingTarget() const { return m_pendingTarget; }
     int targetAttempts() const { return m_attempts; }
     void clearPendingTarget();
@@ -140,5 +143,6 @@ private:
     bool m_quickSyncScheduled = false;
     std::optional<QString> m_pendingTarget;
     bool m_locateScheduled = false;
+    bool m_waitingForPage = false;
     int m_attempts = 0;
 };

@@ -10,6 +10,24 @@
 
 #include <exception>
 
+namespace {
+
+// The sentence for an error: a user-facing error's own, else the fallback.
+QString failureText(const std::exception_ptr& error, const QString& fallback)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const UserFacingException& exception) {
+        if (!text::trimmed(exception.message()).isEmpty()) {
+            return exception.message();
+        }
+    } catch (...) {
+    }
+    return fallback;
+}
+
+} // namespace
+
 ReplyGiftSheetViewModel::ReplyGiftSheetViewModel(AppContext& context, QString tid,
                                                  SingleReplyFloor reply, QObject* parent)
     : ChangeNotifier(parent)
@@ -99,11 +117,14 @@ QCoro::Task<> ReplyGiftSheetViewModel::giveGift(ThreadGift gift)
     setBusy(true);
     QPointer<ReplyGiftSheetViewModel> guard(this);
     ThreadGiftService* service = m_service;
+    // Whether the gift went through, for the sentence of an error after it.
+    bool sent = false;
     try {
         const Result<QString> given = co_await send(gift);
         if (!guard) {
             co_return;
         }
+        sent = given.isSuccess();
         if (given.isFailure() && !text::trimmed(given.message()).isEmpty()) {
             Q_EMIT statusRequested(given.message(), true);
             setBusy(false);
@@ -126,10 +147,14 @@ QCoro::Task<> ReplyGiftSheetViewModel::giveGift(ThreadGift gift)
         }
         setBusy(false);
     } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        qWarning().noquote() << "Failed to give a gift:" << describeException(error);
         if (guard) {
+            const QString fallback =
+                sent ? ThreadGiftService::hcoinFailureText : ThreadGiftService::giveGiftFailureText;
+            Q_EMIT statusRequested(failureText(error, fallback), true);
             setBusy(false);
         }
-        throw;
     }
 }
 

@@ -20,7 +20,9 @@ class ThreadGiftService;
 // balance, loaded before the sheet opens, and giving a gift to the reply's author in the name
 // of whoever is signed in when it is sent. One gift at a time: while one is under way (busy)
 // further ones are ignored. After a gift that the forum did not refuse with a sentence the
-// balance is loaded again. Outcomes come as statusRequested(); the rest through changed().
+// balance is loaded again. Outcomes come as statusRequested(), errors too: a gift that ends in
+// an error says so as a failure instead of passing the error on. The rest comes through
+// changed().
 class ReplyGiftSheetViewModel final : public ChangeNotifier {
     Q_OBJECT
 
@@ -48,7 +50,9 @@ public:
     QCoro::Task<std::optional<QString>> loadGifts();
     // The kept balance; a failure keeps "--" and its sentence becomes the initial message.
     QCoro::Task<> loadBalance();
-    // Gives the gift unless one is under way, then loads the balance again.
+    // Gives the gift unless one is under way, then loads the balance again. Never throws: an
+    // error is logged and shown as a failure ("送礼失败，请稍后重试。", or the balance's failure
+    // once the gift went through; a user-facing error's own sentence first).
     QCoro::Task<> giveGift(ThreadGift gift);
 
 Q_SIGNALS:

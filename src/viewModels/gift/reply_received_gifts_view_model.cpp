@@ -94,6 +94,7 @@ QCoro::Task<> ReplyReceivedGiftsViewModel::loadPage(int page, bool replace)
     }
     m_lastPage = page;
     m_hasNextPage = loaded.nextPage;
+    m_lastPageHadRows = !loaded.items.isEmpty();
     m_total = loaded.total;
     m_totalPages = loaded.totalPage;
     m_initialLoading = false;

@@ -32,6 +32,11 @@ public:
     const QList<ThreadGiftDetailItem>& items() const { return m_items; }
     int lastPage() const { return m_lastPage; }
     bool hasNextPage() const { return m_hasNextPage; }
+    // Whether the next page may load without the user asking for it (a list too short to
+    // scroll): a next page exists and the last page loaded brought rows. A page without rows
+    // ends that, so a forum that keeps announcing empty pages is not asked page after page;
+    // the user's scrolling or retry still loads more.
+    bool canLoadMoreUnasked() const { return m_hasNextPage && m_lastPageHadRows; }
     bool isInitialLoading() const { return m_initialLoading; }
     bool isLoadingMore() const { return m_loadingMore; }
     const std::optional<QString>& initialError() const { return m_initialError; }
@@ -60,6 +65,7 @@ private:
     QList<ThreadGiftDetailItem> m_items;
     int m_lastPage = 0;
     bool m_hasNextPage = false;
+    bool m_lastPageHadRows = false;
     qint64 m_total = 0;
     qint64 m_totalPages = 0;
     bool m_initialLoading = true;

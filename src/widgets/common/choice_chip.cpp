@@ -2,6 +2,7 @@
 
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 
@@ -56,9 +57,7 @@ void ChoiceChip::paintEvent(QPaintEvent*)
     painter.setPen(on ? QPen(Qt::NoPen) : QPen(s.outline, 1));
     painter.drawRoundedRect(box, 8, 8);
     if (hasKeyboardFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(s.secondary, 2));
-        painter.drawRoundedRect(box.adjusted(-0.5, -0.5, 0.5, 0.5), 8, 8);
+        focusRing::paint(painter, QRectF(rect()), 8, s.primary);
     }
 
     painter.setFont(PelorandThemeContext::font(this, TextRole::labelLarge));

@@ -3,6 +3,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
 #include "theme/color/color_math.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 
 #include <QPainter>
@@ -70,6 +71,9 @@ void ColorSwatchButton::paintEvent(QPaintEvent*)
         painter.setPen(QPen(edge, 1));
         painter.setBrush(m_color);
         painter.drawEllipse(fill);
+        if (hasFocus()) {
+            focusRing::paintRound(painter, QRectF(rect()), s.primary);
+        }
         return;
     }
 
@@ -83,5 +87,8 @@ void ColorSwatchButton::paintEvent(QPaintEvent*)
     }
     if (m_marked) {
         appIcons::paint(painter, box, appIcons::check, onColor, box.height() * 0.62);
+    }
+    if (hasFocus()) {
+        focusRing::paint(painter, QRectF(rect()), 9, s.primary);
     }
 }

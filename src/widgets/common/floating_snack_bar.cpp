@@ -1,5 +1,6 @@
 #include "widgets/common/floating_snack_bar.h"
 
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/hover_button.h"
 #include "widgets/common/linear_progress_indicator.h"
@@ -43,12 +44,17 @@ protected:
         const std::shared_ptr<const AppTheme> theme = PelorandThemeContext::theme(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (isHovered() || isDown() || hasKeyboardFocus()) {
+        if (isHovered() || isDown()) {
             QColor overlay = theme->colorScheme.inversePrimary;
             overlay.setAlphaF(isDown() ? 0.16f : 0.08f);
             painter.setPen(Qt::NoPen);
             painter.setBrush(overlay);
             painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        }
+        if (hasKeyboardFocus()) {
+            // On the inverse surface of the snack bar.
+            focusRing::paint(painter, QRectF(rect()), height() / 2.0,
+                             theme->colorScheme.inversePrimary);
         }
         painter.setPen(theme->colorScheme.inversePrimary);
         painter.setFont(theme->textTheme.font(TextRole::labelLarge));

@@ -1,5 +1,8 @@
 #include "widgets/common/lazy_card_column.h"
 
+#include "widgets/common/tab_order.h"
+
+#include <QApplication>
 #include <QEvent>
 #include <QHash>
 #include <QResizeEvent>
@@ -8,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -114,6 +118,7 @@ void LazyCardColumn::setItems(const QStringList& keys)
     }
     for (Item& old : m_items) {
         if (old.card && m_keptCards > 0) {
+            handFocusToArea(old.card);
             old.card->hide();
             old.kept = true;
             m_parked.push_back(old);
@@ -230,21 +235,52 @@ QSize LazyCardColumn::minimumSizeHint() const
 
 void LazyCardColumn::dropCard(Item& item)
 {
-    if (!item.card) {
+    QWidget* card = std::exchange(item.card, nullptr);
+    item.kept = false;
+    if (!card) {
         return;
     }
+    handFocusToArea(card);
     // A card may go from inside its own tap.
-    item.card->hide();
-    item.card->setParent(nullptr);
-    item.card->deleteLater();
-    item.card = nullptr;
-    item.kept = false;
+    card->hide();
+    card->setParent(nullptr);
+    card->deleteLater();
+}
+
+void LazyCardColumn::handFocusToArea(QWidget* card)
+{
+    const QWidget* focused = QApplication::focusWidget();
+    if (!focused || (focused != card && !card->isAncestorOf(focused)) || !m_viewport) {
+        return;
+    }
+    // Hidden with the focus, the card would pass it on along the chain, and the area would
+    // scroll to wherever it lands.
+    if (QWidget* area = m_viewport->parentWidget()) {
+        area->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 qsizetype LazyCardColumn::builtCards() const
 {
     return std::count_if(m_items.begin(), m_items.end(),
                          [](const Item& item) { return item.card != nullptr; });
+}
+
+void LazyCardColumn::orderTabStops()
+{
+    QList<QWidget*> stops;
+    for (const Item& item : m_items) {
+        if (item.card && !item.kept) {
+            stops.append(tabOrder::stopsOf(item.card));
+        }
+    }
+    if (stops.isEmpty()) {
+        return;
+    }
+    if (QWidget* before = tabOrder::stopBefore(this)) {
+        stops.prepend(before);
+    }
+    tabOrder::chain(stops);
 }
 
 void LazyCardColumn::trimKept(int keepTop, int keepBottom)
@@ -421,6 +457,7 @@ void LazyCardColumn::syncOnce(bool& madeCards, int& moved)
             } else if (m_keptCards > 0) {
                 if (!item.kept) {
                     item.kept = true;
+                    handFocusToArea(item.card);
                     item.card->hide();
                 }
             } else {
@@ -430,15 +467,7 @@ void LazyCardColumn::syncOnce(bool& madeCards, int& moved)
         y += height + m_spacing;
     }
     if (made > 0 || shownAgain) {
-        QWidget* previous = nullptr;
-        for (const Item& item : m_items) {
-            if (item.card && !item.kept) {
-                if (previous) {
-                    QWidget::setTabOrder(previous, item.card);
-                }
-                previous = item.card;
-            }
-        }
+        orderTabStops();
     }
     trimKept(keepTop, keepBottom);
 

@@ -24,6 +24,8 @@ class QTimer;
 // counted, the scroll position moves with them, so what the reader looks at stays in place;
 // new items leave the scroll position as it is.
 // One pass makes at most kMaxCardsPerPass cards; more wait for the next turn of the event loop.
+// Tab walks the cards in item order, right after the stops above the column; a card that hides
+// or goes while it holds the focus leaves the focus to the area, which stays where it is.
 class LazyCardColumn final : public QWidget {
     Q_OBJECT
 
@@ -95,6 +97,8 @@ private:
     int averageHeight() const;
     int totalHeight() const;
     void dropCard(Item& item);
+    // Before a card hides or goes with the focus, the area takes the focus.
+    void handFocusToArea(QWidget* card);
     // False when the column is not inside its area's widget.
     bool visibleWindow(int& top, int& bottom) const;
     void syncOnce(bool& madeCards, int& moved);
@@ -108,6 +112,8 @@ private:
     qsizetype builtCards() const;
     // Drops cards out of the window, parked first and farthest first, down to the kept limit.
     void trimKept(int keepTop, int keepBottom);
+    // Tab walks the cards in item order, right after the stops above the column.
+    void orderTabStops();
 
     // Of the area; both live as long as the column, which sits inside the area's widget.
     QPointer<QWidget> m_viewport;

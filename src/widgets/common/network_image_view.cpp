@@ -2,8 +2,11 @@
 
 #include "theme/app_icons.h"
 #include "theme/pelorand_theme_context.h"
+#include "utils/text_rules.h"
+#include "widgets/common/theme_hook.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QTimer>
 
@@ -14,6 +17,7 @@ namespace {
 
 constexpr double kPlaceholderRadius = 6;
 constexpr double kPlaceholderIconSize = 24;
+constexpr int kAltGap = 8;
 
 bool isUsableSize(const std::optional<QSizeF>& size)
 {
@@ -79,6 +83,47 @@ void NetworkImageView::setIntrinsicSize(std::optional<QSizeF> logicalSize)
     }
 }
 
+void NetworkImageView::setAltText(const QString& text)
+{
+    const QString trimmedText = text::trimmed(text);
+    if (trimmedText != m_altText) {
+        m_altText = trimmedText;
+        updateAltLabel();
+    }
+}
+
+void NetworkImageView::updateAltLabel()
+{
+    const bool shown = m_broken && !m_altText.isEmpty();
+    if (shown && !m_altLabel) {
+        m_altLabel = new QLabel(this);
+        m_altLabel->setObjectName(QStringLiteral("image-alt-text"));
+        m_altLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        m_altLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+        followTheme(m_altLabel, [this] {
+            m_altLabel->setFont(PelorandThemeContext::font(this, TextRole::bodyMedium));
+            setTextColor(m_altLabel, PelorandThemeContext::colorScheme(this).onSurfaceVariant);
+            placeAltLabel();
+            updateGeometry();
+        });
+    }
+    if (m_altLabel) {
+        m_altLabel->setToolTip(m_altText);
+        m_altLabel->setVisible(shown);
+        placeAltLabel();
+        updateGeometry();
+    }
+}
+
+void NetworkImageView::placeAltLabel()
+{
+    const int left = brokenPlaceholderSize + kAltGap;
+    const int labelWidth = std::max(0, width() - left);
+    m_altLabel->setGeometry(left, 0, labelWidth, std::min(height(), brokenPlaceholderSize));
+    m_altLabel->setText(
+        m_altLabel->fontMetrics().elidedText(m_altText, Qt::ElideRight, labelWidth));
+}
+
 std::optional<QSizeF> NetworkImageView::imageSize() const
 {
     if (!m_image) {
@@ -114,6 +159,7 @@ void NetworkImageView::apply(const ImageLoadResult& result)
     }
     update();
     if (m_broken) {
+        updateAltLabel();
         Q_EMIT loadFailed();
     } else {
         Q_EMIT imageSizeKnown(m_image->logicalSize);
@@ -135,7 +181,11 @@ QSize NetworkImageView::sizeHint() const
     if (!size) {
         return {0, 0};
     }
-    return {roundUp(size->width()), roundUp(size->height())};
+    QSize hint(roundUp(size->width()), roundUp(size->height()));
+    if (m_altLabel && m_altLabel->isVisibleTo(this)) {
+        hint.rwidth() += kAltGap + m_altLabel->fontMetrics().horizontalAdvance(m_altText) + 1;
+    }
+    return hint;
 }
 
 QSize NetworkImageView::minimumSizeHint() const
@@ -210,6 +260,14 @@ void NetworkImageView::paintImage(QPainter& painter, const QRectF& target)
         m_scaledFor = deviceSize;
     }
     painter.drawPixmap(target, m_scaled, QRectF(m_scaled.rect()));
+}
+
+void NetworkImageView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_altLabel) {
+        placeAltLabel();
+    }
 }
 
 void NetworkImageView::showEvent(QShowEvent* event)

@@ -10,8 +10,9 @@
 #include <QWidget>
 
 #include <memory>
-#include <optional>
 
+class QLabel;
+#include <optional>
 
 // One picture from the image loader, fitted to the width it is given and never enlarged
 // (height-for-width), drawn from the top left.
@@ -20,7 +21,8 @@
 // draws nothing; without one it takes no space. Once decoded it takes the picture's logical
 // size (pixels divided by the device pixel ratio) and says so through imageSizeKnown; the
 // layout is asked again only when that size differs from the one reserved. A picture that
-// cannot be shown becomes a small broken-image placeholder and loadFailed is emitted.
+// cannot be shown becomes a small broken-image placeholder, with the picture's alternative
+// text beside it when it has one, and loadFailed is emitted.
 // Animations play through QMovie while the view is shown.
 class NetworkImageView final : public QWidget {
     Q_OBJECT
@@ -36,6 +38,9 @@ public:
     // as none.
     void setIntrinsicSize(std::optional<QSizeF> logicalSize);
     std::optional<QSizeF> intrinsicSize() const { return m_intrinsicSize; }
+    // Shown beside the broken-image placeholder (trimmed; one line, cut with an ellipsis).
+    void setAltText(const QString& text);
+    const QString& altText() const { return m_altText; }
     // The logical size once decoded.
     std::optional<QSizeF> imageSize() const;
     bool isLoading() const { return !m_image && !m_broken; }
@@ -56,6 +61,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -67,12 +73,19 @@ private:
     // Where the picture goes: fitted to the width and height, never enlarged.
     QRectF imageRect() const;
     void paintBroken(QPainter& painter);
+    // Shows the alternative text beside a broken picture, else hides it.
+    void updateAltLabel();
+    // Beside the placeholder, cut to the width.
+    void placeAltLabel();
     void paintImage(QPainter& painter, const QRectF& target);
 
     QUrl m_source;
     std::optional<QSizeF> m_intrinsicSize;
     std::shared_ptr<const DecodedImage> m_image;
     bool m_broken = false;
+    QString m_altText;
+    // Made when a broken picture has an alternative text.
+    QLabel* m_altLabel = nullptr;
     // The still picture scaled for the last drawn size, in device pixels.
     QPixmap m_scaled;
     QSize m_scaledFor;

@@ -7,6 +7,7 @@
 #include "widgets/common/lazy_card_column.h"
 #include "widgets/common/linear_progress_indicator.h"
 #include "widgets/common/pull_to_refresh.h"
+#include "widgets/common/scroll_area_focus_ring.h"
 #include "widgets/common/scroll_content_sizer.h"
 #include "widgets/common/scroll_keys.h"
 #include "widgets/common/state_panel.h"
@@ -62,6 +63,7 @@ PagedListBody::PagedListBody(PagedListViewModelBase& model, CardFactory factory,
 {
     setObjectName(QStringLiteral("paged-list-body"));
     m_scroll->setObjectName(QStringLiteral("paged-list-scroll"));
+    new ScrollAreaFocusRing(m_scroll);
     m_content->setObjectName(QStringLiteral("paged-list-content"));
     m_loading->setObjectName(QStringLiteral("paged-list-loading"));
     m_empty->setObjectName(QStringLiteral("paged-list-empty"));
@@ -278,7 +280,13 @@ void PagedListBody::updateContentSize()
         m_column->setContentsMargins(margins);
     }
     // The state panels fill the visible height under the header.
-    const int header = m_header && !m_header->isHidden() ? m_header->sizeHint().height() : 0;
+    int header = 0;
+    if (m_header && !m_header->isHidden()) {
+        // A header that wraps is as tall as it is at the column's width.
+        header = m_header->hasHeightForWidth()
+                     ? m_header->heightForWidth(std::max(0, width - 2 * margin))
+                     : m_header->sizeHint().height();
+    }
     const int fill = std::max(0, viewport->height() - margins.top() - margins.bottom() - header);
     for (StatePanel* panel : {m_loading, m_empty, m_error}) {
         if (panel->minimumHeight() != fill) {

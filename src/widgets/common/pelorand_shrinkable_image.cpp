@@ -5,22 +5,22 @@
 #include "widgets/common/outlined_card.h"
 
 #include <QEvent>
-#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr int kFramePadding = 8;
-constexpr int kCaptionGap = 6;
-constexpr int kCaptionIconSize = 16;
-constexpr int kCaptionIconGap = 4;
+constexpr int kStripHeight = 28;
+constexpr int kStripIconSize = 18;
+constexpr int kStripPadding = 8;
 constexpr double kFrameRadius = 8;
 
-QString captionText()
+QString noticeText()
 {
     return QStringLiteral("图片已缩小，点击展开");
 }
@@ -32,18 +32,31 @@ int roundUp(double value)
     return int(std::clamp(std::ceil(value - 1e-6), 0.0, double(QWIDGETSIZE_MAX)));
 }
 
-// The frame around a shrunk image, with the strip that offers to expand it. It paints behind
-// the image and lets taps through to the shrinkable image.
+// What shows of an image inside the notice's frame: all but the outline, with the frame's top
+// corners rounded.
+QRegion insideFrame(const QSize& image)
+{
+    if (image.width() <= 2 || image.height() <= 1) {
+        return {};
+    }
+    const double radius = kFrameRadius - 1;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(1, 1, image.width() - 2, image.height() - 1 + radius), radius,
+                        radius);
+    return QRegion(path.toFillPolygon().toPolygon()) & QRegion(QRect(QPoint(0, 0), image));
+}
+
+// The frame of a shrunk image, as wide as the image: a thin outline with rounded corners
+// around the image and, under a thin line, a strip with an expand icon at its left edge. It
+// lies behind the image; taps go through to the shrinkable image.
 class ShrunkImageNotice final : public QWidget {
 public:
-    using CaptionHeight = std::function<int()>;
-
-    ShrunkImageNotice(QWidget* parent, CaptionHeight captionHeight)
+    explicit ShrunkImageNotice(QWidget* parent)
         : QWidget(parent)
-        , m_captionHeight(std::move(captionHeight))
     {
         setObjectName(QStringLiteral("pelorand-shrunk-image-notice"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setToolTip(noticeText());
+        setAccessibleName(noticeText());
     }
 
 protected:
@@ -52,27 +65,18 @@ protected:
         const ColorScheme s = PelorandThemeContext::colorScheme(this);
         QPainter painter(this);
         paintOutlinedCard(painter, rect(), s, kFrameRadius);
-        const int lineHeight = m_captionHeight();
-        const int captionTop = height() - kFramePadding - lineHeight;
+        const int stripTop = height() - kStripHeight;
         painter.setPen(QPen(s.outlineVariant, 1));
-        const double separator = captionTop - kCaptionGap / 2.0 + 0.5;
+        const double separator = stripTop - 0.5;
         painter.drawLine(QPointF(1, separator), QPointF(width() - 1, separator));
+        // Centred in a frame too narrow for the usual margin.
+        const double left =
+            std::clamp((width() - kStripIconSize) / 2.0, 0.0, double(kStripPadding));
         appIcons::paint(painter,
-                        QRectF(kFramePadding, captionTop + (lineHeight - kCaptionIconSize) / 2.0,
-                               kCaptionIconSize, kCaptionIconSize),
-                        appIcons::arrowExpand, s.onSurfaceVariant, kCaptionIconSize - 1);
-        const QFont font = PelorandThemeContext::font(this, TextRole::labelMedium);
-        painter.setFont(font);
-        painter.setPen(s.onSurfaceVariant);
-        const int textX = kFramePadding + kCaptionIconSize + kCaptionIconGap;
-        const QRect textBox(textX, captionTop, width() - textX - kFramePadding, lineHeight);
-        painter.drawText(
-            textBox, Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetrics(font).elidedText(captionText(), Qt::ElideRight, textBox.width()));
+                        QRectF(left, stripTop + (kStripHeight - kStripIconSize) / 2.0,
+                               kStripIconSize, kStripIconSize),
+                        appIcons::arrowExpand, s.onSurfaceVariant, kStripIconSize - 2);
     }
-
-private:
-    CaptionHeight m_captionHeight;
 };
 
 } // namespace
@@ -188,19 +192,9 @@ bool PelorandShrinkableImage::isShrunk() const
     return layout && layout->isShrunk;
 }
 
-int PelorandShrinkableImage::captionHeight() const
-{
-    const QFontMetrics metrics(PelorandThemeContext::font(this, TextRole::labelMedium));
-    return std::max(kCaptionIconSize, metrics.height());
-}
-
 QRect PelorandShrinkableImage::frameRect(const PelorandShrinkableImageLayout& layout) const
 {
-    const QFontMetrics metrics(PelorandThemeContext::font(this, TextRole::labelMedium));
-    const int caption =
-        kCaptionIconSize + kCaptionIconGap + metrics.horizontalAdvance(captionText()) + 1;
-    const int content = std::max(roundUp(layout.shrunkWidth), caption);
-    return {0, 0, std::min(width(), content + 2 * kFramePadding), height()};
+    return {0, 0, std::min(width(), roundUp(layout.shrunkWidth)), height()};
 }
 
 int PelorandShrinkableImage::heightForWidth(int width) const
@@ -217,8 +211,8 @@ int PelorandShrinkableImage::heightForWidth(int width) const
     if (!layout->isShrunk) {
         return roundUp(layout->displayedHeight);
     }
-    return kFramePadding + roundUp(layout->shrunkHeight) + kCaptionGap + captionHeight() +
-           kFramePadding;
+    // The image, the separating line and the strip.
+    return roundUp(layout->shrunkHeight) + 1 + kStripHeight;
 }
 
 QSize PelorandShrinkableImage::sizeHint() const
@@ -248,7 +242,7 @@ void PelorandShrinkableImage::relayout()
     const bool shrunk = layout && layout->isShrunk;
     if (shrunk && !m_notice) {
         // Made when first needed: most images are never shrunk.
-        m_notice = new ShrunkImageNotice(this, [this] { return captionHeight(); });
+        m_notice = new ShrunkImageNotice(this);
         m_notice->show();
         m_child->raise();
     }
@@ -258,13 +252,23 @@ void PelorandShrinkableImage::relayout()
             m_notice->setGeometry(frameRect(*layout));
         }
     }
+    if (!shrunk) {
+        m_child->clearMask();
+    }
     if (!layout) {
         m_child->setGeometry(0, 0, width(), heightForWidth(width()));
         return;
     }
     if (layout->isShrunk) {
-        m_child->setGeometry(kFramePadding, kFramePadding, roundUp(layout->shrunkWidth),
-                             roundUp(layout->shrunkHeight));
+        const QSize image(roundUp(layout->shrunkWidth), roundUp(layout->shrunkHeight));
+        m_child->setGeometry(QRect(QPoint(0, 0), image));
+        // The frame's outline and corners stay visible around the image.
+        const QRegion inside = insideFrame(image);
+        if (inside.isEmpty()) {
+            m_child->clearMask();
+        } else {
+            m_child->setMask(inside);
+        }
     } else {
         m_child->setGeometry(0, 0, roundUp(layout->displayedWidth),
                              roundUp(layout->displayedHeight));

@@ -26,8 +26,9 @@ computePelorandShrinkableImageLayout(bool isExpanded, QSizeF intrinsicSize, doub
                                      double targetWidthFactor, double triggerWidthFactor);
 
 // Shows a child (an image view) at its fitted size, or, when that is too large, smaller inside
-// a framed notice (keyed "pelorand-shrunk-image-notice"); a tap on the notice shows the fitted
-// size until the source changes. The
+// a framed notice (keyed "pelorand-shrunk-image-notice") exactly as wide as the shrunk image,
+// with an expand icon in a strip below it (its tooltip and accessible name say that a tap
+// expands it); a tap on the notice shows the fitted size until the source changes. The
 // available width is the widget's own width (height-for-width). Without any known size the
 // child is shown unchanged.
 //
@@ -75,8 +76,7 @@ Q_SIGNALS:
     void expandedChanged(bool expanded);
 
 private:
-    int captionHeight() const;
-    // The notice's frame: around the shrunk image and its caption, from the left edge.
+    // The notice's frame: the shrunk image's width, from the left edge.
     QRect frameRect(const PelorandShrinkableImageLayout& layout) const;
     void relayout();
     void updateCursor();

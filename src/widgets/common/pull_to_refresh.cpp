@@ -85,7 +85,7 @@ private:
 
 } // namespace
 
-PullToRefresh::PullToRefresh(QAbstractScrollArea* area, Refresh refresh)
+PullToRefresh::PullToRefresh(QAbstractScrollArea* area, Refresh refresh, Keys keys)
     : QObject(area)
     , m_area(area)
     , m_refresh(std::move(refresh))
@@ -104,9 +104,11 @@ PullToRefresh::PullToRefresh(QAbstractScrollArea* area, Refresh refresh)
     });
     area->viewport()->installEventFilter(this);
     area->installEventFilter(this);
-    auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F5), area);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, &PullToRefresh::start);
+    if (keys == Keys::f5) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F5), area);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, &PullToRefresh::start);
+    }
 }
 
 PullToRefresh::~PullToRefresh() = default;

@@ -12,18 +12,21 @@ class QAbstractScrollArea;
 class QTimer;
 class QWidget;
 
-// Pull-to-refresh for a desktop scroll area: F5 while the focus is inside it, or a wheel pull
-// upwards past the top of the content. A thin spinner strip shows at the top of the viewport
-// while the refresh runs; a refresh asked for while one runs is not started twice. Errors of the
-// refresh are logged ("Failed to refresh: ..."), never thrown into the event loop.
+// Pull-to-refresh for a desktop scroll area: F5 while the focus is inside it (unless the owner
+// routes F5 itself), or a wheel pull upwards past the top of the content. A thin spinner strip
+// shows at the top of the viewport while the refresh runs; a refresh asked for while one runs is
+// not started twice. Errors of the refresh are logged ("Failed to refresh: ..."), never thrown into
+// the event loop.
 class PullToRefresh final : public QObject {
     Q_OBJECT
 
 public:
     using Refresh = std::function<QCoro::Task<>()>;
+    // Whether F5 inside the area refreshes too; with none the key goes on to the owner.
+    enum class Keys { f5, none };
 
     // The refresh must be given.
-    PullToRefresh(QAbstractScrollArea* area, Refresh refresh);
+    PullToRefresh(QAbstractScrollArea* area, Refresh refresh, Keys keys = Keys::f5);
     ~PullToRefresh() override;
 
     bool isRefreshing() const { return m_refreshing; }

@@ -185,6 +185,7 @@ SheetListTile* SheetHost::addAction(const SheetAction& action)
     tile->setSubtitle(action.subtitle);
     tile->setDestructive(action.destructive);
     tile->setEnabled(action.enabled);
+    tile->setSelected(action.selected);
     m_body->addWidget(tile);
     connect(tile, &QAbstractButton::clicked, this, [this, tile, key = action.key] {
         if (tile->closesSheet()) {
@@ -277,6 +278,7 @@ void SheetHost::animateTo(double target, int durationMs)
     if (!m_fade) {
         m_fade = new QGraphicsOpacityEffect(this);
         setGraphicsEffect(m_fade);
+        Q_EMIT fadeStarted();
     }
     const double distance = std::abs(target - m_progress);
     m_animation->setDuration(std::max(1, int(std::lround(durationMs * distance))));

@@ -26,6 +26,8 @@ struct SheetAction {
     QString subtitle;
     bool destructive = false;
     bool enabled = true;
+    // The option in force: the icon in the primary colour and a check mark at the end.
+    bool selected = false;
 };
 
 // The modal bottom sheet of the program, drawn inside the window of its context like every
@@ -120,6 +122,11 @@ public:
     static QRect restingCardGeometry(const Frame& frame, QSize window, int wantedHeight);
 
     void done(int result) override;
+
+Q_SIGNALS:
+    // The whole sheet begins to fade in or out. Content that fades by itself stops doing so
+    // then: a fading widget inside a fading sheet does not paint.
+    void fadeStarted();
 
 protected:
     QRect cardGeometry() const override;

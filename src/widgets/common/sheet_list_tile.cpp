@@ -1,6 +1,7 @@
 #include "widgets/common/sheet_list_tile.h"
 
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 #include "widgets/common/theme_hook.h"
@@ -92,10 +93,18 @@ void SheetListTile::setDestructive(bool destructive)
     update();
 }
 
+void SheetListTile::setSelected(bool selected)
+{
+    m_selected = selected;
+    updateGeometry();
+    update();
+}
+
 int SheetListTile::textWidth(int width) const
 {
     const int iconRoom = m_icon ? kIconSize + kIconGap : 0;
-    return qMax(0, width - 2 * kPadding - iconRoom);
+    const int checkRoom = m_selected ? kIconSize + kIconGap : 0;
+    return qMax(0, width - 2 * kPadding - iconRoom - checkRoom);
 }
 
 int SheetListTile::subtitleHeight(int textWidth) const
@@ -115,6 +124,7 @@ int SheetListTile::heightForWidth(int width) const
 QSize SheetListTile::sizeHint() const
 {
     const int width = 2 * kPadding + (m_icon ? kIconSize + kIconGap : 0) +
+                      (m_selected ? kIconSize + kIconGap : 0) +
                       QFontMetrics(titleFont(this)).horizontalAdvance(text());
     return {width, minimumSizeHint().height()};
 }
@@ -129,6 +139,8 @@ bool SheetListTile::event(QEvent* event)
 {
     if (isThemeChangeEvent(event)) {
         updateGeometry();
+    } else if (event->type() == QEvent::EnabledChange) {
+        setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
     return HoverButton::event(event);
 }
@@ -161,7 +173,7 @@ void SheetListTile::paintEvent(QPaintEvent*)
     QColor fill = m_destructive ? withAlpha(s.errorContainer, 0.88) : s.surfaceContainerHighest;
     QColor title = m_destructive ? s.onErrorContainer : s.onSurface;
     QColor subtitle = m_destructive ? s.onErrorContainer : s.onSurfaceVariant;
-    QColor icon = title;
+    QColor icon = m_selected ? s.primary : title;
     if (!isEnabled()) {
         title = subtitle = icon = withAlpha(s.onSurface, 0.38);
     } else if (isDown()) {
@@ -173,9 +185,12 @@ void SheetListTile::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(hasKeyboardFocus() ? QPen(s.primary, 2) : QPen(Qt::NoPen));
+    painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(box, kRadius, kRadius);
+    if (hasKeyboardFocus()) {
+        focusRing::paint(painter, QRectF(rect()), kRadius, s.primary);
+    }
 
     const QFont titleFace = titleFont(this);
     const QFont subtitleFace = subtitleFont(this);
@@ -190,6 +205,12 @@ void SheetListTile::paintEvent(QPaintEvent*)
         appIcons::paint(painter,
                         QRectF(kPadding, (height() - kIconSize) / 2.0, kIconSize, kIconSize),
                         m_icon, icon, kIconSize);
+    }
+    if (m_selected) {
+        appIcons::paint(painter,
+                        QRectF(width() - kPadding - kIconSize, (height() - kIconSize) / 2.0,
+                               kIconSize, kIconSize),
+                        appIcons::check, icon, kIconSize);
     }
     painter.setFont(titleFace);
     painter.setPen(title);

@@ -6,8 +6,9 @@
 #include <QString>
 
 // A full-width tile of a bottom sheet: an icon, a bold title on one line and an optional
-// subtitle of at most two lines. A destructive tile is drawn in the error colours. Enter,
-// Return and Space click it; the arrow keys move between tiles.
+// subtitle of at most two lines. A destructive tile is drawn in the error colours; a selected
+// one has its icon in the primary colour and a check mark at the end; a disabled one is greyed
+// and takes no taps. Enter, Return and Space click it; the arrow keys move between tiles.
 class SheetListTile final : public HoverButton {
     Q_OBJECT
 
@@ -19,6 +20,8 @@ public:
     QString subtitle() const { return m_subtitle; }
     void setDestructive(bool destructive);
     bool isDestructive() const { return m_destructive; }
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
 
     // Whether a click closes the sheet with the tile's value (the default) or is left to the
     // owner, who listens to clicked().
@@ -43,5 +46,6 @@ private:
     appIcons::Glyph m_icon;
     QString m_subtitle;
     bool m_destructive = false;
+    bool m_selected = false;
     bool m_closesSheet = true;
 };

@@ -2,6 +2,7 @@
 
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 
@@ -44,8 +45,11 @@ void TonalIconButton::paintEvent(QPaintEvent*)
         fill = blendOver(fill, content, stateLayer::hoverOpacity);
     }
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(hasKeyboardFocus() ? QPen(s.secondary, 2) : QPen(Qt::NoPen));
+    painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawEllipse(box);
+    if (hasKeyboardFocus()) {
+        focusRing::paintRound(painter, QRectF(rect()), s.primary);
+    }
     appIcons::paint(painter, box, m_glyph, content, kIconSize);
 }

@@ -3,6 +3,7 @@
 #include "services/media/image_loader.h"
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 #include "widgets/common/circular_spinner.h"
@@ -168,9 +169,7 @@ void ReplyGiftTile::paintEvent(QPaintEvent*)
                         side * 0.7);
     }
     if (hasKeyboardFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(scheme.primary, 2));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius - 1, kRadius - 1);
+        focusRing::paint(painter, QRectF(rect()), kRadius, scheme.primary);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "theme/button_variant.h"
 #include "theme/pelorand_theme_context.h"
 #include "utils/detach.h"
+#include "utils/single_line_text.h"
 #include "utils/text_rules.h"
 #include "viewModels/gift/reply_gift_sheet_view_model.h"
 #include "widgets/common/theme_hook.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr int kHeaderGap = 12;
 constexpr int kSectionGap = 10;
 constexpr int kButtonIconSize = 18;
+// Longest badge text kept; the badge elides what does not fit its width anyway.
+constexpr qsizetype kStatusMaxLength = 160;
 
 int s_statusDurationMs = ReplyGiftSheetView::kStatusDurationMs;
 
@@ -97,7 +100,8 @@ const std::optional<GiftStatus>& ReplyGiftSheetView::status() const
 
 void ReplyGiftSheetView::showStatus(const QString& message, GiftStatusTone tone)
 {
-    const QString shown = text::trimmed(message);
+    // The forum's sentence on one line, without control or direction marks.
+    const QString shown = text::trimmed(text::singleLine(message, kStatusMaxLength));
     if (shown.isEmpty()) {
         return;
     }

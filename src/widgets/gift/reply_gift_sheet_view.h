@@ -34,7 +34,8 @@ public:
     static int statusDurationMs();
 
     ReplyGiftSheetViewModel& model() const { return m_model; }
-    // Shows the trimmed message as the badge; an empty one shows nothing.
+    // Shows the message as the badge, made safe for one line (no control characters, no bidi
+    // marks, cut when very long) and trimmed; an empty one shows nothing.
     void showStatus(const QString& message, GiftStatusTone tone);
     const std::optional<GiftStatus>& status() const;
     bool isBusy() const;

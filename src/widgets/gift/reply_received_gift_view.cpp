@@ -147,8 +147,10 @@ void ReplyReceivedGiftView::loadMore()
 
 void ReplyReceivedGiftView::checkLoadMore(bool scrolled)
 {
-    // After a failure only the user asks again: by scrolling or by the footer's button.
-    if (!m_list->isVisible() || (!scrolled && m_model.loadMoreError())) {
+    // After a failure, or after a page that brought no rows, only the user asks again: by
+    // scrolling or by the footer's button.
+    if (!m_list->isVisible() ||
+        (!scrolled && (m_model.loadMoreError() || !m_model.canLoadMoreUnasked()))) {
         return;
     }
     // From the rows' own height: the scroll range lags behind until the list is laid out.

@@ -16,9 +16,10 @@ struct ThreadGiftDetailItem;
 
 // The content of the received gifts sheet: the title with a summary and a close button, then
 // the gifts one reply received as the view model pages them in. It asks for the next page when
-// the list is scrolled to within 220 of its end, or when the list is that short; until the
-// first page is there the body is a state view (loading, failure with "重试", nothing
-// received). It starts the first page when built.
+// the list is scrolled to within 220 of its end, or when the list is that short (unless the
+// last page brought no rows: then only scrolling asks again); until the first page is there
+// the body is a state view (loading, failure with "重试", nothing received). It starts the
+// first page when built.
 class ReplyReceivedGiftView final : public QWidget {
     Q_OBJECT
 

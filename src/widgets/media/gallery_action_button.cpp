@@ -1,4 +1,5 @@
 #include "widgets/media/gallery_action_button.h"
+#include "theme/focus_ring.h"
 
 #include <QPainter>
 
@@ -56,8 +57,11 @@ void GalleryActionButton::paintEvent(QPaintEvent*)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QColor background = Qt::black;
     background.setAlphaF(float(fill));
-    painter.setPen(hasKeyboardFocus() ? QPen(QColor(255, 255, 255, 200), 2) : QPen(Qt::NoPen));
+    painter.setPen(Qt::NoPen);
     painter.setBrush(background);
     painter.drawEllipse(box);
+    if (hasKeyboardFocus()) {
+        focusRing::paintRound(painter, QRectF(rect()), QColor(255, 255, 255, 200));
+    }
     appIcons::paint(painter, box, m_glyph, icon, kIconSize);
 }

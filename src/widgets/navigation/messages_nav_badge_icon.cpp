@@ -11,6 +11,8 @@ namespace {
 constexpr double kPillHeight = 16;
 constexpr double kPillPadding = 4;
 constexpr double kPillGap = 2;
+// Between the envelope and the pills, so that their rings leave it whole.
+constexpr double kGlyphGap = 1;
 
 } // namespace
 
@@ -84,34 +86,66 @@ QRectF MessagesNavBadgeIcon::iconRect() const
             double(kIconSize)};
 }
 
+QRectF MessagesNavBadgeIcon::glyphRect() const
+{
+    // The envelope fills the icon's box but for 2 at the sides and 4 above and below.
+    return iconRect().adjusted(2, 4, -2, -4);
+}
+
 QList<QRectF> MessagesNavBadgeIcon::pillRects() const
 {
     const QFontMetricsF metrics(pillFont());
     QList<double> widths;
-    double total = 0;
     for (const UnreadMessageBadgeEntry& badge : m_badges) {
-        const double width = std::max(
-            kPillHeight, metrics.horizontalAdvance(countText(badge.count)) + 2 * kPillPadding);
-        widths.append(width);
-        total += width;
+        widths.append(std::max(kPillHeight, metrics.horizontalAdvance(countText(badge.count)) +
+                                                2 * kPillPadding));
     }
-    if (!widths.isEmpty()) {
-        total += kPillGap * (widths.size() - 1);
+    // Beside the envelope, never over it: one row at the icon's top right, or a second row
+    // under it when the room beside the envelope runs out. A row still too long lets its pills
+    // overlap each other.
+    const double start = glyphRect().right() + kGlyphGap;
+    const double available = width() - 1.0 - start;
+    const auto rowWidth = [&widths](qsizetype from, qsizetype to) {
+        double total = 0;
+        for (qsizetype i = from; i < to; ++i) {
+            total += widths.at(i) + (i > from ? kPillGap : 0);
+        }
+        return total;
+    };
+    qsizetype firstRow = widths.size();
+    if (rowWidth(0, widths.size()) > available) {
+        firstRow = 1;
+        while (firstRow < widths.size() && rowWidth(0, firstRow + 1) <= available) {
+            ++firstRow;
+        }
+        firstRow = std::max(firstRow, (widths.size() + 1) / 2);
     }
-    const QRectF icon = iconRect();
-    const double available = width() - 2.0;
-    // Start over the icon's top right; move left when the row would leave the widget, and let
-    // the pills overlap when even that is not enough.
-    double x = std::max(1.0, std::min(icon.right() - 8, width() - 1.0 - total));
-    double overlap = 0;
-    if (total > available && widths.size() > 1) {
-        overlap = (total - available) / (widths.size() - 1);
-    }
-    const double y = std::max(0.0, icon.top() - 4);
+    const double top = std::max(0.0, iconRect().top() - 4);
     QList<QRectF> rects;
-    for (const double width : widths) {
-        rects.append(QRectF(x, y, width, kPillHeight));
-        x += width + kPillGap - overlap;
+    const auto placeRow = [&](qsizetype from, qsizetype to, double y) {
+        const double total = rowWidth(from, to);
+        const double overlap =
+            total > available && to - from > 1 ? (total - available) / double(to - from - 1) : 0;
+        double x = start;
+        for (qsizetype i = from; i < to; ++i) {
+            rects.append(QRectF(x, y, widths.at(i), kPillHeight));
+            x += widths.at(i) + kPillGap - overlap;
+        }
+    };
+    placeRow(0, firstRow, top);
+    placeRow(firstRow, widths.size(), top + kPillHeight);
+    return rects;
+}
+
+QList<QRectF> MessagesNavBadgeIcon::countRects() const
+{
+    QList<QRectF> rects = pillRects();
+    // A pill that the next one in its row overlaps shows its count in the part left free.
+    for (qsizetype i = 0; i + 1 < rects.size(); ++i) {
+        const QRectF& next = rects.at(i + 1);
+        if (qFuzzyCompare(next.top(), rects.at(i).top()) && next.left() < rects.at(i).right()) {
+            rects[i].setRight(next.left());
+        }
     }
     return rects;
 }
@@ -127,6 +161,7 @@ void MessagesNavBadgeIcon::paintEvent(QPaintEvent*)
                     iconColor, kIconSize);
 
     const QList<QRectF> rects = pillRects();
+    const QList<QRectF> counts = countRects();
     painter.setFont(pillFont());
     for (int i = 0; i < rects.size(); ++i) {
         const UnreadMessageBadgeEntry& badge = m_badges.at(i);
@@ -136,6 +171,6 @@ void MessagesNavBadgeIcon::paintEvent(QPaintEvent*)
         painter.setBrush(pillColor(badge.kind, scheme));
         painter.drawRoundedRect(pill, kPillHeight / 2, kPillHeight / 2);
         painter.setPen(pillTextColor(badge.kind, scheme));
-        painter.drawText(pill, Qt::AlignCenter, countText(badge.count));
+        painter.drawText(counts.at(i), Qt::AlignCenter, countText(badge.count));
     }
 }

@@ -9,7 +9,7 @@
 struct ColorScheme;
 
 // The icon of the messages destination: a filled mail icon when selected, an outlined one
-// otherwise, and one small count pill per badge at its top right.
+// otherwise, and one small count pill per badge at its top right, beside the envelope.
 class MessagesNavBadgeIcon final : public QWidget {
     Q_OBJECT
 
@@ -27,8 +27,15 @@ public:
     void setBadges(const QList<UnreadMessageBadgeEntry>& badges);
 
     QRectF iconRect() const;
-    // One rectangle per badge, in badge order.
+    // The envelope itself inside the icon's box; no pill covers it.
+    QRectF glyphRect() const;
+    // One rectangle per badge, in badge order: beside the envelope at its top right, in a
+    // second row below when one row has no room.
     QList<QRectF> pillRects() const;
+    // Where each count is written: its pill, less the part that the next pill covers.
+    QList<QRectF> countRects() const;
+    // The font of the counts.
+    QFont pillFont() const;
 
     // "99+" from 100 on.
     static QString countText(int count);
@@ -39,8 +46,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QFont pillFont() const;
-
     bool m_selected;
     QList<UnreadMessageBadgeEntry> m_badges;
 };

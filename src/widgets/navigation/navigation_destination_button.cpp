@@ -2,6 +2,7 @@
 
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 
@@ -130,9 +131,7 @@ void NavigationDestinationButton::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(indicator, radius, radius);
     }
     if (hasFocus()) {
-        painter.setPen(QPen(s.secondary, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(indicator.adjusted(-2, -2, 2, 2), radius + 2, radius + 2);
+        focusRing::paint(painter, indicator.adjusted(-3, -3, 3, 3), radius + 3, s.primary);
     }
 
     QFont font = PelorandThemeContext::font(this, TextRole::labelMedium);

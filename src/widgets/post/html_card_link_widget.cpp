@@ -1,6 +1,7 @@
 #include "widgets/post/html_card_link_widget.h"
 
 #include "theme/app_icons.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/outlined_card.h"
 
@@ -54,12 +55,15 @@ void HtmlCardLinkWidget::paintEvent(QPaintEvent*)
     QPainter painter(this);
     paintOutlinedCard(painter, rect(), s, kRadius);
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (isHovered() || isPressed() || hasKeyboardFocus()) {
+    if (isHovered() || isPressed()) {
         QColor overlay = s.onSurface;
         overlay.setAlphaF(isPressed() ? 0.12f : 0.08f);
         painter.setPen(Qt::NoPen);
         painter.setBrush(overlay);
         painter.drawRoundedRect(card, kRadius, kRadius);
+    }
+    if (hasKeyboardFocus()) {
+        focusRing::paint(painter, QRectF(rect()), kRadius, s.primary);
     }
 
     const int top = (height() - kTile) / 2;

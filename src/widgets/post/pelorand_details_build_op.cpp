@@ -39,5 +39,9 @@ QWidget* PelorandDetailsBuildOp::build(PostDetailsContent& details, QWidget* par
         body->setFixedSize(0, 0);
     }
     body->setObjectName(QStringLiteral("pelorand-details-body"));
-    return new PelorandDetailsWidget(summary, body, hasBody, details.initiallyOpen, parent);
+    auto* widget = new PelorandDetailsWidget(summary, body, hasBody, details.initiallyOpen, parent);
+    PelorandHtmlWidgetFactory* factory = &m_factory;
+    QObject::connect(widget, &PelorandDetailsWidget::linkActivated, widget,
+                     [factory](const QString& href) { factory->tapLink(href); });
+    return widget;
 }

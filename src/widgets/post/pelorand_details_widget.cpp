@@ -3,6 +3,7 @@
 #include "theme/app_icons.h"
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/outlined_card.h"
+#include "widgets/post/rich_text_block.h"
 
 #include <QEasingCurve>
 #include <QEvent>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -53,7 +55,8 @@ PelorandDetailsWidget::PelorandDetailsWidget(QWidget* summary, QWidget* body, bo
     setSizePolicy(policy);
     setMouseTracking(true);
     m_summary->setParent(this);
-    // The header is one tap target: its text is not selected or followed.
+    // The header is one tap target: its text is not selected; its links are found by
+    // summaryLinkAt.
     m_summary->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_summary->show();
     m_body->setParent(this);
@@ -128,6 +131,24 @@ QRect PelorandDetailsWidget::headerRect() const
     return {0, 0, width(), headerHeight(width())};
 }
 
+QString PelorandDetailsWidget::summaryLinkAt(const QPoint& point) const
+{
+    if (!m_summary->geometry().contains(point)) {
+        return {};
+    }
+    QList<RichTextBlock*> blocks = m_summary->findChildren<RichTextBlock*>();
+    if (auto* block = qobject_cast<RichTextBlock*>(m_summary)) {
+        blocks.append(block);
+    }
+    for (const RichTextBlock* block : std::as_const(blocks)) {
+        const QPoint local = block->mapFrom(this, point);
+        if (block->isVisible() && block->rect().contains(local)) {
+            return block->linkAt(local);
+        }
+    }
+    return {};
+}
+
 void PelorandDetailsWidget::arrange()
 {
     const int header = headerHeight(width());
@@ -179,8 +200,10 @@ void PelorandDetailsWidget::paintEvent(QPaintEvent*)
 
 void PelorandDetailsWidget::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && headerRect().contains(event->position().toPoint())) {
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && headerRect().contains(point)) {
         m_pressed = true;
+        m_pressedLink = summaryLinkAt(point);
         event->accept();
         return;
     }
@@ -195,14 +218,25 @@ void PelorandDetailsWidget::mouseReleaseEvent(QMouseEvent* event)
     }
     m_pressed = false;
     event->accept();
-    if (headerRect().contains(event->position().toPoint())) {
+    const QPoint point = event->position().toPoint();
+    // A press on a link is the link's: released on it, it is followed; elsewhere, nothing.
+    const QString link = std::exchange(m_pressedLink, QString());
+    if (!link.isEmpty()) {
+        if (summaryLinkAt(point) == link) {
+            Q_EMIT linkActivated(link);
+        }
+        return;
+    }
+    if (headerRect().contains(point)) {
         toggle();
     }
 }
 
 void PelorandDetailsWidget::mouseMoveEvent(QMouseEvent* event)
 {
-    const bool overHeader = headerRect().contains(event->position().toPoint());
-    setCursor(overHeader && m_hasBody ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    const QPoint point = event->position().toPoint();
+    const bool tappable =
+        headerRect().contains(point) && (m_hasBody || !summaryLinkAt(point).isEmpty());
+    setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     QWidget::mouseMoveEvent(event);
 }

@@ -6,7 +6,9 @@ class QVariantAnimation;
 
 // A collapsible card: a header row with a chevron and the summary in bold, and, while open,
 // a thin divider and the body. Tapping the header opens or closes it when it has a body; the
-// chevron turns a quarter turn and the height changes over 180 ms, easing in and out.
+// chevron turns a quarter turn and the height changes over 180 ms, easing in and out. The
+// header is one tap target (its text is not selected), except for the links in the summary:
+// a tap on one of them activates the link and leaves the card as it is.
 class PelorandDetailsWidget final : public QWidget {
     Q_OBJECT
 
@@ -32,6 +34,8 @@ public:
 
 Q_SIGNALS:
     void openChanged(bool open);
+    // A link of the summary was tapped.
+    void linkActivated(const QString& href);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -46,6 +50,8 @@ private:
     int bodyHeight(int width) const;
     int contentWidth(int width) const;
     QRect headerRect() const;
+    // The address of the summary link under a point of this widget, if any.
+    QString summaryLinkAt(const QPoint& point) const;
     void arrange();
 
     QWidget* m_summary;
@@ -56,4 +62,5 @@ private:
     double m_progress;
     QVariantAnimation* m_animation;
     bool m_pressed = false;
+    QString m_pressedLink;
 };

@@ -241,6 +241,7 @@ QWidget* PelorandHtmlWidgetFactory::buildImage(const PostImageContent& image, QW
         networkView = new NetworkImageView(*m_imageLoader, QUrl(*source),
                                            ImageLoadOptions{m_allowLocalImageSources});
         networkView->setIntrinsicSize(intrinsic);
+        networkView->setAltText(image.alt);
         view = networkView;
     } else {
         view = new PostImagePlaceholder(intrinsic);

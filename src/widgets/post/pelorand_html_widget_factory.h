@@ -67,10 +67,11 @@ public:
     PelorandDetailsBuildOp& detailsBuildOp();
 
     QList<PelorandShrinkableImage*> shrinkableImages() const;
+    // What a tap on a link of the built views does: the link tap handler, when there is one.
+    void tapLink(const QString& href) const;
 
 private:
     void loadInlineImages(RichTextBlock* view, const QList<PostInlineImage>& images);
-    void tapLink(const QString& href) const;
     void tapImage(std::optional<int> index) const;
 
     double m_targetWidthFactor;

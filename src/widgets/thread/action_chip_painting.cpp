@@ -1,6 +1,7 @@
 #include "widgets/thread/action_chip_painting.h"
 
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 
@@ -32,9 +33,7 @@ void paintStadium(QPainter& painter, const QRectF& box, const Look& look, bool h
     painter.setPen(look.border.alpha() > 0 ? QPen(look.border, 1) : QPen(Qt::NoPen));
     painter.drawRoundedRect(shape, radius, radius);
     if (keyboardFocus) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(focusColor, 2));
-        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+        focusRing::paint(painter, box, box.height() / 2, focusColor);
     }
     painter.restore();
 }

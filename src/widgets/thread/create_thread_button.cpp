@@ -2,6 +2,7 @@
 
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 
@@ -81,10 +82,13 @@ void CreateThreadButton::paintEvent(QPaintEvent*)
     QColor fill = scheme.primaryContainer;
     if (isDown()) {
         fill = blendOver(fill, scheme.onPrimaryContainer, stateLayer::pressOpacity);
-    } else if (isHovered() || hasKeyboardFocus()) {
+    } else if (isHovered()) {
         fill = blendOver(fill, scheme.onPrimaryContainer, stateLayer::hoverOpacity);
     }
     painter.setBrush(fill);
     painter.drawRoundedRect(box, 16, 16);
+    if (hasKeyboardFocus()) {
+        focusRing::paint(painter, box, 16, scheme.primary);
+    }
     appIcons::paint(painter, box, appIcons::pencil, scheme.onPrimaryContainer, 24);
 }

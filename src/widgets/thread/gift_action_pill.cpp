@@ -2,6 +2,7 @@
 
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 #include "widgets/common/circular_spinner.h"
@@ -9,7 +10,6 @@
 #include "widgets/common/theme_hook.h"
 #include "widgets/thread/action_chip_painting.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,10 +22,13 @@ constexpr int kSpinnerSize = 15;
 constexpr int kIconGap = 6;
 constexpr int kInnerPadding = 10;
 constexpr int kDividerHeight = 20;
+constexpr int kDividerWidth = 1;
 
 } // namespace
 
 // One half of the pill; paints its icon and its state layer, rounded on its outer side only.
+// Its size follows its icon and, on the left, the total's label as that label measures now, so
+// a new total or a new theme font never leaves the label over the icon.
 class GiftActionPill::Part final : public HoverButton {
 public:
     enum class Side { left, right };
@@ -38,13 +41,9 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
-        auto* row = new QHBoxLayout(this);
-        const int left = side == Side::left ? actionChip::kPaddingX : kInnerPadding;
-        const int right = side == Side::left ? kInnerPadding : actionChip::kPaddingX;
-        row->setContentsMargins(left, 0, right, 0);
-        row->setSpacing(kIconGap);
-        row->addSpacing(iconSize);
     }
+
+    void setLabel(QLabel* label) { m_label = label; }
 
     void setIconVisible(bool visible)
     {
@@ -52,10 +51,43 @@ public:
         update();
     }
 
-    QSize sizeHint() const override { return {layout()->sizeHint().width(), actionChip::kHeight}; }
+    int startPadding() const
+    {
+        return m_side == Side::left ? actionChip::kPaddingX : kInnerPadding;
+    }
+    int endPadding() const { return m_side == Side::left ? kInnerPadding : actionChip::kPaddingX; }
+    QRect iconRect() const
+    {
+        return {startPadding(), (height() - m_iconSize) / 2, m_iconSize, m_iconSize};
+    }
+
+    QSize sizeHint() const override
+    {
+        int width = startPadding() + m_iconSize + endPadding();
+        if (m_label) {
+            width += kIconGap + m_label->sizeHint().width();
+        }
+        return {width, actionChip::kHeight};
+    }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // The label beside the icon, at its own width.
+    void placeLabel()
+    {
+        if (m_label) {
+            const QSize size = m_label->sizeHint();
+            m_label->setGeometry(iconRect().right() + 1 + kIconGap, (height() - size.height()) / 2,
+                                 size.width(), size.height());
+        }
+    }
+
 protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        HoverButton::resizeEvent(event);
+        placeLabel();
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
@@ -75,15 +107,11 @@ protected:
             painter.drawRoundedRect(shape.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
         }
         if (hasKeyboardFocus()) {
-            painter.setPen(QPen(scheme.primary, 2));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(shape.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+            focusRing::paint(painter, shape, radius, scheme.primary);
         }
         if (m_iconVisible) {
-            const int x = layout()->contentsMargins().left();
-            appIcons::paint(painter,
-                            QRectF(x, (height() - m_iconSize) / 2.0, m_iconSize, m_iconSize),
-                            m_glyph, scheme.onSurfaceVariant, m_iconSize);
+            appIcons::paint(painter, QRectF(iconRect()), m_glyph, scheme.onSurfaceVariant,
+                            m_iconSize);
         }
     }
 
@@ -91,6 +119,7 @@ private:
     Side m_side;
     appIcons::Glyph m_glyph;
     int m_iconSize;
+    QLabel* m_label = nullptr;
     bool m_iconVisible = true;
 };
 
@@ -99,9 +128,6 @@ GiftActionPill::GiftActionPill(const QString& pid, QWidget* parent)
 {
     setObjectName(QStringLiteral("reply-gift-pill-") + pid);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
 
     m_left = new Part(Part::Side::left, appIcons::giftOutline, kGiftIconSize, this);
     m_left->setObjectName(QStringLiteral("reply-gift-pill-left-") + pid);
@@ -111,13 +137,7 @@ GiftActionPill::GiftActionPill(const QString& pid, QWidget* parent)
     m_text->setObjectName(QStringLiteral("reply-gift-pill-text-") + pid);
     m_text->setTextFormat(Qt::PlainText);
     m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_left->layout()->addWidget(m_text);
-    followTheme(m_text, [this] {
-        m_text->setFont(actionChip::labelFont(m_text));
-        setTextColor(m_text, PelorandThemeContext::colorScheme(m_text).onSurfaceVariant);
-    });
-    row->addWidget(m_left);
-    row->addSpacing(1);
+    m_left->setLabel(m_text);
 
     m_right = new Part(Part::Side::right, appIcons::refresh, kRefreshIconSize, this);
     m_right->setObjectName(QStringLiteral("reply-gift-pill-refresh-") + pid);
@@ -129,15 +149,49 @@ GiftActionPill::GiftActionPill(const QString& pid, QWidget* parent)
                   (actionChip::kHeight - kSpinnerSize) / 2);
     spinner->hide();
     m_spinner = spinner;
-    row->addWidget(m_right);
+
+    followTheme(m_text, [this] {
+        m_text->setFont(actionChip::labelFont(m_text));
+        setTextColor(m_text, PelorandThemeContext::colorScheme(m_text).onSurfaceVariant);
+        placeParts();
+    });
 
     connect(m_left, &QAbstractButton::clicked, this, &GiftActionPill::giftTapped);
     connect(m_right, &QAbstractButton::clicked, this, &GiftActionPill::refreshTapped);
 }
 
+QSize GiftActionPill::sizeHint() const
+{
+    return {m_left->sizeHint().width() + kDividerWidth + m_right->sizeHint().width(),
+            actionChip::kHeight};
+}
+
+QRect GiftActionPill::giftIconRect() const
+{
+    return m_left->iconRect().translated(m_left->pos());
+}
+
+void GiftActionPill::placeParts()
+{
+    const int left = m_left->sizeHint().width();
+    m_left->setGeometry(0, 0, left, height());
+    m_right->setGeometry(left + kDividerWidth, 0, m_right->sizeHint().width(), height());
+    m_left->placeLabel();
+    // The row that holds the pill places it anew at its new width.
+    updateGeometry();
+    update();
+}
+
+void GiftActionPill::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeParts();
+}
+
 void GiftActionPill::setTotalText(const std::optional<QString>& text)
 {
     m_text->setText(text.value_or(QStringLiteral("--")));
+    placeParts();
 }
 
 QString GiftActionPill::totalText() const
@@ -160,5 +214,6 @@ void GiftActionPill::paintEvent(QPaintEvent*)
     actionChip::paintStadium(painter, QRectF(rect()), look, false, false, false, {});
     // The divider between the parts.
     const double x = m_left->geometry().right() + 1;
-    painter.fillRect(QRectF(x, (height() - kDividerHeight) / 2.0, 1, kDividerHeight), look.border);
+    painter.fillRect(QRectF(x, (height() - kDividerHeight) / 2.0, kDividerWidth, kDividerHeight),
+                     look.border);
 }

@@ -24,15 +24,23 @@ public:
     void setRefreshing(bool refreshing);
     bool isRefreshing() const { return m_refreshing; }
 
+    QSize sizeHint() const override;
+    // The gift icon's place in the pill; the total stands beside it.
+    QRect giftIconRect() const;
+
 Q_SIGNALS:
     void giftTapped();
     void refreshTapped();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     class Part;
+
+    // The parts at the widths of their content, and the total beside its icon.
+    void placeParts();
 
     Part* m_left;
     Part* m_right;

@@ -1,6 +1,7 @@
 #include "widgets/thread/page_pill.h"
 
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 #include "widgets/common/theme_hook.h"
@@ -129,11 +130,12 @@ void PagePillSurface::paintEvent(QPaintEvent*)
             painter.restore();
         }
     }
-    const bool ring = m_keyboardFocus && hasFocus();
-    painter.setPen(ring ? QPen(scheme.primary, 2)
-                        : QPen(withAlpha(scheme.outlineVariant, kOutlineOpacity), 1));
+    painter.setPen(QPen(withAlpha(scheme.outlineVariant, kOutlineOpacity), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(stadium);
+    if (m_keyboardFocus && hasFocus()) {
+        focusRing::paint(painter, stadium, scheme.primary);
+    }
 
     paintContent(painter, box);
 }

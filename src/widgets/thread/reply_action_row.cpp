@@ -6,6 +6,8 @@
 #include "widgets/thread/icon_action_chip.h"
 #include "widgets/thread/reply_floor.h"
 
+#include <QEvent>
+
 #include <algorithm>
 
 namespace {
@@ -137,6 +139,15 @@ QSize ReplyActionRow::sizeHint() const
 QSize ReplyActionRow::minimumSizeHint() const
 {
     return {m_reply->sizeHint().width(), m_reply->sizeHint().height()};
+}
+
+bool ReplyActionRow::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        arrange(width(), true);
+    }
+    return QWidget::event(event);
 }
 
 void ReplyActionRow::resizeEvent(QResizeEvent* event)

@@ -28,7 +28,8 @@ struct ReplyActionRowState {
 // wrapping with 8 between them, then the reply chip at the right. Below 400 wide with all three
 // chips, the reply chip goes onto a line of its own, aligned right.
 // Keys: reply-action-row-<pid>, reply-light-chip-<pid>, reply-view-replies-chip-<pid>,
-// reply-gift-chip-<pid> (or the gift pill's keys), reply-reply-chip-<pid>.
+// reply-gift-chip-<pid> (or the gift pill's keys), reply-reply-chip-<pid>. A chip that changes
+// its width (a new count, total or theme font) is placed anew.
 class ReplyActionRow final : public QWidget {
     Q_OBJECT
 
@@ -56,6 +57,7 @@ Q_SIGNALS:
     void replyTapped();
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -27,19 +27,13 @@ constexpr int kVideoGap = 12;
 constexpr int kActionRowGap = 12;
 constexpr double kBodyLineHeight = 1.5;
 
-bool sameMeta(const FloorMeta& a, const FloorMeta& b)
-{
-    return a.author == b.author && a.createdAtFormat == b.createdAtFormat &&
-           a.createdAt == b.createdAt && a.location == b.location && a.client == b.client;
-}
-
 bool sameQuote(const std::optional<ReplyQuote>& a, const std::optional<ReplyQuote>& b)
 {
     if (!a || !b) {
         return !a && !b;
     }
     return a->pid == b->pid && a->content == b->content && a->visibility == b->visibility &&
-           a->isStarter == b->isStarter && sameMeta(a->meta, b->meta);
+           a->isStarter == b->isStarter && a->meta == b->meta;
 }
 
 QString resolvedNamespace(const ReplyFloorConfig& config)
@@ -55,9 +49,9 @@ bool sameCardContent(const ReplyFloorConfig& a, const ReplyFloorConfig& b)
     const SingleReplyFloor& y = b.reply;
     return x.pid == y.pid && x.content == y.content && x.video == y.video &&
            x.videoCover == y.videoCover && x.isStarter == y.isStarter &&
-           x.visibility == y.visibility && sameMeta(x.meta, y.meta) &&
-           sameQuote(x.quote, y.quote) && resolvedNamespace(a) == resolvedNamespace(b) &&
-           a.hiddenQuotePid == b.hiddenQuotePid && a.showActionRow == b.showActionRow;
+           x.visibility == y.visibility && x.meta == y.meta && sameQuote(x.quote, y.quote) &&
+           resolvedNamespace(a) == resolvedNamespace(b) && a.hiddenQuotePid == b.hiddenQuotePid &&
+           a.showActionRow == b.showActionRow;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 #include "widgets/common/hover_button.h"
@@ -62,9 +63,7 @@ protected:
         }
         paintBox(painter, QRectF(rect()), fill);
         if (hasKeyboardFocus()) {
-            painter.setPen(QPen(scheme.primary, 2));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius, kRadius);
+            focusRing::paint(painter, QRectF(rect()), kRadius, scheme.primary);
         }
         appIcons::paint(painter, QRectF(rect()), appIcons::dotsHorizontal, scheme.onSurfaceVariant,
                         kMoreIconSize);

@@ -2,6 +2,7 @@
 
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 #include "widgets/common/hover_button.h"
@@ -65,10 +66,13 @@ protected:
         const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (isDown() || isHovered() || hasKeyboardFocus()) {
+        if (isDown() || isHovered()) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(withAlpha(scheme.primary, stateLayer::opacity(isDown())));
             painter.drawRoundedRect(QRectF(rect()), kFadeRadius, kFadeRadius);
+        }
+        if (hasKeyboardFocus()) {
+            focusRing::paint(painter, QRectF(rect()), kFadeRadius, scheme.primary);
         }
         appIcons::paint(painter, QRectF(rect()), appIcons::chevronUp, scheme.primary,
                         kCollapseArrowSize);

@@ -2,6 +2,7 @@
 
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 #include "utils/single_line_text.h"
@@ -634,9 +635,7 @@ void SingleThreadTitleCard::paintEvent(QPaintEvent*)
     const QRectF box(rect());
     painter.drawRoundedRect(box, kRadius, kRadius);
     if (hasKeyboardFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(s.primary, 2));
-        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), kRadius - 1, kRadius - 1);
+        focusRing::paint(painter, box, kRadius, s.primary);
     }
 
     painter.setFont(m_infoFont);

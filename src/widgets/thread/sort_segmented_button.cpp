@@ -2,6 +2,7 @@
 
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 
@@ -40,15 +41,18 @@ void SortSegment::paintEvent(QPaintEvent*)
     const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(m_first ? 0.5 : 0, 0.5, m_first ? 0 : -0.5, -0.5);
-    const double radius = box.height() / 2;
     // The outer ends are round, the middle edge straight.
-    QPainterPath shape;
-    shape.addRoundedRect(box, radius, radius);
-    QPainterPath straight;
-    straight.addRect(m_first ? box.adjusted(box.width() / 2, 0, 0, 0)
-                             : box.adjusted(0, 0, -box.width() / 2, 0));
-    shape = shape.united(straight);
+    const auto segmentShape = [this](const QRectF& box) {
+        const double radius = box.height() / 2;
+        QPainterPath shape;
+        shape.addRoundedRect(box, radius, radius);
+        QPainterPath straight;
+        straight.addRect(m_first ? box.adjusted(box.width() / 2, 0, 0, 0)
+                                 : box.adjusted(0, 0, -box.width() / 2, 0));
+        return shape.united(straight);
+    };
+    const QRectF box = QRectF(rect()).adjusted(m_first ? 0.5 : 0, 0.5, m_first ? 0 : -0.5, -0.5);
+    const QPainterPath shape = segmentShape(box);
     const QColor content = isChecked() ? scheme.onSecondaryContainer : scheme.onSurface;
     QColor fill = isChecked() ? scheme.secondaryContainer : QColor(Qt::transparent);
     if (isDown() || isHovered()) {
@@ -58,6 +62,13 @@ void SortSegment::paintEvent(QPaintEvent*)
     painter.setPen(QPen(scheme.outline, 1));
     painter.setBrush(fill);
     painter.drawPath(shape);
+    if (hasKeyboardFocus()) {
+        const double inset = focusRing::kWidth / 2 + 0.5;
+        focusRing::paint(painter,
+                         segmentShape(QRectF(rect()).adjusted(m_first ? inset : 0, inset,
+                                                              m_first ? 0 : -inset, -inset)),
+                         scheme.primary);
+    }
 
     const QFont font = PelorandThemeContext::font(this, TextRole::labelLarge);
     const QFontMetrics metrics(font);
@@ -117,7 +128,12 @@ QSize SortSegmentedButton::sizeHint() const
 void SortSegmentedButton::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int half = width() / 2;
-    m_reply->setGeometry(0, (height() - kHeight) / 2, half, kHeight);
-    m_publish->setGeometry(half, (height() - kHeight) / 2, width() - half, kHeight);
+    // Each segment gets the width of its label and half of what is left; short of that, a
+    // share in proportion to its label.
+    const int replyHint = m_reply->sizeHint().width();
+    const int hints = replyHint + m_publish->sizeHint().width();
+    const int extra = width() - hints;
+    const int replyWidth = extra >= 0 ? replyHint + extra / 2 : width() * replyHint / hints;
+    m_reply->setGeometry(0, (height() - kHeight) / 2, replyWidth, kHeight);
+    m_publish->setGeometry(replyWidth, (height() - kHeight) / 2, width() - replyWidth, kHeight);
 }

@@ -2,6 +2,7 @@
 
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 
@@ -59,7 +60,8 @@ ThreadBoardTab::ThreadBoardTab(ThreadListBoard board, QWidget* parent)
     setText(threadListBoardLabel(board));
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(text());
 }
 
 QSize ThreadBoardTab::sizeHint() const
@@ -81,10 +83,14 @@ void ThreadBoardTab::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor content = isChecked() ? scheme.primary : scheme.onSurfaceVariant;
+    const QRectF plate = QRectF(rect()).adjusted(4, 2, -4, -2);
     if (isHovered() || isDown()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(withAlpha(content, stateLayer::opacity(isDown())));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(4, 2, -4, -2), 12, 12);
+        painter.drawRoundedRect(plate, 12, 12);
+    }
+    if (hasKeyboardFocus()) {
+        focusRing::paint(painter, plate, 12, scheme.primary);
     }
     const QRectF icon((width() - kIconSize) / 2.0, 6, kIconSize, kIconSize);
     switch (m_board) {
@@ -153,6 +159,8 @@ void ThreadBoardTabs::setDimmed(bool dimmed)
     m_dimmed = dimmed;
     for (ThreadBoardTab* tab : m_tabs) {
         tab->setAttribute(Qt::WA_TransparentForMouseEvents, dimmed);
+        // Dimmed, the tabs take no keys either.
+        tab->setFocusPolicy(dimmed ? Qt::NoFocus : Qt::TabFocus);
     }
     setCursor(dimmed ? Qt::PointingHandCursor : Qt::ArrowCursor);
     m_fade->stop();

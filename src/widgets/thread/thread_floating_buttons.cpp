@@ -1,6 +1,7 @@
 #include "widgets/thread/thread_floating_buttons.h"
 
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 
@@ -106,6 +107,8 @@ void ThreadReplyButton::paintEvent(QPaintEvent*)
     const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintFab(painter, QRectF(rect()), 16, appIcons::pencil, scheme, isDown(),
-             isHovered() || hasKeyboardFocus());
+    paintFab(painter, QRectF(rect()), 16, appIcons::pencil, scheme, isDown(), isHovered());
+    if (hasKeyboardFocus()) {
+        focusRing::paint(painter, QRectF(rect()), 16, scheme.primary);
+    }
 }

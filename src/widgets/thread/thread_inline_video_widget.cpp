@@ -11,6 +11,7 @@
 #include "widgets/common/theme_hook.h"
 #include "widgets/video/thread_inline_video_player.h"
 #include "widgets/video/video_backend.h"
+#include "widgets/video/video_frame_view.h"
 #include "widgets/video/video_poster_view.h"
 
 #include <QDebug>
@@ -112,19 +113,21 @@ ThreadInlineVideoWidget::ThreadInlineVideoWidget(AppContext& context,
     m_box = new VideoAspectBox(this);
     column->addWidget(m_box);
 
-    auto* captionRow = new QHBoxLayout;
+    m_captionRow = new QWidget(this);
+    m_captionRow->setObjectName(QStringLiteral("video-caption-row"));
+    auto* captionRow = new QHBoxLayout(m_captionRow);
     captionRow->setContentsMargins(11, 10, 11, 11);
     captionRow->setSpacing(8);
-    auto* icon = new QLabel(this);
+    auto* icon = new QLabel(m_captionRow);
     icon->setObjectName(QStringLiteral("video-caption-icon"));
     icon->setFixedSize(18, 18);
-    m_caption = new QLabel(this);
+    m_caption = new QLabel(m_captionRow);
     m_caption->setObjectName(QStringLiteral("video-caption"));
     m_caption->setWordWrap(true);
     m_caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     captionRow->addWidget(icon, 0, Qt::AlignTop);
     captionRow->addWidget(m_caption, 1);
-    column->addLayout(captionRow);
+    column->addWidget(m_captionRow);
     // Room beyond what the box and the caption need stays below them.
     column->addStretch(1);
     followTheme(this, [this, icon] {
@@ -180,9 +183,19 @@ QString ThreadInlineVideoWidget::captionText() const
     return isPlayable() ? kPlayableCaption : kUnplayableCaption;
 }
 
+bool ThreadInlineVideoWidget::isPlayerShown() const
+{
+    return m_player && !m_loading;
+}
+
+bool ThreadInlineVideoWidget::isCaptionShown() const
+{
+    return !isPlayerShown();
+}
+
 double ThreadInlineVideoWidget::resolvedAspectRatio() const
 {
-    return m_player && m_aspectRatio > 0 ? m_aspectRatio : kFallbackAspectRatio;
+    return isPlayerShown() && m_aspectRatio > 0 ? m_aspectRatio : kFallbackAspectRatio;
 }
 
 void ThreadInlineVideoWidget::rebuildPoster()
@@ -204,8 +217,14 @@ void ThreadInlineVideoWidget::rebuildPoster()
 void ThreadInlineVideoWidget::updateView()
 {
     m_caption->setText(captionText());
-    m_poster->action()->setState(isPlayable(), m_loading);
-    m_poster->setVisible(!m_player);
+    m_captionRow->setVisible(isCaptionShown());
+    m_poster->setActionState(isPlayable(), m_loading);
+    m_poster->setVisible(!isPlayerShown());
+    if (m_player) {
+        m_player->setVisible(isPlayerShown());
+        // Without the caption the player reaches the card's rounded bottom.
+        m_player->setCornerRadii(kInnerRadius, isCaptionShown() ? 0 : kInnerRadius);
+    }
     m_box->setAspectRatio(resolvedAspectRatio());
 }
 
@@ -222,13 +241,16 @@ void ThreadInlineVideoWidget::startPlayback()
     }
     m_loading = true;
     m_errorText.reset();
+    updateView();
+    // Making the engine and opening the address can hold the event loop for a while (the
+    // platform's media framework starts on first use): the spinner goes on screen first.
+    m_poster->repaint();
     const auto* factory = m_context.tryRead<VideoBackendFactory>();
     m_loadingBackend =
         factory && factory->create ? factory->create() : createQtMultimediaVideoBackend();
     VideoBackend* backend = m_loadingBackend.get();
     connect(backend, &VideoBackend::ready, this, &ThreadInlineVideoWidget::onBackendReady);
     connect(backend, &VideoBackend::failed, this, &ThreadInlineVideoWidget::onBackendFailed);
-    updateView();
     backend->load(*address);
 }
 
@@ -240,17 +262,33 @@ void ThreadInlineVideoWidget::onBackendReady(double aspectRatio)
     disconnect(m_loadingBackend.get(), nullptr, this, nullptr);
     m_backend = std::move(m_loadingBackend);
     m_aspectRatio = aspectRatio > 0 && std::isfinite(aspectRatio) ? aspectRatio : 0;
+    // Made hidden: the poster and its spinner stay while the video buffers, until the first
+    // picture is drawn.
     auto* player = new ThreadInlineVideoPlayer(*m_backend, m_box);
-    player->setTopCornerRadius(kInnerRadius);
+    player->hide();
     connect(player, &ThreadInlineVideoPlayer::optionsRequested, this,
             &ThreadInlineVideoWidget::showVideoOptionsSheet);
     connect(player, &ThreadInlineVideoPlayer::returnedHome, m_box, &VideoAspectBox::layoutChildren);
+    connect(player->frameView(), &VideoFrameView::firstFrameArrived, this,
+            &ThreadInlineVideoWidget::showPlayer);
+    // A video without pictures, or one that ends before its first, shows the player anyway.
+    connect(m_backend.get(), &VideoBackend::finished, this, &ThreadInlineVideoWidget::showPlayer);
     m_player = player;
-    m_loading = false;
     m_box->layoutChildren();
-    player->show();
     updateView();
     m_backend->play();
+    if (!m_backend->hasVideo()) {
+        showPlayer();
+    }
+}
+
+void ThreadInlineVideoWidget::showPlayer()
+{
+    if (!m_player || !m_loading) {
+        return;
+    }
+    m_loading = false;
+    updateView();
 }
 
 void ThreadInlineVideoWidget::onBackendFailed(const QString& reason)

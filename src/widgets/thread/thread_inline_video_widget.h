@@ -21,15 +21,19 @@ class VideoPosterView;
 // player with its controls.
 //
 // A tap on the poster loads the video (only http and https addresses) through the engine that
-// the context's VideoBackendFactory builds, else through Qt Multimedia; once it is ready the
-// player replaces the poster and plays. A failed load leaves the poster with an error caption
-// and can be tried again. The player's options open the "视频操作" sheet, whose save item hands
-// the video to the widget's media view model, which downloads it into the folder of the video
-// save setting; its outcome appears in a snack bar.
+// the context's VideoBackendFactory builds, else through Qt Multimedia. From the tap on, the
+// poster shows a spinner: on screen before the engine starts (which can hold the event loop
+// for a while) and kept while the ready video buffers, until its first picture arrives (or it
+// turns out to have none, or ends). Then the player replaces the poster and the caption under
+// it. A failed load leaves the poster with an error caption and can be tried again. The player's
+// options open the "视频操作" sheet, whose save item hands the video to the widget's media view
+// model, which downloads it into the folder of the video save setting; its outcome appears in a
+// snack bar.
 //
 // Object names: the box is the section key, the poster's action the play button key; the
-// caption "video-caption", the poster "video-poster", the sheet "video-options-sheet" with its
-// tile "video-option-save"; the player's in thread_inline_video_player.h.
+// caption "video-caption" in its row "video-caption-row", the poster "video-poster", the sheet
+// "video-options-sheet" with its tile "video-option-save"; the player's in
+// thread_inline_video_player.h.
 class ThreadInlineVideoWidget final : public QWidget {
     Q_OBJECT
 
@@ -50,12 +54,14 @@ public:
     void setVideo(std::optional<QString> videoUrl, std::optional<QString> coverUrl);
 
     bool isPlayable() const { return m_videoUrl.has_value(); }
+    // From the tap until the player shows.
     bool isLoading() const { return m_loading; }
     MediaSaveViewModel* mediaModel() const { return m_media; }
     const std::optional<QString>& errorText() const { return m_errorText; }
     QString captionText() const;
-    // The box's aspect ratio: the ready video's when above 0, else 16:9.
+    // The box's aspect ratio: the shown video's when above 0, else 16:9.
     double resolvedAspectRatio() const;
+    // The player once the video is ready; hidden until it shows.
     ThreadInlineVideoPlayer* player() const;
     VideoBackend* backend() const { return m_backend.get(); }
 
@@ -81,6 +87,11 @@ private:
     QList<OptionItem> optionItems();
     void onBackendReady(double aspectRatio);
     void onBackendFailed(const QString& reason);
+    // The ready video has something to show: the player replaces the poster.
+    void showPlayer();
+    bool isPlayerShown() const;
+    // The caption shows except while the player does.
+    bool isCaptionShown() const;
     void disposeControllers();
     void rebuildPoster();
     void updateView();
@@ -94,6 +105,7 @@ private:
 
     VideoAspectBox* m_box = nullptr;
     VideoPosterView* m_poster = nullptr;
+    QWidget* m_captionRow = nullptr;
     QLabel* m_caption = nullptr;
     // The engine once ready, and the one still loading.
     std::unique_ptr<VideoBackend> m_backend;

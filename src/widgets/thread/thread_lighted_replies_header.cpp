@@ -2,6 +2,7 @@
 
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/hover_button.h"
 
@@ -68,10 +69,13 @@ protected:
         const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (isDown() || isHovered() || hasKeyboardFocus()) {
+        if (isDown() || isHovered()) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(withAlpha(scheme.onSurface, isDown() ? 0.10 : 0.05));
             painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius, kRadius);
+        }
+        if (hasKeyboardFocus()) {
+            focusRing::paint(painter, QRectF(rect()), kRadius, scheme.primary);
         }
         const QRect inner = rect().adjusted(kPaddingX, kPaddingY, -kPaddingX, -kPaddingY);
 

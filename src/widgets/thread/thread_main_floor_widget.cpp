@@ -43,6 +43,14 @@ protected:
     }
 };
 
+// Whether a card built for one state of the thread shows the other's post as it is: everything
+// but the counters is the same.
+bool samePost(const ThreadMain& a, const ThreadMain& b)
+{
+    return a.tid == b.tid && a.content == b.content && a.meta == b.meta && a.video == b.video &&
+           a.videoCover == b.videoCover && a.hasVideo == b.hasVideo && a.hasVote == b.hasVote;
+}
+
 } // namespace
 
 ThreadMainFloorWidget::ThreadMainFloorWidget(AppContext& context, ThreadMain thread,
@@ -51,18 +59,46 @@ ThreadMainFloorWidget::ThreadMainFloorWidget(AppContext& context, ThreadMain thr
     , m_context(context)
     , m_thread(std::move(thread))
     , m_maxContentWidth(maxContentWidth)
+    , m_card(new ThreadCardFrame(&ColorScheme::surfaceContainerLow, kBorderOpacity, this))
 {
     setObjectName(QStringLiteral("thread-main-floor-card"));
-    auto* card = new ThreadCardFrame(&ColorScheme::surfaceContainerLow, kBorderOpacity, this);
-    card->centreIn(this, maxContentWidth);
+    m_card->centreIn(this, maxContentWidth);
+    rebuild();
+}
 
-    auto* content = new QWidget(card);
-    content->setObjectName(QStringLiteral("thread-main-content-column"));
-    auto* column = new QVBoxLayout(content);
+ThreadMainFloorWidget::~ThreadMainFloorWidget() = default;
+
+void ThreadMainFloorWidget::setThread(ThreadMain thread)
+{
+    const bool keepContent = samePost(m_thread, thread);
+    m_thread = std::move(thread);
+    if (keepContent) {
+        applyCounts();
+    } else {
+        rebuild();
+    }
+}
+
+void ThreadMainFloorWidget::setMaxContentWidth(double maxContentWidth)
+{
+    m_maxContentWidth = maxContentWidth;
+    m_card->setMaxContentWidth(maxContentWidth);
+}
+
+void ThreadMainFloorWidget::rebuild()
+{
+    if (m_content) {
+        // Later: a tap inside the old content may be what asked for the new one.
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = new QWidget(m_card);
+    m_content->setObjectName(QStringLiteral("thread-main-content-column"));
+    auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* author = new AuthorInfoWidget(m_context, m_thread.meta, false, true, content);
+    auto* author = new AuthorInfoWidget(m_context, m_thread.meta, false, true, m_content);
     connect(author, &AuthorInfoWidget::userHomeRequested, this,
             &ThreadMainFloorWidget::userHomeRequested);
     column->addWidget(author);
@@ -72,16 +108,15 @@ ThreadMainFloorWidget::ThreadMainFloorWidget(AppContext& context, ThreadMain thr
     const auto addPill = [&](const QString& key, appIcons::Glyph glyph, const QString& text) {
         PillBadge::Look look;
         look.glyph = glyph;
-        auto* pill = new PillBadge(text, look, content);
+        auto* pill = new PillBadge(text, look, m_content);
         pill->setObjectName(QStringLiteral("thread-main-pill-") + key);
         pills->addWidget(pill);
+        return pill;
     };
-    addPill(QStringLiteral("recommend"), appIcons::thumbUpOutline,
-            QString::number(m_thread.recommend) + QStringLiteral("推荐"));
-    addPill(QStringLiteral("replies"), appIcons::chatOutline,
-            QString::number(m_thread.replies) + QStringLiteral("回复"));
-    addPill(QStringLiteral("read"), appIcons::eyeOutline,
-            QString::number(m_thread.read) + QStringLiteral("浏览"));
+    m_recommendPill = addPill(QStringLiteral("recommend"), appIcons::thumbUpOutline, QString());
+    m_repliesPill = addPill(QStringLiteral("replies"), appIcons::chatOutline, QString());
+    m_readPill = addPill(QStringLiteral("read"), appIcons::eyeOutline, QString());
+    applyCounts();
     if (m_thread.hasVote) {
         addPill(QStringLiteral("vote"), appIcons::chartBar, QStringLiteral("投票贴"));
     }
@@ -91,12 +126,12 @@ ThreadMainFloorWidget::ThreadMainFloorWidget(AppContext& context, ThreadMain thr
     }
     column->addLayout(pills);
     column->addSpacing(kPillsGap);
-    column->addWidget(new MainDivider(content));
+    column->addWidget(new MainDivider(m_content));
     column->addSpacing(kDividerGap);
 
     m_postBody =
         createThreadPostBody(m_context, m_thread.content, TextRole::bodyLarge, kBodyLineHeight,
-                             QStringLiteral("thread-main:") + m_thread.tid, content);
+                             QStringLiteral("thread-main:") + m_thread.tid, m_content);
     m_postBody->setObjectName(QStringLiteral("thread-main-content"));
     connect(m_postBody, &PelorandHtmlWidget::linkTapped, this, &ThreadMainFloorWidget::linkTapped);
     connect(m_postBody, &PelorandHtmlWidget::openPhotoGalleryRequested, this,
@@ -109,10 +144,15 @@ ThreadMainFloorWidget::ThreadMainFloorWidget(AppContext& context, ThreadMain thr
         column->addSpacing(kVideoGap);
         column->addWidget(new ThreadInlineVideoWidget(
             m_context, videoUrl, cover, QStringLiteral("thread-main-video-section"),
-            QStringLiteral("thread-main-video-play"), content));
+            QStringLiteral("thread-main-video-play"), m_content));
     }
 
-    card->column()->addWidget(content);
+    m_card->column()->addWidget(m_content);
 }
 
-ThreadMainFloorWidget::~ThreadMainFloorWidget() = default;
+void ThreadMainFloorWidget::applyCounts()
+{
+    m_recommendPill->setText(QString::number(m_thread.recommend) + QStringLiteral("推荐"));
+    m_repliesPill->setText(QString::number(m_thread.replies) + QStringLiteral("回复"));
+    m_readPill->setText(QString::number(m_thread.read) + QStringLiteral("浏览"));
+}

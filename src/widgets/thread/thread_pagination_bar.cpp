@@ -2,6 +2,7 @@
 
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 #include "widgets/common/theme_hook.h"
@@ -121,10 +122,12 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const bool ring = isEnabled() && hasFocus() && m_keyboardFocus;
-        painter.setPen(ring ? QPen(scheme.primary, 2) : QPen(Qt::NoPen));
+        painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRoundedRect(box, kButtonRadius, kButtonRadius);
+        if (isEnabled() && hasFocus() && m_keyboardFocus) {
+            focusRing::paint(painter, QRectF(rect()), kButtonRadius, scheme.primary);
+        }
 
         // Icon and label centred together.
         const QFont font = boldFont(this);

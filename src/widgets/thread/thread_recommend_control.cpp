@@ -1,6 +1,7 @@
 #include "widgets/thread/thread_recommend_control.h"
 
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 #include "widgets/common/circular_spinner.h"
@@ -114,9 +115,8 @@ protected:
         const QRectF whole = QRectF(m_control->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         paintSurface(painter, whole, visual.background, visual.content, visual.border);
         if (hasKeyboardFocus()) {
-            painter.setPen(QPen(scheme.primary, 2));
             painter.setClipRect(rect());
-            painter.drawPath(stadium(whole.adjusted(1, 1, -1, -1)));
+            focusRing::paint(painter, stadium(whole.adjusted(1, 1, -1, -1)), scheme.primary);
             painter.setClipping(false);
         }
         const double iconTop = (height() - kIconSize) / 2.0;
@@ -155,8 +155,7 @@ protected:
         paintSurface(painter, whole, scheme.surfaceContainerLow, scheme.onSurfaceVariant,
                      visual.border);
         if (hasKeyboardFocus()) {
-            painter.setPen(QPen(scheme.primary, 2));
-            painter.drawRect(QRectF(rect()).adjusted(1, 3, -3, -3));
+            focusRing::paint(painter, QRectF(rect()).adjusted(0, 2, -2, -2), 0, scheme.primary);
         }
         const QColor iconColor =
             checking ? withAlpha(scheme.onSurfaceVariant, 0.45) : scheme.onSurfaceVariant;

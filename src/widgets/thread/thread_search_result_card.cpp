@@ -2,6 +2,7 @@
 
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "utils/html/html_snippet_text.h"
 #include "utils/single_line_text.h"
@@ -333,8 +334,6 @@ void ThreadSearchResultCard::paintEvent(QPaintEvent*)
     painter.setPen(QPen(s.outlineVariant, 1));
     painter.drawRoundedRect(box, kCardRadius, kCardRadius);
     if (hasKeyboardFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(s.primary, 2));
-        painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
+        focusRing::paint(painter, box, kCardRadius, s.primary);
     }
 }

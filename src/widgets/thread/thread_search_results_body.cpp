@@ -2,11 +2,13 @@
 
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 #include "utils/single_line_text.h"
 #include "viewModels/list/thread_search_view_model.h"
 #include "widgets/common/clamped_label.h"
+#include "widgets/common/flow_layout.h"
 #include "widgets/common/hover_button.h"
 #include "widgets/common/lazy_card_column.h"
 #include "widgets/common/linear_progress_indicator.h"
@@ -17,17 +19,13 @@
 
 #include <QAbstractButton>
 #include <QBoxLayout>
-#include <QEvent>
 #include <QFontMetrics>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QWheelEvent>
 
 #include <algorithm>
-#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -120,9 +118,7 @@ protected:
         painter.setPen(on ? QPen(Qt::NoPen) : QPen(s.outlineVariant, 1));
         painter.drawRoundedRect(box, 8, 8);
         if (hasKeyboardFocus()) {
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(s.primary, 2));
-            painter.drawRoundedRect(box, 8, 8);
+            focusRing::paint(painter, QRectF(rect()), 8, s.primary);
         }
         painter.setFont(chipFont(this, on));
         painter.setPen(content);
@@ -130,58 +126,27 @@ protected:
     }
 };
 
-// Fades the chips out towards an edge where the row goes on.
-class SearchStripFade final : public QWidget {
-public:
-    SearchStripFade(bool atEnd, QWidget* parent)
-        : QWidget(parent)
-        , m_atEnd(atEnd)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFixedWidth(28);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const QColor surface = PelorandThemeContext::colorScheme(this).surface;
-        QLinearGradient gradient(0, 0, width(), 0);
-        gradient.setColorAt(m_atEnd ? 0 : 1, withAlpha(surface, 0));
-        gradient.setColorAt(m_atEnd ? 1 : 0, surface);
-        QPainter painter(this);
-        painter.fillRect(rect(), gradient);
-    }
-
-private:
-    bool m_atEnd;
-};
-
-// A row of sort chips that scrolls sideways; the wheel scrolls it while it overflows.
-class SearchSortStrip final : public QScrollArea {
+// The sort chips in a row that wraps onto further rows when the width runs out, so that every
+// chip stays in sight at any width.
+class SearchSortStrip final : public QWidget {
 public:
     using Changed = std::function<void(ThreadSearchSort)>;
 
     SearchSortStrip(Changed onChanged, QWidget* parent)
-        : QScrollArea(parent)
+        : QWidget(parent)
         , m_onChanged(std::move(onChanged))
     {
         setObjectName(QStringLiteral("search-sort-strip"));
-        setFixedHeight(kStripHeight);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setWidgetResizable(true);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-
-        auto* row = new QWidget;
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, (kStripHeight - kChipHeight) / 2, 0,
-                                   (kStripHeight - kChipHeight) / 2);
-        layout->setSpacing(kChipGap);
+        auto* layout = new FlowLayout(this, kChipGap, kChipGap);
+        const int padding = (kStripHeight - kChipHeight) / 2;
+        layout->setContentsMargins(0, padding, 0, padding);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         const QList<ThreadSearchSort>& sorts = allThreadSearchSorts();
         for (qsizetype i = 0; i < sorts.size(); ++i) {
             const ThreadSearchSort sort = sorts.at(i);
-            auto* chip = new SearchSortChip(threadSearchSortLabel(sort), row);
+            auto* chip = new SearchSortChip(threadSearchSortLabel(sort), this);
             chip->setObjectName(QStringLiteral("search-sort-chip-%1").arg(i));
             QObject::connect(chip, &QAbstractButton::clicked, this, [this, sort] {
                 if (m_onChanged) {
@@ -192,21 +157,7 @@ public:
             layout->addWidget(chip);
             m_chips.append(chip);
         }
-        layout->addStretch(1);
-        setWidget(row);
-        row->setAutoFillBackground(false);
-        viewport()->setAutoFillBackground(false);
-
-        m_startFade = new SearchStripFade(false, this);
-        m_endFade = new SearchStripFade(true, this);
-        QObject::connect(horizontalScrollBar(), &QScrollBar::valueChanged, this,
-                         [this] { updateFades(); });
-        QObject::connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this,
-                         [this] { updateFades(); });
-        updateFades();
     }
-
-    void setChangedHandler(Changed onChanged) { m_onChanged = std::move(onChanged); }
 
     void setSelected(ThreadSearchSort selected)
     {
@@ -216,48 +167,12 @@ public:
         }
     }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QScrollArea::resizeEvent(event);
-        updateFades();
-    }
-
-    void wheelEvent(QWheelEvent* event) override
-    {
-        QScrollBar* bar = horizontalScrollBar();
-        if (bar->maximum() <= bar->minimum()) {
-            event->ignore();
-            return;
-        }
-        const QPoint pixels = event->pixelDelta();
-        const QPoint angle = event->angleDelta();
-        int delta = 0;
-        if (!pixels.isNull()) {
-            delta = std::abs(pixels.x()) > std::abs(pixels.y()) ? pixels.x() : pixels.y();
-        } else {
-            delta = (std::abs(angle.x()) > std::abs(angle.y()) ? angle.x() : angle.y()) / 2;
-        }
-        bar->setValue(bar->value() - delta);
-        event->accept();
-    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return layout()->heightForWidth(width); }
 
 private:
-    void updateFades()
-    {
-        const QScrollBar* bar = horizontalScrollBar();
-        m_startFade->setGeometry(0, 0, m_startFade->width(), height());
-        m_endFade->setGeometry(width() - m_endFade->width(), 0, m_endFade->width(), height());
-        m_startFade->setVisible(bar->value() > bar->minimum());
-        m_endFade->setVisible(bar->value() < bar->maximum());
-        m_startFade->raise();
-        m_endFade->raise();
-    }
-
     Changed m_onChanged;
     QList<SearchSortChip*> m_chips;
-    SearchStripFade* m_startFade = nullptr;
-    SearchStripFade* m_endFade = nullptr;
 };
 
 ThreadSearchResultsBody::ThreadSearchResultsBody(ThreadSearchViewModel& model, QWidget* parent)

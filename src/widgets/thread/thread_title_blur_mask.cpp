@@ -2,6 +2,7 @@
 
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/theme_hook.h"
 
@@ -158,9 +159,12 @@ protected:
         }
         painter.setClipping(false);
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(hasFocus() ? s.primary : s.outlineVariant, hasFocus() ? 2 : 1));
-        const double inset = hasFocus() ? 1 : 0.5;
-        painter.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), radius, radius);
+        if (hasFocus()) {
+            focusRing::paint(painter, box, radius, s.primary);
+        } else {
+            painter.setPen(QPen(s.outlineVariant, 1));
+            painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        }
         paintChip(painter, s);
     }
 

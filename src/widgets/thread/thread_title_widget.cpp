@@ -2,6 +2,7 @@
 
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 #include "widgets/common/clamped_label.h"
@@ -42,10 +43,13 @@ protected:
         const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (isDown() || isHovered() || hasKeyboardFocus()) {
+        if (isDown() || isHovered()) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(withAlpha(scheme.onSurface, stateLayer::opacity(isDown())));
             painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+        }
+        if (hasKeyboardFocus()) {
+            focusRing::paintRound(painter, QRectF(rect()), scheme.primary);
         }
         appIcons::paint(painter, rect(), appIcons::arrowLeft, scheme.onSurface, 22);
     }

@@ -7,6 +7,7 @@
 #include "widgets/common/confirm_dialog.h"
 #include "widgets/common/cross_fade_switcher.h"
 #include "widgets/common/snack_bar_host.h"
+#include "widgets/common/theme_hook.h"
 #include "widgets/thread/pinned_shortcut_button.h"
 #include "widgets/thread/sort_segmented_button.h"
 #include "widgets/thread/thread_board_tabs.h"
@@ -25,6 +26,7 @@ constexpr int kSideInset = 16;
 constexpr int kWideSlot = 112;
 constexpr int kNarrowSlot = 40;
 constexpr int kCenterMaxWidth = 360;
+constexpr int kRowSpacing = 8;
 
 // "精华列表按官方顺序展示" with a sparkle, in place of the sort switch on the essence board.
 class EssenceNote final : public QWidget {
@@ -105,7 +107,7 @@ TopBar::TopBar(ThreadListViewModel& model, PinnedThreadShortcutsViewModel& pinne
     m_center->setMaximumWidth(kCenterMaxWidth);
     auto* row = new QHBoxLayout(m_collapsedRow);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(kRowSpacing);
     row->addWidget(m_leftSlot);
     row->addStretch(1);
     row->addWidget(m_center, 100);
@@ -147,7 +149,8 @@ TopBar::TopBar(ThreadListViewModel& model, PinnedThreadShortcutsViewModel& pinne
 
     syncWithModel();
     syncWithPinned();
-    updateWidthForm();
+    // The labels' widths follow the theme's fonts.
+    followTheme(this, [this] { updateWidthForm(); });
 }
 
 TopBar::~TopBar() = default;
@@ -173,6 +176,7 @@ void TopBar::syncWithModel()
         m_sort->setSort(m_model.currentSortType());
     }
     m_center->setCurrentIndex(essence ? 1 : 0);
+    updateWidthForm();
 }
 
 void TopBar::syncWithPinned()
@@ -188,7 +192,12 @@ void TopBar::resizeEvent(QResizeEvent* event)
 
 void TopBar::updateWidthForm()
 {
-    m_narrow = width() - 2 * kSideInset < narrowWidth;
+    // The side buttons keep their labels only while the centre control still gets the width
+    // its own labels need beside them.
+    const int inner = width() - 2 * kSideInset;
+    const QWidget* centre = m_center->currentPage();
+    const int centreWidth = centre ? centre->sizeHint().width() : 0;
+    m_narrow = inner < narrowWidth || inner - 2 * kWideSlot - 2 * kRowSpacing < centreWidth;
     const int slot = m_narrow ? kNarrowSlot : kWideSlot;
     m_leftSlot->setFixedWidth(slot);
     m_rightSlot->setFixedWidth(slot);

@@ -25,7 +25,9 @@ class TopBar final : public QWidget {
 public:
     static constexpr int fullHeight = 126;
     static constexpr int searchOnlyHeight = 70;
-    // Narrower than this inside the side insets, the side buttons show icons only.
+    // Narrower than this inside the side insets, the side buttons show icons only; so they do
+    // too when their labels would leave the sort switch (or the essence note) less than the
+    // width of its own labels.
     static constexpr int narrowWidth = 420;
 
     TopBar(ThreadListViewModel& model, PinnedThreadShortcutsViewModel& pinned,

@@ -2,6 +2,7 @@
 
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 
@@ -79,9 +80,12 @@ void TopBarPillButton::paintEvent(QPaintEvent*)
     const QRectF box = QRectF(QPointF(0, (height() - size.height()) / 2.0),
                               QSizeF(std::min(width(), size.width()), size.height()))
                            .adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(hasKeyboardFocus() ? QPen(scheme.primary, 2) : QPen(Qt::NoPen));
+    painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    if (hasKeyboardFocus()) {
+        focusRing::paint(painter, box, box.height() / 2, scheme.primary);
+    }
     if (m_compact || text().isEmpty()) {
         appIcons::paint(painter, box, m_glyph, content, kIconSize);
         return;

@@ -160,6 +160,11 @@ bool QtMultimediaVideoBackend::isMuted() const
     return m_audio->isMuted();
 }
 
+bool QtMultimediaVideoBackend::hasVideo() const
+{
+    return m_player->hasVideo();
+}
+
 void routeVideoThroughDevelopmentProxy(const ForumEndpoints& endpoints)
 {
     if (endpoints.proxyHost.isEmpty() || endpoints.proxyPort == 0) {

@@ -32,6 +32,7 @@ public:
     qint64 duration() const override;
     double volume() const override;
     bool isMuted() const override;
+    bool hasVideo() const override;
 
 private:
     void onStatusChanged(QMediaPlayer::MediaStatus status);

@@ -78,10 +78,18 @@ void ThreadInlineVideoPlayer::syncVolume()
     m_bar->setVolume(m_backend.volume(), m_backend.isMuted());
 }
 
-void ThreadInlineVideoPlayer::setTopCornerRadius(double radius)
+void ThreadInlineVideoPlayer::setCornerRadii(double top, double bottom)
 {
-    m_radius = radius;
-    m_frame->setTopCornerRadius(isFullWindow() ? 0 : radius);
+    m_topRadius = top;
+    m_bottomRadius = bottom;
+    applyCornerRadii();
+}
+
+void ThreadInlineVideoPlayer::applyCornerRadii()
+{
+    const bool square = isFullWindow();
+    m_frame->setCornerRadii(square ? 0 : m_topRadius, square ? 0 : m_bottomRadius);
+    m_bar->setBottomCornerRadius(square ? 0 : m_bottomRadius);
 }
 
 void ThreadInlineVideoPlayer::setFullWindow(bool fullWindow)
@@ -109,7 +117,7 @@ void ThreadInlineVideoPlayer::setFullWindow(bool fullWindow)
         show();
         Q_EMIT returnedHome();
     }
-    m_frame->setTopCornerRadius(fullWindow ? 0 : m_radius);
+    applyCornerRadii();
     m_bar->setFullWindow(fullWindow);
 }
 

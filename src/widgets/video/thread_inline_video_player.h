@@ -23,7 +23,8 @@ public:
     VideoFrameView* frameView() const { return m_frame; }
     bool isFullWindow() const { return m_home != nullptr; }
     void setFullWindow(bool fullWindow);
-    void setTopCornerRadius(double radius);
+    // The corners of the box it plays in; square while it covers the window.
+    void setCornerRadii(double top, double bottom);
     // Pauses a playing video, else plays (from the start once it has ended).
     void togglePlayback();
 
@@ -39,11 +40,13 @@ protected:
 
 private:
     void syncVolume();
+    void applyCornerRadii();
 
     VideoBackend& m_backend;
     VideoFrameView* m_frame;
     VideoControlBar* m_bar;
     // The box the player came from while it covers the window.
     QPointer<QWidget> m_home;
-    double m_radius = 0;
+    double m_topRadius = 0;
+    double m_bottomRadius = 0;
 };

@@ -33,6 +33,8 @@ public:
     virtual qint64 duration() const = 0;
     virtual double volume() const = 0;
     virtual bool isMuted() const = 0;
+    // Known once ready: whether the video has pictures at all (false: sound only).
+    virtual bool hasVideo() const = 0;
 
 Q_SIGNALS:
     // The video is initialised; aspectRatio is width / height, 0 when unknown.

@@ -1,7 +1,9 @@
 #include "widgets/video/video_control_bar.h"
 
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
+#include "widgets/video/video_frame_view.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -49,9 +51,12 @@ void VideoControlButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     if (isDown() || isHovered() || hasKeyboardFocus()) {
-        painter.setPen(hasKeyboardFocus() ? QPen(Qt::white, 1.5) : QPen(Qt::NoPen));
+        painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 255, 255, isDown() ? 61 : 36));
         painter.drawEllipse(box);
+    }
+    if (hasKeyboardFocus()) {
+        focusRing::paintRound(painter, box, Qt::white);
     }
     appIcons::paint(painter, box, m_glyph, Qt::white, kIconSize);
 }
@@ -248,6 +253,12 @@ void VideoControlBar::setFullWindow(bool fullWindow)
                            fullWindow ? QStringLiteral("退出全窗口") : QStringLiteral("全窗口"));
 }
 
+void VideoControlBar::setBottomCornerRadius(double radius)
+{
+    m_bottomRadius = radius;
+    update();
+}
+
 QString VideoControlBar::formatTime(qint64 ms)
 {
     const qint64 seconds = std::max<qint64>(0, ms) / 1000;
@@ -277,5 +288,6 @@ void VideoControlBar::paintEvent(QPaintEvent*)
     QLinearGradient shade(0, 0, 0, height());
     shade.setColorAt(0, QColor(0, 0, 0, 0));
     shade.setColorAt(1, QColor(0, 0, 0, 153));
-    painter.fillRect(rect(), shade);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(roundedBoxPath(QRectF(rect()), 0, m_bottomRadius), shade);
 }

@@ -74,6 +74,8 @@ public:
     void setDuration(qint64 durationMs);
     void setVolume(double volume, bool muted);
     void setFullWindow(bool fullWindow);
+    // Rounds the bottom corners of the shade (the bar sits at the bottom of a rounded card).
+    void setBottomCornerRadius(double radius);
 
     QString timeText() const;
     // "m:ss", or "h:mm:ss" from one hour on.
@@ -102,4 +104,5 @@ private:
     VideoControlButton* m_options;
     qint64 m_position = 0;
     qint64 m_duration = 0;
+    double m_bottomRadius = 0;
 };

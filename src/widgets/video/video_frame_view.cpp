@@ -4,20 +4,25 @@
 #include <QPainterPath>
 #include <QVideoSink>
 
-QPainterPath roundedTopRect(const QRectF& rect, double radius)
+#include <algorithm>
+
+QPainterPath roundedBoxPath(const QRectF& rect, double topRadius, double bottomRadius)
 {
+    const double limit = std::min(rect.width(), rect.height()) / 2;
+    const double top = std::clamp(topRadius, 0.0, limit);
+    const double bottom = std::clamp(bottomRadius, 0.0, limit);
     QPainterPath path;
-    const double r = std::min({radius, rect.width() / 2, rect.height() / 2});
-    if (r <= 0) {
-        path.addRect(rect);
-        return path;
-    }
-    path.moveTo(rect.bottomLeft());
-    path.lineTo(rect.left(), rect.top() + r);
-    path.arcTo(QRectF(rect.left(), rect.top(), 2 * r, 2 * r), 180, -90);
-    path.lineTo(rect.right() - r, rect.top());
-    path.arcTo(QRectF(rect.right() - 2 * r, rect.top(), 2 * r, 2 * r), 90, -90);
-    path.lineTo(rect.bottomRight());
+    path.moveTo(rect.left(), rect.bottom() - bottom);
+    path.lineTo(rect.left(), rect.top() + top);
+    path.arcTo(QRectF(rect.left(), rect.top(), 2 * top, 2 * top), 180, -90);
+    path.lineTo(rect.right() - top, rect.top());
+    path.arcTo(QRectF(rect.right() - 2 * top, rect.top(), 2 * top, 2 * top), 90, -90);
+    path.lineTo(rect.right(), rect.bottom() - bottom);
+    path.arcTo(
+        QRectF(rect.right() - 2 * bottom, rect.bottom() - 2 * bottom, 2 * bottom, 2 * bottom), 0,
+        -90);
+    path.lineTo(rect.left() + bottom, rect.bottom());
+    path.arcTo(QRectF(rect.left(), rect.bottom() - 2 * bottom, 2 * bottom, 2 * bottom), 270, -90);
     path.closeSubpath();
     return path;
 }
@@ -28,15 +33,20 @@ VideoFrameView::VideoFrameView(QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+        const bool first = !m_frame.isValid() && frame.isValid();
         m_frame = frame;
         m_stale = true;
         update();
+        if (first) {
+            Q_EMIT firstFrameArrived();
+        }
     });
 }
 
-void VideoFrameView::setTopCornerRadius(double radius)
+void VideoFrameView::setCornerRadii(double top, double bottom)
 {
-    m_radius = radius;
+    m_topRadius = top;
+    m_bottomRadius = bottom;
     update();
 }
 
@@ -45,7 +55,7 @@ void VideoFrameView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setClipPath(roundedTopRect(QRectF(rect()), m_radius));
+    painter.setClipPath(roundedBoxPath(QRectF(rect()), m_topRadius, m_bottomRadius));
     painter.fillRect(rect(), Qt::black);
     if (m_stale) {
         m_image = m_frame.isValid() ? m_frame.toImage() : QImage();

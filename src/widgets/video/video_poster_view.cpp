@@ -3,6 +3,7 @@
 #include "services/media/image_loader.h"
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 #include "widgets/common/circular_spinner.h"
@@ -93,9 +94,12 @@ void VideoPosterAction::paintEvent(QPaintEvent*)
     if (takesTaps() && (isDown() || isHovered())) {
         fill = blendOver(fill, Qt::white, stateLayer::opacity(isDown()));
     }
-    painter.setPen(hasKeyboardFocus() ? QPen(Qt::white, 2) : QPen(Qt::NoPen));
+    painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawEllipse(box);
+    if (hasKeyboardFocus()) {
+        focusRing::paintRound(painter, QRectF(rect()), Qt::white);
+    }
     appIcons::paint(painter, box, m_playable ? appIcons::play : appIcons::informationOutline,
                     Qt::white, kIconSize);
 }
@@ -122,6 +126,12 @@ VideoPosterView::VideoPosterView(ImageLoader* loader, std::optional<QUrl> cover,
     });
 }
 
+void VideoPosterView::setActionState(bool playable, bool loading)
+{
+    m_action->setState(playable, loading);
+    m_action->move((width() - m_action->width()) / 2, (height() - m_action->height()) / 2);
+}
+
 void VideoPosterView::setTopCornerRadius(double radius)
 {
     m_radius = radius;
@@ -141,7 +151,7 @@ void VideoPosterView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box(rect());
-    painter.setClipPath(roundedTopRect(box, m_radius));
+    painter.setClipPath(roundedBoxPath(box, m_radius, 0));
     if (!m_cover.isNull()) {
         // Cover the box, cut evenly at the sides that overflow.
         const QSizeF covered =

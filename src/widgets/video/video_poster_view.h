@@ -53,6 +53,8 @@ public:
     VideoPosterView(ImageLoader* loader, std::optional<QUrl> cover, QWidget* parent = nullptr);
 
     VideoPosterAction* action() const { return m_action; }
+    // The action's state, kept in the middle whatever its size.
+    void setActionState(bool playable, bool loading);
     void setTopCornerRadius(double radius);
     bool isCoverBroken() const { return m_broken; }
     bool hasCoverImage() const { return !m_cover.isNull(); }

@@ -1,6 +1,7 @@
 #include "widgets/vote/dual_image_vote_option_card.h"
 
 #include "theme/app_icons.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 #include "widgets/vote/vote_image.h"
@@ -98,8 +99,8 @@ protected:
         painter.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), kRadius - inset,
                                 kRadius - inset);
         if (m_card->hasKeyboardFocus()) {
-            painter.setPen(QPen(s.primary, 2));
-            painter.drawRoundedRect(box.adjusted(4, 4, -4, -4), kRadius - 4, kRadius - 4);
+            // Inside the chosen border, which is up to 2 wide.
+            focusRing::paint(painter, box.adjusted(3, 3, -3, -3), kRadius - 3, s.primary);
         } else if (m_card->m_toggleable && (m_card->isHovered() || m_card->isPressed())) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(voteStyle::withOpacity(

@@ -1,5 +1,6 @@
 #include "widgets/vote/vote_button.h"
 
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 #include "widgets/common/circular_spinner.h"
@@ -92,9 +93,7 @@ void VoteButton::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(box, radius, radius);
     }
     if (hasKeyboardFocus()) {
-        painter.setPen(QPen(s.primary, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+        focusRing::paint(painter, box, radius, s.primary);
     }
 
     const QFont font = PelorandThemeContext::font(this, TextRole::labelLarge);

@@ -1,6 +1,7 @@
 #include "widgets/vote/vote_option_tile.h"
 
 #include "theme/app_icons.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 #include "widgets/vote/vote_style.h"
@@ -204,9 +205,7 @@ void VoteOptionTile::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(box, kRadius, kRadius);
     }
     if (hasKeyboardFocus()) {
-        painter.setPen(QPen(s.primary, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(2, 2, -2, -2), kRadius - 2, kRadius - 2);
+        focusRing::paint(painter, box.adjusted(1, 1, -1, -1), kRadius - 1, s.primary);
     }
 
     painter.setFont(contentFont());

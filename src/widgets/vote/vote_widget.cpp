@@ -1,6 +1,7 @@
 #include "widgets/vote/vote_widget.h"
 
 #include "viewModels/vote/poll_view_model.h"
+#include "widgets/common/focus_keeper.h"
 #include "widgets/common/inline_state_row.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/vote/dual_image_vote_widget.h"
@@ -69,6 +70,12 @@ VoteWidget::Shown VoteWidget::wanted() const
 }
 
 void VoteWidget::render()
+{
+    // Voting, withdrawing and retrying hide or disable the control that was tapped.
+    keepFocusWithin(this, [this] { apply(); });
+}
+
+void VoteWidget::apply()
 {
     const Shown shown = wanted();
     if (shown == m_shown && (shown == Shown::text || shown == Shown::dual)) {

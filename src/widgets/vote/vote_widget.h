@@ -11,7 +11,8 @@ class VoteLayout;
 // The live poll of a post, keyed "post-vote-" + id. It renders its poll model, which it starts
 // loading at once: a loading card, an error card with "重试", or the poll in the picture layout
 // (two options, both with a picture, in a picture poll) or the text layout. Taps go to the
-// model; its failure sentences appear in a floating snack bar.
+// model; its failure sentences appear in a floating snack bar. The keyboard focus never
+// leaves the poll because a control in it went away or was disabled.
 //
 // Object names: the loading card "vote-loading-card" with its text "vote-loading-text"; the
 // error card "vote-load-error" with "vote-load-error-title", "vote-load-error-message" and
@@ -36,7 +37,10 @@ private:
     enum class Shown { nothing, loading, error, text, dual };
 
     Shown wanted() const;
+    // Renders the model; the keyboard focus, when inside, stays inside (on the same control
+    // when it is still there and usable, else on the poll itself).
     void render();
+    void apply();
     QWidget* buildStateCard(Shown shown);
     void setContent(QWidget* content, Shown shown);
 

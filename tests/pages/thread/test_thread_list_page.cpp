@@ -4,6 +4,7 @@
 #include "support/fake_thread_list_routes.h"
 #include "support/held_search_service.h"
 #include "support/task_runner.h"
+#include "theme/pelorand_theme_context.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "userdata/pinned_thread_shortcut_store.h"
 #include "utils/app_context.h"
@@ -17,6 +18,8 @@
 #include "widgets/thread/top_bar.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -295,6 +298,111 @@ private Q_SLOTS:
         QTest::mouseClick(find(u"thread-list-tab-main"_s), Qt::LeftButton);
         QTRY_VERIFY(find(u"sort-switcher"_s)->isVisible());
         QVERIFY(publish->isChecked()); // the main board kept its sort
+    }
+
+    // At any width the sort segments get the width of their labels, and the side buttons
+    // stand beside them, each whole inside the bar.
+    void controlRowGivesLabelsTheirWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("480") << 480;
+        QTest::newRow("720") << 720;
+        QTest::newRow("1280") << 1280;
+    }
+
+    void controlRowGivesLabelsTheirWidth()
+    {
+        QFETCH(int, width);
+        m_window->resize(width, 700);
+        m_page->resize(m_window->size());
+        auto* bar = find<TopBar>(u"thread-list-top-bar"_s);
+        const QStringList names{u"thread-list-pinned-shortcut-button"_s,
+                                u"thread-sort-newest-reply"_s, u"thread-sort-newest-publish"_s,
+                                u"thread-list-search-button"_s};
+        const auto fault = [&]() -> QString {
+            QList<QRect> placed;
+            for (const QString& name : names) {
+                const QWidget* control = find(name);
+                const QRect rect(control->mapTo(bar, QPoint(0, 0)), control->size());
+                if (control->width() < control->sizeHint().width()) {
+                    return name + u" is narrower than its label"_s;
+                }
+                if (!bar->rect().contains(rect)) {
+                    return name + u" leaves the bar"_s;
+                }
+                for (const QRect& other : std::as_const(placed)) {
+                    if (other.intersects(rect)) {
+                        return name + u" covers its neighbour"_s;
+                    }
+                }
+                placed.append(rect);
+            }
+            return {};
+        };
+        QTRY_COMPARE(fault(), QString());
+    }
+
+    // Tab walks the home screen as it shows: the board tabs, the control row from left to right,
+    // the list, in it the top pagination bar, the cards in order and the bottom bar, then the
+    // new-thread button; each stop draws its focus ring while it holds the focus.
+    void tabWalksTheScreenInOrder()
+    {
+        m_state->pageSize = 2;
+        runTask(m_page->viewModel().refresh());
+        QTRY_VERIFY(!m_page->viewModel().isLoading() && m_page->viewModel().hasNextPage());
+        QTRY_VERIFY(find(u"thread-title-card-2"_s) && find(u"thread-title-card-2"_s)->isVisible());
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        // Tab from nowhere goes to the first stop.
+        if (QWidget* focused = QApplication::focusWidget()) {
+            focused->clearFocus();
+        }
+        const QStringList expected{u"thread-list-tab-main"_s,
+                                   u"thread-list-tab-theater"_s,
+                                   u"thread-list-tab-essence"_s,
+                                   u"thread-list-pinned-shortcut-button"_s,
+                                   u"thread-sort-newest-reply"_s,
+                                   u"thread-sort-newest-publish"_s,
+                                   u"thread-list-search-button"_s,
+                                   u"thread-list-scroll"_s,
+                                   u"thread-list-pagination-top/thread-pagination-next"_s,
+                                   u"thread-title-card-1"_s,
+                                   u"thread-title-card-2"_s,
+                                   u"thread-list-pagination-bottom/thread-pagination-next"_s,
+                                   u"thread_list_create_thread_fab"_s};
+        const auto nameOf = [](const QWidget* widget) {
+            const QWidget* bar = widget->parentWidget();
+            return bar && bar->objectName().startsWith(u"thread-list-pagination"_s)
+                       ? bar->objectName() + u'/' + widget->objectName()
+                       : widget->objectName();
+        };
+        const auto ringPixels = [](QWidget* widget) {
+            const QRgb primary = PelorandThemeContext::colorScheme(widget).primary.rgb();
+            const QImage image = widget->grab().toImage();
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    count += image.pixel(x, y) == primary ? 1 : 0;
+                }
+            }
+            return count;
+        };
+        QStringList walked;
+        QWidget* previous = nullptr;
+        int previousFocused = 0;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(previous ? previous : m_window.get(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            walked.append(nameOf(focused));
+            if (previous) {
+                // The ring went with the focus.
+                QVERIFY2(ringPixels(previous) < previousFocused, qPrintable(walked.at(i - 1)));
+            }
+            previous = focused;
+            previousFocused = ringPixels(focused);
+        }
+        QCOMPARE(walked, expected);
     }
 
     void narrowBarShowsIconsOnly()

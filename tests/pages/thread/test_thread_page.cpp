@@ -14,8 +14,11 @@
 #include "services/thread/thread_recommend_action_service.h"
 #include "services/thread/thread_reply_service.h"
 #include "services/thread/thread_report_service.h"
+#include "services/vote/vote_service.h"
 #include "support/fake_answer_gate.h"
 #include "support/fake_thread_action_routes.h"
+#include "support/fake_vote_routes.h"
+#include "support/held_answer.h"
 #include "support/thread_page_builder.h"
 #include "support/ui/app_router_harness.h"
 #include "utils/detach.h"
@@ -31,9 +34,12 @@
 #include "widgets/thread/reply_floor.h"
 #include "widgets/thread/thread_author_filter_banner.h"
 #include "widgets/thread/thread_bottom_action_pill.h"
+#include "widgets/thread/thread_lighted_replies_section.h"
+#include "widgets/thread/thread_main_floor_widget.h"
 #include "widgets/thread/thread_pagination_bar.h"
 #include "widgets/thread/thread_recommend_control.h"
 #include "widgets/thread/thread_title_widget.h"
+#include "widgets/vote/vote_widget.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -44,6 +50,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using OrderedJson = nlohmann::ordered_json;
@@ -57,6 +64,9 @@ const QString kOtherBoardTid = QStringLiteral("5003");
 const QString kChainTid = QStringLiteral("5004");
 // Written by the signed-in test user (puid 1).
 const QString kOwnTid = QStringLiteral("5005");
+// Two polls in the main post; the signed-in test user wrote its lighted first reply.
+const QString kPollTid = QStringLiteral("5006");
+const QString kOwnLitPid = QStringLiteral("5006001");
 
 FakeThreadAuthor author(int n)
 {
@@ -95,6 +105,18 @@ FakeThread longThread()
     return t;
 }
 
+FakeThread pollThread()
+{
+    FakeThread t = makeThread(kPollTid, 2);
+    t.content = QStringLiteral("<p>两个投票</p><span data-type=\"vote\" data-vote-id=\"%1\"></span>"
+                               "<span data-type=\"vote\" data-vote-id=\"%2\"></span>")
+                    .arg(FakeVoteState::textPollId)
+                    .arg(FakeVoteState::multiplePollId);
+    t.replies[0].author.puid = QStringLiteral("1");
+    t.lightPids = {kOwnLitPid};
+    return t;
+}
+
 QString pidOf(int index)
 {
     return QString::number(kLongTid.toLongLong() * 1000 + index + 1);
@@ -110,16 +132,35 @@ FakeHttpResponse forumAnswer(const OrderedJson& body)
     return FakeHttpResponse::json(body);
 }
 
+// Counts the queued calls and timer events that reach an object.
+class QueuedCallCounter final : public QObject {
+public:
+    explicit QueuedCallCounter(QObject* watched) { watched->installEventFilter(this); }
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall || event->type() == QEvent::Timer) {
+            ++count;
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 // The thread page with the services of its own actions, over the test forum.
 class ActionsApp {
 public:
-    ActionsApp()
-        : collectStatus(*app.httpClient)
+    explicit ActionsApp(QSize size = QSize(1000, 700))
+        : app(size)
+        , collectStatus(*app.httpClient)
         , collect(*app.httpClient)
         , recommend(*app.httpClient)
         , report(*app.httpClient)
+        , votes(*app.httpClient)
     {
         app.context.provideValue<ThreadCollectStatusService>(&collectStatus,
                                                              QStringLiteral("status"));
@@ -127,6 +168,7 @@ public:
         app.context.provideValue<ThreadRecommendActionService>(&recommend,
                                                                QStringLiteral("recommend"));
         app.context.provideValue<ThreadReportService>(&report, QStringLiteral("report"));
+        app.context.provideValue<VoteService>(&votes, QStringLiteral("votes"));
         app.identity.update(app.session.get(), nullptr, &resolver);
         app.forum.clearRequests();
     }
@@ -203,6 +245,7 @@ public:
     ThreadCollectActionService collect;
     ThreadRecommendActionService recommend;
     ThreadReportService report;
+    VoteService votes;
 };
 
 class TestThreadPage final : public QObject {
@@ -228,6 +271,14 @@ private:
         return page;
     }
 
+    static int pollLoads(const AppRouterHarness& app)
+    {
+        const QList<FakeHttpRequest>& log = app.forum.requests();
+        return int(std::count_if(log.cbegin(), log.cend(), [](const FakeHttpRequest& request) {
+            return request.path.endsWith(QStringLiteral("/getVoteInfo"));
+        }));
+    }
+
     static QString snackMessage(QWidget* context)
     {
         SnackBarHost* host = SnackBarHost::of(context);
@@ -240,11 +291,13 @@ private Q_SLOTS:
         SheetHost::setAnimationsEnabled(false);
         FakeThread own = makeThread(kOwnTid, 1);
         own.author.puid = QStringLiteral("1");
-        registerThreadRoutes(
-            webTestForum(), webTestEndpoints().forumWebHost,
-            {ThreadPageBuilder(longThread()), ThreadPageBuilder(makeThread(kSingleTid, 3)),
-             ThreadPageBuilder(makeThread(kOtherBoardTid, 1, 102)),
-             ThreadPageBuilder(generateReplyChainThread(kChainTid, 3)), ThreadPageBuilder(own)});
+        registerThreadRoutes(webTestForum(), webTestEndpoints().forumWebHost,
+                             {ThreadPageBuilder(longThread()),
+                              ThreadPageBuilder(makeThread(kSingleTid, 3)),
+                              ThreadPageBuilder(makeThread(kOtherBoardTid, 1, 102)),
+                              ThreadPageBuilder(generateReplyChainThread(kChainTid, 3)),
+                              ThreadPageBuilder(own), ThreadPageBuilder(pollThread())});
+        registerFakeVoteRoutes(webTestForum(), webTestEndpoints().forumDomain);
         m_actionState =
             registerFakeThreadActionRoutes(webTestForum(), webTestEndpoints().forumDomain);
     }
@@ -388,7 +441,9 @@ private Q_SLOTS:
 
     void loadingThenThePage()
     {
-        AppRouterHarness app;
+        // As tall as the column needs for the first floors to be in reach on the first screen,
+        // with the row of the page pill under it.
+        AppRouterHarness app(QSize(1000, 760));
         app.router->open(QStringLiteral("/thread/") + kLongTid);
         auto* page = app.shownWidget<ThreadPage>(QStringLiteral("thread-page"));
         QVERIFY(page);
@@ -555,6 +610,62 @@ private Q_SLOTS:
         QCOMPARE(page->body()->scrollArea()->verticalScrollBar()->value(), 0);
     }
 
+    // While the page loads or shows its error, a target waits for the view model's next change
+    // without queueing anything; then it is found as usual.
+    void targetWaitsForThePageWithoutPolling_data()
+    {
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("held load") << false;
+        QTest::newRow("failed load") << true;
+    }
+
+    void targetWaitsForThePageWithoutPolling()
+    {
+        QFETCH(bool, failing);
+        AppRouterHarness app;
+        const QString path = threadPath(kLongTid);
+        std::shared_ptr<FakeAnswerGate> gate;
+        if (failing) {
+            app.forum.queueResponses("GET", app.endpoints.forumWebHost, path,
+                                     FakeHttpResponse::html(QStringLiteral("busy"), 503));
+        } else {
+            gate =
+                holdNextAnswer(app.forum, "GET", app.endpoints.forumWebHost, path,
+                               FakeHttpResponse::html(ThreadPageBuilder(longThread()).pageHtml(1)));
+        }
+        const QString target = pidOf(12);
+        const int earlier = pageRequests(app, path);
+        app.router->open(QStringLiteral("/thread/%1?targetPid=%2").arg(kLongTid, target));
+        auto* page = app.shownWidget<ThreadPage>(QStringLiteral("thread-page"));
+        QVERIFY(page);
+        if (failing) {
+            QTRY_VERIFY(app.shown(QStringLiteral("thread-page-error")));
+        } else {
+            QTRY_COMPARE(pageRequests(app, path), earlier + 1);
+        }
+        QCOMPARE(page->body()->scrollAids().pendingTarget(), std::optional<QString>(target));
+        // What the last change queued has run.
+        QCoreApplication::processEvents();
+
+        QueuedCallCounter queued(&page->body()->scrollAids());
+        for (int turn = 0; turn < 20; ++turn) {
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(queued.count, 0);
+
+        if (failing) {
+            QTest::mouseClick(
+                app.shownWidget<QPushButton>(QStringLiteral("thread-page-retry-button")),
+                Qt::LeftButton);
+        } else {
+            gate->release();
+        }
+        QTRY_VERIFY(!page->body()->scrollAids().pendingTarget());
+        QVERIFY(queued.count > 0);
+        QVERIFY(page->body()->floorForPid(target));
+        QCOMPARE(snackMessage(page), QString());
+    }
+
     // The reader's keys on the page: handed to the page they scroll by the viewport less the
     // overlap, step, jump to the edges and refresh; inside the scroll area, the area keeps its
     // own page step and the keys it leaves come up to the page.
@@ -613,9 +724,123 @@ private Q_SLOTS:
         QCOMPARE(pageRequests(app, threadPath(kLongTid)), requests);
     }
 
+    // F5 while a load runs waits for it, as the refresh button does, whether the page or its
+    // scroll area has the focus.
+    void f5DuringALoadLoadsOnce_data()
+    {
+        QTest::addColumn<bool>("inArea");
+        QTest::newRow("page") << false;
+        QTest::newRow("scroll area") << true;
+    }
+    void f5DuringALoadLoadsOnce()
+    {
+        QFETCH(bool, inArea);
+        AppRouterHarness app;
+        ThreadPage* page = openThread(app, QStringLiteral("/thread/") + kLongTid);
+        QTRY_VERIFY(app.shown(QStringLiteral("thread-page-body")));
+        const QString secondPage = QLatin1Char('/') + kLongTid + QStringLiteral("-2.html");
+        const int before = pageRequests(app, secondPage);
+        const int firstPageLoads = pageRequests(app, threadPath(kLongTid));
+        const auto gate =
+            holdNextAnswer(app.forum, "GET", app.endpoints.forumWebHost, secondPage,
+                           FakeHttpResponse::html(ThreadPageBuilder(longThread()).pageHtml(2)));
+        page->body()->jumpToPage(2);
+        QTRY_COMPARE(pageRequests(app, secondPage), before + 1);
+        QCOMPARE(app.threadDetailService->running, 1);
+
+        QWidget* target = page->body();
+        if (inArea) {
+            target = page->body()->scrollArea();
+            target->setFocus();
+        }
+        QTest::keyClick(target, Qt::Key_F5);
+        QCOMPARE(app.threadDetailService->running, 1);
+        gate->release();
+        QTRY_COMPARE(page->viewModel().state(), ThreadDetailState::loaded);
+        QTRY_COMPARE(app.threadDetailService->running, 0);
+        QCOMPARE(pageRequests(app, secondPage), before + 1);
+        QCOMPARE(pageRequests(app, threadPath(kLongTid)), firstPageLoads);
+    }
+
+    // The main post's card outlives new widths on both sides of 1024 and 1440 and a refresh of
+    // page 1: its post body stays with what the reader did there, and each poll loads once.
+    void mainPostCardStays_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1100") << 1100;
+        QTest::newRow("1300") << 1300;
+    }
+    void mainPostCardStays()
+    {
+        QFETCH(int, width);
+        ActionsApp env(QSize(width, 860));
+        ThreadPage* page = env.openLoaded(kPollTid);
+        QVERIFY(page);
+        const QPointer<ThreadMainFloorWidget> card =
+            env.app.shownWidget<ThreadMainFloorWidget>(QStringLiteral("thread-main-floor-card"));
+        QVERIFY(card);
+        const QPointer<PelorandHtmlWidget> body = card->postBody();
+        QList<QPointer<VoteWidget>> polls;
+        for (VoteWidget* poll : body->findChildren<VoteWidget*>()) {
+            polls.append(poll);
+        }
+        QCOMPARE(polls.size(), 2);
+        QTRY_VERIFY(polls.at(0)->layoutView() && polls.at(1)->layoutView());
+        QCOMPARE(pollLoads(env.app), 2);
+
+        for (const int next : {900, 1500, 1200, width}) {
+            env.app.window->resize(next, 860);
+            const double limit = threadPageLayout::maxContentWidth(page->body()->width());
+            QTRY_COMPARE(card->maxContentWidth(), limit);
+            QCOMPARE(env.app.shownWidget<ThreadMainFloorWidget>(
+                         QStringLiteral("thread-main-floor-card")),
+                     card.data());
+            QCOMPARE(card->postBody(), body.data());
+            if (std::isfinite(limit)) {
+                QTRY_COMPARE(body->width(), int(limit));
+            }
+        }
+
+        const int loads = pageRequests(env.app, threadPath(kPollTid));
+        page->body()->refresh();
+        QTRY_COMPARE(pageRequests(env.app, threadPath(kPollTid)), loads + 1);
+        QTRY_COMPARE(page->viewModel().state(), ThreadDetailState::loaded);
+        QCOMPARE(
+            env.app.shownWidget<ThreadMainFloorWidget>(QStringLiteral("thread-main-floor-card")),
+            card.data());
+        QCOMPARE(card->postBody(), body.data());
+        QVERIFY(polls.at(0) && polls.at(1));
+        QCOMPARE(pollLoads(env.app), 2);
+    }
+
+    // Signing in and out with the page open changes whose reply the lighted cards take as the
+    // user's own, as it does on the floors.
+    void lightedSectionFollowsTheSignedInUser()
+    {
+        ActionsApp env;
+        ThreadPage* page = env.openLoaded(kPollTid);
+        QVERIFY(page);
+        ThreadLightedRepliesSection* section = page->body()->lightedSection();
+        QVERIFY(section);
+        if (section->isCollapsed()) {
+            section->toggleCollapsed();
+        }
+        const QPointer<ReplyFloor> lit = section->floorFor(kOwnLitPid);
+        QVERIFY(lit);
+        QVERIFY(!lit->isOwnReply());
+
+        env.app.signIn();
+        QTRY_VERIFY(lit && lit->isOwnReply());
+        QVERIFY(page->body()->floorForPid(kOwnLitPid)->isOwnReply());
+        env.app.signOut();
+        QTRY_VERIFY(lit && !lit->isOwnReply());
+        QVERIFY(!page->body()->floorForPid(kOwnLitPid)->isOwnReply());
+    }
+
     void filterAppliedTwiceLoadsOnce()
     {
-        AppRouterHarness app;
+        // The first floor in reach on the first screen, as in loadingThenThePage.
+        AppRouterHarness app(QSize(1000, 760));
         ThreadPage* page = openThread(app, QStringLiteral("/thread/") + kLongTid);
         QTRY_VERIFY(app.shown(QStringLiteral("thread-page-body")));
         ReplyFloor* floor = page->body()->floorForPid(pidOf(0));
@@ -669,6 +894,60 @@ private Q_SLOTS:
         SnackBarHost::of(page)->hideCurrentSnackBar();
         QTRY_COMPARE(snackMessage(page), ThreadDetailViewModel::otherBoardMessage);
         QVERIFY(app.shown(QStringLiteral("thread-page-blank")));
+    }
+
+    // Whatever the width, the page pill, its refresh button, the quick-scroll buttons and the
+    // reply button stand outside the page column, so that none of them covers its text, and
+    // apart from each other.
+    void floatingControlsLeaveTheTextFree_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("480") << 480;
+        QTest::newRow("720") << 720;
+        QTest::newRow("1280") << 1280;
+    }
+
+    void floatingControlsLeaveTheTextFree()
+    {
+        QFETCH(int, width);
+        AppRouterHarness app(QSize(width, 800));
+        ThreadPage* page = openThread(app, QStringLiteral("/thread/") + kLongTid);
+        QTRY_VERIFY(app.shown(QStringLiteral("thread-page-body")));
+        QScrollBar* bar = page->body()->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 2000);
+        bar->setValue(bar->maximum() / 2);
+        const QStringList names{QStringLiteral("thread-page-pill"),
+                                QStringLiteral("thread-page-refresh-pill"),
+                                QStringLiteral("thread_detail_reply_fab"),
+                                QStringLiteral("thread_detail_scroll_top_fab_visible"),
+                                QStringLiteral("thread_detail_scroll_replies_start_fab_visible"),
+                                QStringLiteral("thread_detail_scroll_bottom_fab_visible")};
+        // Halfway down all three quick-scroll buttons show.
+        QTRY_VERIFY(std::all_of(names.begin(), names.end(),
+                                [&app](const QString& name) { return app.shown(name); }));
+        QWidget* body = page->body();
+        const auto fault = [&]() -> QString {
+            const QRect column = page->body()->scrollArea()->geometry();
+            QList<QRect> placed;
+            for (const QString& name : names) {
+                const QWidget* control = app.shownWidget(name);
+                const QRect rect(control->mapTo(body, QPoint(0, 0)), control->size());
+                if (rect.intersects(column)) {
+                    return name + QStringLiteral(" covers the page column");
+                }
+                if (!body->rect().contains(rect)) {
+                    return name + QStringLiteral(" leaves the page");
+                }
+                for (const QRect& other : std::as_const(placed)) {
+                    if (other.intersects(rect)) {
+                        return name + QStringLiteral(" covers another control");
+                    }
+                }
+                placed.append(rect);
+            }
+            return {};
+        };
+        QTRY_COMPARE(fault(), QString());
     }
 
     void layoutMeasures_data()

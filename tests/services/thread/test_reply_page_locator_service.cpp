@@ -198,6 +198,57 @@ private Q_SLOTS:
                  qPrintable(QString::number(m_forum->pageFetches(kLong))));
     }
 
+    // Settings out of range are brought into range before the locate uses them; the trace
+    // keeps what was asked and what was used.
+    void normalisesTheSettings_data()
+    {
+        QTest::addColumn<int>("budget");
+        QTest::addColumn<int>("cacheSize");
+        QTest::addColumn<int>("stride");
+        QTest::addColumn<int>("usedBudget");
+        QTest::addColumn<int>("usedCacheSize");
+        QTest::addColumn<int>("usedStride");
+        QTest::newRow("in range") << 15 << 64 << 100 << 15 << 64 << 100;
+        QTest::newRow("budget 0") << 0 << 64 << 100 << 1 << 64 << 100;
+        QTest::newRow("budget 100") << 100 << 64 << 100 << 60 << 64 << 100;
+        QTest::newRow("cache 0") << 15 << 0 << 100 << 15 << 1024 << 100;
+        QTest::newRow("stride 5") << 15 << 64 << 5 << 15 << 64 << 20;
+        QTest::newRow("stride 500") << 15 << 64 << 500 << 15 << 64 << 300;
+    }
+
+    void normalisesTheSettings()
+    {
+        QFETCH(int, budget);
+        QFETCH(int, cacheSize);
+        QFETCH(int, stride);
+        QFETCH(int, usedBudget);
+        QFETCH(int, usedCacheSize);
+        QFETCH(int, usedStride);
+        // A limit other than the default, so that a size of 0 shows as 1024 again.
+        runTask(m_cache->ensureInitialized());
+        runTask(m_cache->configureMaxEntries(cacheSize == 64 ? 128 : 64));
+        m_logs = true;
+        const ReplyPageLocateResult result = runTask(m_locator->locateReplyPage(
+            kOnePage, pidText(shownIndexOn(1)), budget, cacheSize, stride));
+        QCOMPARE(result.resolutionType, Type::exact);
+        QCOMPARE(result.probeBudget, usedBudget);
+        QCOMPARE(m_cache->maxEntries(), usedCacheSize);
+
+        const QStringList lines = fileLines(logPath());
+        QCOMPARE(lines.size(), 1);
+        const Json logged = json::parse(lines.first().toUtf8());
+        QVERIFY(logged["probeBudget"] == Json(usedBudget));
+        const Json& step = logged["steps"].front();
+        QVERIFY(step["name"] == Json("normalize_input"));
+        const Json& details = step["details"];
+        QVERIFY(details["probeBudget"] == Json(budget));
+        QVERIFY(details["normalizedProbeBudget"] == Json(usedBudget));
+        QVERIFY(details["cacheMaxEntries"] == Json(cacheSize));
+        QVERIFY(details["normalizedCacheMaxEntries"] == Json(usedCacheSize));
+        QVERIFY(details["coarseProbeStride"] == Json(stride));
+        QVERIFY(details["normalizedCoarseProbeStride"] == Json(usedStride));
+    }
+
     void bracketsAHiddenReplyAndRemembersIt()
     {
         // Reply 56 is hidden on page 3, between two shown replies.

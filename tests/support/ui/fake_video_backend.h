@@ -4,9 +4,13 @@
 
 #include <QList>
 #include <QPointer>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+#include <QVideoSink>
 
 // A video engine that plays nothing: it records what it is asked and the test says when the
-// load ends (finishLoad / failLoad) and where playback stands.
+// load ends (finishLoad / failLoad), when a picture reaches the sink (showFrame) and where
+// playback stands.
 class FakeVideoBackend final : public VideoBackend {
     Q_OBJECT
 
@@ -42,6 +46,7 @@ public:
     qint64 duration() const override { return m_duration; }
     double volume() const override { return m_volume; }
     bool isMuted() const override { return m_muted; }
+    bool hasVideo() const override { return m_hasVideo; }
 
     const QUrl& url() const { return m_url; }
     int loadCount() const { return m_loads; }
@@ -54,6 +59,24 @@ public:
         Q_EMIT ready(aspectRatio);
     }
     void failLoad() { Q_EMIT failed(QStringLiteral("scripted failure")); }
+    // A sound-only video; set before finishLoad.
+    void setHasVideo(bool hasVideo) { m_hasVideo = hasVideo; }
+    // A small picture into the sink, as the engine draws one.
+    void showFrame()
+    {
+        if (m_sink) {
+            m_sink->setVideoFrame(
+                QVideoFrame(QVideoFrameFormat(QSize(4, 3), QVideoFrameFormat::Format_RGBA8888)));
+        }
+    }
+    // Playback reached the end.
+    void playToTheEnd()
+    {
+        m_position = m_duration;
+        Q_EMIT positionChanged(m_position);
+        setPlaying(false);
+        Q_EMIT finished();
+    }
 
 private:
     void setPlaying(bool playing)
@@ -72,15 +95,21 @@ private:
     qint64 m_duration = 0;
     double m_volume = 1.0;
     bool m_muted = false;
+    bool m_hasVideo = true;
 };
 
 // A factory for the context that keeps a weak list of the engines it made.
 struct FakeVideoBackends {
     QList<QPointer<FakeVideoBackend>> made;
+    // Runs each time an engine is asked for, before it is made.
+    std::function<void()> beforeCreate;
 
     VideoBackendFactory factory()
     {
         return {[this]() -> std::unique_ptr<VideoBackend> {
+            if (beforeCreate) {
+                beforeCreate();
+            }
             auto backend = std::make_unique<FakeVideoBackend>();
             made.append(backend.get());
             return backend;

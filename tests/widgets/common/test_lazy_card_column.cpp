@@ -45,6 +45,8 @@ class TestLazyCardColumn final : public QObject {
     LazyCardColumn* m_column = nullptr;
     int m_created = 0;
     QList<qsizetype> m_updated;
+    // Cards that Tab stops on, as a list's cards are.
+    bool m_focusableCards = false;
 
     QScrollBar* bar() const { return m_area->verticalScrollBar(); }
 
@@ -84,13 +86,18 @@ private Q_SLOTS:
     void init()
     {
         m_created = 0;
+        m_focusableCards = false;
         m_updated.clear();
         m_area = std::make_unique<QScrollArea>();
         m_area->setWidgetResizable(false);
         m_column = new LazyCardColumn(
             m_area.get(), {[this](qsizetype index, QWidget* column) {
                                ++m_created;
-                               return new Card(heightOf(index), column);
+                               auto* card = new Card(heightOf(index), column);
+                               if (m_focusableCards) {
+                                   card->setFocusPolicy(Qt::TabFocus);
+                               }
+                               return card;
                            },
                            [this](QWidget*, qsizetype index) { m_updated.append(index); }});
         m_column->setEstimatedHeight(120);
@@ -126,6 +133,32 @@ private Q_SLOTS:
         bar()->setValue(0);
         QTRY_VERIFY(m_column->cardAt(0) && m_column->cardAt(0)->isVisible());
         QCOMPARE(m_column->cardAt(0) == first.data(), sameCard);
+    }
+
+    // A card that goes or hides while it holds the focus leaves the focus to the area: the area
+    // stays where the reader scrolled it, and the items can all go at once.
+    void focusedCardLeavesTheFocusToTheArea_data() { farCardsGoUnlessKept_data(); }
+
+    void focusedCardLeavesTheFocusToTheArea()
+    {
+        QFETCH(int, kept);
+        m_focusableCards = true;
+        m_column->setKeptCards(kept);
+        m_area->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_area.get()));
+        m_column->setItems(keys(0, 40));
+        QTRY_VERIFY(m_column->cardAt(1));
+        m_column->cardAt(0)->setFocus(Qt::TabFocusReason);
+        QVERIFY(m_column->cardAt(0)->hasFocus());
+        QTRY_VERIFY(scrolledToEnd());
+        QVERIFY(m_area->hasFocus());
+        QCOMPARE(bar()->value(), bar()->maximum());
+
+        QWidget* shown = m_column->cardAt(m_column->count() - 1);
+        shown->setFocus(Qt::TabFocusReason);
+        m_column->reset(0);
+        QVERIFY(m_area->hasFocus());
+        QCOMPARE(m_column->cards().size(), 0);
     }
 
     void cardsOfItemsThatLeaveComeBackByKey_data() { farCardsGoUnlessKept_data(); }

@@ -1,11 +1,14 @@
 #include "widgets/common/pelorand_shrinkable_image.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <limits>
 
 Q_DECLARE_METATYPE(PelorandShrinkableImageLayout)
+
+using namespace Qt::StringLiterals;
 
 class TestPelorandShrinkableImage final : public QObject {
     Q_OBJECT
@@ -86,6 +89,44 @@ private Q_SLOTS:
         image.setSource(QStringLiteral("b.png"));
         QVERIFY(!image.isExpanded());
         QVERIFY(image.isShrunk());
+    }
+
+    void theNoticeIsAsWideAsTheShrunkImage_data()
+    {
+        QTest::addColumn<QSizeF>("intrinsic");
+        QTest::addColumn<QSize>("shrunk");
+        // Narrower than any caption sentence would be, and scaled down first.
+        QTest::newRow("narrow") << QSizeF(300, 1200) << QSize(50, 200);
+        QTest::newRow("scaled down") << QSizeF(500, 800) << QSize(125, 200);
+    }
+
+    void theNoticeIsAsWideAsTheShrunkImage()
+    {
+        QFETCH(QSizeF, intrinsic);
+        QFETCH(QSize, shrunk);
+        auto* child = new QWidget;
+        PelorandShrinkableImage image(child);
+        image.setIntrinsicSize(intrinsic);
+        image.resize(400, image.heightForWidth(400));
+        image.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&image));
+        QVERIFY(image.isShrunk());
+        const auto* notice = image.findChild<QWidget*>(u"pelorand-shrunk-image-notice"_s);
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(child->geometry(), QRect(QPoint(0, 0), shrunk));
+        QCOMPARE(notice->geometry(), QRect(0, 0, shrunk.width(), image.height()));
+        // An icon strip below the image; the sentence is its tooltip, not painted text.
+        QVERIFY(notice->height() > shrunk.height());
+        QVERIFY(!notice->findChild<QLabel*>());
+        QCOMPARE(notice->toolTip(), u"图片已缩小，点击展开"_s);
+        QCOMPARE(notice->accessibleName(), u"图片已缩小，点击展开"_s);
+
+        // A tap on the strip expands it.
+        QTest::mouseClick(&image, Qt::LeftButton, {},
+                          QPoint(shrunk.width() / 2, notice->height() - 4));
+        QVERIFY(image.isExpanded());
+        QVERIFY(!notice->isVisible());
+        QVERIFY(child->mask().isEmpty());
     }
 
     void loadedSizeWinsAndTapRunsTheHandlerWhenNotShrunk()

@@ -93,6 +93,22 @@ private Q_SLOTS:
         Q_EMIT held.released();
         QTRY_VERIFY(!pull.isRefreshing());
     }
+
+    void f5LeftToTheOwner()
+    {
+        QScrollArea area;
+        area.setWidget(new QWidget);
+        HeldRefresh held;
+        PullToRefresh pull(
+            &area, [&held] { return held.run(); }, PullToRefresh::Keys::none);
+        area.show();
+        area.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&area));
+        area.setFocus();
+        QTest::keyClick(&area, Qt::Key_F5);
+        QCOMPARE(held.started, 0);
+        QVERIFY(!pull.isRefreshing());
+    }
 };
 
 QTEST_MAIN(TestPullToRefresh)

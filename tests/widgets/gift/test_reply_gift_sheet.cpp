@@ -1,8 +1,10 @@
+#include "network/request_interceptor.h"
 #include "support/fake_answer_gate.h"
 #include "support/gift_test_forum.h"
 #include "support/scripted_answer.h"
 #include "support/task_runner.h"
 #include "support/ui/shown_test_window.h"
+#include "utils/user_facing_exception.h"
 #include "viewModels/gift/reply_gift_sheet_view_model.h"
 #include "widgets/common/network_image_view.h"
 #include "widgets/common/sheet_host.h"
@@ -13,11 +15,13 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 using namespace giftTest;
@@ -33,6 +37,25 @@ QList<FakeGiftState::Gift> someGifts(int count)
     }
     return gifts;
 }
+
+// Fails requests to one path with an error that is no transport failure: a user-facing one
+// when a sentence is set.
+class FailingInterceptor final : public RequestInterceptor {
+public:
+    QString path;
+    QString sentence;
+
+    QCoro::Task<> onRequest(HttpRequest& request) override
+    {
+        if (!path.isEmpty() && request.url.path() == path) {
+            if (!sentence.isEmpty()) {
+                throw UserFacingException(sentence);
+            }
+            throw std::logic_error("broken request");
+        }
+        co_return;
+    }
+};
 
 } // namespace
 
@@ -290,6 +313,75 @@ private Q_SLOTS:
         sheetView->showStatus(u"第三条"_s, GiftStatusTone::success);
         QTRY_VERIFY(!sheetView->status());
         QVERIFY(m_window->findChild<QWidget*>(u"reply-gift-status-empty"_s));
+        sheet->reject();
+        QTRY_VERIFY(!sheet);
+    }
+
+    void errorOfAGiftShowsAsAFailure_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("sending the gift") << kGivePath << QString() << u"送礼失败，请稍后重试。"_s;
+        QTest::newRow("the balance after it")
+            << kHcoinPath << QString() << u"当前币数加载失败，请稍后重试。"_s;
+        QTest::newRow("an error with its own sentence")
+            << kGivePath << u"登录状态已失效"_s << u"登录状态已失效"_s;
+    }
+    void errorOfAGiftShowsAsAFailure()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, sentence);
+        QFETCH(QString, message);
+        auto failing = std::make_shared<FailingInterceptor>();
+        std::vector<std::shared_ptr<RequestInterceptor>> interceptors =
+            m_gifts->forum.client().interceptors();
+        interceptors.push_back(failing);
+        AppHttpClient client(m_gifts->forum.endpoints(), interceptors);
+        ThreadGiftService service(client);
+        AppContext context;
+        context.provideValue(&service, u"ThreadGiftService"_s);
+        context.provideNotifying(&m_gifts->login->identity, u"CurrentUserIdentityController"_s);
+        auto* model = new ReplyGiftSheetViewModel(context, kTid, reply());
+        QVERIFY(!runTask(model->loadGifts()));
+        runTask(model->loadBalance());
+        const QPointer<SheetHost> sheet =
+            replyGiftSheet::showReplyGiftSheet(m_window.get(), model, {}, m_gifts->images.get());
+        QVERIFY(shownSheet());
+
+        failing->path = path;
+        failing->sentence = sentence;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Failed to give a gift:"_s));
+        QTest::mouseClick(tile(u"1"_s), Qt::LeftButton);
+        QTRY_VERIFY(!view()->isBusy());
+        QCOMPARE(status(), std::optional(GiftStatus{message, GiftStatusTone::error}));
+        QVERIFY(tile(u"1"_s)->isEnabled());
+        sheet->reject();
+        QTRY_VERIFY(!sheet);
+    }
+
+    void badgeShowsOneSafeLine_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("bidi override")
+            << u"\u202E余额不足\u202C，请充值"_s << u"余额不足，请充值"_s;
+        QTest::newRow("isolates") << u"\u2066送礼\u2069成功"_s << u"送礼成功"_s;
+        QTest::newRow("line breaks and controls")
+            << u"送礼失败\n请稍后\x07重试\r\n"_s << u"送礼失败 请稍后重试"_s;
+        QTest::newRow("controls alone") << u"\x01\x02\x7f"_s << QString();
+        QTest::newRow("very long") << QString(400, u'礼') << QString(160, u'礼') + u"…"_s;
+    }
+    void badgeShowsOneSafeLine()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        const QPointer<SheetHost> sheet = openLoaded();
+        QVERIFY(shownSheet());
+        view()->showStatus(message, GiftStatusTone::error);
+        QCOMPARE(status(), shown.isEmpty()
+                               ? std::nullopt
+                               : std::optional(GiftStatus{shown, GiftStatusTone::error}));
         sheet->reject();
         QTRY_VERIFY(!sheet);
     }

@@ -159,6 +159,25 @@ private Q_SLOTS:
         closeSheet(sheet);
     }
 
+    void pageWithoutRowsStopsLoadingUnasked()
+    {
+        // Page 1 is too short to scroll, so page 2 loads unasked; it brings no rows, yet every
+        // page announces another one.
+        m_gifts->state->addReceivedGifts(kTid, kPid, 3);
+        m_gifts->state->emptyDetailPagesFrom = 2;
+        const QPointer<SheetHost> sheet = open();
+        QTRY_VERIFY(list()->isVisible());
+        QTRY_COMPARE(model().lastPage(), 2);
+        QVERIFY(!model().isLoadingMore());
+        QCoreApplication::processEvents();
+        QVERIFY(!model().isLoadingMore());
+        QCOMPARE(model().lastPage(), 2);
+        QCOMPARE(m_gifts->detailPageRequests(3), 0);
+        QCOMPARE(rowCount(), 3);
+        QVERIFY(model().hasNextPage());
+        closeSheet(sheet);
+    }
+
     void failedFirstPageOffersRetry()
     {
         m_gifts->state->addReceivedGifts(kTid, kPid, 3);

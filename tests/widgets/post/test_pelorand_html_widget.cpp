@@ -19,6 +19,7 @@
 #include "widgets/post/post_poll_placeholder.h"
 #include "widgets/post/rich_text_block.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
@@ -207,14 +208,14 @@ private Q_SLOTS:
         options.imageLoader = &loader;
         // The tall picture's size is read from its address, so it is shrunk at once; the SVG's
         // is learned when it is decoded; the emotion in the text gets its picture; the missing
-        // one turns broken.
+        // one turns broken and shows its alternative text.
         const QString tall = images.generatedUrl(QSize(300, 1200)).toString();
         const QString vector = images.url(u"/vector.svg"_s).toString();
         const QString smile = images.generatedUrl(QSize(24, 24)).toString();
         const QString missing = images.url(u"/missing.png"_s).toString();
         PelorandHtmlWidget view(u"<p>笑<img class=\"emotion\" src=\""_s + smile +
                                     u"\"></p><img src=\""_s + tall + u"\"><img src=\""_s + vector +
-                                    u"\"><img src=\""_s + missing + u"\">"_s,
+                                    u"\"><img src=\""_s + missing + u"\" alt=\" 失效的图片 \">"_s,
                                 TextStyle(), ns, options);
         // Results come through the event loop, never during the build.
         const int heightBefore = view.heightForWidth(600);
@@ -229,6 +230,10 @@ private Q_SLOTS:
         auto* broken = qobject_cast<NetworkImageView*>(shrinkable[2]->child());
         QVERIFY(broken);
         QTRY_VERIFY(broken->isBroken());
+        const auto* alt = broken->findChild<QLabel*>(u"image-alt-text"_s);
+        QVERIFY(alt && alt->isVisible());
+        QCOMPARE(alt->text(), u"失效的图片"_s);
+        QVERIFY(alt->x() >= NetworkImageView::brokenPlaceholderSize);
         auto* text = view.findChild<RichTextBlock*>();
         QTRY_VERIFY(text->hasInlineImage(smile));
         QTRY_COMPARE(loader.pendingLoadCount(), 0);

@@ -14,6 +14,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -137,6 +139,53 @@ private Q_SLOTS:
         } else {
             QCOMPARE(details->heightForWidth(details->width()), closedHeight);
         }
+    }
+
+    void summaryLinksAreFollowedElsewhereTheHeaderToggles_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("onLink");
+        QTest::addColumn<QStringList>("followed");
+        QTest::addColumn<bool>("open");
+        const QString withBody =
+            u"<details><summary>先看<a href=\"https://x.example/s\">这里</a>的说明</summary>"
+            "正文</details>"_s;
+        QTest::newRow("on the link")
+            << withBody << true << QStringList{u"https://x.example/s"_s} << false;
+        QTest::newRow("beside the link") << withBody << false << QStringList() << true;
+        QTest::newRow("link of a summary without body")
+            << u"<details><summary><a href=\"https://x.example/t\">链接</a></summary></details>"_s
+            << true << QStringList{u"https://x.example/t"_s} << false;
+    }
+
+    void summaryLinksAreFollowedElsewhereTheHeaderToggles()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, onLink);
+        QFETCH(QStringList, followed);
+        QFETCH(bool, open);
+        PelorandHtmlWidgetFactory factory(0.5, 1.4);
+        QStringList tapped;
+        factory.setLinkTapHandler([&tapped](const QString& href) { tapped.append(href); });
+        const auto column = build(html, factory);
+        auto* details = column->findChild<PelorandDetailsWidget*>();
+        QVERIFY(details);
+        const auto* text = details->summary()->findChild<RichTextBlock*>();
+        QVERIFY(text);
+        // The first point of the summary's middle line on (or off) its link.
+        std::optional<QPoint> target;
+        for (int x = 1; x < text->width() && !target; ++x) {
+            const QPoint point(x, text->height() / 2);
+            if (text->linkAt(point).isEmpty() != onLink) {
+                target = text->mapTo(details, point);
+            }
+        }
+        QVERIFY(target);
+        QSignalSpy opened(details, &PelorandDetailsWidget::openChanged);
+        QTest::mouseClick(details, Qt::LeftButton, {}, *target);
+        QCOMPARE(tapped, followed);
+        QCOMPARE(details->isOpen(), open);
+        QCOMPARE(opened.size(), open ? 1 : 0);
     }
 
     void imagesTakeNewFactorsWithoutRebuilding()

@@ -1,3 +1,5 @@
+#include "theme/app_theme.h"
+#include "theme/pelorand_theme_context.h"
 #include "utils/app_context.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/common/sheet_list_tile.h"
@@ -430,6 +432,55 @@ private Q_SLOTS:
         QTest::mouseClick(floor->findChild<QWidget*>(u"reply-gift-pill-refresh-501"_s),
                           Qt::LeftButton);
         QCOMPARE(refreshes, refreshCallback ? 1 : 0);
+    }
+
+    // The total stands beside the gift icon, inside its part of the pill, whatever the total
+    // and also after the theme's font has grown under a shown card.
+    void giftTotalStandsBesideItsIcon_data()
+    {
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("--") << QString() << 1.0;
+        QTest::newRow("12") << u"12"_s << 1.0;
+        QTest::newRow("12, larger font") << u"12"_s << 1.6;
+        QTest::newRow("9999, larger font") << u"9999"_s << 1.6;
+    }
+    void giftTotalStandsBesideItsIcon()
+    {
+        QFETCH(QString, total);
+        QFETCH(double, scale);
+        ReplyFloorConfig config = configOf();
+        config.onGiftTotalRefreshTap = [] {};
+        if (!total.isNull()) {
+            config.giftTotalText = total;
+        }
+        ReplyFloor* floor = shownFloor(config);
+        QVERIFY(floor);
+        AppThemeInput input;
+        input.metaFontScale = scale;
+        PelorandThemeContext::setTheme(
+            m_window.get(),
+            std::make_shared<const AppTheme>(buildAppTheme(input, Brightness::light)));
+        auto* pill = floor->findChild<GiftActionPill*>(u"reply-gift-pill-501"_s);
+        const auto* left = floor->findChild<QWidget*>(u"reply-gift-pill-left-501"_s);
+        const auto* text = floor->findChild<QLabel*>(u"reply-gift-pill-text-501"_s);
+        const auto fault = [&]() -> QString {
+            const QRect textRect(text->mapTo(pill, QPoint(0, 0)), text->size());
+            if (text->width() < text->sizeHint().width()) {
+                return u"the total is cut"_s;
+            }
+            if (textRect.intersects(pill->giftIconRect())) {
+                return u"the total covers the icon"_s;
+            }
+            if (!left->geometry().contains(textRect)) {
+                return u"the total leaves its part"_s;
+            }
+            if (pill->width() < pill->sizeHint().width()) {
+                return u"the pill is squeezed"_s;
+            }
+            return {};
+        };
+        QTRY_COMPARE(fault(), QString());
     }
 
     void refreshingGiftTotalTakesNoTaps()

@@ -6,6 +6,7 @@
 #include "widgets/common/circular_spinner.h"
 #include "widgets/common/confirm_dialog.h"
 #include "widgets/common/sheet_host.h"
+#include "widgets/common/sheet_list_tile.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/thread/thread_bottom_action_pill.h"
 #include "widgets/thread/thread_bottom_bar.h"
@@ -302,6 +303,27 @@ private Q_SLOTS:
         QTRY_COMPARE(edits, 1);
         QTRY_VERIFY(!shown(u"thread-bottom-bar-more-sheet"_s));
         QCOMPARE(reports, 0);
+    }
+
+    void moreSheetUsesTheSheetTiles()
+    {
+        ThreadBottomBarConfig config = threadConfig();
+        config.isFavorited = true;
+        config.canReport = false;
+        QVERIFY(shownBar(config, 200));
+        QTest::mouseClick(shown<QAbstractButton>(u"thread-bottom-bar-more-button"_s),
+                          Qt::LeftButton);
+        QTRY_VERIFY(shown(u"thread-bottom-bar-more-sheet"_s));
+        // The tiles of the reply's more-actions sheet, with the check mark of the option in
+        // force.
+        auto* favorite = shown<SheetListTile>(u"thread-bottom-bar-more-favorite"_s);
+        QVERIFY(favorite && favorite->isSelected());
+        QCOMPARE(favorite->text(), u"已收藏"_s);
+        auto* pin = shown<SheetListTile>(u"thread-bottom-bar-more-pin"_s);
+        QVERIFY(pin && !pin->isSelected() && pin->isEnabled());
+        auto* report = shown<SheetListTile>(u"thread-bottom-bar-more-report"_s);
+        QVERIFY(report && !report->isEnabled());
+        QCOMPARE(report->text(), u"举报"_s);
     }
 
     void pinToggle()

@@ -12,6 +12,7 @@
 #include "utils/app_context.h"
 #include "viewModels/media/media_save_view_model.h"
 #include "viewModels/settings/app_settings_view_model.h"
+#include "widgets/common/circular_spinner.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/common/sheet_list_tile.h"
 #include "widgets/common/snack_bar_host.h"
@@ -31,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -86,7 +88,7 @@ class TestThreadInlineVideoWidget final : public QObject {
 
     void tapPlay() { QTest::mouseClick(playButton(), Qt::LeftButton); }
 
-    // Starts the video and lets the fake engine finish loading.
+    // Starts the video, lets the fake engine finish loading and draw its first picture.
     FakeVideoBackend* startPlaying(double aspectRatio = 16.0 / 9.0)
     {
         tapPlay();
@@ -95,6 +97,7 @@ class TestThreadInlineVideoWidget final : public QObject {
             return nullptr;
         }
         backend->finishLoad(aspectRatio);
+        backend->showFrame();
         return backend;
     }
 
@@ -242,16 +245,86 @@ private Q_SLOTS:
         QVERIFY(m_video->isLoading());
         QCOMPARE(caption(), u"点击播放视频"_s);
         m_backends.last()->finishLoad(fakeVideos::clipAspectRatio);
+        m_backends.last()->showFrame();
         QVERIFY(!m_video->isLoading());
         QVERIFY(m_video->player() && m_video->player()->isVisible());
         QVERIFY(!find<QWidget>(u"video-poster"_s)->isVisible());
         QVERIFY(m_backends.last()->isPlaying());
         QVERIFY(m_backends.last()->sink());
         QCOMPARE(m_video->resolvedAspectRatio(), fakeVideos::clipAspectRatio);
-        // The caption stays while playing; a tap on the hidden poster does nothing.
-        QCOMPARE(caption(), u"点击播放视频"_s);
+        // The caption goes while the player shows; a tap on the hidden poster does nothing.
+        QVERIFY(!find<QLabel>(u"video-caption"_s)->isVisible());
         m_video->startPlayback();
         QCOMPARE(m_backends.made.size(), 2);
+    }
+
+    void theSpinnerIsOnScreenBeforeTheEngineStarts()
+    {
+        open(mediaUrl(fakeVideos::clipPath));
+        // Paints of the play button in its loading state.
+        struct LoadingPaints final : QObject {
+            int count = 0;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint &&
+                    static_cast<VideoPosterAction*>(watched)->isLoading()) {
+                    ++count;
+                }
+                return false;
+            }
+        } paints;
+        playButton()->installEventFilter(&paints);
+        std::optional<int> paintedBeforeEngine;
+        m_backends.beforeCreate = [&] { paintedBeforeEngine = paints.count; };
+        tapPlay();
+        QVERIFY(paintedBeforeEngine);
+        QVERIFY(*paintedBeforeEngine > 0);
+        QVERIFY(find<CircularSpinner>(u"circular-spinner"_s)->isVisible());
+        m_backends.beforeCreate = {};
+    }
+
+    void theSpinnerStaysUntilThePlayerHasSomethingToShow_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("first picture") << u"picture"_s;
+        QTest::newRow("sound only") << u"sound only"_s;
+        QTest::newRow("ends without a picture") << u"ended"_s;
+    }
+
+    void theSpinnerStaysUntilThePlayerHasSomethingToShow()
+    {
+        QFETCH(QString, end);
+        open(mediaUrl(fakeVideos::clipPath));
+        tapPlay();
+        FakeVideoBackend* backend = m_backends.last();
+        QVERIFY(backend);
+        backend->setHasVideo(end != u"sound only"_s);
+        backend->finishLoad(fakeVideos::clipAspectRatio);
+        if (end != u"sound only"_s) {
+            // Ready and playing, still buffering: the poster keeps its spinner and the caption.
+            QVERIFY(backend->isPlaying());
+            QVERIFY(m_video->isLoading());
+            QVERIFY(playButton()->isLoading() && playButton()->isVisible());
+            QVERIFY(m_video->player() && !m_video->player()->isVisible());
+            QVERIFY(find<QLabel>(u"video-caption"_s)->isVisible());
+            QCOMPARE(m_video->resolvedAspectRatio(), 16.0 / 9.0);
+            m_video->startPlayback();
+            QCOMPARE(m_backends.made.size(), 1);
+            if (end == u"picture"_s) {
+                backend->showFrame();
+            } else {
+                backend->playToTheEnd();
+            }
+        }
+        QVERIFY(!m_video->isLoading());
+        QVERIFY(m_video->player()->isVisible());
+        QVERIFY(!find<QWidget>(u"video-poster"_s)->isVisible());
+        QVERIFY(!find<QLabel>(u"video-caption"_s)->isVisible());
+        QVERIFY(!find<QLabel>(u"video-caption-icon"_s)->isVisible());
+        QCOMPARE(m_video->resolvedAspectRatio(), fakeVideos::clipAspectRatio);
+        // The card ends with the player, inside its border.
+        QCOMPARE(m_video->heightForWidth(502),
+                 int(std::lround(500 / fakeVideos::clipAspectRatio)) + 2);
     }
 
     void anUnknownAspectRatioKeepsSixteenByNine_data()

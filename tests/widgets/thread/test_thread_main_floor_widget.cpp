@@ -5,11 +5,13 @@
 #include "widgets/thread/thread_inline_video_widget.h"
 #include "widgets/thread/thread_main_floor_widget.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -133,6 +135,60 @@ private Q_SLOTS:
         card.resize(1200, card.heightForWidth(1200));
         card.show();
         QCOMPARE(body->width(), 600);
+    }
+
+    // A reloaded thread with the same post keeps the post body and changes only the counters;
+    // a changed post is built anew.
+    void setThreadKeepsAnUnchangedPost_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("counts only") << u"counts"_s << true;
+        QTest::newRow("content") << u"content"_s << false;
+        QTest::newRow("author line") << u"location"_s << false;
+        QTest::newRow("video") << u"video"_s << false;
+    }
+    void setThreadKeepsAnUnchangedPost()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, kept);
+        ThreadMainFloorWidget card(m_context, threadOf());
+        const QPointer<PelorandHtmlWidget> body = card.postBody();
+        ThreadMain next = threadOf();
+        next.recommend = 13;
+        next.replies = 3401;
+        next.read = 56790;
+        if (change == u"content"_s) {
+            next.content = u"<p>改过的正文</p>"_s;
+        } else if (change == u"location"_s) {
+            next.meta.location = u"上海"_s;
+        } else if (change == u"video"_s) {
+            next.video = u"http://video.vizu.test/b.mp4"_s;
+        }
+        card.setThread(next);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(!body.isNull(), kept);
+        QCOMPARE(card.findChildren<PelorandHtmlWidget*>().size(), 1);
+        card.resize(900, card.heightForWidth(900));
+        card.show();
+        const QStringList counts{u"13推荐"_s, u"3401回复"_s, u"56790浏览"_s};
+        QCOMPARE(pillTexts(card),
+                 change == u"video"_s ? counts + QStringList{u"视频贴"_s} : counts);
+    }
+
+    void maxContentWidthChangesInPlace()
+    {
+        ThreadMainFloorWidget card(m_context, threadOf(), 600);
+        PelorandHtmlWidget* body = card.postBody();
+        card.resize(1200, card.heightForWidth(1200));
+        card.show();
+        QCOMPARE(body->width(), 600);
+        card.setMaxContentWidth(900);
+        QCOMPARE(card.maxContentWidth(), 900.0);
+        QTRY_COMPARE(body->width(), 900);
+        card.setMaxContentWidth(std::numeric_limits<double>::infinity());
+        QTRY_COMPARE(body->width(), 1200 - 24);
+        QCOMPARE(card.postBody(), body);
     }
 
     void signalsLeaveThroughTheCard()

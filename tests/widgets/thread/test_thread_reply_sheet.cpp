@@ -6,6 +6,7 @@
 #include "widgets/common/sheet_host.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/state_panel.h"
+#include "widgets/gift/reply_gift_sheet_view.h"
 #include "widgets/post/pelorand_html_widget.h"
 #include "widgets/thread/reply_chain/collapsible_reply_card.h"
 #include "widgets/thread/reply_chain/reply_chain_level_view.h"
@@ -16,10 +17,12 @@
 
 #include "support/fake_forum_fixture.h"
 #include "support/gift_test_environment.h"
+#include "support/login_session_fixture.h"
 #include "support/thread_page_builder.h"
 #include "support/ui/shown_test_window.h"
 
 #include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -38,6 +41,33 @@ const QString kTid = u"900"_s;
 const QString kSource = u"90001"_s;
 const QString kFirstAnswer = u"90002"_s;
 const QString kReplyPath = u"/api/v2/reply/reply"_s;
+
+// Counts the painter's warnings (a fade inside a fade paints none and warns) while it lives.
+class PainterWarningCounter {
+public:
+    PainterWarningCounter()
+    {
+        s_count = 0;
+        s_previous = qInstallMessageHandler(&PainterWarningCounter::handle);
+    }
+    ~PainterWarningCounter() { qInstallMessageHandler(s_previous); }
+    PainterWarningCounter(const PainterWarningCounter&) = delete;
+    PainterWarningCounter& operator=(const PainterWarningCounter&) = delete;
+
+    int count() const { return s_count; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (message.startsWith(QLatin1String("QPainter::"))) {
+            ++s_count;
+        }
+        s_previous(type, context, message);
+    }
+
+    static inline int s_count = 0;
+    static inline QtMessageHandler s_previous = nullptr;
+};
 
 // A revision counter of the page.
 class Revision final : public ChangeNotifier {
@@ -162,6 +192,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        SheetHost::setAnimationsEnabled(false);
+        ThreadReplySheet::setAnimationsEnabled(false);
         m_window.reset();
         m_giftRoutes.reset();
         m_service.reset();
@@ -209,6 +241,40 @@ private Q_SLOTS:
         QVERIFY(!m_closed);
         QTest::keyClick(host, Qt::Key_Escape);
         QTRY_VERIFY(m_closed);
+    }
+
+    void fadesOneLayerAtATime()
+    {
+        SheetHost::setAnimationsEnabled(true);
+        ThreadReplySheet::setAnimationsEnabled(true);
+        const PainterWarningCounter warnings;
+        ThreadReplySheet* sheet = open(inputsOf());
+        auto* host = m_window->findChild<SheetHost*>(u"thread-reply-sheet-host"_s);
+        QVERIFY(host && host->graphicsEffect());
+        // The sheet fades in; the source section slides in inside it.
+        m_window->repaint();
+        QTRY_VERIFY(!host->graphicsEffect());
+        QTRY_VERIFY(card(sheet, kFirstAnswer));
+
+        // A level's section fades by itself, until the sheet starts to fade out. The level is
+        // loaded first, so that no answer is left on its way when the sheet closes.
+        card(sheet, kFirstAnswer)->config().onViewRepliesTap();
+        QTRY_VERIFY(card(sheet, u"90027"_s));
+        QVERIFY(sheet->stepBack());
+        QVERIFY(settled(sheet));
+        QTRY_VERIFY(card(sheet, kFirstAnswer));
+        card(sheet, kFirstAnswer)->config().onViewRepliesTap();
+        QCoreApplication::sendPostedEvents();
+        auto* section = sheet->findChild<QWidget*>(u"source-"_s + kFirstAnswer);
+        QVERIFY(section && section->isVisible());
+        QVERIFY(section->findChild<QGraphicsOpacityEffect*>());
+        m_window->repaint();
+        sheet->closeSheet();
+        QVERIFY(host->graphicsEffect());
+        QVERIFY(!section->findChild<QGraphicsOpacityEffect*>());
+        m_window->repaint();
+        QTRY_VERIFY(m_closed);
+        QCOMPARE(warnings.count(), 0);
     }
 
     void tapOnTheFreeAreaCloses()
@@ -357,6 +423,32 @@ private Q_SLOTS:
         QTRY_COMPARE(snackMessage(sheet), refusal);
         QVERIFY(!m_window->findChild<SheetHost*>(u"reply-gift-sheet-host"_s));
         QVERIFY(!m_closed);
+    }
+
+    void giftGoesInTheNameOfWhoeverIsSignedInWhenSent()
+    {
+        LoginSessionFixture login(m_forum.endpoints());
+        login.signIn(u"12345678|x"_s);
+        m_giftRoutes->context.provideNotifying(&login.identity, u"CurrentUserIdentityController"_s);
+        ThreadReplySheet* sheet = open(inputsOf());
+        QTRY_VERIFY(card(sheet, kFirstAnswer));
+        card(sheet, kFirstAnswer)->config().onGiftTap();
+        QWidget* tile = nullptr;
+        QTRY_VERIFY((tile = m_window->findChild<QWidget*>(u"reply-gift-item-1"_s)) &&
+                    tile->isVisible());
+
+        // Another user signs in while the gift sheet is open.
+        login.signIn(u"55555555|x"_s);
+        QTRY_COMPARE(login.identity.identity().puid, std::optional(u"55555555"_s));
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QTRY_COMPARE(m_forum.server().findRequests(giftTest::kApiHost, giftTest::kGivePath).size(),
+                     1);
+        const QByteArray body =
+            m_forum.server().findRequests(giftTest::kApiHost, giftTest::kGivePath).first().body;
+        QVERIFY2(body.contains("\"givePuid\":\"55555555\""), body.constData());
+        // The gift and the balance after it end; the sheets go before the identity they read.
+        QTRY_VERIFY(!m_window->findChild<ReplyGiftSheetView*>()->isBusy());
+        m_window.reset();
     }
 
     void snapTarget_data()

@@ -265,6 +265,53 @@ private Q_SLOTS:
         QVERIFY(!other->isChecked());
     }
 
+    // However narrow the body, every chip stands whole inside the visible part, none on
+    // another, and the summary below them all.
+    void everySortChipInSight_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("480") << 480;
+        QTest::newRow("720") << 720;
+        QTest::newRow("1280") << 1280;
+    }
+
+    void everySortChipInSight()
+    {
+        QFETCH(int, width);
+        auto body = makeBody();
+        body->resize(width, 720);
+        searching(results(3, 1, 1, 3));
+        const QWidget* viewport = body->scrollArea()->viewport();
+        const auto placed = [viewport](const QWidget* widget) {
+            return QRect(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+        };
+        const auto fault = [&]() -> QString {
+            QList<QRect> chips;
+            for (qsizetype i = 0; i < allThreadSearchSorts().size(); ++i) {
+                const auto* chip =
+                    body->findChild<QWidget*>(u"search-sort-chip-"_s + QString::number(i));
+                const QRect rect = placed(chip);
+                if (!chip->isVisible() || !viewport->rect().contains(rect)) {
+                    return chip->objectName() + u" out of sight"_s;
+                }
+                for (const QRect& other : std::as_const(chips)) {
+                    if (other.intersects(rect)) {
+                        return chip->objectName() + u" covers another chip"_s;
+                    }
+                }
+                chips.append(rect);
+            }
+            const QRect summaryRect = placed(body->findChild<QWidget*>(u"search-result-summary"_s));
+            for (const QRect& chip : std::as_const(chips)) {
+                if (chip.bottom() >= summaryRect.top()) {
+                    return u"the summary is not below the chips"_s;
+                }
+            }
+            return {};
+        };
+        QTRY_COMPARE(fault(), QString());
+    }
+
     void retryCallsRefresh_data()
     {
         QTest::addColumn<bool>("failed");

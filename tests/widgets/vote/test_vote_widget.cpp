@@ -18,8 +18,11 @@
 #include "widgets/vote/vote_option_tile.h"
 #include "widgets/vote/vote_widget.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -343,6 +346,51 @@ private Q_SLOTS:
         QVERIFY(shown.actionBar()->isVisible());
         QVERIFY(!shown.isShown(u"vote-cancel-button"_s));
         QVERIFY(shown.tile(1)->isToggleable());
+    }
+
+    void focusStaysInThePollAfterVotingAndWithdrawing()
+    {
+        // The poll in a scrolling page with a control far below it.
+        QScrollArea page;
+        auto* column = new QWidget;
+        auto* layout = new QVBoxLayout(column);
+        auto* poll = new VoteWidget(
+            std::make_unique<PollViewModel>(*m_service, State::multiplePollId), m_images.get());
+        layout->addWidget(poll);
+        layout->addSpacing(3000);
+        layout->addWidget(new QPushButton(u"下一条"_s));
+        page.setWidgetResizable(true);
+        page.setWidget(column);
+        page.resize(640, 900);
+        page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        QVERIFY(QTest::qWaitFor([poll] { return poll->layoutView() != nullptr; }, 5000));
+        const auto focusInPoll = [poll] {
+            const QWidget* focused = QApplication::focusWidget();
+            return focused && (focused == poll || poll->isAncestorOf(focused));
+        };
+        QTest::mouseClick(poll->findChild<VoteOptionTile*>(u"vote-option-1"_s), Qt::LeftButton);
+
+        VoteButton* submit = poll->findChild<VoteActionBar*>()->submitButton();
+        submit->setFocus();
+        QTest::keyClick(submit, Qt::Key_Space);
+        QVERIFY(poll->model()->isBusy());
+        QVERIFY(focusInPoll());
+        QTRY_VERIFY(!poll->model()->isBusy());
+        QVERIFY(!poll->model()->vote()->canVote);
+        QVERIFY(focusInPoll());
+        QCOMPARE(page.verticalScrollBar()->value(), 0);
+
+        auto* cancel = poll->findChild<VoteButton*>(u"vote-cancel-button"_s);
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Space);
+        QVERIFY(poll->model()->isBusy());
+        QVERIFY(focusInPoll());
+        QTRY_VERIFY(!poll->model()->isBusy());
+        QVERIFY(!cancel->isVisible());
+        QVERIFY(focusInPoll());
+        QCOMPARE(page.verticalScrollBar()->value(), 0);
     }
 
     void failedVoteKeepsThePollAndTheChoice_data()

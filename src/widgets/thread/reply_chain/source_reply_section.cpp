@@ -2,6 +2,7 @@
 
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
+#include "widgets/common/sheet_host.h"
 #include "widgets/thread/reply_chain/collapsible_reply_card.h"
 
 #include <QEvent>
@@ -114,8 +115,17 @@ void SourceReplySection::showEvent(QShowEvent* event)
     if (!s_animationsEnabled) {
         return;
     }
-    m_fade = new QGraphicsOpacityEffect(m_box);
-    m_box->setGraphicsEffect(m_fade);
+    // Fades do not nest: inside a fading sheet (opening, or closing before this is in place)
+    // the section only slides.
+    if (!ancestorFades()) {
+        m_fade = new QGraphicsOpacityEffect(m_box);
+        m_box->setGraphicsEffect(m_fade);
+    }
+    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (auto* sheet = qobject_cast<SheetHost*>(ancestor)) {
+            connect(sheet, &SheetHost::fadeStarted, this, &SourceReplySection::dropFade);
+        }
+    }
     m_appear = new QVariantAnimation(this);
     m_appear->setDuration(kAppearMs);
     m_appear->setEasingCurve(QEasingCurve::OutCubic);
@@ -128,13 +138,30 @@ void SourceReplySection::showEvent(QShowEvent* event)
         }
         placeBox();
     });
-    connect(m_appear, &QVariantAnimation::finished, this, [this] {
-        // In place: paint directly again.
-        m_box->setGraphicsEffect(nullptr);
-        m_fade = nullptr;
-    });
+    // In place: paint directly again.
+    connect(m_appear, &QVariantAnimation::finished, this, &SourceReplySection::dropFade);
     m_progress = 0.0;
-    m_fade->setOpacity(0.0);
+    if (m_fade) {
+        m_fade->setOpacity(0.0);
+    }
     placeBox();
     m_appear->start();
+}
+
+bool SourceReplySection::ancestorFades() const
+{
+    for (const QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (ancestor->graphicsEffect()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void SourceReplySection::dropFade()
+{
+    if (m_fade) {
+        m_box->setGraphicsEffect(nullptr); // deletes the effect
+        m_fade = nullptr;
+    }
 }

@@ -10,7 +10,8 @@ class QGraphicsOpacityEffect;
 class QVariantAnimation;
 
 // The head of a level of the reply chain: the level's source reply in a tinted rounded box,
-// collapsed when long. It fades in while sliding in from the right when it appears.
+// collapsed when long. It fades in while sliding in from the right when it appears; inside a
+// sheet that fades as a whole at that time it only slides, as fades do not nest.
 // Key: "source-" and the source pid.
 class SourceReplySection final : public QWidget {
     Q_OBJECT
@@ -42,6 +43,10 @@ private:
     class Box;
 
     void placeBox();
+    // An enclosing widget fades as a whole.
+    bool ancestorFades() const;
+    // Paints the box directly (its fade is over, or an enclosing sheet began to fade).
+    void dropFade();
 
     Box* m_box;
     CollapsibleReplyCard* m_card;
