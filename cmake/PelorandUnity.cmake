@@ -9,8 +9,8 @@
 #   other name at the start of a line) never share a batch, so neither a redefinition nor a
 #   quiet change of overload can happen;
 # - a file with `using namespace` at file scope (other than for the literal-operator namespaces
-#   below) is compiled on its own: the directive would reach into the files after it, and the names of the files
-#   before it would meet the namespace's names;
+#   below) is compiled on its own: the directive would reach into the files after it, and the
+#   names of the files before it would meet the namespace's names;
 # - a file with such a directive inside a function starts a batch, so names from files before
 #   it cannot make its calls ambiguous.
 # The batches are worked out when CMake configures (scripts/test always does). A file-local
