@@ -13,9 +13,9 @@
 #   names of the files before it would meet the namespace's names;
 # - a file with such a directive inside a function starts a batch, so names from files before
 #   it cannot make its calls ambiguous.
-# The batches are worked out when CMake configures (scripts/test always does). A file-local
-# name added to a file later takes effect at the next configure step: if a batch then fails
-# with a redefinition, configure again.
+# The batches are worked out when CMake configures. Every file read here is a dependency of the
+# configure step, so after a file changes the build configures again first and the batches
+# follow the file's new names (a few seconds per build that follows an edit).
 option(PELORAND_UNITY "Compile the libraries and tests in batches of files (unity build)" OFF)
 set(PELORAND_UNITY_BATCH_SIZE 16 CACHE STRING "Most files in one batch of a unity build")
 
@@ -122,6 +122,7 @@ function(pelorand_unity target)
             continue()
         endif()
         pelorand_unity_file_traits("${path}" names opens scoped)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${path}")
         if(opens)
             continue()
         endif()
