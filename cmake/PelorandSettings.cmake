@@ -62,6 +62,13 @@ if(PELORAND_WERROR)
     target_compile_options(pelorand_settings INTERFACE -Werror)
 endif()
 
+# LLVM's linker links the sanitized libraries and test executables in about a third of the time
+# of the default one; the test build (scripts/test) uses it.
+option(PELORAND_LLD "Link with LLVM's linker (lld)" OFF)
+if(PELORAND_LLD)
+    target_link_options(pelorand_settings INTERFACE -fuse-ld=lld)
+endif()
+
 # The tests of one folder share one executable (fewer links and code generators to run); each
 # test file keeps its one QtTest class and is registered with ctest on its own, as
 # <folder>_<file>, running only that class. Files are plain QtTest files: the runner's header,
@@ -122,6 +129,7 @@ function(pelorand_add_test_folder dir)
         target_compile_options(${target} PRIVATE
             -include "${CMAKE_SOURCE_DIR}/tests/support/runner/grouped_test_main.h")
     endif()
+    pelorand_unity(${target})
     foreach(file IN LISTS files)
         get_filename_component(stem "${file}" NAME_WE)
         pelorand_register_test(${prefix}_${stem} ${target} ${stem}

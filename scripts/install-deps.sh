@@ -5,7 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 packages=(
-    cmake ninja-build ccache g++ pkg-config
+    cmake ninja-build ccache g++ lld pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-image-formats-plugins
     libqt6sql6-sqlite qt6-svg-dev qt6-multimedia-dev
     # Qt Multimedia plays through GStreamer on Debian: playbin and the MP4 demuxer, HTTP source

@@ -8,15 +8,19 @@
 
 #include <QtTest/qtest.h>
 
+// The registration's name carries a number of its own, so that several test files can be
+// compiled as one translation unit (the test build's unity batches).
+#define PELORAND_TEST_JOIN_NAME(name, number) name##number
+#define PELORAND_TEST_REGISTRATION(number)                                                         \
+    PELORAND_TEST_JOIN_NAME(pelorandTestClassRegistered, number)
+
 #undef QTEST_MAIN_WRAPPER
 #define QTEST_MAIN_WRAPPER(TestObject, ...)                                                        \
-    static int pelorandRunTestClass(int argc, char* argv[])                                        \
-    {                                                                                              \
-        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                         \
-        __VA_ARGS__                                                                                \
-        TestObject tc;                                                                             \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
-    }                                                                                              \
-    [[maybe_unused]] static const bool pelorandTestClassRegistered =                               \
-        testRegistry::add(__FILE__, &pelorandRunTestClass);
+    [[maybe_unused]] static const bool PELORAND_TEST_REGISTRATION(__COUNTER__) =                   \
+        testRegistry::add(__FILE__, [](int argc, char* argv[]) -> int {                            \
+            QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                     \
+            __VA_ARGS__                                                                            \
+            TestObject tc;                                                                         \
+            QTEST_SET_MAIN_SOURCE_PATH                                                             \
+            return QTest::qExec(&tc, argc, argv);                                                  \
+        });
