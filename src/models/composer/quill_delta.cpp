@@ -2,6 +2,8 @@
 
 #include "models/composer/embed_json.h"
 
+#include <QList>
+
 namespace {
 
 const Json& nullJson()

@@ -315,7 +315,9 @@ void collectInlineLeaves(const QList<const HtmlNode*>& nodes, const InlineMarks&
             leaves.append({element(QStringLiteral("br"), {}, {}), marks});
             continue;
         }
-        if (isImageNode(*node) || isVideoNode(*node) || isDiceNode(*node)) {
+        // An element without children yields no leaf, whatever marks it carries.
+        if (node->children().empty() || isImageNode(*node) || isVideoNode(*node) ||
+            isDiceNode(*node)) {
             continue;
         }
         if ((node->isElement(u"span") || node->isElement(u"div")) &&
