@@ -410,15 +410,21 @@ std::optional<ComposerNormalizedNodeList> normalizeStandaloneAnchorElement(const
     if (!link) {
         return std::nullopt;
     }
-    ComposerNormalizedNodeList children = normalizeInlineNodes(childrenOf(node));
-    if (children.isEmpty()) {
+    if (link->type == ComposerLinkNodeType::cardLink) {
+        ComposerNormalizedNodeList children = normalizeInlineNodes(childrenOf(node));
+        if (children.isEmpty()) {
+            return std::nullopt;
+        }
+        return ComposerNormalizedNodeList{
+            element(QStringLiteral("a"), link->toHtmlAttributes(), std::move(children))};
+    }
+    // A plain link is written as paragraph content in the canonical inline order (the link
+    // outermost around each run of equal marks), which is how the paragraph reads back.
+    ComposerNormalizedNodeList content = normalizeInlineNodes({&node});
+    if (content.isEmpty()) {
         return std::nullopt;
     }
-    auto anchor = element(QStringLiteral("a"), link->toHtmlAttributes(), std::move(children));
-    if (link->type == ComposerLinkNodeType::cardLink) {
-        return ComposerNormalizedNodeList{anchor};
-    }
-    return ComposerNormalizedNodeList{element(QStringLiteral("p"), {}, {anchor})};
+    return ComposerNormalizedNodeList{element(QStringLiteral("p"), {}, std::move(content))};
 }
 
 std::optional<ComposerNormalizedNodeList>
