@@ -43,5 +43,6 @@ inline std::vector<ComposerHostileHtml> composerHostileHtml()
          u"<div data-vizu-node=\"vote\" data-vote-id=\"4\" data-vizu-data=\"{&quot;title&quot;:"
          "&quot;"_s +
              QString(5'000'000, u'x') + u"&quot;}\"></div>"_s},
+        {"control character in an unreadable dice", u"<dice count=\"x\"><b\x1b>t</b\x1b></dice>"_s},
     };
 }

@@ -117,6 +117,10 @@ private Q_SLOTS:
             {u"poll attribute of 5 MB"_s,
              u"<div data-vizu-node=\"vote\" data-vote-id=\"4\" data-vizu-data=\"{&quot;choices"
              "&quot;:[],&quot;limit&quot;:1,&quot;title&quot;:&quot;&quot;,"_s},
+            // The parser reads the control character as U+FFFD in the tag name as it does in
+            // text, so the literal reads back the same.
+            {u"control character in an unreadable dice"_s,
+             u"<p>&lt;dice count=\"x\"&gt;&lt;b\uFFFD&gt;t&lt;/b\uFFFD&gt;&lt;/dice&gt;</p>"_s},
         };
         for (const auto& [name, html] : composerHostileHtml()) {
             QTest::newRow(name) << html << expected.value(QString::fromLatin1(name));
