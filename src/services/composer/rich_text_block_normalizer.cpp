@@ -329,6 +329,7 @@ ComposerNormalizedNodePtr normalizeDetailsElement(const HtmlNode& node)
 }
 
 ComposerNormalizedNodeList normalizeListElement(const HtmlNode& node, const QString& tag);
+ComposerNormalizedNodeList paragraphBlocks(const ComposerNormalizedNodePtr& paragraph);
 
 ComposerNormalizedNodePtr normalizeListItemElement(const HtmlNode& node)
 {
@@ -337,7 +338,7 @@ ComposerNormalizedNodePtr normalizeListItemElement(const HtmlNode& node)
     const auto flush = [&](bool keepEmpty) {
         if (auto paragraph =
                 buildParagraphFromInlineNodes(run, keepEmpty, QStringLiteral("p"), std::nullopt)) {
-            blocks.append(std::move(paragraph));
+            blocks.append(paragraphBlocks(paragraph));
         }
         run.clear();
     };
@@ -463,17 +464,14 @@ splitAnchorOnlyParagraph(const ComposerNormalizedRichTextElementNode& paragraph)
     return blocks;
 }
 
-ComposerNormalizedNodeList normalizeParagraphElement(const HtmlNode& node,
-                                                     const Alignment& inherited)
+// A paragraph without alignment that holds only anchors on lines of their own becomes one block
+// per line, and one that holds only a card link becomes the bare anchor. Paragraphs built from
+// inline runs take the same rule as written ones, because their post HTML reads back as a
+// written paragraph.
+ComposerNormalizedNodeList paragraphBlocks(const ComposerNormalizedNodePtr& paragraph)
 {
-    const Alignment alignment = ownOr(node, inherited);
-    if (paragraphContainsBlockChildren(node)) {
-        return normalizeBlockNodes(childrenOf(node), alignment);
-    }
-    const auto paragraph =
-        buildParagraphFromInlineNodes(childrenOf(node), true, QStringLiteral("p"), alignment);
     const auto* p = asElement(paragraph);
-    if (p->attributes().isEmpty()) {
+    if (p && p->attributes().isEmpty()) {
         if (auto split = splitAnchorOnlyParagraph(*p)) {
             return *split;
         }
@@ -482,6 +480,17 @@ ComposerNormalizedNodeList normalizeParagraphElement(const HtmlNode& node,
         }
     }
     return {paragraph};
+}
+
+ComposerNormalizedNodeList normalizeParagraphElement(const HtmlNode& node,
+                                                     const Alignment& inherited)
+{
+    const Alignment alignment = ownOr(node, inherited);
+    if (paragraphContainsBlockChildren(node)) {
+        return normalizeBlockNodes(childrenOf(node), alignment);
+    }
+    return paragraphBlocks(
+        buildParagraphFromInlineNodes(childrenOf(node), true, QStringLiteral("p"), alignment));
 }
 
 ComposerNormalizedNodeList normalizeBlockElement(const HtmlNode& node, const Alignment& inherited)
@@ -539,7 +548,7 @@ ComposerNormalizedNodeList normalizeBlockNodes(const Nodes& nodes, const Alignme
     const auto flush = [&] {
         if (auto paragraph =
                 buildParagraphFromInlineNodes(run, false, QStringLiteral("p"), inherited)) {
-            blocks.append(std::move(paragraph));
+            blocks.append(paragraphBlocks(paragraph));
         }
         run.clear();
     };
