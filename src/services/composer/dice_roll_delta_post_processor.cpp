@@ -32,31 +32,40 @@ QuillDelta DiceRollDeltaPostProcessor::process(const QuillDelta& delta,
     return copy;
 }
 
-void DiceRollDeltaPostProcessor::walk(std::vector<QuillOp>& ops, int depth) const
+bool DiceRollDeltaPostProcessor::walk(std::vector<QuillOp>& ops, int depth) const
 {
+    bool rolled = false;
     for (QuillOp& op : ops) {
         if (!op.isEmbed()) {
             continue;
         }
-        composer_embed_walk::rewrite(op, quill_embed_keys::kDice, [this](const QString& value) {
-            const auto dice = PelorandDiceEmbedData::fromJsonString(value);
-            QList<int> results;
-            int sum = 0;
-            for (int i = 0; i < dice.count(); ++i) {
-                const int roll = m_faceRoller(dice.faces());
-                results.append(roll);
-                sum += roll;
-            }
-            return PelorandDiceEmbedData(dice.count(), dice.faces(), results, sum, dice.version())
-                .toJsonString();
-        });
+        composer_embed_walk::rewrite(
+            op, quill_embed_keys::kDice, [this, &rolled](const QString& value) {
+                const auto dice = PelorandDiceEmbedData::fromJsonString(value);
+                rolled = true;
+                QList<int> results;
+                int sum = 0;
+                for (int i = 0; i < dice.count(); ++i) {
+                    const int roll = m_faceRoller(dice.faces());
+                    results.append(roll);
+                    sum += roll;
+                }
+                return PelorandDiceEmbedData(dice.count(), dice.faces(), results, sum,
+                                             dice.version())
+                    .toJsonString();
+            });
         if (depth < composer_embed_walk::kMaxDetailsDepth) {
             composer_embed_walk::rewrite(
-                op, quill_embed_keys::kDetails, [this, depth](const QString& value) {
+                op, quill_embed_keys::kDetails, [this, depth, &rolled](const QString& value) {
                     auto details = PelorandDetailsEmbedData::fromJsonString(value);
-                    walk(details.bodyDeltaJson.ops(), depth + 1);
+                    // A note without dice keeps its value as it is.
+                    if (!walk(details.bodyDeltaJson.ops(), depth + 1)) {
+                        return value;
+                    }
+                    rolled = true;
                     return details.toJsonString();
                 });
         }
     }
+    return rolled;
 }

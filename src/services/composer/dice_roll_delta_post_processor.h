@@ -20,7 +20,8 @@ public:
                        const ComposerDeltaPostProcessContext& context) const override;
 
 private:
-    void walk(std::vector<QuillOp>& ops, int depth) const;
+    // Rolls every dice of ops and of the notes in them; answers whether it rolled any.
+    bool walk(std::vector<QuillOp>& ops, int depth) const;
 
     FaceRoller m_faceRoller;
 };

@@ -93,26 +93,28 @@ ImageSourceDeltaPostProcessor::process(const QuillDelta& delta,
     return copy;
 }
 
-void ImageSourceDeltaPostProcessor::walk(std::vector<QuillOp>& ops, const AttachmentIndex& index,
+bool ImageSourceDeltaPostProcessor::walk(std::vector<QuillOp>& ops, const AttachmentIndex& index,
                                          int depth)
 {
+    bool changed = false;
     for (QuillOp& op : ops) {
         if (!op.isEmbed()) {
             continue;
         }
         // Unchanged records are written back unchanged: the value keeps its bytes.
         composer_embed_walk::rewrite(
-            op, quill_embed_keys::kImagePlaceholder, [&index](const QString& value) {
+            op, quill_embed_keys::kImagePlaceholder, [&index, &changed](const QString& value) {
                 auto image = PelorandImagePlaceholderEmbedData::fromJsonString(value);
                 const auto source = resolveImageSource(image, lookUp(index, image.attachmentId));
                 if (source == image.sourceUrl) {
                     return value;
                 }
+                changed = true;
                 image.sourceUrl = source;
                 return image.toJsonString();
             });
         composer_embed_walk::rewrite(
-            op, quill_embed_keys::kVideoPlaceholder, [&index](const QString& value) {
+            op, quill_embed_keys::kVideoPlaceholder, [&index, &changed](const QString& value) {
                 auto video = PelorandVideoPlaceholderEmbedData::fromJsonString(value);
                 const auto* attachment = lookUp(index, video.attachmentId);
                 const auto source = resolveVideoSource(video, attachment);
@@ -120,17 +122,22 @@ void ImageSourceDeltaPostProcessor::walk(std::vector<QuillOp>& ops, const Attach
                 if (source == video.sourceUrl && poster == video.posterUrl) {
                     return value;
                 }
+                changed = true;
                 video.sourceUrl = source;
                 video.posterUrl = poster;
                 return video.toJsonString();
             });
         if (depth < composer_embed_walk::kMaxDetailsDepth) {
             composer_embed_walk::rewrite(
-                op, quill_embed_keys::kDetails, [&index, depth](const QString& value) {
+                op, quill_embed_keys::kDetails, [&index, depth, &changed](const QString& value) {
                     auto details = PelorandDetailsEmbedData::fromJsonString(value);
-                    walk(details.bodyDeltaJson.ops(), index, depth + 1);
+                    if (!walk(details.bodyDeltaJson.ops(), index, depth + 1)) {
+                        return value;
+                    }
+                    changed = true;
                     return details.toJsonString();
                 });
         }
     }
+    return changed;
 }

@@ -33,5 +33,6 @@ public:
                        const ComposerDeltaPostProcessContext& context) const override;
 
 private:
-    static void walk(std::vector<QuillOp>& ops, const AttachmentIndex& index, int depth);
+    // Resolves the sources of ops and of the notes in them; answers whether any changed.
+    static bool walk(std::vector<QuillOp>& ops, const AttachmentIndex& index, int depth);
 };
