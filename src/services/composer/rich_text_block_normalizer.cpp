@@ -626,6 +626,67 @@ trimTrailingArtifactParagraphAfterTerminalEmbed(ComposerNormalizedNodeList block
     return blocks;
 }
 
+// Whether the parser reads a character standing in the text itself as U+FFFD: NUL, controls
+// other than white space and non-characters.
+bool readAsReplacement(char32_t c)
+{
+    return c <= 0x08 || c == 0x0B || (c >= 0x0E && c <= 0x1F) || (c >= 0x7F && c <= 0x9F) ||
+           (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+}
+
+// The text with every character that the parser reads as U+FFFD replaced by U+FFFD; the text
+// itself when it holds none.
+QString withReplacements(const QString& text)
+{
+    QString result;
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        qsizetype width = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            width = 2;
+        }
+        if (readAsReplacement(c)) {
+            if (result.isNull()) {
+                result.reserve(text.size());
+            }
+            result += QStringView(text).sliced(copied, i - copied);
+            result += QChar::ReplacementCharacter;
+            copied = i + width;
+        }
+        i += width - 1;
+    }
+    if (copied == 0) {
+        return text;
+    }
+    return result + QStringView(text).sliced(copied);
+}
+
+// A character reference can give a character that the parser reads as U+FFFD when it stands in
+// the text itself. Such characters become U+FFFD in texts and attribute values before anything
+// is read, so the post HTML written from the tree reads back as the same tree.
+void replaceCharactersReadAsReplacement(HtmlNode& root)
+{
+    root.forEachDescendant([](HtmlNode& node) {
+        if (node.isElement()) {
+            const QList<HtmlNode::Attribute> attributes = node.attributes();
+            for (const auto& attribute : attributes) {
+                QString value = withReplacements(attribute.value);
+                if (!value.isSharedWith(attribute.value)) {
+                    node.setAttribute(attribute.name, value);
+                }
+            }
+        } else {
+            QString data = withReplacements(node.data());
+            if (!data.isSharedWith(node.data())) {
+                node.setData(data);
+            }
+        }
+        return true;
+    });
+}
+
 } // namespace
 
 VoteData parseVoteDataVizuData(const QString& value)
@@ -682,6 +743,7 @@ ComposerNormalizedRichTextDocument normalize(const QString& html)
         return ComposerNormalizedRichTextDocument::empty();
     }
     const auto root = parseHtmlFragment(html);
+    replaceCharactersReadAsReplacement(*root);
     ComposerNormalizedNodeList blocks = normalizeBlockNodes(childrenOf(*root), std::nullopt);
     blocks = trimArtifactParagraphAfterCardLinkEmbeds(blocks);
     blocks = trimTrailingArtifactParagraphAfterTerminalEmbed(std::move(blocks));
