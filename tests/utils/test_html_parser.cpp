@@ -79,6 +79,9 @@ void TestHtmlParser::unknownTagsKeepNameAndAttributes_data()
     QTest::newRow("dashed") << QStringLiteral("<forum-quote\tdata-pid='9'/>q")
                             << QStringLiteral("forum-quote")
                             << QStringLiteral("<forum-quote data-pid=\"9\">q</forum-quote>");
+    QTest::newRow("control characters")
+        << QStringLiteral("<x\x1by\x7f\U0001FFFEz>t") << QStringLiteral("x\uFFFDy\uFFFD\uFFFDz")
+        << QStringLiteral("<x\uFFFDy\uFFFD\uFFFDz>t</x\uFFFDy\uFFFD\uFFFDz>");
 }
 
 void TestHtmlParser::unknownTagsKeepNameAndAttributes()

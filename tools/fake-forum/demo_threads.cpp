@@ -1,5 +1,6 @@
 #include "demo_threads.h"
 
+#include "demo_composer_post.h"
 #include "demo_showcase_post.h"
 
 #include "support/fake_forum_server.h"
@@ -50,13 +51,14 @@ struct DemoReply {
     const char* videoCover = nullptr;
 };
 
-// Expands {img:<kind>-<seed>-<w>x<h>} into an image of the demo image host, and {pic} and
-// {forum} into the fake forum's picture host and web site.
+// Expands {img:<kind>-<seed>-<w>x<h>} into an image of the demo image host, and {pic},
+// {video} and {forum} into the fake forum's picture host, video host and web site.
 QString expandImages(const QString& domain, const char* html)
 {
     static const QRegularExpression token(QStringLiteral("\\{img:(\\w+)-(\\d+)-(\\d+)x(\\d+)\\}"));
     QString text = QString::fromUtf8(html);
     text.replace(QStringLiteral("{pic}"), QStringLiteral("pic.") + domain);
+    text.replace(QStringLiteral("{video}"), QStringLiteral("video.") + domain);
     text.replace(QStringLiteral("{forum}"), QStringLiteral("bbs.") + domain);
     QString result;
     qsizetype last = 0;
@@ -313,6 +315,19 @@ std::vector<DemoThreadEntry> demoThreadEntries()
     };
     showcase.lights = {0};
     demoEntries.push_back(showcase);
+
+    DemoThreadEntry composed;
+    composed.tid = "62810009";
+    composed.title = "【测试】用新版编辑器发的帖子：格式、折叠、骰子、图片、视频和投票";
+    composed.user = 3;
+    composed.html = demoComposerPostHtml();
+    composed.recommend = 42;
+    composed.read = 1888;
+    composed.replies = {
+        {6, demoComposerReplyHtml(), -1, 3},
+        {1, "<p>编辑器导出的效果和网页版一样。</p>", 0, 1},
+    };
+    demoEntries.push_back(composed);
 
     DemoThreadEntry video;
     video.tid = "62810008";

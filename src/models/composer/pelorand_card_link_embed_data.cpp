@@ -1,15 +1,9 @@
 #include "models/composer/pelorand_card_link_embed_data.h"
 
+#include "models/composer/embed_json.h"
 #include "utils/text_rules.h"
 
-namespace {
-
-QString textOr(const Json& value, const QString& fallback)
-{
-    return value.is_null() ? fallback : json::textForm(value);
-}
-
-} // namespace
+using embed_json::textOr;
 
 PelorandCardLinkEmbedData PelorandCardLinkEmbedData::fromJson(const Json& value)
 {
@@ -25,6 +19,23 @@ Json PelorandCardLinkEmbedData::toJson() const
     object["href"] = json::toStd(href);
     object["target"] = json::toStd(target);
     return object;
+}
+
+PelorandCardLinkEmbedData PelorandCardLinkEmbedData::fromJsonString(const QString& text)
+{
+    return fromJson(embed_json::decodeObject(text));
+}
+
+QString PelorandCardLinkEmbedData::toJsonString() const
+{
+    return embed_json::encode(toJson());
+}
+
+PelorandCardLinkEmbedData
+PelorandCardLinkEmbedData::copyWith(std::optional<QString> newTitle, std::optional<QString> newHref,
+                                    std::optional<QString> newTarget) const
+{
+    return {newTitle.value_or(title), newHref.value_or(href), newTarget.value_or(target)};
 }
 
 bool PelorandCardLinkEmbedData::hasContent() const

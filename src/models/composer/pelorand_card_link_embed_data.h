@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // A link shown as a card.
 struct PelorandCardLinkEmbedData {
     QString title;
@@ -11,7 +13,15 @@ struct PelorandCardLinkEmbedData {
     QString target;
 
     static PelorandCardLinkEmbedData fromJson(const Json& value);
+    // Throws embed_json::DecodeError for a text that is not a JSON object.
+    static PelorandCardLinkEmbedData fromJsonString(const QString& text);
     Json toJson() const;
+    QString toJsonString() const;
+
+    // None keeps a field.
+    PelorandCardLinkEmbedData copyWith(std::optional<QString> title,
+                                       std::optional<QString> href = std::nullopt,
+                                       std::optional<QString> target = std::nullopt) const;
 
     bool hasContent() const;
     QString normalizedHref() const;

@@ -1,10 +1,10 @@
 #include "models/composer/pelorand_dice_embed_data.h"
 
+#include "models/composer/embed_json.h"
+
 #include "utils/text_rules.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -15,29 +15,7 @@ std::optional<int> parseIntegerText(const QString& value)
     return ok ? std::optional<int>(parsed) : std::nullopt;
 }
 
-// Integers as they are, other numbers cut toward zero, anything else by its trimmed text.
-std::optional<int> readInteger(const Json& value)
-{
-    if (value.is_null()) {
-        return std::nullopt;
-    }
-    if (value.is_number_integer()) {
-        const auto wide = value.get<qint64>();
-        if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max()) {
-            return std::nullopt;
-        }
-        return int(wide);
-    }
-    if (value.is_number_float()) {
-        const double truncated = std::trunc(value.get<double>());
-        if (!std::isfinite(truncated) || truncated < std::numeric_limits<int>::min() ||
-            truncated > std::numeric_limits<int>::max()) {
-            return std::nullopt;
-        }
-        return int(truncated);
-    }
-    return parseIntegerText(json::textForm(value));
-}
+using embed_json::readInteger;
 
 std::optional<QList<int>> resultsFromText(const QString& value)
 {
@@ -107,6 +85,23 @@ Json PelorandDiceEmbedData::toJson() const
         object["sum"] = *m_sum;
     }
     return object;
+}
+
+PelorandDiceEmbedData PelorandDiceEmbedData::fromJsonString(const QString& text)
+{
+    return fromJson(embed_json::decodeObject(text));
+}
+
+QString PelorandDiceEmbedData::toJsonString() const
+{
+    return embed_json::encode(toJson());
+}
+
+PelorandDiceEmbedData PelorandDiceEmbedData::copyWith(const CopyWith& changes) const
+{
+    return PelorandDiceEmbedData(changes.count.value_or(m_count), changes.faces.value_or(m_faces),
+                                 changes.results.value_or(m_results), changes.sum.value_or(m_sum),
+                                 m_version);
 }
 
 PelorandDiceEmbedData

@@ -37,7 +37,20 @@ public:
     int version() const { return m_version; }
 
     static PelorandDiceEmbedData fromJson(const Json& value);
+    // Throws embed_json::DecodeError for a text that is not a JSON object.
+    static PelorandDiceEmbedData fromJsonString(const QString& text);
     Json toJson() const;
+    QString toJsonString() const;
+
+    // Count and faces: none keeps. Results and sum: none keeps, a held none clears. The version
+    // stays, and the copy is clamped again.
+    struct CopyWith {
+        std::optional<int> count;
+        std::optional<int> faces;
+        std::optional<std::optional<QList<int>>> results;
+        std::optional<std::optional<int>> sum;
+    };
+    PelorandDiceEmbedData copyWith(const CopyWith& changes) const;
 
     // Throws FormatException with one of the three protocol messages.
     static PelorandDiceEmbedData fromProtocolAttributes(const QMap<QString, QString>& attributes);

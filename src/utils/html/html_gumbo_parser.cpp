@@ -28,6 +28,34 @@ const QString& knownTagName(GumboTag tag)
     return names[std::size_t(tag)];
 }
 
+// The source text still holds the characters that the tokenizer reads as U+FFFD: NUL, controls
+// other than white space and non-characters. A name taken from the source gets the same
+// replacement, so that it reads as every other text of the tree does.
+QString withTokenizerReplacements(const QString& name)
+{
+    const auto replaced = [](char32_t c) {
+        return c <= 0x08 || c == 0x0B || (c >= 0x0E && c <= 0x1F) || (c >= 0x7F && c <= 0x9F) ||
+               (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+    };
+    QString result;
+    result.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name[i].unicode();
+        qsizetype width = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(name[i], name[i + 1]);
+            width = 2;
+        }
+        if (replaced(c)) {
+            result += QChar::ReplacementCharacter;
+        } else {
+            result += QStringView(name).sliced(i, width);
+        }
+        i += width - 1;
+    }
+    return result;
+}
+
 // Gumbo has no name for tags it doesn't know, so take it from the source text.
 QString unknownTagName(const GumboElement& element)
 {
@@ -47,7 +75,10 @@ QString unknownTagName(const GumboElement& element)
             c = char(c - 'A' + 'a');
         }
     }
-    return name.isEmpty() ? QStringLiteral("unknown") : QString::fromUtf8(name);
+    if (name.isEmpty()) {
+        return QStringLiteral("unknown");
+    }
+    return withTokenizerReplacements(QString::fromUtf8(name));
 }
 
 std::unique_ptr<HtmlNode> convertElement(const GumboElement& element)

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "models/composer/quill_delta.h"
+
+#include <QString>
+
+// The composer document every composer benchmark measures: 400 lines, about 10,000 characters
+// of mixed Chinese and Latin text with bold, colour and link runs, headings and nested lists,
+// and 50 block embeds of each kind, notes two levels deep. The same on every call.
+QuillDelta generateBenchmarkComposerDocument();
+
+// Forum web-editor HTML of about the given size, in the shapes the forum's editor writes.
+QString generateWebEditorHtml(qsizetype bytes);
