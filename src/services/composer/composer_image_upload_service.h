@@ -65,6 +65,8 @@ public:
 
     QUrl uploadUrl() const;
     // Where the upload says it comes from: the reply page, the thread composer or the site root.
+    // Throws ComposerImageUploadException when the reply's thread id is not digits; a topic id
+    // that is not digits counts as none.
     QUrl uploadReferer() const;
 
     // The content type of a file name by its ending; "image/png" for any other.
