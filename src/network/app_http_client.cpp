@@ -1,6 +1,7 @@
 #include "network/app_http_client.h"
 
 #include "network/auth_interceptor.h"
+#include "network/file_body_device.h"
 #include "network/network_factory.h"
 #include "utils/next_signal.h"
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -201,8 +203,9 @@ QCoro::Task<HttpResponse> AppHttpClient::sendWithRedirects(HttpRequest request, 
     const HttpRequest original = std::move(request);
     const std::optional<int> deadlineMs =
         onHead ? original.deadlineMs : original.deadlineMs.value_or(defaultDeadlineMs);
-    const QDeadlineTimer deadline = deadlineMs ? QDeadlineTimer(std::max(0, *deadlineMs))
-                                               : QDeadlineTimer(QDeadlineTimer::Forever);
+    const QDeadlineTimer deadline = deadlineMs && *deadlineMs != HttpRequest::noDeadline
+                                        ? QDeadlineTimer(std::max(0, *deadlineMs))
+                                        : QDeadlineTimer(QDeadlineTimer::Forever);
     QUrl url = original.url;
     for (int hop = 0;; ++hop) {
         HttpRequest hopRequest = original;
@@ -254,11 +257,24 @@ QCoro::Task<HttpResponse> AppHttpClient::sendOnce(const HttpRequest& request,
     }
     const QNetworkRequest networkRequest =
         toNetworkRequest(request, request.transferTimeoutMs.value_or(m_transferTimeoutMs));
+    std::unique_ptr<FileBodyDevice> bodyDevice;
+    if (request.bodyFile) {
+        bodyDevice = std::make_unique<FileBodyDevice>(request.body, *request.bodyFile,
+                                                      request.bodyAfterFile);
+        if (!bodyDevice->open(QIODevice::ReadOnly)) {
+            throw std::runtime_error("The file to send cannot be read.");
+        }
+    }
     const ReplyHandle reply(
-        request.body.isEmpty() && (request.method == "GET" || request.method == "HEAD")
+        bodyDevice ? m_manager->sendCustomRequest(networkRequest, request.method, bodyDevice.get())
+        : request.body.isEmpty() && (request.method == "GET" || request.method == "HEAD")
             ? m_manager->sendCustomRequest(networkRequest, request.method)
             : m_manager->sendCustomRequest(networkRequest, request.method, request.body));
     QNetworkReply* raw = reply.get();
+    if (bodyDevice) {
+        // The reply reads it until it is gone.
+        bodyDevice.release()->setParent(raw);
+    }
 
     // Why the download was ended here, if it was: the error the exchange fails with. Aborting
     // finishes the reply at once, so the handlers below touch nothing after they call stop().

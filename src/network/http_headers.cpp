@@ -42,8 +42,21 @@ QList<QByteArray> HttpHeaders::values(QByteArrayView name) const
 
 void HttpHeaders::set(const QByteArray& name, const QByteArray& value)
 {
+    // The first line of that name keeps its place, so that a header order the caller chose
+    // survives an interceptor setting a value again.
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        if (sameName(m_lines.at(i).first, name)) {
+            at = i;
+            break;
+        }
+    }
     remove(name);
-    m_lines.append({name, value});
+    if (at < 0) {
+        m_lines.append({name, value});
+    } else {
+        m_lines.insert(at, {name, value});
+    }
 }
 
 void HttpHeaders::append(const QByteArray& name, const QByteArray& value)

@@ -18,7 +18,8 @@ public:
     // The first value for the name, or an empty array.
     QByteArray value(QByteArrayView name) const;
     QList<QByteArray> values(QByteArrayView name) const;
-    // Replaces every line of that name with one line.
+    // Replaces every line of that name with one line, where the first of them stood (at the
+    // end when there was none).
     void set(const QByteArray& name, const QByteArray& value);
     void append(const QByteArray& name, const QByteArray& value);
     void remove(QByteArrayView name);

@@ -3,6 +3,7 @@
 #include "network/http_headers.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QUrl>
 
 #include <optional>
@@ -12,9 +13,16 @@ struct HttpRequest {
     QUrl url;
     HttpHeaders headers;
     QByteArray body;
+    // When set, the body is `body`, then the bytes of this file, read while they go out, then
+    // `bodyAfterFile`: a large upload is never held in memory. The file must not change size
+    // while it is sent.
+    std::optional<QString> bodyFile;
+    QByteArray bodyAfterFile;
     // Limits of this request; unset takes the client's default (AppHttpClient).
-    // The time allowed for the whole exchange, redirects included.
+    // The time allowed for the whole exchange, redirects included; noDeadline allows any time
+    // (the transfer time-out still ends an exchange where nothing moves).
     std::optional<int> deadlineMs;
+    static constexpr int noDeadline = -1;
     // The largest body read into memory; a streamed body goes to its sink instead.
     std::optional<qint64> maxBodyBytes;
     // The longest wait without a byte moving before the exchange fails.

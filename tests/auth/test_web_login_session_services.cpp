@@ -143,12 +143,13 @@ private Q_SLOTS:
         const AuthCookieJar enriched = runTask(service.enrich(loginJar()));
         QCOMPARE(
             pairs(enriched),
-            (QStringList{QStringLiteral("bbs_visit=1"), QStringLiteral("bbs_token=demo-token-6c1d"),
-                         QStringLiteral("u=10086"), QStringLiteral("us=token")}));
+            (QStringList{QStringLiteral("bbs_visit=1"), QStringLiteral("csrfToken=demo-csrf-3f9a"),
+                         QStringLiteral("bbs_token=demo-token-6c1d"), QStringLiteral("u=10086"),
+                         QStringLiteral("us=token")}));
         const AuthCookieEntry& visit = enriched.entries().first();
         QCOMPARE(visit.domain, QStringLiteral("bbs.vizu.test"));
         QCOMPARE(visit.expiresDateMs, std::nullopt);
-        const AuthCookieEntry& token = enriched.entries().at(1);
+        const AuthCookieEntry& token = enriched.entries().at(2);
         QCOMPARE(token.domain, QStringLiteral("vizu.test"));
         QVERIFY(token.isHttpOnly);
         QCOMPARE(token.expiresDateMs, m_clock.nowMs() + 86'400'000);

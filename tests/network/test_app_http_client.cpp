@@ -4,6 +4,8 @@
 #include "support/held_answer.h"
 #include "support/task_runner.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -468,6 +470,40 @@ private Q_SLOTS:
                 return true;
             })));
         QVERIFY(received > 0);
+    }
+
+    void writeWithoutDeadlineWaitsForItsAnswer()
+    {
+        m_forum.server().setResponse("POST", m_forum.endpoints().forumWebHost,
+                                     QStringLiteral("/write"),
+                                     FakeHttpResponse::json("{\"code\":1}").setDelay(50));
+        HttpRequest request =
+            HttpRequest::post(forumUrl(QStringLiteral("/write")), "{}", "application/json");
+        request.deadlineMs = HttpRequest::noDeadline;
+        QCOMPARE(runTask(m_forum.client().send(request)).body, QByteArray("{\"code\":1}"));
+    }
+
+    void bodyReadFromAFile()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("upload.bin")));
+        QByteArray bytes(300 * 1024, '\0');
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            bytes[i] = char(i * 7 % 251);
+        }
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        m_forum.server().setResponse("POST", m_forum.endpoints().forumWebHost,
+                                     QStringLiteral("/upload"), FakeHttpResponse::json("[]"));
+        HttpRequest request = HttpRequest::post(forumUrl(QStringLiteral("/upload")),
+                                                "head:", "application/octet-stream");
+        request.bodyFile = file.fileName();
+        request.bodyAfterFile = ":tail";
+        QCOMPARE(runTask(m_forum.client().send(request)).statusCode, 200);
+        QCOMPARE(m_forum.server().lastRequest()->body, "head:" + bytes + ":tail");
+
+        request.bodyFile = dir.filePath(QStringLiteral("gone.bin"));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(m_forum.client().send(request)));
     }
 
     void interceptorsRunInOrder()

@@ -48,6 +48,7 @@ void FakeSessionRoutes::install(FakeForumServer& server, const ForumEndpoints& e
                                             "; Domain=." + domain +
                                             "; Path=/; Max-Age=86400; HttpOnly");
                          response.addCookie(visitCookieName + "=1; Path=/");
+                         response.addCookie(csrfCookieName + '=' + csrfCookieValue + "; Path=/");
                      }
                      return response;
                  });

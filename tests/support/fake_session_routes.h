@@ -23,6 +23,10 @@ public:
     static inline const QByteArray tokenCookieValue = QByteArrayLiteral("demo-token-6c1d");
     // Set by the root page for a signed-in visitor, for the forum web site only.
     static inline const QByteArray visitCookieName = QByteArrayLiteral("bbs_visit");
+    // Set by the root page for a signed-in visitor, for the forum web site only: the token its
+    // write requests carry as "x-csrf-token".
+    static inline const QByteArray csrfCookieName = QByteArrayLiteral("csrfToken");
+    static inline const QByteArray csrfCookieValue = QByteArrayLiteral("demo-csrf-3f9a");
 
     // Registers both routes; the root page shows rootPageHtml, or a small page when empty.
     static void install(FakeForumServer& server, const ForumEndpoints& endpoints,

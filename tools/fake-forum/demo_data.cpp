@@ -3,6 +3,7 @@
 #include "demo_thread_list.h"
 #include "demo_threads.h"
 
+#include "support/fake_composer_routes.h"
 #include "support/fake_forum_server.h"
 #include "support/fake_gift_routes.h"
 #include "support/fake_image_routes.h"
@@ -38,6 +39,8 @@ void registerDemoData(FakeForumServer& server, const QString& domain)
     // Polls 7880021 to 7880026 (text, multiple choice, pictures, ended, voted, 3000 options);
     // 7880029 answers HTTP 502.
     registerFakeVoteRoutes(server, domain);
+    // New threads, edits, replies and picture uploads from the composer.
+    registerFakeComposerRoutes(server, domain);
     // Long threads 91000001, 91000050, 91000250 and 91003000 (1 to 3,000 pages, made page by
     // page) with the reply page hint; the showcase post links a reply on page 40 of 91000250.
     static std::unique_ptr<FakeReplyLocatorForum> longThreads;
