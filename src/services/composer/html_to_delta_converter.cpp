@@ -51,6 +51,30 @@ QHash<QString, QString> styleDeclarations(const HtmlNode& element)
     return declarations;
 }
 
+bool isBlankText(const HtmlNode& node)
+{
+    return node.isText() && text::trimmed(node.data()).isEmpty();
+}
+
+// Whether the paragraph at index has a paragraph sibling next to it, blank text aside.
+bool isInParagraphRun(const HtmlNode::Children& siblings, std::size_t index)
+{
+    for (std::size_t i = index; i-- > 0;) {
+        if (!isBlankText(*siblings[i])) {
+            if (siblings[i]->isElement(u"p")) {
+                return true;
+            }
+            break;
+        }
+    }
+    for (std::size_t i = index + 1; i < siblings.size(); ++i) {
+        if (!isBlankText(*siblings[i])) {
+            return siblings[i]->isElement(u"p");
+        }
+    }
+    return false;
+}
+
 // The formats in force at a node of the walk.
 struct Context {
     Json inlineAttributes = Json::object();
@@ -329,6 +353,11 @@ Json HtmlToDeltaConverter::convertChildren(const HtmlNode& container) const
 
         const auto style = styleDeclarations(child);
         Frame next{&child, 0, context, isLineBlock(tag), writer.newlines, false};
+        if (tag == u"p" && frame.node->isElement(u"li") &&
+            isInParagraphRun(children, frame.next - 1)) {
+            // A list item is one line: paragraphs side by side in it continue that line.
+            next.isBlock = false;
+        }
         Context& inner = next.context;
         inner.inlineAttributes = inlineAttributesOf(child, context.inlineAttributes, style);
         if (const QString align = alignOf(child, style); !align.isEmpty()) {

@@ -19,9 +19,10 @@ class HtmlNode;
 // Lines: p, div, blockquote, pre, li and h1-h6 end their line with one "\n" carrying "header",
 // "list" (from the nearest ol/ul), "indent" (list depth - 1), "blockquote", "code-block" and
 // "align" (the element's own text-align, else that of a wrapper around it), and never a
-// second one; br ends the line, except as the last child of a block, where it only keeps an
-// empty line. img and video give {"image": src} and {"video": src}; script, style and
-// comments give nothing; any other element gives its children.
+// second one; paragraphs side by side in a list item continue the item's one line. br ends the
+// line, except as the last child of a block, where it only keeps an empty line. img and video give
+// {"image": src} and {"video": src}; script, style and comments give nothing; any other element
+// gives its children.
 //
 // After a top-level element whose next sibling is block-like, or whose tag asks for it, the
 // line is ended when it holds content. The walk is iterative and linear in the tree.

@@ -148,6 +148,11 @@ private Q_SLOTS:
             u"<ol><li>a<ul><li>b</li></ul></li></ol>"_s,
             ops({textOp(u"a"_s), textOp(u"\\n"_s, u"{\"list\":\"ordered\"}"_s), textOp(u"b"_s),
                  textOp(u"\\n"_s, u"{\"list\":\"bullet\",\"indent\":1}"_s)}));
+        row("paragraphs side by side in a list item continue its line",
+            u"<ul><li><p>a</p><p><a href=\"h\"> b</a></p><ul><li><p>c</p></li></ul></li></ul>"_s,
+            ops({textOp(u"a"_s), textOp(u" b"_s, u"{\"link\":\"h\"}"_s),
+                 textOp(u"\\n"_s, u"{\"list\":\"bullet\"}"_s), textOp(u"c"_s),
+                 textOp(u"\\n"_s, u"{\"list\":\"bullet\",\"indent\":1}"_s)}));
         row("br rules", u"<p><br></p><p>a<br>b</p><p>c<br><br></p><div>d<br></div>e<br>f"_s,
             ops({textOp(u"\\na\\nb\\nc\\n\\nd\\ne\\nf"_s)}));
         row("headings, quotes and code",
