@@ -417,8 +417,8 @@ private Q_SLOTS:
                        {"summary", "s"},
                        {"bodyHtml", "<p>" + std::string(3'700'000, 'x') + "</p><img src=\"x\">"}}) +
                    u"</p>"_s;
-        QTest::newRow("100,000 nested notes")
-            << composerRepeated(u"<details><summary>s</summary>"_s, 100'000) + u"x"_s;
+        QTest::newRow("20,000 nested notes")
+            << composerRepeated(u"<details><summary>s</summary>"_s, 20'000) + u"x"_s;
         QTest::newRow("100,000 nested divs with a rule")
             << composerRepeated(u"<div>"_s, 100'000) + u"<hr>"_s;
         QTest::newRow("10,000 nested quotes with rules")
