@@ -1,14 +1,19 @@
 // The composer's export: the generated benchmark document through the pre-send processors and
-// the delta to post HTML conversion; the normalizer over 1 MB and 2 MB of forum web-editor
-// HTML; and the normalizer over each hostile input of its tests. Medians of warm runs (the
-// first run of each is not counted).
+// the delta to post HTML conversion; its normalized body as forum web-editor HTML (thread and
+// reply settings) and as JSON v3; the thread edit restore from its post HTML and from its
+// web-editor HTML, with the round trip of the post HTML; the normalizer over 1 MB and 2 MB of forum
+// web-editor HTML; and the normalizer over each hostile input of its tests. Medians of warm runs
+// (the first run of each is not counted).
 //
 // Run a Release build: pelorand_composer_document_bench [runs, default 20]
 #include "bench_measure.h"
 #include "composer_document_generator.h"
+#include "services/composer/content_export_service.h"
 #include "services/composer/dice_roll_delta_post_processor.h"
 #include "services/composer/html_export_service.h"
 #include "services/composer/image_source_delta_post_processor.h"
+#include "services/composer/json_v3_export_service.h"
+#include "services/composer/thread_edit_html_restore.h"
 #include "support/composer_hostile_html.h"
 
 #include <QCoreApplication>
@@ -50,6 +55,29 @@ Medians medianMs(int runs, const std::function<void()>& work)
     return {benchMeasure::median(wall), benchMeasure::median(cpu)};
 }
 
+QuillDelta restoredDocument(const QString& html)
+{
+    thread_edit_html_restore::RestoreProcessingContext context;
+    return QuillDelta::fromJson(thread_edit_html_restore::ensureTrailingNewline(
+        thread_edit_html_restore::restoreHtmlToDelta(html, context).deltaJson));
+}
+
+// "exact", or where two texts first differ.
+QString roundTripVerdict(const QString& actual, const QString& expected)
+{
+    qsizetype at = 0;
+    while (at < actual.size() && at < expected.size() && actual.at(at) == expected.at(at)) {
+        ++at;
+    }
+    if (at == actual.size() && at == expected.size()) {
+        return QStringLiteral("exact");
+    }
+    const qsizetype from = qMax<qsizetype>(0, at - 60);
+    return QStringLiteral("differs at %1: \"%2\" instead of \"%3\"")
+        .arg(at)
+        .arg(actual.mid(from, 160), expected.mid(from, 160));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -74,6 +102,34 @@ int main(int argc, char* argv[])
                 runs);
     std::printf("  processors + delta to post HTML: %.2f ms, %.2f ms of CPU (target < 20 ms)\n",
                 exportMs.wallMs, exportMs.cpuMs);
+
+    const auto normalized =
+        service.buildNormalizedRichTextDocument(processors.process(document, context), 7880021);
+    const ContentExportService contentExport;
+    const JsonV3ExportService jsonV3Export;
+    QString webHtml;
+    const Medians formsMs = medianMs(runs, [&] {
+        webHtml = contentExport.exportDocument(normalized);
+        (void)contentExport.exportDocument(normalized, ContentExportService::replyOptions()).size();
+        (void)json::dump(jsonV3Export.exportDocumentMap(normalized)).size();
+    });
+    std::printf("  web-editor HTML (thread and reply) and JSON v3 of its normalized body: %.2f ms, "
+                "%.2f ms of CPU (target < 20 ms)\n",
+                formsMs.wallMs, formsMs.cpuMs);
+
+    const QString postHtml = normalized.toHtml();
+    QuillDelta fromPostHtml;
+    const Medians postRestoreMs =
+        medianMs(runs, [&] { fromPostHtml = restoredDocument(postHtml); });
+    std::printf("  restore from post HTML: %.2f ms, %.2f ms of CPU (target < 30 ms)\n",
+                postRestoreMs.wallMs, postRestoreMs.cpuMs);
+    const Medians webRestoreMs = medianMs(runs, [&] { (void)restoredDocument(webHtml).size(); });
+    std::printf("  restore from web-editor HTML: %.2f ms, %.2f ms of CPU (target < 30 ms)\n",
+                webRestoreMs.wallMs, webRestoreMs.cpuMs);
+    std::printf(
+        "  round trip: %s\n",
+        qPrintable(roundTripVerdict(
+            service.buildNormalizedRichTextDocument(fromPostHtml, 7880021).toHtml(), postHtml)));
 
     double oneMbMs = 0;
     for (const qsizetype megabytes : {1, 2}) {
