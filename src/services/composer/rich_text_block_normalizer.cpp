@@ -634,8 +634,9 @@ bool readAsReplacement(char32_t c)
            (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
 }
 
-// The text with every character that the parser reads as U+FFFD replaced by U+FFFD; the text
-// itself when it holds none.
+// The text with every character that the parser reads as U+FFFD replaced by U+FFFD, and each
+// carriage return (alone or before a line feed) as the one line feed that the parser reads it
+// as; the text itself when it holds neither.
 QString withReplacements(const QString& text)
 {
     QString result;
@@ -647,12 +648,16 @@ QString withReplacements(const QString& text)
             c = QChar::surrogateToUcs4(text[i], text[i + 1]);
             width = 2;
         }
-        if (readAsReplacement(c)) {
+        if (readAsReplacement(c) || c == u'\r') {
             if (result.isNull()) {
                 result.reserve(text.size());
             }
             result += QStringView(text).sliced(copied, i - copied);
-            result += QChar::ReplacementCharacter;
+            if (c != u'\r') {
+                result += QChar::ReplacementCharacter;
+            } else if (i + 1 >= text.size() || text[i + 1] != u'\n') {
+                result += QChar::LineFeed;
+            }
             copied = i + width;
         }
         i += width - 1;

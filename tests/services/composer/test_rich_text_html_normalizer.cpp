@@ -121,6 +121,9 @@ private Q_SLOTS:
             // text, so the literal reads back the same.
             {u"control character in an unreadable dice"_s,
              u"<p>&lt;dice count=\"x\"&gt;&lt;b\uFFFD&gt;t&lt;/b\uFFFD&gt;&lt;/dice&gt;</p>"_s},
+            // A carriage return reads back as the line feed the parser makes of it, so it is
+            // one before the post HTML is written.
+            {u"carriage returns by reference"_s, u"<p>a"_s},
         };
         for (const auto& [name, html] : composerHostileHtml()) {
             QTest::newRow(name) << html << expected.value(QString::fromLatin1(name));
