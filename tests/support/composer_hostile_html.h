@@ -45,5 +45,6 @@ inline std::vector<ComposerHostileHtml> composerHostileHtml()
              QString(5'000'000, u'x') + u"&quot;}\"></div>"_s},
         {"control character in an unreadable dice", u"<dice count=\"x\"><b\x1b>t</b\x1b></dice>"_s},
         {"carriage returns by reference", u"<p>a&#xd;b&#13;&#10;c&#13;</p>"_s},
+        {"list item named with NULs", u"<ol><li\0\0>x</li>text<li></li><li>a</li></ol>"_s},
     };
 }

@@ -373,6 +373,13 @@ ComposerNormalizedNodePtr normalizeListItemElement(const HtmlNode& node)
         } else if (child.isElement(u"ol") || child.isElement(u"ul")) {
             flush(false);
             blocks.append(normalizeListElement(child, child.tagName()));
+        } else if (child.isElement(u"li")) {
+            // An item cannot stand in an item: written so, the post HTML would read back as
+            // sibling items. Its blocks join this item instead.
+            flush(false);
+            const auto item = std::static_pointer_cast<const ComposerNormalizedRichTextElementNode>(
+                normalizeListItemElement(child));
+            blocks.append(item->children());
         } else if (isAlignmentWrapperNode(child) || isGenericBlockWrapperNode(child)) {
             flush(false);
             blocks.append(normalizeBlockNodes(childrenOf(child), extractAlignment(child)));

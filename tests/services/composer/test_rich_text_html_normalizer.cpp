@@ -124,6 +124,7 @@ private Q_SLOTS:
             // A carriage return reads back as the line feed the parser makes of it, so it is
             // one before the post HTML is written.
             {u"carriage returns by reference"_s, u"<p>a"_s},
+            {u"list item named with NULs"_s, u"<ol"_s},
         };
         for (const auto& [name, html] : composerHostileHtml()) {
             QTest::newRow(name) << html << expected.value(QString::fromLatin1(name));
