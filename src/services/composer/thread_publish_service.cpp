@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QUrlQuery>
 
+#include <limits>
+
 namespace {
 
 constexpr int kBoardTopicId = 788;
@@ -423,7 +425,10 @@ void VizuReplyPublishService::checkVideoWithinLimit(const ComposerAttachment& vi
     if (!bytes) {
         failReply(QStringLiteral("当前视频缺少大小信息，无法校验发送限制，请重新选择视频后再试。"));
     }
-    if (*bytes > limit.uploadVideoMaxMegabytes * 1'048'576) {
+    constexpr qint64 megabyte = 1'048'576;
+    // A maximum too large to count in bytes holds every file.
+    if (limit.uploadVideoMaxMegabytes <= std::numeric_limits<qint64>::max() / megabyte &&
+        *bytes > limit.uploadVideoMaxMegabytes * megabyte) {
         failReply(
             QStringLiteral("当前视频大小不能超过 %1 MB。").arg(limit.uploadVideoMaxMegabytes));
     }

@@ -10,6 +10,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 const QString kWebHost = QStringLiteral("bbs.vizu.test");
@@ -454,6 +456,11 @@ private Q_SLOTS:
                                   << QStringLiteral("当前视频时长不能超过 15 秒。");
         QTest::newRow("one byte too large") << open << qint64(1000) << 100 * megabyte + 1
                                             << QStringLiteral("当前视频大小不能超过 100 MB。");
+        // A maximum too large to count in bytes holds every file.
+        QTest::newRow("maximum beyond any size")
+            << QByteArray("{\"code\":1,\"data\":{\"video_time_max\":15,\"upload_privilege\":"
+                          "true,\"upload_video_max\":9223372036854775807}}")
+            << qint64(1000) << std::numeric_limits<qint64>::max() << ok;
         QTest::newRow("no duration")
             << open << qint64(0) << megabyte
             << QStringLiteral("当前视频缺少时长信息，无法校验发送限制，请重新选择视频后再试。");
