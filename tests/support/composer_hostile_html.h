@@ -46,5 +46,7 @@ inline std::vector<ComposerHostileHtml> composerHostileHtml()
         {"control character in an unreadable dice", u"<dice count=\"x\"><b\x1b>t</b\x1b></dice>"_s},
         {"carriage returns by reference", u"<p>a&#xd;b&#13;&#10;c&#13;</p>"_s},
         {"list item named with NULs", u"<ol><li\0\0>x</li>text<li></li><li>a</li></ol>"_s},
+        {"list item in a wrapper in an item named with NULs",
+         u"<ol><li\0><div><li>y</li></div><p><li>z</li></p></li></ol>"_s},
     };
 }

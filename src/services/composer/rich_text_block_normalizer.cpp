@@ -331,8 +331,21 @@ ComposerNormalizedNodePtr normalizeDetailsElement(const HtmlNode& node)
 ComposerNormalizedNodeList normalizeListElement(const HtmlNode& node, const QString& tag);
 ComposerNormalizedNodeList paragraphBlocks(const ComposerNormalizedNodePtr& paragraph);
 
+// How many list items are being normalized on this thread. An item met inside an item, at any
+// depth short of a list of its own, cannot be written as one: the post HTML would read it back
+// as a sibling. Its blocks join the outer item instead.
+thread_local int t_listItemDepth = 0;
+
+struct ListItemScope {
+    ListItemScope() { ++t_listItemDepth; }
+    ~ListItemScope() { --t_listItemDepth; }
+    ListItemScope(const ListItemScope&) = delete;
+    ListItemScope& operator=(const ListItemScope&) = delete;
+};
+
 ComposerNormalizedNodePtr normalizeListItemElement(const HtmlNode& node)
 {
+    const ListItemScope scope;
     ComposerNormalizedNodeList blocks;
     Nodes run;
     const auto flush = [&](bool keepEmpty) {
@@ -373,13 +386,6 @@ ComposerNormalizedNodePtr normalizeListItemElement(const HtmlNode& node)
         } else if (child.isElement(u"ol") || child.isElement(u"ul")) {
             flush(false);
             blocks.append(normalizeListElement(child, child.tagName()));
-        } else if (child.isElement(u"li")) {
-            // An item cannot stand in an item: written so, the post HTML would read back as
-            // sibling items. Its blocks join this item instead.
-            flush(false);
-            const auto item = std::static_pointer_cast<const ComposerNormalizedRichTextElementNode>(
-                normalizeListItemElement(child));
-            blocks.append(item->children());
         } else if (isAlignmentWrapperNode(child) || isGenericBlockWrapperNode(child)) {
             flush(false);
             blocks.append(normalizeBlockNodes(childrenOf(child), extractAlignment(child)));
@@ -543,6 +549,11 @@ ComposerNormalizedNodeList normalizeBlockElement(const HtmlNode& node, const Ali
         return normalizeBlockNodes(childrenOf(node), inherited);
     }
     if (tag == u"li") {
+        if (t_listItemDepth > 0) {
+            const auto item = std::static_pointer_cast<const ComposerNormalizedRichTextElementNode>(
+                normalizeListItemElement(node));
+            return item->children();
+        }
         return {normalizeListItemElement(node)};
     }
     return normalizeBlockNodes(childrenOf(node), inherited);

@@ -125,6 +125,7 @@ private Q_SLOTS:
             // one before the post HTML is written.
             {u"carriage returns by reference"_s, u"<p>a"_s},
             {u"list item named with NULs"_s, u"<ol"_s},
+            {u"list item in a wrapper in an item named with NULs"_s, u"<ol"_s},
         };
         for (const auto& [name, html] : composerHostileHtml()) {
             QTest::newRow(name) << html << expected.value(QString::fromLatin1(name));
