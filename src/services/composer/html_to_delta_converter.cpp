@@ -1,5 +1,7 @@
 #include "services/composer/html_to_delta_converter.h"
 
+#include "services/composer/style_declarations.h"
+
 #include "utils/html/html_node.h"
 #include "utils/html/html_parser.h"
 #include "utils/text_rules.h"
@@ -32,23 +34,7 @@ bool isHtmlSpace(QChar c)
 
 QHash<QString, QString> styleDeclarations(const HtmlNode& element)
 {
-    QHash<QString, QString> declarations;
-    const QString style = element.attribute(u"style");
-    if (style.isEmpty()) {
-        return declarations;
-    }
-    for (const QStringView piece : QStringView(style).split(QLatin1Char(';'))) {
-        const qsizetype colon = piece.indexOf(QLatin1Char(':'));
-        if (colon <= 0) {
-            continue;
-        }
-        const QString name = text::trimmed(piece.left(colon).toString()).toLower();
-        const QString value = text::trimmed(piece.mid(colon + 1).toString());
-        if (!name.isEmpty() && !value.isEmpty()) {
-            declarations.insert(name, value);
-        }
-    }
-    return declarations;
+    return parseStyleDeclarations(element.attribute(u"style"));
 }
 
 bool isBlankText(const HtmlNode& node)

@@ -1,5 +1,7 @@
 #include "services/composer/json_v3_export_service.h"
 
+#include "services/composer/style_declarations.h"
+
 #include "utils/text_rules.h"
 
 #include <QHash>
@@ -39,20 +41,7 @@ QString trimmedAttribute(const ElementNode& element, QStringView name)
 
 QHash<QString, QString> styleDeclarations(const ElementNode& element)
 {
-    QHash<QString, QString> declarations;
-    const QString style = element.attribute(u"style").value_or(QString());
-    for (const QStringView piece : QStringView(style).split(QLatin1Char(';'))) {
-        const qsizetype colon = piece.indexOf(QLatin1Char(':'));
-        if (colon <= 0) {
-            continue;
-        }
-        const QString name = text::trimmed(piece.left(colon).toString()).toLower();
-        const QString value = text::trimmed(piece.mid(colon + 1).toString());
-        if (!name.isEmpty() && !value.isEmpty()) {
-            declarations.insert(name, value);
-        }
-    }
-    return declarations;
+    return parseStyleDeclarations(element.attribute(u"style").value_or(QString()));
 }
 
 QString textAlign(const ElementNode& element)

@@ -1,5 +1,7 @@
 #include "services/composer/rich_text_inline_normalizer.h"
 
+#include "services/composer/style_declarations.h"
+
 #include "utils/html/html_node.h"
 #include "utils/text_rules.h"
 
@@ -67,23 +69,7 @@ QString doubled(const QString& digits)
 
 QHash<QString, QString> styleDeclarations(const HtmlNode& element)
 {
-    QHash<QString, QString> declarations;
-    const QString style = element.attribute(u"style");
-    if (text::trimmed(style).isEmpty()) {
-        return declarations;
-    }
-    for (const QStringView piece : QStringView(style).split(QLatin1Char(';'))) {
-        const qsizetype colon = piece.indexOf(QLatin1Char(':'));
-        if (colon <= 0) {
-            continue;
-        }
-        const QString name = text::trimmed(piece.left(colon).toString()).toLower();
-        const QString value = text::trimmed(piece.mid(colon + 1).toString());
-        if (!name.isEmpty() && !value.isEmpty()) {
-            declarations.insert(name, value);
-        }
-    }
-    return declarations;
+    return parseStyleDeclarations(element.attribute(u"style"));
 }
 
 ComposerNormalizedRichTextElementNode::Attributes NormalizedLinkMark::toHtmlAttributes() const
