@@ -49,11 +49,11 @@ private:
     void applyStyle();
     void answerWith(ReplySuccessDialogResult result);
 
-    QLabel* m_title;
-    QLabel* m_message;
-    QCheckBox* m_box;
-    QLabel* m_boxSubtitle;
-    QPushButton* m_stay;
-    QPushButton* m_jump;
+    QLabel* m_title = nullptr;
+    QLabel* m_message = nullptr;
+    QCheckBox* m_box = nullptr;
+    QLabel* m_boxSubtitle = nullptr;
+    QPushButton* m_stay = nullptr;
+    QPushButton* m_jump = nullptr;
     std::optional<ReplySuccessDialogResult> m_answer;
 };
