@@ -147,10 +147,10 @@ int main(int argc, char* argv[])
     }
 
     std::printf("hostile inputs (target < 1000 ms each):\n");
-    for (const auto& [name, html] : composerHostileHtml()) {
+    for (const auto& row : composerHostileHtml()) {
         const Medians ms =
-            medianMs(runs, [&] { (void)service.normalizeRichTextHtml(html).nodes().size(); });
-        std::printf("  %s: %.2f ms, %.2f ms of CPU\n", name, ms.wallMs, ms.cpuMs);
+            medianMs(runs, [&] { (void)service.normalizeRichTextHtml(row.html).nodes().size(); });
+        std::printf("  %s: %.2f ms, %.2f ms of CPU\n", row.name, ms.wallMs, ms.cpuMs);
     }
     return 0;
 }

@@ -9,7 +9,6 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <stdexcept>
 #include <type_traits>
 #include <variant>
@@ -87,14 +86,16 @@ auto tryRunTask(QCoro::Task<T> task, int timeoutMs = 10000)
 // Like tryRunTask(), but a timeout fails the running test at the caller's line and throws
 // TaskTimeoutError, which QtTest turns into an abort of the test program. Where the run should
 // go on, prefer QVERIFY(tryRunTask(...)).
+// The caller's file and line, as default arguments (both compilers of the project know these
+// built-ins; clang 14 has no std::source_location over libstdc++).
 template <typename T>
-T runTask(QCoro::Task<T> task, int timeoutMs = 10000,
-          std::source_location where = std::source_location::current())
+T runTask(QCoro::Task<T> task, int timeoutMs = 10000, const char* file = __builtin_FILE(),
+          int line = __builtin_LINE())
 {
     auto result = tryRunTask(std::move(task), timeoutMs);
     if (!result) {
         const TaskTimeoutError error(timeoutMs);
-        QTest::qFail(error.what(), where.file_name(), int(where.line()));
+        QTest::qFail(error.what(), file, line);
         throw error;
     }
     if constexpr (!std::is_void_v<T>) {

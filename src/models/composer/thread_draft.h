@@ -13,6 +13,8 @@
 // What every thread draft carries.
 struct ThreadDraft {
     QString title;
+
+    friend bool operator==(const ThreadDraft&, const ThreadDraft&) = default;
 };
 
 // A thread handed from the thread composer to the thread publisher; the title has its spoiler
