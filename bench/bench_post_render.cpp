@@ -202,10 +202,14 @@ int main(int argc, char* argv[])
                                                   [](const FakeThread& a, const FakeThread& b) {
                                                       return a.replies.size() < b.replies.size();
                                                   });
-    const FakeThread& richest = *std::max_element(threads.begin(), threads.end(),
-                                                  [](const FakeThread& a, const FakeThread& b) {
-                                                      return a.content.size() < b.content.size();
-                                                  });
+    // The stress threads ("【压力测试】") are made to be slow; they are not what readers meet.
+    const auto bySize = [](const FakeThread& a, const FakeThread& b) {
+        const auto size = [](const FakeThread& t) {
+            return t.title.startsWith(QStringLiteral("【压力测试】")) ? 0 : t.content.size();
+        };
+        return size(a) < size(b);
+    };
+    const FakeThread& richest = *std::max_element(threads.begin(), threads.end(), bySize);
     const std::vector<Body> threadPage = threadPageBodies(longest);
     const std::vector<Body> showcasePage = threadPageBodies(richest);
 

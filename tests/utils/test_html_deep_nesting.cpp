@@ -34,6 +34,8 @@ private Q_SLOTS:
     void parsedTreesAreCapped_data();
     void parsedTreesAreCapped();
     void handBuiltDeepTree();
+    void readingStaysLinear_data();
+    void readingStaysLinear();
     void rawTextKeepsItsTextAtTheCap_data();
     void rawTextKeepsItsTextAtTheCap();
 };
@@ -101,6 +103,36 @@ void TestHtmlDeepNesting::handBuiltDeepTree()
     std::unique_ptr<HtmlNode> copy = root->clone();
     root.reset();
     QCOMPARE(copy->outerHtml(), html);
+}
+
+void TestHtmlDeepNesting::readingStaysLinear_data()
+{
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("close");
+    QTest::newRow("div") << QStringLiteral("<div>") << QStringLiteral("</div>");
+    QTest::newRow("span with text")
+        << QStringLiteral("<span class=a>x") << QStringLiteral("</span>");
+    QTest::newRow("unclosed p and div") << QStringLiteral("<div><p>") << QString();
+    QTest::newRow("sections and quotes")
+        << QStringLiteral("<section><blockquote>") << QStringLiteral("</blockquote></section>");
+}
+
+// A hundred thousand nested elements read in about the time of as much flat markup: the
+// parser never meets the tags past the cap.
+void TestHtmlDeepNesting::readingStaysLinear()
+{
+    QFETCH(QString, open);
+    QFETCH(QString, close);
+    const QString html = nested(open, close, QStringLiteral("<i>end</i>"));
+    QElapsedTimer clock;
+    clock.start();
+    const std::unique_ptr<HtmlNode> root = parseHtmlDocument(html);
+    const qint64 ms = clock.elapsed();
+    QVERIFY(depthOf(*root) <= kHtmlMaxDepth + 1);
+    QVERIFY(root->textContent().endsWith(QStringLiteral("end")));
+    // Generous for a sanitizer build on a loaded machine; reading every tag at the cap took
+    // many times as long.
+    QVERIFY2(ms < 3000, qPrintable(QString::number(ms) + QStringLiteral(" ms")));
 }
 
 void TestHtmlDeepNesting::rawTextKeepsItsTextAtTheCap_data()

@@ -92,6 +92,8 @@ class TestHtmlNestingLimiter final : public QObject {
 private Q_SLOTS:
     void limitsOpenElements_data();
     void limitsOpenElements();
+    void dropsTagsPastTheLimit_data();
+    void dropsTagsPastTheLimit();
     void followsTheParser_data();
     void followsTheParser();
     void hostileMarkupStaysShallow();
@@ -172,6 +174,40 @@ void TestHtmlNestingLimiter::limitsOpenElements()
     QCOMPARE(HtmlNestingLimiter::apply(html, 2, HtmlNestingLimiter::Input::document), expected);
 }
 
+void TestHtmlNestingLimiter::dropsTagsPastTheLimit_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QByteArray>("expected");
+
+    // All rows use a limit of two open elements.
+    QTest::newRow("shallow") << QByteArray("<div><b>x</b></div>")
+                             << QByteArray("<div><b>x</b></div>");
+    QTest::newRow("blocks past the limit go, their text stays")
+        << QByteArray("<div><DIV class=a><p title='>'>x</p><form>y")
+        << QByteArray("<div><DIV class=a>x</p>y");
+    QTest::newRow("other elements past the limit stay, empty")
+        << QByteArray("<div><b><i>x<span>y") << QByteArray("<div><b><i></i>x<span></span>y");
+    QTest::newRow("elements with a mode of their own stay, empty")
+        << QByteArray("<div><b><select><option><template>")
+        << QByteArray("<div><b><select></select><option></option><template></template>");
+    QTest::newRow("foreign elements stay, empty")
+        << QByteArray("<svg><g><g><g>") << QByteArray("<svg><g><g></g><g></g>");
+    QTest::newRow("raw text past the limit keeps its text")
+        << QByteArray("<div><b><script><i></script>") << QByteArray("<div><b><script><i></script>");
+    QTest::newRow("tag the input ends in")
+        << QByteArray("<div><b><i title=\"") << QByteArray("<div><b><i title=\"");
+}
+
+void TestHtmlNestingLimiter::dropsTagsPastTheLimit()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(QByteArray, expected);
+
+    QCOMPARE(HtmlNestingLimiter::apply(html, 2, HtmlNestingLimiter::Input::document,
+                                       HtmlNestingLimiter::Beyond::drop),
+             expected);
+}
+
 void TestHtmlNestingLimiter::followsTheParser_data()
 {
     QTest::addColumn<QByteArray>("html");
@@ -250,12 +286,16 @@ void TestHtmlNestingLimiter::hostileMarkupStaysShallow()
         }
         const QByteArray html = QByteArray::fromStdString(document);
         for (const bool fragment : {false, true}) {
-            const QByteArray limited =
-                HtmlNestingLimiter::apply(html, kLimit,
-                                          fragment ? HtmlNestingLimiter::Input::fragment
-                                                   : HtmlNestingLimiter::Input::document);
-            QVERIFY2(parsedDepth(limited, fragment) <= 4 * kLimit,
-                     (prefix + " then " + unit + " repeated").c_str());
+            for (const auto beyond :
+                 {HtmlNestingLimiter::Beyond::emptyElement, HtmlNestingLimiter::Beyond::drop}) {
+                const QByteArray limited =
+                    HtmlNestingLimiter::apply(html, kLimit,
+                                              fragment ? HtmlNestingLimiter::Input::fragment
+                                                       : HtmlNestingLimiter::Input::document,
+                                              beyond);
+                QVERIFY2(parsedDepth(limited, fragment) <= 4 * kLimit,
+                         (prefix + " then " + unit + " repeated").c_str());
+            }
         }
     }
 }

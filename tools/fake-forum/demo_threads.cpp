@@ -1,6 +1,7 @@
 #include "demo_threads.h"
 
 #include "demo_composer_post.h"
+#include "demo_hostile_posts.h"
 #include "demo_showcase_post.h"
 
 #include "support/fake_forum_server.h"
@@ -353,6 +354,30 @@ std::vector<DemoThreadEntry> demoThreadEntries()
         };
     }
     demoEntries.push_back(video);
+
+    DemoThreadEntry longest;
+    longest.tid = "62810010";
+    longest.title = "【压力测试】五兆字节的长文和一个一百万字母的单词";
+    longest.user = 2;
+    longest.html = demoHostileLongArticleHtml();
+    longest.recommend = 3;
+    longest.read = 777;
+    longest.replies = {{7, demoHostileUnbrokenWordHtml(), -1, 0}};
+    demoEntries.push_back(longest);
+
+    DemoThreadEntry heavy;
+    heavy.tid = "62810011";
+    heavy.title = "【压力测试】十万个骰子、一万层折叠和很长的卡片标题";
+    heavy.user = 6;
+    heavy.html = "<p>下面三楼分别是十万个骰子结果、一万层嵌套的折叠块和五千字的卡片标题。</p>";
+    heavy.recommend = 2;
+    heavy.read = 512;
+    heavy.replies = {
+        {1, demoHostileDiceHtml(), -1, 0},
+        {3, demoHostileNestedDetailsHtml(), -1, 0},
+        {5, demoHostileCardTitleHtml(), -1, 0},
+    };
+    demoEntries.push_back(heavy);
 
     DemoThreadEntry other;
     other.tid = "62810006";

@@ -17,9 +17,10 @@
 
 namespace postBlockBuild {
 
-PostBlockBuildResult PostBlockBuildSession::run(const HtmlNode& root)
+PostBlockBuildResult PostBlockBuildSession::run(const HtmlNode& root, bool htmlWasCut)
 {
     walk(root);
+    m_truncated = m_truncated || htmlWasCut;
     while (m_sinks.size() > 1) {
         // Only reached when the walk stopped early; every frame closes its own sinks.
         m_sinks.pop_back();
@@ -599,6 +600,13 @@ bool PostBlockBuildSession::ensureBlock()
         }
         startRun(s);
     }
+    if (!s.run.reuseBlock && !s.run.blockOpen && runIsFull(0)) {
+        flushRun(s);
+        if (!spendBlock()) {
+            return false;
+        }
+        startRun(s);
+    }
     Run& r = s.run;
     if (r.blockOpen) {
         return true;
@@ -630,6 +638,7 @@ bool PostBlockBuildSession::ensureBlock()
     }
     r.endsAfterTable = false;
     r.blockOpen = true;
+    r.unbroken = 0;
     r.lastWasSpace = true;
     r.trailingSpace = false;
     r.pendingBreak = false;
@@ -662,15 +671,78 @@ void PostBlockBuildSession::insertInline(QString text, bool endsWithCollapsedSpa
         stop();
     }
     m_characters += text.size();
-    Run& r = run();
-    if (r.pendingBreak) {
-        r.cursor.insertText(QString(QChar::LineSeparator), format());
-        r.pendingBreak = false;
+    if (run().pendingBreak) {
+        run().cursor.insertText(QString(QChar::LineSeparator), format());
+        run().pendingBreak = false;
+        run().unbroken = 0;
     }
-    r.cursor.insertText(text, format());
+    // A paragraph too long for one document goes on in the next one, at the same indent and
+    // without a gap, as its next line.
+    qsizetype from = 0;
+    while (text.size() - from > 0 && runIsFull(text.size() - from)) {
+        qsizetype take =
+            std::max<qsizetype>(0, kMaxChunkCharacters - run().document->characterCount());
+        take = std::min(take, text.size() - from);
+        if (take > 0 && from + take < text.size() && text[from + take].isLowSurrogate()) {
+            --take;
+        }
+        insertWrappable(text.sliced(from, take));
+        from += take;
+        run().hasContent = run().hasContent || take > 0;
+        Sink& s = sink();
+        flushRun(s);
+        s.pendingGap = 0;
+        if (!ensureBlock()) {
+            return;
+        }
+    }
+    insertWrappable(from == 0 ? text : text.sliced(from));
+    Run& r = run();
     r.hasContent = true;
     r.trailingSpace = endsWithCollapsedSpace;
     r.lastWasSpace = endsWithCollapsedSpace;
+}
+
+bool PostBlockBuildSession::runIsFull(qsizetype extra) const
+{
+    const Run& r = m_sinks.back().run;
+    if (!r.document || !m_tables.empty() || !canPlaceBlocks() || r.endsAfterTable) {
+        return false;
+    }
+    const qsizetype size = r.document->characterCount();
+    return r.blockOpen ? size + extra > kMaxChunkCharacters : size > kChunkCharacters;
+}
+
+void PostBlockBuildSession::insertWrappable(const QString& text)
+{
+    Run& r = run();
+    const auto breaksHere = [](QChar c) {
+        const char16_t u = c.unicode();
+        // White space, and the ideographs and syllables of the CJK blocks (not surrogates).
+        return c.isSpace() || u == 0x200B || (u >= 0x2E80 && u < 0xD800) ||
+               (u >= 0xF900 && u < 0xFB00) || (u >= 0xFF00 && u < 0xFFF0);
+    };
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (breaksHere(c)) {
+            r.unbroken = 0;
+            continue;
+        }
+        if (r.unbroken >= kMaxUnbrokenRun && !c.isLowSurrogate() && !c.isMark()) {
+            r.cursor.insertText(text.sliced(start, i - start), format());
+            QTextCharFormat added = format();
+            added.setProperty(postText::addedBreak, true);
+            r.cursor.insertText(QString(QChar(0x200B)), added);
+            ++m_characters;
+            start = i;
+            r.unbroken = 0;
+        }
+        ++r.unbroken;
+    }
+    if (start < text.size()) {
+        r.cursor.insertText(start == 0 ? text : text.sliced(start), format());
+    }
 }
 
 void PostBlockBuildSession::appendText(const QString& text)

@@ -101,6 +101,17 @@ constexpr double tableImageMaxWidth = 16; // images inside table cells
 
 constexpr double kQuoteRuleOffset = 1;
 
+// A run of text is laid out as one document, and a document is laid out whole: past this many
+// characters the next paragraph starts a document of its own, so that each lays out within a
+// frame and the views below the fold can wait.
+constexpr qsizetype kChunkCharacters = 8'000;
+// A paragraph longer than this is continued in a document of its own.
+constexpr qsizetype kMaxChunkCharacters = 2 * kChunkCharacters;
+// Qt looks for a line break by reading on to the end of the word, so each line of a word far
+// wider than the view costs the rest of the word. An unbroken run (no space, no ideograph)
+// gets a zero-width space after every this many characters.
+constexpr qsizetype kMaxUnbrokenRun = 200;
+
 struct Container {
     Role role = Role::block;
     double indent = 0;
@@ -133,6 +144,8 @@ struct Run {
     bool endsAfterTable = false;
     // The cursor's block is a table cell's first: its character carries the cell's format.
     bool inCellStart = false;
+    // Characters since the last place where a line may break.
+    qsizetype unbroken = 0;
 };
 
 struct Sink {
@@ -191,7 +204,7 @@ public:
         m_sinks.emplace_back();
     }
 
-    PostBlockBuildResult run(const HtmlNode& root);
+    PostBlockBuildResult run(const HtmlNode& root, bool htmlWasCut);
 
 private:
     // ---- The walk ----
@@ -271,6 +284,14 @@ private:
 
     // Inserts text that is already collapsed (or preformatted).
     void insertInline(QString text, bool endsWithCollapsedSpace);
+
+    // Inserts text into the open block, with a break opportunity in every unbroken run that
+    // grows too long.
+    void insertWrappable(const QString& text);
+
+    // Whether the text that follows goes to a document of its own: the run has grown past the
+    // size that lays out within a frame, and it may end here (no table is being built).
+    bool runIsFull(qsizetype extra) const;
 
     void appendText(const QString& text);
 

@@ -3,6 +3,8 @@
 #include "models/post/post_block_build_session.h"
 #include "utils/html/html_node.h"
 
+#include <algorithm>
+
 PostElementClaim PostElementClaim::asBlock(PostBlockContent content)
 {
     PostElementClaim claim;
@@ -26,10 +28,22 @@ PostBlockBuilder::PostBlockBuilder(PostTextStyle style, PostElementHook hook,
     , m_limits(limits)
 {}
 
-PostBlockBuildResult PostBlockBuilder::build(const HtmlNode& fragmentRoot) const
+PostBlockBuildResult PostBlockBuilder::build(const HtmlNode& fragmentRoot, bool htmlWasCut) const
 {
     postBlockBuild::PostBlockBuildSession session(m_style, m_hook, m_limits);
-    return session.run(fragmentRoot);
+    return session.run(fragmentRoot, htmlWasCut);
+}
+
+QString PostBlockBuilder::htmlToParse(const QString& html) const
+{
+    if (!cutsHtml(html)) {
+        return html;
+    }
+    qsizetype end = std::max<qsizetype>(0, m_limits.maxHtmlCharacters);
+    if (end > 0 && html[end].isLowSurrogate()) {
+        --end;
+    }
+    return html.left(end);
 }
 
 QString PostBlockBuilder::truncationNotice()

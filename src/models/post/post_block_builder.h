@@ -28,6 +28,10 @@ struct PostElementClaim {
 using PostElementHook = std::function<PostElementClaim(const HtmlNode& element)>;
 
 struct PostBlockBuilderLimits {
+    // Characters of HTML worth parsing: the limit of text below is reached long before, and
+    // parsing all of a post of many megabytes would hold the window. Callers cut the HTML here
+    // and tell the builder.
+    qsizetype maxHtmlCharacters = 1'000'000;
     // Characters of text over all blocks; the rest of the post is cut.
     qsizetype maxCharacters = 400'000;
     // Blocks over all columns (details count with what they hold).
@@ -67,7 +71,12 @@ public:
     explicit PostBlockBuilder(PostTextStyle style, PostElementHook hook = {},
                               PostBlockBuilderLimits limits = {});
 
-    PostBlockBuildResult build(const HtmlNode& fragmentRoot) const;
+    // htmlWasCut: the HTML was cut before it was parsed; the blocks end with the notice.
+    PostBlockBuildResult build(const HtmlNode& fragmentRoot, bool htmlWasCut = false) const;
+
+    // The HTML to parse: html itself, or its start when it is longer than the limit.
+    QString htmlToParse(const QString& html) const;
+    bool cutsHtml(const QString& html) const { return html.size() > m_limits.maxHtmlCharacters; }
 
     // The notice that ends a cut post.
     static QString truncationNotice();

@@ -32,6 +32,9 @@ enum Property : int {
     themedTable,
     // Table cell: true for a header cell.
     headerCell,
+    // Char: true on a zero-width space the builder put into a long unbroken run so that it
+    // can wrap; copied as nothing.
+    addedBreak,
 };
 
 enum class ColorRole : int { none, link, code, muted };

@@ -73,6 +73,9 @@ QString readerText(const QTextDocument& document, int start, int end)
                 continue;
             }
             const QTextCharFormat format = fragment.charFormat();
+            if (format.boolProperty(addedBreak)) {
+                continue;
+            }
             if (format.objectType() == inlineImageObject) {
                 text += format.stringProperty(imageAlt).repeated(to - from);
                 continue;

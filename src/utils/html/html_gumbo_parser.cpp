@@ -187,10 +187,13 @@ void convertChildren(const GumboNode& source, HtmlNode* target)
 
 std::unique_ptr<HtmlNode> HtmlGumboParser::parse(const QString& html, bool fragment)
 {
-    // Gumbo gets slow on deep nesting long before the cap matters, so bound it first.
+    // Gumbo gets slow on deep nesting long before the cap matters, so bound it first. Tags
+    // past the bound are left out rather than closed at once: each one gumbo met there would
+    // cost it a walk over the whole stack of open elements.
     const QByteArray utf8 = HtmlNestingLimiter::apply(
         html.toUtf8(), 2 * kHtmlMaxDepth,
-        fragment ? HtmlNestingLimiter::Input::fragment : HtmlNestingLimiter::Input::document);
+        fragment ? HtmlNestingLimiter::Input::fragment : HtmlNestingLimiter::Input::document,
+        HtmlNestingLimiter::Beyond::drop);
     GumboArena arena;
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = &GumboArena::allocateCallback;

@@ -123,16 +123,19 @@ bool isMathTextIntegrationPoint(std::string_view name)
 
 } // namespace
 
-HtmlNestingLimiter::HtmlNestingLimiter(const QByteArray& html, int maxOpenElements, Input input)
+HtmlNestingLimiter::HtmlNestingLimiter(const QByteArray& html, int maxOpenElements, Input input,
+                                       Beyond beyond)
     : m_data(html.constData())
     , m_size(html.size())
     , m_maxOpen(maxOpenElements)
     , m_input(input)
+    , m_beyond(beyond)
 {}
 
-QByteArray HtmlNestingLimiter::apply(const QByteArray& html, int maxOpenElements, Input input)
+QByteArray HtmlNestingLimiter::apply(const QByteArray& html, int maxOpenElements, Input input,
+                                     Beyond beyond)
 {
-    HtmlNestingLimiter limiter(html, maxOpenElements, input);
+    HtmlNestingLimiter limiter(html, maxOpenElements, input, beyond);
     limiter.run();
     return limiter.m_insertions.empty() && limiter.m_cut < 0 ? html : limiter.rewritten();
 }
@@ -631,7 +634,12 @@ void HtmlNestingLimiter::htmlEndTag(const Tag& tag, qsizetype tagStart)
 void HtmlNestingLimiter::push(const Tag& tag, Space space, qsizetype tagStart)
 {
     if (int(m_open.size()) >= m_maxOpen) {
-        if (space == Space::html) {
+        // The parser walks its whole stack for the start tags that close a paragraph; the
+        // others cost it nothing there and stay, empty.
+        if (space == Space::html && m_beyond == Beyond::drop && tag.end > tagStart &&
+            (isOneOf(tag.name, kClosesParagraph) || tag.name == "form"sv)) {
+            m_insertions.push_back({tagStart, 0, 0, tag.end});
+        } else if (space == Space::html) {
             m_insertions.push_back({tag.end, tag.nameStart, tag.nameEnd - tag.nameStart});
         } else if (tag.sourceEnd > tag.nameStart) {
             m_insertions.push_back({tag.end, tag.nameStart, tag.sourceEnd - tag.nameStart});
@@ -865,6 +873,10 @@ QByteArray HtmlNestingLimiter::rewritten() const
     qsizetype copied = 0;
     for (const Insertion& insertion : m_insertions) {
         out.append(m_data + copied, insertion.offset - copied);
+        if (insertion.dropUntil >= 0) {
+            copied = insertion.dropUntil;
+            continue;
+        }
         out.append("</", 2).append(m_data + insertion.nameStart, insertion.nameLength).append('>');
         copied = insertion.offset;
     }

@@ -21,7 +21,11 @@
 // is foreign; HTML markup inside them, and text that may make the parser
 // reopen formatting elements there, cannot be followed. A start tag that
 // would go deeper than the limit gets its end tag inserted right after it, so
-// the element stays but holds nothing. Where the parser's state cannot be
+// the element stays but holds nothing; or, with Beyond::drop, the start tag of a
+// block (one that closes an open paragraph) is left out there, so that the
+// parser never meets it: each one the parser meets at the limit costs it a walk
+// over all its open elements, and a hundred thousand of them made reading far
+// slower than the size of the input explains. Where the parser's state cannot be
 // followed (rare markup that only hostile pages use), the rest of the
 // document is dropped. Content that never gets that deep is returned
 // unchanged.
@@ -29,8 +33,11 @@ class HtmlNestingLimiter final {
 public:
     // A fragment is parsed as the content of a body element.
     enum class Input : unsigned char { document, fragment };
+    // What becomes of a start tag past the limit.
+    enum class Beyond : unsigned char { emptyElement, drop };
 
-    static QByteArray apply(const QByteArray& html, int maxOpenElements, Input input);
+    static QByteArray apply(const QByteArray& html, int maxOpenElements, Input input,
+                            Beyond beyond = Beyond::emptyElement);
 
 private:
     enum class Space : unsigned char { html, svg, math };
@@ -68,7 +75,7 @@ private:
         qsizetype sourceEnd = -1;
     };
 
-    HtmlNestingLimiter(const QByteArray& html, int maxOpenElements, Input input);
+    HtmlNestingLimiter(const QByteArray& html, int maxOpenElements, Input input, Beyond beyond);
 
     void run();
     void startTag(Tag& tag, qsizetype tagStart);
@@ -102,17 +109,20 @@ private:
     }
     QByteArray rewritten() const;
 
-    // An end tag inserted at offset, with the name found at nameStart in the input.
+    // An end tag inserted at offset, with the name found at nameStart in the input; or, with
+    // dropUntil set, the input from offset to dropUntil left out.
     struct Insertion {
         qsizetype offset;
         qsizetype nameStart;
         qsizetype nameLength;
+        qsizetype dropUntil = -1;
     };
 
     const char* m_data;
     qsizetype m_size;
     int m_maxOpen;
     Input m_input;
+    Beyond m_beyond;
     qsizetype m_pos = 0;
     // Where the input is cut off, or -1.
     qsizetype m_cut = -1;

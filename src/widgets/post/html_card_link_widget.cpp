@@ -14,6 +14,37 @@ constexpr int kPadding = 12;
 constexpr int kTile = 40;
 constexpr int kEndIcon = 20;
 constexpr double kRadius = 12;
+// More than a line of any width holds: eliding looks at every character it is given.
+constexpr qsizetype kMaxShownCharacters = 500;
+
+QString shownPart(const QString& text)
+{
+    if (text.size() <= kMaxShownCharacters) {
+        return text;
+    }
+    qsizetype end = kMaxShownCharacters;
+    if (text[end].isLowSurrogate()) {
+        --end;
+    }
+    return text.left(end) + QChar(0x2026);
+}
+
+// Both ends, for eliding in the middle.
+QString shownEnds(const QString& text)
+{
+    if (text.size() <= kMaxShownCharacters) {
+        return text;
+    }
+    qsizetype half = kMaxShownCharacters / 2;
+    qsizetype tail = half;
+    if (text[text.size() - tail].isLowSurrogate()) {
+        --tail;
+    }
+    if (text[half].isLowSurrogate()) {
+        --half;
+    }
+    return text.left(half) + text.right(tail);
+}
 
 } // namespace
 
@@ -25,8 +56,8 @@ HtmlCardLinkWidget::HtmlCardLinkWidget(PelorandCardLinkEmbedData data, QWidget* 
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setToolTip(addressText());
-    setAccessibleName(titleText());
+    setToolTip(shownPart(addressText()));
+    setAccessibleName(shownPart(titleText()));
 }
 
 QString HtmlCardLinkWidget::titleText() const
@@ -90,11 +121,11 @@ void HtmlCardLinkWidget::paintEvent(QPaintEvent*)
     painter.setPen(s.onSurface);
     painter.drawText(QRect(textLeft, titleTop, textWidth, titleMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
-                     titleMetrics.elidedText(titleText(), Qt::ElideRight, textWidth));
+                     titleMetrics.elidedText(shownPart(titleText()), Qt::ElideRight, textWidth));
     painter.setFont(addressFont);
     painter.setPen(s.onSurfaceVariant);
     painter.drawText(
         QRect(textLeft, titleTop + titleMetrics.height() + 2, textWidth, addressMetrics.height()),
         Qt::AlignLeft | Qt::AlignVCenter,
-        addressMetrics.elidedText(addressText(), Qt::ElideMiddle, textWidth));
+        addressMetrics.elidedText(shownEnds(addressText()), Qt::ElideMiddle, textWidth));
 }

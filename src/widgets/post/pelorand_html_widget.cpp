@@ -87,12 +87,12 @@ PostElementClaim PelorandHtmlWidget::claimCustomElement(const HtmlNode& element)
 
 void PelorandHtmlWidget::build(const TextStyle& textStyle)
 {
-    const auto root = parseHtmlFragment(m_html);
-    m_gallery =
-        preparePostHtml(*root, m_html, m_heroTagNamespace, m_options.allowLocalImageSources);
     const PostTextStyle style = postTextTheme::style(this, textStyle);
-    PostBlockBuildResult result =
-        PostBlockBuilder(style, &PelorandHtmlWidget::claimCustomElement).build(*root);
+    const PostBlockBuilder builder(style, &PelorandHtmlWidget::claimCustomElement);
+    const QString html = builder.htmlToParse(m_html);
+    const auto root = parseHtmlFragment(html);
+    m_gallery = preparePostHtml(*root, html, m_heroTagNamespace, m_options.allowLocalImageSources);
+    PostBlockBuildResult result = builder.build(*root, builder.cutsHtml(m_html));
     m_truncated = result.truncated;
     m_factory->setTextColors(style.colors);
     // The theme's own text colour follows the theme; any other is the caller's to keep.

@@ -1,10 +1,13 @@
 #include "widgets/post/post_block_column.h"
 
 #include "theme/pelorand_theme_context.h"
+#include "widgets/post/rich_text_block.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +20,21 @@ constexpr double kQuoteRuleWidth = 3;
 int pixels(double value)
 {
     return int(std::lround(value));
+}
+
+// Text laid out per event loop turn, over all columns.
+constexpr qint64 kLayoutBudgetMs = 12;
+
+// The clock of this turn's text layout: started by the first layout of a turn and stopped at
+// the start of the next.
+QElapsedTimer& turnLayoutClock()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid()) {
+        clock.start();
+        QTimer::singleShot(0, [] { turnLayoutClock().invalidate(); });
+    }
+    return clock;
 }
 
 } // namespace
@@ -52,11 +70,19 @@ void PostBlockColumn::clear()
     updateGeometry();
 }
 
-int PostBlockColumn::viewHeight(const Item& item, int width) const
+int PostBlockColumn::viewHeight(const Item& item, int width, bool& laidOut) const
 {
     QWidget* view = item.view;
     if (view->isHidden()) {
         return 0;
+    }
+    if (auto* text = qobject_cast<RichTextBlock*>(view); text && !text->knowsHeightFor(width)) {
+        // At least one text per pass, so that every pass gets further.
+        if (laidOut && turnLayoutClock().elapsed() >= kLayoutBudgetMs) {
+            layOutLater();
+            return text->estimatedHeight(width);
+        }
+        laidOut = true;
     }
     if (view->hasHeightForWidth()) {
         return std::max(view->heightForWidth(width), view->minimumHeight());
@@ -68,6 +94,7 @@ int PostBlockColumn::arrange(int width, bool apply) const
 {
     int y = 0;
     bool first = true;
+    bool laidOut = false;
     for (const Item& item : m_items) {
         if (item.view->isHidden()) {
             continue;
@@ -78,13 +105,31 @@ int PostBlockColumn::arrange(int width, bool apply) const
         first = false;
         const int indent = std::min(pixels(item.placement.leftIndent), std::max(0, width - 1));
         const int viewWidth = std::max(1, width - indent);
-        const int height = viewHeight(item, viewWidth);
+        const int height = viewHeight(item, viewWidth, laidOut);
         if (apply) {
             item.view->setGeometry(indent, y, viewWidth, height);
         }
         y += height;
     }
     return y;
+}
+
+void PostBlockColumn::layOutLater() const
+{
+    if (m_layoutPending) {
+        return;
+    }
+    m_layoutPending = true;
+    // Called while the heights are asked for: the column changes only on a later turn.
+    QTimer::singleShot(0, this, [column = const_cast<PostBlockColumn*>(this)] {
+        column->m_layoutPending = false;
+        column->m_cachedWidth = -1;
+        if (column->isVisible()) {
+            column->arrange(column->width(), true);
+        }
+        column->updateGeometry();
+        column->update();
+    });
 }
 
 int PostBlockColumn::heightForWidth(int width) const

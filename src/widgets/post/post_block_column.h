@@ -9,6 +9,10 @@
 // as wide as the rest of the column, as tall as it asks for that width, below the block's
 // gap. The quote rules and list markers of views that are not text are painted beside them.
 // Changes of the views' heights are laid out once per event loop turn.
+//
+// Laying text out is what a long post costs: the text views of all columns share a budget per
+// event loop turn, and past it a text view stands at a guessed height until a later turn lays
+// it out (or it is painted first), top to bottom, so that no turn holds the window for long.
 class PostBlockColumn : public QWidget {
     Q_OBJECT
 
@@ -40,10 +44,12 @@ private:
         bool paintsOwnRules = false;
     };
 
-    int viewHeight(const Item& item, int width) const;
+    int viewHeight(const Item& item, int width, bool& laidOut) const;
     int arrange(int width, bool apply) const;
+    void layOutLater() const;
 
     QList<Item> m_items;
+    mutable bool m_layoutPending = false;
     mutable int m_cachedWidth = -1;
     mutable int m_cachedHeight = 0;
 };

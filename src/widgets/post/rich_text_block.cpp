@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDateTime>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
@@ -121,6 +122,25 @@ int RichTextBlock::heightForWidth(int width) const
     m_heights[std::size_t(m_nextHeightSlot)] = CachedHeight{width, height};
     m_nextHeightSlot = (m_nextHeightSlot + 1) % int(m_heights.size());
     return height;
+}
+
+bool RichTextBlock::knowsHeightFor(int width) const
+{
+    width = std::max(width, 1);
+    return std::any_of(m_heights.begin(), m_heights.end(),
+                       [width](const CachedHeight& cached) { return cached.width == width; });
+}
+
+int RichTextBlock::estimatedHeight(int width) const
+{
+    const QFont font = m_document->defaultFont();
+    const double pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    // Chinese characters are about a font size wide, Latin letters about half of it.
+    const double characterWidth = pixels * 0.8;
+    const double lines =
+        std::ceil(m_document->characterCount() * characterWidth / std::max(1.0, double(width))) +
+        m_document->blockCount();
+    return int(std::ceil(lines * pixels * 1.5));
 }
 
 QSize RichTextBlock::sizeHint() const

@@ -37,6 +37,11 @@ public:
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    // Whether the height at this width is known without laying the text out.
+    bool knowsHeightFor(int width) const;
+    // The height the text will about take at this width, guessed from its length without
+    // laying it out.
+    int estimatedHeight(int width) const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

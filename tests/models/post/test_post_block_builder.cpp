@@ -430,13 +430,19 @@ private Q_SLOTS:
         const auto details = build(u"<details><summary>s</summary>"_s.repeated(3000) + u"x"_s);
         QCOMPARE(details.blocks.size(), std::size_t(1));
 
-        // Many paragraphs: one document of as many blocks; cut with a notice once the text is
-        // longer than the limit.
+        // Many paragraphs: documents of a few thousand characters that together hold every
+        // paragraph; cut with a notice once the text is longer than the limit.
         const QString many = u"<p>段落文字</p>"_s.repeated(50'000);
         const auto all = build(many);
         QVERIFY(!all.truncated);
-        QCOMPARE(all.blocks.size(), std::size_t(1));
-        QCOMPARE(documentOf(all.blocks[0])->blockCount(), 50'000);
+        QVERIFY(all.blocks.size() > 1);
+        int paragraphCount = 0;
+        for (const PostBlock& block : all.blocks) {
+            QCOMPARE(block.kind(), PostBlock::Kind::text);
+            QVERIFY(documentOf(block)->characterCount() <= 16'001);
+            paragraphCount += documentOf(block)->blockCount();
+        }
+        QCOMPARE(paragraphCount, 50'000);
         PostBlockBuilderLimits limits;
         limits.maxCharacters = 20'000;
         const auto paragraphs = build(many, limits);
@@ -496,6 +502,85 @@ private Q_SLOTS:
         }
         QCOMPARE(grids, 1);
         QVERIFY(nestedDocument.toPlainText().contains(u"深\t浅"_s));
+    }
+
+    void longRunsGetBreakOpportunities_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("addedBreaks");
+        QTest::newRow("word of 200 letters") << u"a"_s.repeated(200) << 0;
+        QTest::newRow("word of 1,000 letters") << u"a"_s.repeated(1000) << 4;
+        QTest::newRow("address of 450 characters") << u"x/"_s.repeated(225) << 2;
+        QTest::newRow("chinese breaks anywhere") << u"中"_s.repeated(1000) << 0;
+        QTest::newRow("spaced words") << u"abcdefghi "_s.repeated(100).trimmed() << 0;
+        QTest::newRow("emoji pairs stay whole") << QString::fromUcs4(U"😀").repeated(300) << 2;
+        QTest::newRow("marks stay on their letter") << u"é"_s.repeated(300) << 2;
+    }
+
+    // A word far wider than the view gets places to wrap that copying leaves out.
+    void longRunsGetBreakOpportunities()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, addedBreaks);
+        const auto result = build(u"<p>"_s + text + u"</p>"_s);
+        QCOMPARE(result.blocks.size(), std::size_t(1));
+        QCOMPARE(result.blocks[0].plainText(), text);
+        const QString laidOut = documentOf(result.blocks[0])->toPlainText();
+        QCOMPARE(laidOut.count(QChar(0x200B)), addedBreaks);
+        for (qsizetype at = laidOut.indexOf(QChar(0x200B)); at >= 0;
+             at = laidOut.indexOf(QChar(0x200B), at + 1)) {
+            QVERIFY(at + 1 < laidOut.size());
+            QVERIFY(!laidOut[at + 1].isLowSurrogate() && !laidOut[at + 1].isMark());
+        }
+        qsizetype run = 0;
+        for (const QChar c : laidOut) {
+            run = c == QChar(0x200B) || c.isSpace() || c.unicode() >= 0x2E80 ? 0 : run + 1;
+            QVERIFY(run <= 202);
+        }
+    }
+
+    // A paragraph too long for one document goes on in the next, as its next line.
+    void longParagraphsContinueInTheNextDocument()
+    {
+        const QString text = u"一二三四五六七八九十"_s.repeated(5'000);
+        const auto result = build(u"<ul><li>"_s + text + u"</li></ul><p>后</p>"_s);
+        QVERIFY(!result.truncated);
+        QVERIFY(result.blocks.size() >= 4);
+        QString joined;
+        for (std::size_t i = 0; i < result.blocks.size(); ++i) {
+            const PostBlock& block = result.blocks[i];
+            QTextDocument& document = *documentOf(block);
+            QVERIFY(document.characterCount() <= 16'001);
+            QCOMPARE(markersOf(document).first(), i == 0 ? u"•"_s : QString());
+            QCOMPARE(document.firstBlock().blockFormat().leftMargin(),
+                     documentOf(result.blocks[0])->firstBlock().blockFormat().leftMargin());
+            if (i > 0) {
+                QCOMPARE(block.placement.gapBefore, 0.0);
+            }
+            joined += block.plainText();
+        }
+        QCOMPARE(joined, u"• "_s + text + u"\n后"_s);
+    }
+
+    // HTML of many megabytes is cut before it is parsed, and the post ends with the notice.
+    void htmlPastTheLimitIsCut()
+    {
+        PostBlockBuilderLimits limits;
+        limits.maxHtmlCharacters = 40;
+        const PostBlockBuilder builder(PostTextStyle(), testHook, limits);
+        const QString shortHtml = u"<p>短</p>"_s;
+        QCOMPARE(builder.htmlToParse(shortHtml), shortHtml);
+        QVERIFY(!builder.cutsHtml(shortHtml));
+
+        const QString longHtml = u"<p>"_s + QString::fromUcs4(U"\U0001F600").repeated(100);
+        QVERIFY(builder.cutsHtml(longHtml));
+        const QString cut = builder.htmlToParse(longHtml);
+        QVERIFY(cut.size() <= 40);
+        QVERIFY(!cut.back().isHighSurrogate());
+        const auto result = builder.build(*parseHtmlFragment(cut), true);
+        QVERIFY(result.truncated);
+        QVERIFY(result.blocks.back().plainText().endsWith(PostBlockBuilder::truncationNotice()));
+        QVERIFY(!builder.build(*parseHtmlFragment(shortHtml)).truncated);
     }
 
     void lettersNoFontShapesAreReplaced_data()

@@ -3,8 +3,11 @@
 #include "services/thread/reply_page_locator_cache_service.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_image_routes.h"
+#include "support/hostile_post_html.h"
 #include "support/manual_clock.h"
 #include "support/task_runner.h"
+#include "support/ui/event_loop_stall_probe.h"
+#include "support/ui/shown_test_window.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "userdata/reply_page_locator_cache_store.h"
 #include "viewModels/settings/app_settings_view_model.h"
@@ -19,10 +22,13 @@
 #include "widgets/post/post_poll_placeholder.h"
 #include "widgets/post/rich_text_block.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -241,6 +247,52 @@ private Q_SLOTS:
         QTRY_COMPARE(shrinkable[1]->height(), 120);
         QCOMPARE(view.heightForWidth(600),
                  heightBefore + 120 + NetworkImageView::brokenPlaceholderSize);
+    }
+
+    // A long post lays its text out a part at a time: the first pass stops once its share of
+    // the turn is spent, later turns lay out the rest, top to bottom, and the column's height
+    // comes to that of the laid-out text.
+    void longPostsLayOutAcrossTurns()
+    {
+        const auto window = showTestWindow(600, 400);
+        QVERIFY(window);
+        const QString html =
+            hostilePostHtml::longArticle(1'500'000) + hostilePostHtml::unbrokenWord(100'000);
+        EventLoopStallProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        auto* view = new PelorandHtmlWidget(html, TextStyle(), ns, window.get());
+        view->resize(600, view->heightForWidth(600));
+        view->show();
+        probe.noteStretch(clock.elapsed());
+        QVERIFY(view->isTruncated());
+
+        QList<RichTextBlock*> texts;
+        for (int i = 0; i < view->count(); ++i) {
+            if (auto* text = qobject_cast<RichTextBlock*>(view->viewAt(i))) {
+                texts.append(text);
+            }
+        }
+        QVERIFY(texts.size() > 10);
+        QVERIFY(texts.first()->knowsHeightFor(600));
+        QVERIFY(!texts.last()->knowsHeightFor(600));
+
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(texts.begin(), texts.end(),
+                        [](const RichTextBlock* text) { return text->knowsHeightFor(600); }),
+            60'000);
+        int expected = 0;
+        for (int i = 0; i < view->count(); ++i) {
+            expected += view->viewAt(i)->heightForWidth(600);
+        }
+        QTRY_VERIFY(view->heightForWidth(600) >= expected);
+        // The guessed heights are gone: every text stands at its laid-out height.
+        QTRY_VERIFY(std::all_of(texts.begin(), texts.end(), [](const RichTextBlock* text) {
+            return text->height() == text->heightForWidth(text->width());
+        }));
+        const qint64 longest = probe.longestMs();
+        // Generous for a sanitizer build; the whole text at once took many times as long.
+        QVERIFY2(longest < 3'000, qPrintable(QString::number(longest) + u" ms"_s));
     }
 
     void messagesPagesNeitherShrinkNorTap()

@@ -73,6 +73,22 @@ private Q_SLOTS:
         QCOMPARE(taps.size(), 1);
     }
 
+    // A title of thousands of characters is cut before it is elided, and the card stays one
+    // line of title over one of address.
+    void longCardTitleElides()
+    {
+        const QString title = u"长"_s.repeated(5'000);
+        const QString href = u"https://x.example/"_s + u"p"_s.repeated(5'000);
+        HtmlCardLinkWidget card(PelorandCardLinkEmbedData{title, href, u"_blank"_s});
+        QCOMPARE(card.titleText(), title);
+        QVERIFY(card.accessibleName().size() <= 501);
+        QVERIFY(card.accessibleName().startsWith(u"长长长"_s));
+        QVERIFY(card.toolTip().size() <= 501);
+        card.resize(360, card.sizeHint().height());
+        QCOMPARE(card.height(), card.sizeHint().height());
+        QVERIFY(!card.grab().isNull());
+    }
+
     void cardTapsReachTheLinkHandler()
     {
         PelorandHtmlWidgetFactory factory(0.5, 1.4);

@@ -1,0 +1,156 @@
+#include "pages/thread/thread_page.h"
+#include "pages/thread/thread_page_body.h"
+#include "support/hostile_post_html.h"
+#include "support/thread_page_builder.h"
+#include "support/ui/app_router_harness.h"
+#include "support/ui/event_loop_stall_probe.h"
+#include "viewModels/thread/thread_detail_view_model.h"
+#include "widgets/post/html_card_link_widget.h"
+#include "widgets/post/pelorand_details_widget.h"
+#include "widgets/post/pelorand_html_widget.h"
+#include "widgets/post/rich_text_block.h"
+#include "widgets/thread/reply_floor.h"
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Generous: only a page that freezes the window breaks them, even in a sanitizer build on a
+// loaded machine. The program's own budget is far lower (a frame for the longest stretch).
+constexpr qint64 kLongestStretchMs = 4'000;
+constexpr qint64 kBackMs = 4'000;
+constexpr int kShowMs = 60'000;
+
+enum class Shape { longWord, dice, details, cardTitle };
+
+struct HostileThread {
+    QString tid;
+    QString mainHtml;
+    QString replyHtml;
+};
+
+HostileThread hostileThread(Shape shape)
+{
+    switch (shape) {
+    case Shape::longWord:
+        return {u"7101"_s, hostilePostHtml::longArticle(5'000'000),
+                hostilePostHtml::unbrokenWord(1'000'000)};
+    case Shape::dice:
+        return {u"7102"_s, hostilePostHtml::diceWithResults(100'000), u"<p>回复</p>"_s};
+    case Shape::details:
+        return {u"7103"_s, hostilePostHtml::nestedDetails(10'000), u"<p>回复</p>"_s};
+    case Shape::cardTitle:
+        return {u"7104"_s, hostilePostHtml::longCardTitle(5'000), u"<p>回复</p>"_s};
+    }
+    return {};
+}
+
+FakeThread fakeThread(const HostileThread& hostile)
+{
+    FakeThread thread;
+    thread.tid = hostile.tid;
+    thread.title = u"压力测试 "_s + hostile.tid;
+    thread.author = {u"10250001"_s, u"1025000100001"_s, u"楼主"_s, QString()};
+    thread.content = hostile.mainHtml;
+    FakeThreadReply reply;
+    reply.pid = hostile.tid + u"001"_s;
+    reply.author = {u"10250002"_s, u"1025000100002"_s, u"回复者"_s, QString()};
+    reply.content = hostile.replyHtml;
+    thread.replies.append(reply);
+    return thread;
+}
+
+} // namespace
+
+// Posts made to stall the renderer, through the real thread page: the page shows them, the
+// event loop never stops for long, the reader can scroll to the end and the back button
+// answers at once.
+class TestThreadPageHostilePosts final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QList<ThreadPageBuilder> threads;
+        for (const Shape shape : {Shape::longWord, Shape::dice, Shape::details, Shape::cardTitle}) {
+            threads.append(ThreadPageBuilder(fakeThread(hostileThread(shape))));
+        }
+        registerThreadRoutes(webTestForum(), webTestEndpoints().forumWebHost, threads);
+    }
+
+    void showsWithoutFreezing_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::newRow("5 MB post and a 1,000,000-letter word") << int(Shape::longWord);
+        QTest::newRow("dice with 100,000 results") << int(Shape::dice);
+        QTest::newRow("details nested 10,000 deep") << int(Shape::details);
+        QTest::newRow("card title of 5,000 characters") << int(Shape::cardTitle);
+    }
+
+    void showsWithoutFreezing()
+    {
+        QFETCH(int, shape);
+        const HostileThread hostile = hostileThread(Shape(shape));
+        AppRouterHarness app(QSize(1000, 700));
+        EventLoopStallProbe probe;
+
+        QElapsedTimer clock;
+        clock.start();
+        app.router->open(u"/thread/"_s + hostile.tid);
+        probe.noteStretch(clock.elapsed());
+        QPointer<ThreadPage> page = app.shownWidget<ThreadPage>(u"thread-page"_s);
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->viewModel().state() == ThreadDetailState::loaded, kShowMs);
+        QTRY_VERIFY_WITH_TIMEOUT(page->findChild<PelorandHtmlWidget*>(), kShowMs);
+
+        // To the end of the page, where the reply is.
+        QScrollBar* bar = page->body()->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                bar->setValue(bar->maximum());
+                ReplyFloor* floor = page->body()->floorForPid(hostile.tid + u"001"_s);
+                return floor && floor->isVisible() && floor->findChild<PelorandHtmlWidget*>() &&
+                       bar->value() == bar->maximum();
+            }(),
+            kShowMs);
+        QVERIFY(probe.ticks() > 0);
+        const qint64 longest = probe.longestMs();
+        QVERIFY2(longest < kLongestStretchMs, qPrintable(u"%1 ms"_s.arg(longest)));
+
+        switch (Shape(shape)) {
+        case Shape::longWord:
+            break;
+        case Shape::dice:
+            // More results than dice can hold: the markup as text, no view per result.
+            QVERIFY(!page->findChild<QWidget*>(u"dice-widget"_s));
+            QVERIFY(!page->findChild<QWidget*>(u"dice-result-0"_s));
+            break;
+        case Shape::details:
+            QVERIFY(!page->findChildren<PelorandDetailsWidget*>().isEmpty());
+            QVERIFY(page->findChildren<PelorandDetailsWidget*>().size() <= 8);
+            break;
+        case Shape::cardTitle:
+            QVERIFY(page->findChild<HtmlCardLinkWidget*>());
+            break;
+        }
+
+        probe.reset();
+        auto* back = app.shownWidget<QAbstractButton>(u"thread-title-back-button"_s);
+        QVERIFY(back);
+        clock.restart();
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!page || !page->isVisible(), kShowMs);
+        const qint64 backMs = clock.elapsed();
+        QVERIFY2(backMs < kBackMs, qPrintable(u"%1 ms"_s.arg(backMs)));
+    }
+};
+
+QTEST_MAIN(TestThreadPageHostilePosts)
+#include "test_thread_page_hostile_posts.moc"
