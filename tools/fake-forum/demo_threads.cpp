@@ -1,6 +1,7 @@
 #include "demo_threads.h"
 
 #include "demo_composer_post.h"
+#include "demo_hostile_links.h"
 #include "demo_hostile_posts.h"
 #include "demo_showcase_post.h"
 
@@ -488,6 +489,7 @@ const QList<FakeThread>& demoThreads(const QString& domain)
         for (const DemoThreadEntry& entry : demoThreadEntries()) {
             threads.append(buildThread(domain, entry, order++));
         }
+        threads.append(demoHostileLinkThreads(domain));
         it = byDomain.insert(domain, threads);
     }
     return *it;

@@ -5,6 +5,7 @@
 #include "utils/text_rules.h"
 
 #include <QMap>
+#include <QRegularExpression>
 
 namespace {
 
@@ -72,13 +73,49 @@ std::optional<qint64> pollIdOfElement(const HtmlNode& element)
     return ok ? std::optional<qint64>(id) : std::nullopt;
 }
 
+namespace {
+
+// "C:\..." or "C:/...": a path on a Windows drive, not a scheme named "c".
+bool isWindowsDrivePath(QStringView value)
+{
+    return value.size() >= 3 && value[0].isLetter() && value[0].unicode() < 0x80 &&
+           value[1] == u':' && (value[2] == u'\\' || value[2] == u'/');
+}
+
+// A browser reads a backslash in a web address (any link without a scheme, and http or https
+// ones) as a slash, up to the query; other schemes keep their text.
+QString withBrowserSlashes(const QString& value)
+{
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.\\-]*):"));
+    const QRegularExpressionMatch match = scheme.match(value);
+    if (match.hasMatch()) {
+        const QString name = match.captured(1).toLower();
+        if (name != u"http" && name != u"https") {
+            return value;
+        }
+    }
+    QString out = value;
+    for (qsizetype i = 0; i < out.size() && out[i] != u'?' && out[i] != u'#'; ++i) {
+        if (out[i] == u'\\') {
+            out[i] = u'/';
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 QUrl resolvePostLinkUrl(const QString& href, const QUrl& forumSite)
 {
     const QString value = text::trimmed(href);
     if (value.isEmpty()) {
         return {};
     }
-    const QUrl reference(value);
+    // A share or a file on this machine ("\\host\share", "C:\..."), never a web page.
+    if (value.startsWith(u'\\') || isWindowsDrivePath(value)) {
+        return {};
+    }
+    const QUrl reference(withBrowserSlashes(value));
     if (!reference.isValid()) {
         return {};
     }

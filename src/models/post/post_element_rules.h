@@ -33,7 +33,9 @@ std::optional<PelorandDiceEmbedData> rolledDiceOfElement(const HtmlNode& element
 // integer; none otherwise (the span keeps the default rendering).
 std::optional<qint64> pollIdOfElement(const HtmlNode& element);
 
-// The address a link of a post leads to: the trimmed href, a relative one resolved against
-// the forum web site; an invalid QUrl when it is blank or would not be handed to the system's
-// launcher (see isLaunchableLink: javascript:, file:, data: and other schemes are refused).
+// The address a link of a post leads to: the trimmed href, read as a browser reads it
+// (backslashes in a web address are slashes) and, when relative, resolved against the forum
+// web site; an invalid QUrl when it is blank, names a share or a file ("\\host\share",
+// "\path", "C:\path") or would not be handed to the system's launcher (see
+// isLaunchableLink: javascript:, file:, data: and other schemes are refused).
 QUrl resolvePostLinkUrl(const QString& href, const QUrl& forumSite);

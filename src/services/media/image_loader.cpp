@@ -1,6 +1,8 @@
 #include "services/media/image_loader.h"
 
 #include "network/app_http_client.h"
+#include "network/local_network_address.h"
+#include "network/local_network_refusal.h"
 #include "services/media/image_disk_cache.h"
 #include "utils/clock.h"
 #include "utils/detach.h"
@@ -131,9 +133,11 @@ ImageLoader::ImageLoader(const ForumEndpoints& endpoints, ImageLoaderOptions opt
     , m_options(std::move(options))
     , m_clock(m_options.clock ? m_options.clock : &Clock::system())
     , m_alive(std::make_shared<std::atomic_bool>(true))
-    // No interceptor: pictures go out without the login.
+    // No login interceptor: pictures go out without the login. A redirect into the local
+    // network is refused like an address naming it.
     , m_client(std::make_unique<AppHttpClient>(endpoints,
-                                               std::vector<std::shared_ptr<RequestInterceptor>>{}))
+                                               std::vector<std::shared_ptr<RequestInterceptor>>{
+                                                   std::make_shared<LocalNetworkRefusal>()}))
     , m_workers(std::make_shared<QThreadPool>())
 {
     m_client->setTransferTimeoutMs(m_options.transferTimeoutMs);
@@ -186,7 +190,7 @@ bool ImageLoader::isAllowedSource(const QUrl& url, ImageLoadOptions options)
     }
     const QString scheme = url.scheme().toLower();
     if (isNetworkScheme(scheme)) {
-        return !url.host().isEmpty();
+        return !url.host().isEmpty() && !isLocalNetworkHost(url.host());
     }
     if (scheme == QLatin1String("data")) {
         return isDataImageUri(url);

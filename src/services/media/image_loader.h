@@ -63,7 +63,8 @@ struct ImageLoaderOptions {
 // - Reading the disk and decoding run on worker threads; a picture declaring more pixels than
 //   the limit is refused before decoding and a huge one is decoded scaled down.
 // - Sources: http, https and data:image/ URIs (decoded without network); file: and asset: only
-//   when the caller allows local sources.
+//   when the caller allows local sources. An http or https address into the local network
+//   (see isLocalNetworkHost) is refused, and so is a redirect there.
 // - Downloads go through a client of their own with no interceptor, so they carry no login
 //   cookie; they are bounded in size and time, and use the endpoints' proxy.
 // Results reach callers on the UI thread, never from inside the call that asked. When the

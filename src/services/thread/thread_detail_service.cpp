@@ -1,8 +1,11 @@
 #include "services/thread/thread_detail_service.h"
 
 #include "network/app_http_client.h"
+#include "network/failure_reason.h"
 #include "services/thread/thread_page_reader.h"
 #include "utils/text_rules.h"
+
+#include <QDebug>
 
 #include <algorithm>
 
@@ -11,9 +14,11 @@ namespace {
 const QString loadFailurePrefix = QStringLiteral("加载帖子失败: ");
 const QString unknownFailurePrefix = QStringLiteral("未知错误: ");
 
+// The user reads why in Chinese; what the network or the parser said goes to the log.
 Result<ThreadDetail> loadFailure(const std::exception_ptr& error)
 {
-    return Result<ThreadDetail>::failure(loadFailurePrefix + describeException(error), error);
+    qWarning().noquote() << "Failed to load a thread page:" << describeException(error);
+    return Result<ThreadDetail>::failure(loadFailurePrefix + failureReason(error), error);
 }
 
 } // namespace
@@ -64,7 +69,9 @@ Result<ThreadDetail> ThreadDetailService::readThreadPage(const QString& html, in
     } catch (const Json::parse_error&) {
         return loadFailure(std::current_exception());
     } catch (const std::exception& error) {
-        return Result<ThreadDetail>::failure(unknownFailurePrefix + describeException(error));
+        qWarning().noquote() << "Failed to read a thread page:" << describeException(error);
+        return Result<ThreadDetail>::failure(unknownFailurePrefix +
+                                             QStringLiteral("服务器返回的数据无法识别。"));
     }
 }
 
@@ -83,7 +90,7 @@ QCoro::Task<Result<ThreadDetail>> ThreadDetailService::getThreadDetail(
     const auto url = buildThreadUri(m_client.endpoints(), thread, page, authorIdentity);
     if (!url) {
         co_return Result<ThreadDetail>::failure(loadFailurePrefix +
-                                                QStringLiteral("Invalid thread address."));
+                                                QStringLiteral("帖子地址无效。"));
     }
 
     HttpResponse response;
@@ -93,7 +100,7 @@ QCoro::Task<Result<ThreadDetail>> ThreadDetailService::getThreadDetail(
         HttpResponse received = co_await std::move(request);
         response = std::move(received);
         if (response.statusCode != 200) {
-            throw ThreadPageFetchException();
+            throw ThreadPageFetchException(response.statusCode);
         }
     } catch (...) {
         error = std::current_exception();

@@ -2,6 +2,7 @@
 
 #include "models/author_identity.h"
 #include "models/thread/thread_detail.h"
+#include "network/http_status_exception.h"
 #include "utils/result.h"
 
 #include <QCoro/QCoroTask>
@@ -18,10 +19,10 @@ class AppHttpClient;
 struct ForumEndpoints;
 
 // The forum answered a thread page with a status other than 200.
-class ThreadPageFetchException : public std::runtime_error {
+class ThreadPageFetchException : public HttpStatusException {
 public:
-    ThreadPageFetchException()
-        : std::runtime_error("Failed to get http response.")
+    explicit ThreadPageFetchException(int statusCode)
+        : HttpStatusException(statusCode, QStringLiteral("Failed to get http response."))
     {}
 };
 
@@ -58,7 +59,8 @@ public:
                             const std::optional<AuthorIdentity>& authorIdentity);
 
     // Reads a fetched page; JSON that does not decode fails with "加载帖子失败: ", any other
-    // fault of the page data with "未知错误: ".
+    // fault of the page data with "未知错误: ", each followed by a reason in Chinese (the
+    // parser's own text goes to the log).
     static Result<ThreadDetail> readThreadPage(const QString& html, int page,
                                                const ThreadMain* rememberedMain = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "models/thread_list/normal_thread_list.h"
 #include "models/thread_list/single_thread_title.h"
+#include "network/http_status_exception.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -14,17 +15,11 @@
 class AppHttpClient;
 
 // The forum answered a thread list request with a status other than 200.
-class ThreadListHttpException : public std::runtime_error {
+class ThreadListHttpException : public HttpStatusException {
 public:
     ThreadListHttpException(int statusCode, const char* message)
-        : std::runtime_error(message)
-        , m_statusCode(statusCode)
+        : HttpStatusException(statusCode, QString::fromUtf8(message))
     {}
-
-    int statusCode() const { return m_statusCode; }
-
-private:
-    int m_statusCode;
 };
 
 // Pages of the board's thread list and its pinned threads, from the forum mobile API. Every

@@ -1,6 +1,7 @@
 #include "viewModels/list/thread_list_view_model.h"
 
 #include "models/strict_json_reading.h"
+#include "network/failure_reason.h"
 #include "network/http_response.h"
 #include "services/thread/thread_list_service.h"
 #include "utils/app_context.h"
@@ -225,22 +226,7 @@ QCoro::Task<ThreadListViewModel::Page> ThreadListViewModel::fetchPage(Request re
 
 QString ThreadListViewModel::loadFailureText(const std::exception_ptr& error)
 {
-    QString reason = QStringLiteral("未知错误。");
-    try {
-        if (error) {
-            std::rethrow_exception(error);
-        }
-    } catch (const ThreadListHttpException& e) {
-        reason = QStringLiteral("服务器返回了错误（HTTP %1），请稍后重试。").arg(e.statusCode());
-    } catch (const HttpTransportException&) {
-        reason = QStringLiteral("网络连接失败，请检查网络后重试。");
-    } catch (const JsonFormatException&) {
-        reason = QStringLiteral("服务器返回的数据无法识别。");
-    } catch (const UserFacingException& e) {
-        reason = e.message();
-    } catch (...) {
-    }
-    return QStringLiteral("帖子列表加载失败：") + reason;
+    return QStringLiteral("帖子列表加载失败：") + failureReason(error);
 }
 
 void ThreadListViewModel::startRefresh()

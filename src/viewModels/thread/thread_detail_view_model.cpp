@@ -1,5 +1,6 @@
 #include "viewModels/thread/thread_detail_view_model.h"
 
+#include "network/failure_reason.h"
 #include "services/thread/thread_detail_service.h"
 #include "utils/app_context.h"
 #include "utils/text_rules.h"
@@ -151,7 +152,8 @@ QCoro::Task<> ThreadDetailViewModel::loadPage(int page, bool forceRefresh)
     } catch (const std::exception& error) {
         // The service reports failures as values; anything thrown is a fault of its own.
         qWarning().noquote() << "Failed to load thread page:" << describeException(error);
-        result.emplace(Result<ThreadDetail>::failure(describeException(error)));
+        result.emplace(Result<ThreadDetail>::failure(QStringLiteral("加载帖子失败: ") +
+                                                     failureReason(std::current_exception())));
     }
     if (!self || isDisposed() || generation != m_generation) {
         co_return;

@@ -1,10 +1,13 @@
 #include "viewModels/thread/thread_reply_chain_view_model.h"
 
+#include "network/failure_reason.h"
 #include "services/thread/thread_reply_service.h"
 #include "utils/app_context.h"
 #include "utils/detach.h"
 #include "utils/text_rules.h"
 #include "utils/user_facing_exception.h"
+
+#include <QDebug>
 
 #include <algorithm>
 
@@ -157,6 +160,8 @@ QString ThreadReplyChainViewModel::persistedLightedRequestKeyFor(const QSet<QStr
 
 QString ThreadReplyChainViewModel::failureText(const std::exception_ptr& error)
 {
-    const QString text = describeException(error);
+    // The reason in Chinese for the sheet; what the network or the parser said, for the log.
+    qWarning().noquote() << "Failed to load replies:" << describeException(error);
+    const QString text = failureReason(error);
     return text.isEmpty() ? ThreadReplyService::defaultFailureMessage : text;
 }

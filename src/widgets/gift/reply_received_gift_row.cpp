@@ -2,6 +2,7 @@
 
 #include "services/media/image_loader.h"
 #include "theme/pelorand_theme_context.h"
+#include "utils/single_line_text.h"
 #include "widgets/common/circular_spinner.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/cover_pixmap.h"
@@ -93,7 +94,7 @@ ReplyReceivedGiftRow::ReplyReceivedGiftRow(const ThreadGiftDetailItem& item, Ima
     m_avatar->setObjectName(objectName() + QStringLiteral("-avatar"));
     m_gift->setObjectName(objectName() + QStringLiteral("-gift"));
     m_name->setWeight(QFont::Bold);
-    m_name->setDisplayText(item.giveName);
+    m_name->setDisplayText(text::singleLine(item.giveName));
     m_count->setWeight(QFont::Bold);
     m_count->setDisplayText(QStringLiteral("x") + QString::number(item.giftNum));
     m_count->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -116,7 +117,7 @@ ReplyReceivedGiftRow::ReplyReceivedGiftRow(const ThreadGiftDetailItem& item, Ima
     layout->addWidget(m_gift, 0, Qt::AlignVCenter);
     layout->addSpacing(6);
     layout->addWidget(m_count, 0, Qt::AlignVCenter);
-    setAccessibleName(item.giveName + QStringLiteral(" 送出了礼物 ") + m_count->text());
+    setAccessibleName(m_name->text() + QStringLiteral(" 送出了礼物 ") + m_count->text());
 }
 
 QString ReplyReceivedGiftRow::giverName() const

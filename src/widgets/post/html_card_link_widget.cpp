@@ -3,6 +3,7 @@
 #include "theme/app_icons.h"
 #include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
+#include "utils/single_line_text.h"
 #include "widgets/common/outlined_card.h"
 
 #include <QPainter>
@@ -62,12 +63,12 @@ HtmlCardLinkWidget::HtmlCardLinkWidget(PelorandCardLinkEmbedData data, QWidget* 
 
 QString HtmlCardLinkWidget::titleText() const
 {
-    return m_data.normalizedTitle();
+    return text::singleLine(m_data.normalizedTitle());
 }
 
 QString HtmlCardLinkWidget::addressText() const
 {
-    return m_data.href.trimmed();
+    return text::singleLine(m_data.href.trimmed());
 }
 
 QSize HtmlCardLinkWidget::sizeHint() const

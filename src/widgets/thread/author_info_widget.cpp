@@ -120,7 +120,8 @@ AuthorInfoWidget::AuthorInfoWidget(AppContext& context, FloorMeta meta, bool isS
     column->addLayout(nameLine);
 
     auto* infoLine = new FlowLayout(nullptr, kInfoGap, kInfoRunGap);
-    infoLine->addWidget(infoLabel(QStringLiteral("author-time"), timeText(m_meta), this));
+    infoLine->addWidget(
+        infoLabel(QStringLiteral("author-time"), text::singleLine(timeText(m_meta)), this));
     const QString location = locationText(m_meta.location);
     if (!location.isEmpty()) {
         infoLine->addWidget(

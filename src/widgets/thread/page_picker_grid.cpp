@@ -4,6 +4,8 @@
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -40,6 +42,27 @@ double scrollOffset(int page, int columns, double side)
     }
     const int row = (std::max(page, 1) - 1) / columns;
     return std::max(0.0, row * (side + kGap) - kGridHeight / 2.0 + side / 2);
+}
+
+QFont numberFont(const QFont& font, const QString& number, double side)
+{
+    const double room = side - 2 * kNumberPadding;
+    QFont fitted = font;
+    const bool inPixels = font.pixelSize() > 0;
+    // Hinting makes width not quite proportional to size, so it takes a few steps.
+    for (int step = 0; step < 4; ++step) {
+        const double advance = QFontMetricsF(fitted).horizontalAdvance(number);
+        if (advance <= room || room <= 0) {
+            break;
+        }
+        const double size = inPixels ? fitted.pixelSize() : QFontInfo(fitted).pixelSize();
+        const double smaller = std::max(kMinNumberPixels, std::floor(size * room / advance));
+        if (smaller >= size) {
+            break;
+        }
+        fitted.setPixelSize(int(smaller));
+    }
+    return fitted;
 }
 
 } // namespace pagePickerGeometry
@@ -256,8 +279,10 @@ void PagePickerGrid::paintEvent(QPaintEvent*)
             painter.setBrush(fill);
             painter.drawRoundedRect(cell, radius, radius);
             painter.setPen(text);
-            painter.setFont(highlighted ? bold : plain);
-            painter.drawText(cell, Qt::AlignCenter, QString::number(page));
+            const QString number = QString::number(page);
+            painter.setFont(
+                pagePickerGeometry::numberFont(highlighted ? bold : plain, number, cell.width()));
+            painter.drawText(cell, Qt::AlignCenter, number);
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 
 #include <optional>
@@ -20,6 +21,12 @@ int columnCount(double width);
 double cellSide(double width, int columns);
 // The offset that shows the page's row near the middle of a full-height grid; never negative.
 double scrollOffset(int page, int columns, double side);
+// The font a cell of that side draws the number in: `font` itself when the number fits with
+// kNumberPadding on each side, else a smaller one that fits (long page numbers of huge
+// threads), never below kMinNumberPixels.
+inline constexpr double kNumberPadding = 4;
+inline constexpr double kMinNumberPixels = 6;
+QFont numberFont(const QFont& font, const QString& number, double side);
 
 } // namespace pagePickerGeometry
 

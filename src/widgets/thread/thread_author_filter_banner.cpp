@@ -4,6 +4,7 @@
 #include "theme/app_palette.h"
 #include "theme/button_variant.h"
 #include "theme/pelorand_theme_context.h"
+#include "utils/single_line_text.h"
 #include "widgets/common/clamped_label.h"
 
 #include <QHBoxLayout>
@@ -41,7 +42,7 @@ ThreadAuthorFilterBanner::ThreadAuthorFilterBanner(QWidget* parent)
 
 void ThreadAuthorFilterBanner::setLabel(const QString& label)
 {
-    m_text->setDisplayText(QStringLiteral("当前仅看：") + label);
+    m_text->setDisplayText(QStringLiteral("当前仅看：") + text::singleLine(label));
 }
 
 QString ThreadAuthorFilterBanner::text() const

@@ -254,9 +254,13 @@ QString ThreadSearchResultsBody::summaryText(const std::optional<QString>& query
     }
     if (results) {
         parts.append(QStringLiteral("共 %1 条").arg(results->searchRes.count));
-        parts.append(QStringLiteral("第 %1/%2 页")
-                         .arg(results->currentPage())
-                         .arg(results->searchRes.totalPage));
+        // Without hits, or without a page count, there is no page to name (the empty state
+        // speaks for a search that found nothing).
+        if (!results->searchRes.data.isEmpty() && results->searchRes.totalPage >= 1) {
+            parts.append(QStringLiteral("第 %1/%2 页")
+                             .arg(results->currentPage())
+                             .arg(results->searchRes.totalPage));
+        }
     }
     if (parts.isEmpty()) {
         return QStringLiteral("请输入关键词并搜索");

@@ -37,7 +37,8 @@ public:
     // The hit cards that exist now, in hit order: only those near the visible part.
     QList<ThreadSearchResultCard*> cards() const;
 
-    // The summary line: quoted query, count and page parts joined by " · ".
+    // The summary line: quoted query, count and page parts joined by " · "; the page part only
+    // when the page has hits and the answer a page count.
     static QString summaryText(const std::optional<QString>& query,
                                const std::optional<SearchResults>& results);
 

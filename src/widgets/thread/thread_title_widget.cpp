@@ -5,6 +5,7 @@
 #include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
+#include "utils/single_line_text.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/hover_button.h"
 #include "widgets/common/theme_hook.h"
@@ -102,7 +103,7 @@ void ThreadTitleWidget::setValues(const QString& title, int currentPage, int tot
     m_totalPages = totalPages;
     const bool paged = totalPages > 1;
     m_row->setContentsMargins(8, paged ? 8 : 10, 16, 8);
-    m_title->setDisplayText(title);
+    m_title->setDisplayText(text::singleLine(title));
     m_pageLine->setDisplayText(
         paged ? QStringLiteral("第%1页 / 共%2页").arg(currentPage).arg(totalPages) : QString());
     m_pageLine->setVisible(paged);

@@ -292,6 +292,22 @@ private Q_SLOTS:
         QTest::newRow("other scheme") << u"ms-settings:privacy"_s << QString();
         QTest::newRow("http without host") << u"http:relative"_s << QString();
         QTest::newRow("blank") << u"  "_s << QString();
+        QTest::newRow("share") << u"\\\\evil-host\\share\\x.exe"_s << QString();
+        QTest::newRow("share written with slashes after the first")
+            << u"\\/evil-host/share/x.exe"_s << QString();
+        QTest::newRow("root of the drive") << u"\\Windows\\System32\\calc.exe"_s << QString();
+        QTest::newRow("drive path") << u"C:\\Users\\x.exe"_s << QString();
+        QTest::newRow("drive path with slashes") << u" d:/x.exe"_s << QString();
+        QTest::newRow("relative with backslashes")
+            << u"threads\\123.html"_s << u"https://bbs.vizu.com/threads/123.html"_s;
+        QTest::newRow("backslashes only up to the query")
+            << u"a\\b?q=c\\d"_s << u"https://bbs.vizu.com/a/b?q=c%5Cd"_s;
+        QTest::newRow("slash then backslash is protocol-relative")
+            << u"/\\example.com/x"_s << u"https://example.com/x"_s;
+        QTest::newRow("http with backslashes")
+            << u"http:\\\\example.com\\x"_s << u"http://example.com/x"_s;
+        QTest::newRow("mailto keeps its text")
+            << u"mailto:a\\b@vizu.com"_s << u"mailto:a%5Cb@vizu.com"_s;
     }
 
     void linkUrls()
@@ -378,8 +394,8 @@ private Q_SLOTS:
         QTest::newRow("not after _ or /") << u"https://i.vizu.com/aw_640_h_480_"_s << QSizeF();
         QTest::newRow("zero width") << u"https://i.vizu.com/a_w_0_h_480_"_s << QSizeF();
         QTest::newRow("none") << u"https://i.vizu.com/a.png"_s << QSizeF();
-        QTest::newRow("largest side") << u"https://i.vizu.com/a_w_100000_h_1_"_s
-                                      << QSizeF(100'000, 1);
+        QTest::newRow("largest side")
+            << u"https://i.vizu.com/a_w_100000_h_1_"_s << QSizeF(100'000, 1);
         QTest::newRow("side beyond any widget")
             << u"https://i.vizu.com/a_w_640_h_99999999999999999999_"_s << QSizeF();
     }

@@ -381,6 +381,12 @@ private Q_SLOTS:
         QTest::newRow("ftp") << "ftp://pic.vizu.test/a.png" << true << false;
         QTest::newRow("no host") << "http:///a.png" << false << false;
         QTest::newRow("relative") << "/a.png" << true << false;
+        QTest::newRow("loopback") << "http://127.0.0.1:1/a.png" << true << false;
+        QTest::newRow("metadata address") << "http://169.254.169.254/latest/a.png" << true << false;
+        QTest::newRow("decimal loopback") << "http://2130706433/a.png" << true << false;
+        QTest::newRow("private, mapped in IPv6")
+            << "https://[::ffff:10.0.0.1]/a.png" << true << false;
+        QTest::newRow("localhost") << "http://localhost:8080/a.png" << true << false;
     }
 
     void sources()
@@ -393,6 +399,34 @@ private Q_SLOTS:
             auto loader = makeLoader(options());
             QCOMPARE(runTask(loader->load(QUrl(source), {allowLocal})).failure,
                      ImageLoadFailure::NotAllowed);
+            QVERIFY(m_forum.server().requests().isEmpty());
+        }
+    }
+
+    void redirectsIntoTheLocalNetworkAreRefused_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("loopback") << "http://127.0.0.1:1/a.png" << false;
+        QTest::newRow("metadata address") << "http://169.254.169.254/a.png" << false;
+        QTest::newRow("localhost") << "http://localhost/a.png" << false;
+        QTest::newRow("another public host") << "http://pic.vizu.test/gen/png/w_20_h_10" << true;
+    }
+
+    void redirectsIntoTheLocalNetworkAreRefused()
+    {
+        QFETCH(QString, location);
+        QFETCH(bool, loads);
+        const QUrl url = m_images.url(QStringLiteral("/moved.png"));
+        m_forum.server().setResponse("GET", url.host(), url.path(),
+                                     FakeHttpResponse::redirect(location.toUtf8()));
+        auto loader = makeLoader(options());
+        const ImageLoadResult result = runTask(loader->load(url));
+        QCOMPARE(result.isBroken(), !loads);
+        const QUrl target(location);
+        QCOMPARE(m_forum.server().findRequests(target.host()).isEmpty(), !loads);
+        if (!loads) {
+            QCOMPARE(result.failure, ImageLoadFailure::Network);
         }
     }
 

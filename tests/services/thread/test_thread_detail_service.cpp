@@ -181,6 +181,8 @@ private Q_SLOTS:
         }
         QVERIFY(result.isFailure());
         QVERIFY2(result.message().startsWith(failurePrefix), qPrintable(result.message()));
+        // The user reads Chinese; the parser's own words stay in the log.
+        QCOMPARE(result.message(), failurePrefix + QStringLiteral("服务器返回的数据无法识别。"));
         // Only undecodable JSON keeps its error.
         QCOMPARE(bool(result.failureValue().exception),
                  failurePrefix == QStringLiteral("加载帖子失败: "));
@@ -407,12 +409,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("contains");
         QTest::newRow("404") << 404 << "<html></html>"
                              << "加载帖子失败: "
-                             << "Failed to get http response.";
+                             << "服务器返回了错误（HTTP 404），请稍后重试。";
         QTest::newRow("500 with a page") << 500 << builder().pageHtml(1) << "加载帖子失败: "
-                                         << "Failed to get http response.";
+                                         << "服务器返回了错误（HTTP 500），请稍后重试。";
         QTest::newRow("no script") << 200 << "<html><body>维护中</body></html>"
                                    << "未知错误: "
-                                   << "__NEXT_DATA__";
+                                   << "服务器返回的数据无法识别。";
     }
     void failures()
     {
@@ -439,7 +441,8 @@ private Q_SLOTS:
                                      FakeHttpResponse::closeWithoutAnswer());
         const auto result = get(tid, 1);
         QVERIFY(result.isFailure());
-        QVERIFY(result.message().startsWith(QStringLiteral("加载帖子失败: ")));
+        QCOMPARE(result.message(),
+                 QStringLiteral("加载帖子失败: 网络连接失败，请检查网络后重试。"));
         QVERIFY(result.failureValue().exception);
     }
 

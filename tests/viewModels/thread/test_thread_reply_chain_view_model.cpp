@@ -166,7 +166,7 @@ private Q_SLOTS:
                                  << u"无权查看"_s;
         QTest::newRow("refusal without message")
             << 200 << QByteArray(R"({"code":500})") << u"加载回复列表失败。"_s;
-        QTest::newRow("not json") << 200 << QByteArray("<html>") << QString();
+        QTest::newRow("not json") << 200 << QByteArray("<html>") << u"服务器返回的数据无法识别。"_s;
     }
     void firstPageFailureThenRetry()
     {

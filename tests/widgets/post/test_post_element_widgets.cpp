@@ -89,6 +89,15 @@ private Q_SLOTS:
         QVERIFY(!card.grab().isNull());
     }
 
+    void cardLinkTitleAndAddressAreOneLineThatCannotReorder()
+    {
+        HtmlCardLinkWidget card(PelorandCardLinkEmbedData{u"卡片\u202e标题\u0000\u2029下一行"_s,
+                                                          u"https://x.example/\u2067a\u0085"_s,
+                                                          u"_blank"_s});
+        QCOMPARE(card.titleText(), u"卡片标题 下一行"_s);
+        QCOMPARE(card.addressText(), u"https://x.example/a"_s);
+    }
+
     void cardTapsReachTheLinkHandler()
     {
         PelorandHtmlWidgetFactory factory(0.5, 1.4);

@@ -40,6 +40,8 @@ private Q_SLOTS:
         // U+4E00 and U+9FFF are the ends of the range.
         QTest::newRow("first of the range") << u"\u4E00"_s << u"2024-05-06 07:08:09 (\u4E00)"_s;
         QTest::newRow("kana is not Han") << u"\u3042"_s << u"2024-05-06 07:08:09"_s;
+        QTest::newRow("controls, separators and overrides")
+            << u"3\u0007小时\u2028前\u202e\u2067"_s << u"2024-05-06 07:08:09 (3小时 前)"_s;
     }
     void timeText()
     {

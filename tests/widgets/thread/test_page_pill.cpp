@@ -1,14 +1,17 @@
+#include "theme/pelorand_theme_context.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/thread/page_picker_grid.h"
 #include "widgets/thread/page_picker_sheet.h"
 #include "widgets/thread/page_pill.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 
+#include <climits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -96,6 +99,34 @@ private Q_SLOTS:
         QCOMPARE(pagePickerGeometry::columnCount(width), columns);
         QCOMPARE(pagePickerGeometry::cellSide(width, columns), side);
         QCOMPARE(pagePickerGeometry::scrollOffset(page, columns, side), offset);
+    }
+
+    void numbersFitTheirCells_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("shrinks");
+        QTest::newRow("short number keeps the font") << 300.0 << 40 << false;
+        QTest::newRow("page 107,374,183 on a narrow grid") << 300.0 << 107'374'183 << true;
+        QTest::newRow("page 107,374,183 on a middle grid") << 360.0 << 107'374'183 << true;
+        QTest::newRow("largest page on a narrow grid") << 300.0 << INT_MAX << true;
+    }
+
+    void numbersFitTheirCells()
+    {
+        QFETCH(double, width);
+        QFETCH(int, page);
+        QFETCH(bool, shrinks);
+        const double side =
+            pagePickerGeometry::cellSide(width, pagePickerGeometry::columnCount(width));
+        QWidget context;
+        QFont base = PelorandThemeContext::font(&context, TextRole::labelLarge);
+        base.setBold(true);
+        const QString number = QString::number(page);
+        const QFont font = pagePickerGeometry::numberFont(base, number, side);
+        QCOMPARE(font != base, shrinks);
+        QVERIFY(QFontMetricsF(font).horizontalAdvance(number) <=
+                side - 2 * pagePickerGeometry::kNumberPadding);
     }
 
     void onePageSheetHasNoSlider()

@@ -199,6 +199,16 @@ private Q_SLOTS:
         m_service.reset();
     }
 
+    void subtitleShowsTheAuthorOnOneLineThatCannotReorder()
+    {
+        ThreadReplySheetInputs inputs = inputsOf();
+        inputs.sourceReply.meta.author.puname = u"剧场\u202e老\n观众\u0007\u2066"_s;
+        ThreadReplySheet* sheet = open(std::move(inputs));
+        QVERIFY(sheet);
+        QCOMPARE(sheet->findChild<QLabel*>(u"thread-reply-sheet-subtitle"_s)->text(),
+                 u"#1 · 剧场老 观众 · 25 条回复"_s);
+    }
+
     void stepsIntoSubRepliesAndBack()
     {
         ThreadReplySheet* sheet = open(inputsOf());

@@ -124,12 +124,11 @@ private Q_SLOTS:
         QTest::newRow("failure") << false << u"搜索失败，请稍后重试。"_s << 0 << false
                                  << u"search-error-state"_s << u"\"雨\""_s;
         QTest::newRow("no hits") << false << QString() << 0 << true << u"search-empty-state"_s
-                                 << u"\"雨\" · 共 0 条 · 第 1/0 页"_s;
+                                 << u"\"雨\" · 共 0 条"_s;
         QTest::newRow("hits") << false << QString() << 3 << true << u"search-results-hits"_s
-                              << u"\"雨\" · 共 57 条 · 第 1/0 页"_s;
+                              << u"\"雨\" · 共 57 条"_s;
         QTest::newRow("next page loading")
-            << true << QString() << 3 << true << u"search-results-hits"_s
-            << u"\"雨\" · 共 57 条 · 第 1/0 页"_s;
+            << true << QString() << 3 << true << u"search-results-hits"_s << u"\"雨\" · 共 57 条"_s;
     }
 
     void sections()
@@ -163,15 +162,43 @@ private Q_SLOTS:
         }
     }
 
+    void summaryLine_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("hits");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("totalPage");
+        QTest::addColumn<QString>("summaryText");
+        QTest::newRow("hits on page 2 of 3")
+            << u"雨"_s << 3 << 2 << 3 << u"\"雨\" · 共 57 条 · 第 2/3 页"_s;
+        QTest::newRow("no hits, no pages") << u"雨"_s << 0 << 1 << 0 << u"\"雨\" · 共 57 条"_s;
+        QTest::newRow("no hits past the last page")
+            << u"雨"_s << 0 << 4 << 3 << u"\"雨\" · 共 57 条"_s;
+        QTest::newRow("hits without a page count")
+            << u"雨"_s << 3 << 1 << 0 << u"\"雨\" · 共 57 条"_s;
+        QTest::newRow("query that cannot reorder the line")
+            << u"雨\u202e天\n"_s << 3 << 1 << 1 << u"\"雨天 \" · 共 57 条 · 第 1/1 页"_s;
+    }
+
+    void summaryLine()
+    {
+        QFETCH(QString, query);
+        QFETCH(int, hits);
+        QFETCH(int, page);
+        QFETCH(int, totalPage);
+        QFETCH(QString, summaryText);
+        QCOMPARE(ThreadSearchResultsBody::summaryText(query, results(hits, page, totalPage, 57)),
+                 summaryText);
+    }
+
     void emptyStateTexts_data()
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("summaryText");
-        QTest::newRow("with query")
-            << u"雨"_s << u"没有找到相关帖子"_s << u"换个关键词，或者切换排序再试试"_s
-            << u"\"雨\" · 共 0 条 · 第 1/0 页"_s;
+        QTest::newRow("with query") << u"雨"_s << u"没有找到相关帖子"_s
+                                    << u"换个关键词，或者切换排序再试试"_s << u"\"雨\" · 共 0 条"_s;
         QTest::newRow("without query") << QString() << u"请输入关键词后搜索"_s
                                        << u"支持在标题和内容中搜索"_s << u"请输入关键词并搜索"_s;
     }

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 std::shared_ptr<const AppTheme> themeOf(Brightness brightness)
@@ -42,6 +44,13 @@ private Q_SLOTS:
         QCOMPARE(header.borderColor(), withAlpha(dark->colorScheme.outlineVariant, 0.5));
         const QImage shot = header.grab().toImage();
         QCOMPARE(shot.pixelColor(header.width() / 2, 2).rgb(), dark->colorScheme.surface.rgb());
+    }
+
+    void titleIsOneLineThatCannotReorder()
+    {
+        ThreadTitleWidget header;
+        header.setValues(u"标题\u0000\u0007\u001b\u202e.exe\u2066a\u2028第二行\n完"_s, 1, 1);
+        QCOMPARE(header.title(), u"标题.exea 第二行 完"_s);
     }
 
     void hiddenHeaderTakesTheColoursAtOnce()

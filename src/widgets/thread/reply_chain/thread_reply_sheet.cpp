@@ -6,6 +6,7 @@
 #include "utils/app_context.h"
 #include "utils/change_notifier.h"
 #include "utils/detach.h"
+#include "utils/single_line_text.h"
 #include "viewModels/user/current_user_identity_controller.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/sheet_host.h"
@@ -211,7 +212,7 @@ QString ThreadReplySheet::headerSubtitle(const ReplyChainLevel& level)
     if (level.floorNumber() && *level.floorNumber() >= 1) {
         text += QLatin1Char('#') + QString::number(*level.floorNumber()) + QStringLiteral(" · ");
     }
-    text += level.sourceReply().meta.author.puname + QStringLiteral(" · ");
+    text += text::singleLine(level.sourceReply().meta.author.puname) + QStringLiteral(" · ");
     const int count = level.sourceReply().replyNum;
     text +=
         count < 1 ? QStringLiteral("暂无回复") : QString::number(count) + QStringLiteral(" 条回复");
