@@ -5,6 +5,7 @@
 #include "fake_session_routes.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -234,6 +235,18 @@ FakeHttpResponse codeAnswer(const OrderedJson& data = nullptr)
 
 } // namespace
 
+QString FakeComposerState::addThread(Thread thread)
+{
+    thread.tid = QString::number(nextTid++);
+    thread.createdAtMs = QDateTime::currentMSecsSinceEpoch();
+    threads.insert(thread.tid, thread);
+    threadOrder.append(thread.tid);
+    if (threadStored) {
+        threadStored(thread);
+    }
+    return thread.tid;
+}
+
 QString FakeComposerState::editPageHtml(const QString& tid) const
 {
     const Thread thread = threads.value(tid);
@@ -287,9 +300,7 @@ std::shared_ptr<FakeComposerState> registerFakeComposerRoutes(FakeForumServer& s
                      if (auto failure = state->takeFailure(FakeComposerState::createThread)) {
                          return *failure;
                      }
-                     thread.tid = QString::number(state->nextTid++);
-                     state->threads.insert(thread.tid, thread);
-                     state->threadOrder.append(thread.tid);
+                     thread.tid = state->addThread(thread);
                      return codeAnswer(OrderedJson{{"tid", utf8(thread.tid)},
                                                    {"shortTitle", utf8(thread.title.left(12))}});
                  });
@@ -320,7 +331,11 @@ std::shared_ptr<FakeComposerState> registerFakeComposerRoutes(FakeForumServer& s
             }
             thread.tid = tid;
             thread.edits = state->threads.value(tid).edits + 1;
+            thread.createdAtMs = state->threads.value(tid).createdAtMs;
             state->threads.insert(tid, thread);
+            if (state->threadStored) {
+                state->threadStored(thread);
+            }
             return codeAnswer();
         });
 
@@ -364,7 +379,11 @@ std::shared_ptr<FakeComposerState> registerFakeComposerRoutes(FakeForumServer& s
             }
             const qint64 pid = state->nextPid++;
             reply.pid = QString::number(pid);
+            reply.createdAtMs = QDateTime::currentMSecsSinceEpoch();
             state->replies.append(reply);
+            if (state->replyStored) {
+                state->replyStored(reply);
+            }
             return codeAnswer(OrderedJson{
                 {"pid", pid},
                 {"toastMsg", state->numericToastMsg ? OrderedJson(1) : OrderedJson("回复成功")}});

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,6 +31,8 @@ struct FakeComposerState {
         std::optional<qint64> voteId;
         // How many times it was edited.
         int edits = 0;
+        // When it was created; an edit keeps it.
+        qint64 createdAtMs = 0;
     };
     struct Reply {
         QString pid;
@@ -37,6 +40,7 @@ struct FakeComposerState {
         QString quoteId;
         QString content;
         QString videoUrl;
+        qint64 createdAtMs = 0;
     };
     struct Picture {
         QByteArray bytes;
@@ -81,6 +85,14 @@ struct FakeComposerState {
     // The edit page gives the format record as a JSON text (as the forum stores it) or as an
     // object.
     bool editPageFormatAsText = true;
+
+    // Keeps a new thread under the next tid, created now, and answers the tid.
+    QString addThread(Thread thread);
+
+    // Told of every thread kept (created or edited) and every reply kept, so that other routes
+    // can show them.
+    std::function<void(const Thread&)> threadStored;
+    std::function<void(const Reply&)> replyStored;
 
     // The edit page of a kept thread, with its post data in the __NEXT_DATA__ script.
     QString editPageHtml(const QString& tid) const;

@@ -1,5 +1,6 @@
 #include "demo_data.h"
 
+#include "demo_owned_threads.h"
 #include "demo_thread_list.h"
 #include "demo_threads.h"
 
@@ -28,7 +29,7 @@ void registerDemoData(FakeForumServer& server, const QString& domain)
     FakeSessionRoutes::install(
         server, ForumEndpoints::forDomain(QStringLiteral("http"), domain, QUrl()), page);
     registerDemoThreads(server, domain);
-    registerDemoThreadList(server, domain);
+    const auto threadList = registerDemoThreadList(server, domain);
     registerFakeThreadActionRoutes(server, domain);
     // The guide's first reply has two pages of received gifts, its second reply a few.
     const std::shared_ptr<FakeGiftState> gifts = registerFakeGiftRoutes(server, domain);
@@ -39,8 +40,10 @@ void registerDemoData(FakeForumServer& server, const QString& domain)
     // Polls 7880021 to 7880026 (text, multiple choice, pictures, ended, voted, 3000 options);
     // 7880029 answers HTTP 502.
     registerFakeVoteRoutes(server, domain);
-    // New threads, edits, replies and picture uploads from the composer.
-    registerFakeComposerRoutes(server, domain);
+    // New threads, edits, replies and picture uploads from the composer, shown in the list
+    // and on thread pages; the demo account's own threads among them.
+    registerDemoOwnedThreads(server, domain, registerFakeComposerRoutes(server, domain),
+                             threadList);
     // Long threads 91000001, 91000050, 91000250 and 91003000 (1 to 3,000 pages, made page by
     // page) with the reply page hint; the showcase post links a reply on page 40 of 91000250.
     static std::unique_ptr<FakeReplyLocatorForum> longThreads;

@@ -330,7 +330,8 @@ void serveThreadPages(FakeForumServer& server, const QString& host, const FakeTh
 
 } // namespace
 
-void registerDemoThreadList(FakeForumServer& server, const QString& domain)
+std::shared_ptr<FakeThreadListState> registerDemoThreadList(FakeForumServer& server,
+                                                            const QString& domain)
 {
     const QString webHost = QStringLiteral("bbs.") + domain;
     const std::shared_ptr<FakeThreadListState> state = registerFakeThreadListRoutes(server, domain);
@@ -390,4 +391,5 @@ void registerDemoThreadList(FakeForumServer& server, const QString& domain)
             rowOf(item), item.thread.createdAtMs / 1000, item.repliedAt, item.essence});
         state->searchHits.append(hitOf(item.thread, &item));
     }
+    return state;
 }

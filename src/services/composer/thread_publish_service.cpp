@@ -5,7 +5,9 @@
 #include "network/app_http_client.h"
 #include "network/auth_interceptor.h"
 #include "platform/composer_local_files.h"
+#include "services/composer/content_export_service.h"
 #include "services/composer/html_export_service.h"
+#include "services/composer/json_v3_export_service.h"
 #include "services/composer/write_request_context.h"
 #include "utils/text_rules.h"
 
@@ -101,12 +103,10 @@ QCoro::Task<ComposerSubmissionReceipt> UnavailableReplyPublishService::publishRe
 }
 
 VizuThreadPublishService::VizuThreadPublishService(AppHttpClient& client,
-                                                   AuthSessionManager& session,
-                                                   ThreadBodyExports exports)
+                                                   AuthSessionManager& session)
     : m_client(client)
     , m_session(session)
     , m_bootstrap(client.endpoints())
-    , m_exports(std::move(exports))
 {}
 
 QCoro::Task<ComposerSubmissionReceipt> VizuThreadPublishService::publishReply(ReplyDraft)
@@ -135,7 +135,7 @@ VizuThreadPublishService::publishRichTextThread(RichTextThreadDraft draft,
         failThread(QStringLiteral("当前主贴缺少发送内容。"));
     }
     const QString htmlV3 = document.toHtml();
-    const QString content = m_exports.webEditorHtml(document);
+    const QString content = ContentExportService().exportDocument(document);
     if (text::trimmed(content).isEmpty()) {
         failThread(QStringLiteral("当前主贴缺少发送内容。"));
     }
@@ -170,7 +170,7 @@ VizuThreadPublishService::publishRichTextThread(RichTextThreadDraft draft,
                                            (editMode ? QLatin1Char('/') + editTid : QString()));
     const Json format{
         {"htmlV3", json::toStd(htmlV3)},
-        {"jsonV3", m_exports.jsonV3(document)},
+        {"jsonV3", JsonV3ExportService().exportDocumentMap(document)},
         {"imgList", Json::array()},
         {"videoInfo", Json{{"extra", 1}}},
     };
@@ -431,5 +431,20 @@ void VizuReplyPublishService::checkVideoWithinLimit(const ComposerAttachment& vi
         *bytes > limit.uploadVideoMaxMegabytes * megabyte) {
         failReply(
             QStringLiteral("当前视频大小不能超过 %1 MB。").arg(limit.uploadVideoMaxMegabytes));
+    }
+}
+
+QString thread_publish_service::formatReplySubmitContent(const QString& html)
+{
+    if (text::trimmed(html).isEmpty()) {
+        return {};
+    }
+    try {
+        const auto document = HtmlExportService().normalizeRichTextHtml(html);
+        QString exported =
+            ContentExportService().exportDocument(document, ContentExportService::replyOptions());
+        return text::trimmed(exported).isEmpty() ? html : exported;
+    } catch (const std::exception&) {
+        return html;
     }
 }

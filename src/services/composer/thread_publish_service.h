@@ -11,7 +11,6 @@
 #include <QString>
 #include <QUrl>
 
-#include <functional>
 #include <optional>
 
 class AppHttpClient;
@@ -73,21 +72,14 @@ private:
     QString m_message;
 };
 
-// The forum forms of a thread body written from its normalized document: the web-editor HTML
-// of the "content" field and the JSON v3 document of the format record.
-struct ThreadBodyExports {
-    std::function<QString(const ComposerNormalizedRichTextDocument&)> webEditorHtml;
-    std::function<Json(const ComposerNormalizedRichTextDocument&)> jsonV3;
-};
-
 // Sends new threads and edits of the user's threads to the forum web site with the login
-// cookies and the request token. The write has no overall deadline (a forum that stores the
-// thread and answers late must not be reported as failed and sent twice); the client's
-// transfer time-out still ends a dead connection. Nothing is retried.
+// cookies and the request token. The body goes in the forum's three forms, all written from
+// one normalized document: post HTML, web-editor HTML and the JSON v3 document. The write has no
+// overall deadline (a forum that stores the thread and answers late must not be reported as failed
+// and sent twice); the client's transfer time-out still ends a dead connection. Nothing is retried.
 class VizuThreadPublishService final : public ThreadPublishService {
 public:
-    VizuThreadPublishService(AppHttpClient& client, AuthSessionManager& session,
-                             ThreadBodyExports exports);
+    VizuThreadPublishService(AppHttpClient& client, AuthSessionManager& session);
 
     QCoro::Task<ComposerSubmissionReceipt>
     publishRichTextThread(RichTextThreadDraft draft, ThreadPublishOptions options) override;
@@ -100,7 +92,6 @@ private:
     AppHttpClient& m_client;
     AuthSessionManager& m_session;
     BbsCommunityCookieBootstrapService m_bootstrap;
-    ThreadBodyExports m_exports;
 };
 
 // Sends replies to one thread, quoting at most one reply. A reply with a video first has the
@@ -140,3 +131,12 @@ private:
     QString m_threadId;
     std::optional<QUrl> m_checkUploadLimitUrl;
 };
+
+namespace thread_publish_service {
+
+// A reply body's post HTML in the web-editor dialect the forum takes for replies: adjacent
+// paragraphs merged, blocks separated by line feeds, polls as spans. A blank input gives "";
+// an input whose export is blank, or that cannot be exported, is given back unchanged.
+QString formatReplySubmitContent(const QString& html);
+
+} // namespace thread_publish_service

@@ -1,6 +1,9 @@
+#include "models/composer/pelorand_details_embed_data.h"
 #include "services/composer/content_export_service.h"
 #include "services/composer/html_export_service.h"
+#include "services/composer/json_v3_export_service.h"
 #include "services/composer/thread_edit_html_restore.h"
+#include "services/composer/thread_edit_restore_service.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,6 +48,57 @@ QString firstDifference(const QString& actual, const QString& expected)
                                                                    expected.mid(from, 240));
 }
 
+// The document without what the JSON v3 document does not carry, in notes too: dice (it holds
+// them as their text) and the formats of a link's text (a link node holds its address and its
+// text alone).
+QuillDelta withoutWhatJsonV3Drops(const QuillDelta& document)
+{
+    QuillDelta out;
+    for (const QuillOp& op : document.ops()) {
+        if (op.isEmbed() && op.embedKey() == u"pelorand-dice") {
+            continue;
+        }
+        if (op.isText() && !op.attribute("link").is_null()) {
+            out.append(QuillOp::text(op.text(), Json{{"link", op.attribute("link")}}));
+            continue;
+        }
+        if (op.isEmbed() && op.embedKey() == u"pelorand-details") {
+            auto details = PelorandDetailsEmbedData::fromJsonString(
+                json::toQString(op.embedValue().get<std::string>()));
+            details.bodyDeltaJson = withoutWhatJsonV3Drops(details.bodyDeltaJson);
+            out.append(QuillOp::embed(op.embedKey(), json::toStd(details.toJsonString())));
+            continue;
+        }
+        out.append(op);
+    }
+    return out;
+}
+
+// A canonical document as JSON whose maps list their keys in sorted order, embed records and
+// the documents of notes included: the order of a line's formats carries no meaning.
+nlohmann::json comparable(const QuillDelta& document)
+{
+    nlohmann::json out = nlohmann::json::array();
+    const QuillDelta canonical = document.canonical();
+    for (const QuillOp& op : canonical.ops()) {
+        nlohmann::json shown = nlohmann::json::parse(json::dump(op.toJson()).toStdString());
+        if (op.isEmbed()) {
+            Json record = json::tryParse(QByteArray::fromStdString(
+                op.embedValue().is_string() ? op.embedValue().get<std::string>() : "null"));
+            if (record.is_object() && record.contains("bodyDeltaJson")) {
+                record["bodyDeltaJson"] =
+                    Json::parse(comparable(QuillDelta::fromJson(record["bodyDeltaJson"])).dump());
+            }
+            if (!record.is_discarded()) {
+                shown["insert"][op.embedKey().toStdString()] =
+                    nlohmann::json::parse(json::dump(record).toStdString());
+            }
+        }
+        out.push_back(std::move(shown));
+    }
+    return out;
+}
+
 } // namespace
 
 // What the program publishes it restores: a document's post HTML restores to a document whose
@@ -87,6 +141,30 @@ private Q_SLOTS:
         const QuillDelta fromWebHtml = restored(ContentExportService().exportDocument(document));
         QVERIFY2(fromWebHtml.signature() == expected.signature(),
                  qPrintable(firstDifference(fromWebHtml.signature(), expected.signature())));
+    }
+
+    void jsonV3RestoresAsPostHtml_data() { fixtureDocuments_data(); }
+
+    void jsonV3RestoresAsPostHtml()
+    {
+        QFETCH(QString, delta);
+        const auto document = HtmlExportService().buildNormalizedRichTextDocument(
+            withoutWhatJsonV3Drops(QuillDelta::fromJsonString(delta)), kVoteId);
+        ThreadEditPostData fromJsonV3;
+        fromJsonV3.jsonV3 = JsonV3ExportService().exportDocumentMap(document);
+        ThreadEditPostData fromHtml = fromJsonV3;
+        fromHtml.htmlV3 = document.toHtml();
+
+        const ThreadEditRestoreService service;
+        const auto expected = service.restore(fromHtml);
+        const auto actual = service.restore(fromJsonV3);
+        const QString expectedText =
+            QString::fromStdString(comparable(expected.content.deltaJson).dump());
+        const QString actualText =
+            QString::fromStdString(comparable(actual.content.deltaJson).dump());
+        QVERIFY2(actualText == expectedText, qPrintable(firstDifference(actualText, expectedText)));
+        QCOMPARE(actual.content.attachments, expected.content.attachments);
+        QCOMPARE(actual.voteId, expected.voteId);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "services/composer/html_to_delta_converter.h"
 #include "services/composer/thread_edit_html_restore.h"
 #include "support/composer_hostile_html.h"
+#include "support/delta_description.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -10,33 +11,10 @@ namespace restore = thread_edit_html_restore;
 
 namespace {
 
-// Operations as compact JSON, with every embed value that holds a JSON object shown as that
-// object, so that rows read as records rather than escaped texts.
-QString describe(const Json& operations)
-{
-    Json shown = Json::array();
-    for (Json operation : operations) {
-        Json& insert = operation["insert"];
-        if (insert.is_object()) {
-            for (auto& [key, value] : insert.items()) {
-                if (value.is_string()) {
-                    Json parsed =
-                        json::tryParse(QByteArray::fromStdString(value.get<std::string>()));
-                    if (parsed.is_object()) {
-                        value = std::move(parsed);
-                    }
-                }
-            }
-        }
-        shown.push_back(std::move(operation));
-    }
-    return json::dumpToString(shown);
-}
-
 QString restored(const QString& html)
 {
     restore::RestoreProcessingContext context;
-    return describe(restore::restoreHtmlToDelta(html, context).deltaJson);
+    return describeOperations(restore::restoreHtmlToDelta(html, context).deltaJson);
 }
 
 QString token(const QByteArray& payloadJson)

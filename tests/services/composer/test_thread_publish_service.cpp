@@ -8,6 +8,7 @@
 #include "support/hostile_json.h"
 #include "support/task_runner.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <limits>
@@ -33,18 +34,6 @@ QList<QByteArray> ownHeaders(const FakeHttpRequest& request)
         }
     }
     return lines;
-}
-
-// The forum forms of a body, as simple stand-ins of the exporters.
-ThreadBodyExports exports()
-{
-    return {[](const ComposerNormalizedRichTextDocument& document) -> QString {
-                return QStringLiteral("<div class=\"web\">") + document.toHtml() +
-                       QStringLiteral("</div>");
-            },
-            [](const ComposerNormalizedRichTextDocument&) {
-                return Json{{"type", "doc"}, {"content", Json::array()}};
-            }};
 }
 
 RichTextThreadDraft threadDraft(const QString& title = QStringLiteral(" 新版本讨论帖 "))
@@ -105,7 +94,7 @@ private:
 
     std::unique_ptr<VizuThreadPublishService> threads()
     {
-        return std::make_unique<VizuThreadPublishService>(m_forum.client(), *m_session, exports());
+        return std::make_unique<VizuThreadPublishService>(m_forum.client(), *m_session);
     }
 
     std::unique_ptr<VizuReplyPublishService>
@@ -178,10 +167,11 @@ private Q_SLOTS:
         QCOMPARE(
             request.body,
             QStringLiteral(
-                "{\"title\":\"新版本讨论帖\",\"content\":\"<div "
-                "class=\\\"web\\\"><p>正文</p></div>\","
+                "{\"title\":\"新版本讨论帖\",\"content\":\"<p>正文</p>\","
                 "\"format\":\"{\\\"htmlV3\\\":\\\"<p>正文</p>\\\",\\\"jsonV3\\\":{\\\"type\\\":"
-                "\\\"doc\\\",\\\"content\\\":[]},\\\"imgList\\\":[],\\\"videoInfo\\\":{"
+                "\\\"doc\\\",\\\"content\\\":[{\\\"type\\\":\\\"paragraph\\\",\\\"attrs\\\":{"
+                "\\\"textAlign\\\":\\\"\\\"},\\\"content\\\":[{\\\"type\\\":\\\"text\\\","
+                "\\\"text\\\":\\\"正文\\\"}]}]},\\\"imgList\\\":[],\\\"videoInfo\\\":{"
                 "\\\"extra\\\":1}}\",\"topicId\":788,\"tagIdList\":\"50771,\",\"shumeiId\":\"\","
                 "\"zoneId\":253,\"visibleRange\":\"SELF_SEE\",\"voteId\":7880030}")
                 .toUtf8());
@@ -553,6 +543,38 @@ private Q_SLOTS:
                  QStringLiteral("主贴发送服务未配置。"));
         QCOMPARE(outcome(replies.publishReply(replyDraft())),
                  QStringLiteral("回复发送服务未配置。"));
+    }
+
+    void formatsReplyContent_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("expected");
+        // A golden file ends with one line feed that is not part of its text.
+        const auto readText = [](const QString& path) {
+            QFile file(path);
+            QString text =
+                file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+            while (text.endsWith(u'\n')) {
+                text.chop(1);
+            }
+            return text;
+        };
+        const QString documents = QStringLiteral(":/test-composer/documents/");
+        const QString postHtml = readText(documents + QStringLiteral("every-embed.post.html"));
+        QVERIFY(!postHtml.isEmpty());
+        QTest::newRow("post HTML of every embed")
+            << postHtml << readText(documents + QStringLiteral("every-embed.reply.html"));
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("blank") << QStringLiteral(" \n ") << QString();
+        QTest::newRow("nothing to export is kept")
+            << QStringLiteral("<!-- 只有注释 -->") << QStringLiteral("<!-- 只有注释 -->");
+    }
+
+    void formatsReplyContent()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, expected);
+        QCOMPARE(thread_publish_service::formatReplySubmitContent(html), expected);
     }
 };
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "support/thread_page_builder.h"
+
+#include <QString>
+
+#include <memory>
+
+class FakeForumServer;
+struct FakeComposerState;
+struct FakeThreadListState;
+
+// The demo account as the author of what it writes.
+FakeThreadAuthor demoAccountAuthor(const QString& domain);
+
+// Shows what the demo account sends through the composer in the board's list and on thread
+// pages, and starts it with two threads of its own (written by the program's own exporters),
+// so that their pages offer the owner's actions, editing among them.
+void registerDemoOwnedThreads(FakeForumServer& server, const QString& domain,
+                              const std::shared_ptr<FakeComposerState>& composer,
+                              const std::shared_ptr<FakeThreadListState>& list);
