@@ -45,6 +45,11 @@ private:
     QTimer m_timer;
 };
 
+bool settled(const ImageLoader& loader)
+{
+    return loader.unfinishedLoadCount() == 0 && loader.queuedLoadCount() == 0;
+}
+
 } // namespace
 
 class TestThreadPagePictures final : public QObject {
@@ -56,6 +61,18 @@ private:
     int pictureRequests(const AppRouterHarness& app) const
     {
         return int(app.forum.findRequests(m_images.host).size());
+    }
+
+    // The decoded pictures the post's views hold now, in bytes.
+    static qint64 heldPictures(const QWidget* page)
+    {
+        qint64 pixels = 0;
+        for (const NetworkImageView* view : page->findChildren<NetworkImageView*>()) {
+            if (view->holdsImage()) {
+                pixels += qint64(view->width()) * view->height();
+            }
+        }
+        return pixels;
     }
 
 private Q_SLOTS:
@@ -73,8 +90,10 @@ private Q_SLOTS:
                              {ThreadPageBuilder(thread)});
     }
 
-    // A post of 500 large and oddly declared pictures, opened, scrolled through and closed.
-    void manyPicturesThroughThePage()
+    // A post of 500 large and oddly declared pictures: only those near the screen are asked
+    // for, a few at a time; the decoded pictures stay within the window-sized cache while the
+    // reader scrolls through all of them, and closing the page gives them all back.
+    void manyPicturesStayBoundedByTheScreen()
     {
         AppRouterHarness app(QSize(1000, 700));
         ImageLoader& loader = *app.imageLoader;
@@ -88,23 +107,45 @@ private Q_SLOTS:
         QVERIFY(page);
         QTRY_VERIFY(page->viewModel().state() == ThreadDetailState::loaded);
         QVERIFY2(opening.elapsed() < 20'000, "the page took far too long to open");
-        QTRY_VERIFY_WITH_TIMEOUT(loader.unfinishedLoadCount() == 0, 60'000);
+        QCoreApplication::processEvents();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(loader), 60'000);
+        const int openedWith = pictureRequests(app);
         qInfo("after opening: %d picture requests, at most %d loads at once, %lld cached bytes",
-              pictureRequests(app), watch.maxInFlight, loader.memoryCacheBytes());
+              openedWith, watch.maxInFlight, loader.memoryCacheBytes());
+        QVERIFY(openedWith > 0);
+        QVERIFY2(openedWith < 60, qPrintable(QString::number(openedWith)));
+        QCOMPARE(loader.memoryCacheLimit(), ImageLoader::memoryCacheLimitForWindow(
+                                                page->window()->size(), page->devicePixelRatioF()));
 
-        QScrollBar* bar = page->body()->scrollArea()->verticalScrollBar();
+        QScrollArea* area = page->body()->scrollArea();
+        QScrollBar* bar = area->verticalScrollBar();
+        qint64 maxHeldPixels = 0;
         while (bar->value() < bar->maximum()) {
-            bar->setValue(bar->value() + page->body()->scrollArea()->viewport()->height());
+            bar->setValue(bar->value() + area->viewport()->height());
             QCoreApplication::processEvents();
-            QTRY_VERIFY_WITH_TIMEOUT(loader.unfinishedLoadCount() == 0, 60'000);
+            QTRY_VERIFY_WITH_TIMEOUT(settled(loader), 60'000);
+            maxHeldPixels = std::max(maxHeldPixels, heldPictures(page));
         }
-        qInfo("at the end: %d picture requests, at most %d loads at once, %lld cached bytes "
-              "at most",
-              pictureRequests(app), watch.maxInFlight, watch.maxCachedBytes);
+        qInfo("at the end: %d picture requests, at most %d loads at once, %lld cached bytes at "
+              "most, %lld pixels held by views at most",
+              pictureRequests(app), watch.maxInFlight, watch.maxCachedBytes, maxHeldPixels);
+        QVERIFY2(watch.maxInFlight <= ImageLoaderOptions().maxLoadsInFlight,
+                 qPrintable(QString::number(watch.maxInFlight)));
+        // Every picture is shown at some point, so each was asked for once, and a second time,
+        // larger, at most when its declared size was wrong (two shapes in ten; this loader
+        // keeps no disk cache).
+        QVERIFY(pictureRequests(app) >= kPictureCount);
+        QVERIFY2(pictureRequests(app) <= kPictureCount * 6 / 5,
+                 qPrintable(QString::number(pictureRequests(app))));
+        // What views hold is counted by the cache and within its bound: a few screenfuls.
+        QVERIFY2(watch.maxCachedBytes <= loader.memoryCacheLimit(),
+                 qPrintable(QString::number(watch.maxCachedBytes)));
+        const qint64 screenful = qint64(area->viewport()->width()) * area->viewport()->height();
+        QVERIFY2(maxHeldPixels <= 6 * screenful, qPrintable(QString::number(maxHeldPixels)));
 
         app.closePages();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        qInfo("closed: %lld cached bytes", loader.memoryCacheBytes());
+        QTRY_VERIFY_WITH_TIMEOUT(settled(loader), 60'000);
+        QCOMPARE(loader.memoryCacheBytes(), 0);
     }
 };
 
