@@ -2,6 +2,7 @@
 
 #include "demo_composer_post.h"
 #include "demo_hostile_links.h"
+#include "demo_hostile_pictures.h"
 #include "demo_hostile_posts.h"
 #include "demo_showcase_post.h"
 
@@ -317,6 +318,16 @@ std::vector<DemoThreadEntry> demoThreadEntries()
     };
     showcase.lights = {0};
     demoEntries.push_back(showcase);
+
+    DemoThreadEntry pictures;
+    pictures.tid = "62810021";
+    pictures.title = "【测试】一楼五百张图：超高、超宽、尺寸乱写";
+    pictures.user = 7;
+    pictures.html = demoHostilePicturesPostHtml();
+    pictures.recommend = 3;
+    pictures.read = 777;
+    pictures.replies = {{2, "<p>手机流量瞬间没了。</p>", -1, 1}};
+    demoEntries.push_back(pictures);
 
     DemoThreadEntry composed;
     composed.tid = "62810009";

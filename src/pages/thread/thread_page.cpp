@@ -6,6 +6,7 @@
 #include "pages/thread/thread_page_body.h"
 #include "pages/thread/thread_page_route_sync.h"
 #include "router/router.h"
+#include "services/media/image_loader.h"
 #include "utils/app_context.h"
 #include "utils/detach.h"
 #include "utils/text_rules.h"
@@ -32,6 +33,7 @@ ThreadPage::ThreadPage(AppContext& context, QString tid, int page, std::optional
     , m_targetPid(text::trimOrAbsent(targetPid))
     , m_onlyEuid(text::trimOrAbsent(onlyEuid))
     , m_onlyPuid(text::trimOrAbsent(onlyPuid))
+    , m_images(context.tryRead<ImageLoader>())
 {
     if (m_onlyEuid && m_onlyPuid) {
         throw std::invalid_argument("onlyEuid and onlyPuid are mutually exclusive.");
@@ -73,6 +75,30 @@ ThreadPage::~ThreadPage()
     // The body reads the view model while it goes; late loads change nothing after this.
     m_viewModel->dispose();
     delete m_body;
+    // The pictures of this page are no longer held: what the cache keeps of them goes now.
+    if (m_images) {
+        m_images->trimMemoryCache();
+    }
+}
+
+void ThreadPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    fitImageCacheToWindow();
+}
+
+void ThreadPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitImageCacheToWindow();
+}
+
+void ThreadPage::fitImageCacheToWindow()
+{
+    if (m_images && isVisible()) {
+        m_images->setMemoryCacheLimit(
+            ImageLoader::memoryCacheLimitForWindow(window()->size(), devicePixelRatioF()));
+    }
 }
 
 void ThreadPage::onViewModelChanged()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -7,6 +8,7 @@
 #include <optional>
 
 class AppContext;
+class ImageLoader;
 class PageScaffold;
 class QStackedLayout;
 class StatePanel;
@@ -39,7 +41,13 @@ public:
     ThreadDetailViewModel& viewModel() const { return *m_viewModel; }
     ThreadPageBody* body() const { return m_body; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // The image loader's memory cache holds a few screenfuls of this window.
+    void fitImageCacheToWindow();
     void onViewModelChanged();
     void handleBack();
     void showBlockedMessage(const QString& message);
@@ -58,4 +66,5 @@ private:
     QWidget* m_blank;
     ThreadPageBody* m_body;
     ThreadPageRouteSync* m_routeSync;
+    QPointer<ImageLoader> m_images;
 };

@@ -54,6 +54,15 @@ bool declaresTooManyPixels(QSize declared, const QByteArray& format, qsizetype b
            (pixels - free) / std::max<qint64>(1, limits.maxPixelsPerByte) > qint64(byteCount);
 }
 
+// The most a picture of this size may be scaled by to fit inside `box`; none without a box.
+std::optional<double> fitScale(QSize size, QSize box)
+{
+    if (!box.isValid() || box.isEmpty()) {
+        return std::nullopt;
+    }
+    return std::min(double(box.width()) / size.width(), double(box.height()) / size.height());
+}
+
 QSize scaledSize(QSize size, double scale)
 {
     return {std::max(1, int(std::lround(size.width() * scale))),
@@ -62,7 +71,8 @@ QSize scaledSize(QSize size, double scale)
 
 } // namespace
 
-ImageLoadResult decodeImageBytes(const QByteArray& bytes, const ImageDecodeLimits& limits)
+ImageLoadResult decodeImageBytes(const QByteArray& bytes, const ImageDecodeLimits& limits,
+                                 QSize fitWithin)
 {
     if (bytes.isEmpty()) {
         return ImageLoadResult::broken(ImageLoadFailure::Undecodable);
@@ -98,6 +108,10 @@ ImageLoadResult decodeImageBytes(const QByteArray& bytes, const ImageDecodeLimit
             scale = 2.0;
         }
     }
+    // Raster pictures are never enlarged for the box; vector ones stay within it.
+    if (const std::optional<double> fit = fitScale(declared, fitWithin)) {
+        scale = std::min(scale, *fit);
+    }
     if (scale != 1.0) {
         reader.setScaledSize(scaledSize(declared, scale));
     }
@@ -118,9 +132,13 @@ ImageLoadResult decodeImageBytes(const QByteArray& bytes, const ImageDecodeLimit
     image.setDevicePixelRatio(scale);
 
     auto decoded = std::make_shared<DecodedImage>();
+    // Scaled, the picture's own size is the declared one (turned as the picture is shown):
+    // the decoded pixels divided by the scale are off by the rounding, which grows as the
+    // scale shrinks.
+    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     decoded->logicalSize = scale == 1.0 ? QSizeF(image.size())
-                                        : QSizeF(std::round(image.width() / scale),
-                                                 std::round(image.height() / scale));
+                           : turned     ? QSizeF(declared.transposed())
+                                        : QSizeF(declared);
     decoded->image = std::move(image);
     if (animated) {
         decoded->animationData = bytes;

@@ -3,6 +3,7 @@
 #include "services/media/decoded_image.h"
 
 #include <QByteArray>
+#include <QSize>
 
 #include <optional>
 
@@ -32,7 +33,10 @@ struct ImageDecodeLimits {
 
 // Decodes encoded picture bytes (any format Qt reads: PNG, JPEG, GIF, WebP, SVG, ...). Slow:
 // call it off the UI thread. Never throws; a failure is TooLarge or Undecodable.
-ImageLoadResult decodeImageBytes(const QByteArray& bytes, const ImageDecodeLimits& limits);
+// With a valid `fitWithin` (in pixels) the picture is decoded scaled down to fit inside it,
+// keeping its shape; it is never enlarged for it.
+ImageLoadResult decodeImageBytes(const QByteArray& bytes, const ImageDecodeLimits& limits,
+                                 QSize fitWithin = {});
 
 // A quick, smaller decode of a large JPEG whose longer side still reaches `minSide`, at one of
 // the steps (1/2, 1/4, 1/8) that JPEG decodes directly, for a view to show while the whole

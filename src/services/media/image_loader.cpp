@@ -3,6 +3,7 @@
 #include "network/app_http_client.h"
 #include "network/local_network_address.h"
 #include "network/local_network_refusal.h"
+#include "platform/release_freed_memory.h"
 #include "services/media/image_disk_cache.h"
 #include "utils/clock.h"
 #include "utils/detach.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <coroutine>
 
 namespace {
@@ -36,7 +38,7 @@ bool isDataImageUri(const QUrl& url)
            url.path().startsWith(QLatin1String("image/"), Qt::CaseInsensitive);
 }
 
-QString cacheKey(const QUrl& url)
+QString addressKey(const QUrl& url)
 {
     if (url.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0) {
         // A data URI can be long; its digest stands for it.
@@ -46,6 +48,26 @@ QString cacheKey(const QUrl& url)
     }
     return url.adjusted(QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
 }
+
+// The address, and the size a picture is fitted to when the load asks for one.
+QString cacheKey(const QUrl& url, QSize fitWithin = {})
+{
+    QString key = addressKey(url);
+    if (fitWithin.isValid() && !fitWithin.isEmpty()) {
+        key += QStringLiteral(" fit %1x%2").arg(fitWithin.width()).arg(fitWithin.height());
+    }
+    return key;
+}
+
+QSize usableFit(QSize fitWithin)
+{
+    return fitWithin.isValid() && !fitWithin.isEmpty() ? fitWithin : QSize();
+}
+
+// Screenfuls of pixels the memory cache holds, and its floor and ceiling.
+constexpr double kCachedScreenfuls = 6;
+constexpr qint64 kMinMemoryCacheBytes = 32LL * 1024 * 1024;
+constexpr qint64 kMaxMemoryCacheBytes = 128LL * 1024 * 1024;
 
 // The bytes of a data:image/ URI, base64 or percent-encoded.
 ImageLoadResult readDataUri(const QUrl& url, qint64 maxBytes, QByteArray& bytes)
@@ -105,7 +127,7 @@ QString localPath(const QUrl& url)
 
 // Reads a source that needs no network and decodes it.
 ImageLoadResult readAndDecodeLocal(const QUrl& url, qint64 maxBytes,
-                                   const ImageDecodeLimits& limits)
+                                   const ImageDecodeLimits& limits, QSize fitWithin)
 {
     QByteArray bytes;
     const ImageLoadResult read = isDataImageUri(url)
@@ -114,7 +136,7 @@ ImageLoadResult readAndDecodeLocal(const QUrl& url, qint64 maxBytes,
     if (read.failure != ImageLoadFailure::None) {
         return read;
     }
-    return decodeImageBytes(bytes, limits);
+    return decodeImageBytes(bytes, limits, fitWithin);
 }
 
 int workerCount(const ImageLoaderOptions& options)
@@ -146,7 +168,7 @@ ImageLoader::ImageLoader(const ForumEndpoints& endpoints, ImageLoaderOptions opt
         m_disk = std::make_shared<ImageDiskCache>(m_options.diskCacheDirectory,
                                                   m_options.diskCacheBytes);
     }
-    m_memory.setMaxCost(m_options.memoryCacheBytes);
+    m_memoryLimit = std::max<qint64>(0, m_options.memoryCacheBytes);
     m_batchTimer.setSingleShot(true);
     connect(&m_batchTimer, &QTimer::timeout, this, &ImageLoader::deliver);
 }
@@ -201,10 +223,94 @@ bool ImageLoader::isAllowedSource(const QUrl& url, ImageLoadOptions options)
     return false;
 }
 
-std::shared_ptr<const DecodedImage> ImageLoader::cachedImage(const QUrl& url)
+std::shared_ptr<const DecodedImage> ImageLoader::cachedImage(const QUrl& url,
+                                                             ImageLoadOptions options)
 {
-    const CachedImage* cached = m_memory.object(cacheKey(url));
-    return cached ? cached->image : nullptr;
+    return findCached(cacheKey(url, options.fitWithin));
+}
+
+std::shared_ptr<const DecodedImage> ImageLoader::findCached(const QString& key)
+{
+    const auto found = m_memoryIndex.constFind(key);
+    if (found == m_memoryIndex.cend()) {
+        return nullptr;
+    }
+    // Now the most recently used.
+    m_memory.splice(m_memory.end(), m_memory, *found);
+    return (*found)->image;
+}
+
+void ImageLoader::insertCached(const QString& key, std::shared_ptr<const DecodedImage> image)
+{
+    if (const auto found = m_memoryIndex.constFind(key); found != m_memoryIndex.cend()) {
+        m_memoryBytes -= (*found)->cost;
+        m_memory.erase(*found);
+        m_memoryIndex.erase(found);
+    }
+    const qint64 cost = image->byteCost();
+    if (cost > m_memoryLimit) {
+        // Larger than the whole cache: shown by whoever asked, not kept.
+        return;
+    }
+    m_memory.push_back({key, std::move(image), cost});
+    m_memoryIndex.insert(key, std::prev(m_memory.end()));
+    m_memoryBytes += cost;
+    evictCached(m_memoryLimit);
+}
+
+void ImageLoader::evictCached(qint64 limit)
+{
+    for (auto cached = m_memory.begin(); cached != m_memory.end() && m_memoryBytes > limit;) {
+        // Held elsewhere too: dropping it would free nothing, and the next view to ask would
+        // decode a second copy.
+        if (cached->image.use_count() > 1) {
+            ++cached;
+            continue;
+        }
+        m_memoryBytes -= cached->cost;
+        m_memoryIndex.remove(cached->key);
+        cached = m_memory.erase(cached);
+    }
+}
+
+void ImageLoader::setMemoryCacheLimit(qint64 bytes)
+{
+    m_memoryLimit = std::max<qint64>(0, bytes);
+    evictCached(m_memoryLimit);
+}
+
+void ImageLoader::trimMemoryCache()
+{
+    evictCached(0);
+    QThreadPool::globalInstance()->start([] { releaseFreedMemory(); });
+}
+
+qint64 ImageLoader::memoryCacheLimitForWindow(QSize windowSize, double devicePixelRatio)
+{
+    const double ratio = std::isfinite(devicePixelRatio) && devicePixelRatio > 0
+                             ? std::min(devicePixelRatio, 8.0)
+                             : 1.0;
+    const double pixels = double(std::max(0, windowSize.width())) *
+                          double(std::max(0, windowSize.height())) * ratio * ratio;
+    const double bytes = pixels * 4 * kCachedScreenfuls;
+    return qint64(std::clamp(bytes, double(kMinMemoryCacheBytes), double(kMaxMemoryCacheBytes)));
+}
+
+void ImageLoader::withdraw(const QUrl& url, const QObject* receiver, ImageLoadOptions options)
+{
+    const QString key = cacheKey(url, options.fitWithin);
+    const auto entry = m_entries.find(key);
+    if (entry == m_entries.end() || entry->result || !receiver) {
+        return;
+    }
+    std::erase_if(entry->waiters,
+                  [receiver](const Waiter& waiter) { return waiter.receiver == receiver; });
+    std::erase_if(entry->previewWaiters,
+                  [receiver](const Waiter& waiter) { return waiter.receiver == receiver; });
+    if (entry->waiters.empty() && !entry->started) {
+        m_entries.erase(entry);
+        std::erase(m_queue, key);
+    }
 }
 
 void ImageLoader::load(const QUrl& url, const QObject* receiver, Callback onDone,
@@ -217,17 +323,20 @@ void ImageLoader::load(const QUrl& url, const QObject* receiver, Callback onDone
         scheduleDelivery();
         return;
     }
-    const QString key = cacheKey(url);
+    const QSize fitWithin = usableFit(options.fitWithin);
+    const QString key = cacheKey(url, fitWithin);
     if (const auto entry = m_entries.find(key); entry != m_entries.end()) {
         entry->waiters.push_back(std::move(waiter));
         return;
     }
-    if (const CachedImage* cached = m_memory.object(key)) {
-        m_ready.emplace_back(std::move(waiter), ImageLoadResult{cached->image});
+    if (auto cached = findCached(key)) {
+        m_ready.emplace_back(std::move(waiter), ImageLoadResult{std::move(cached)});
         scheduleDelivery();
         return;
     }
-    if (const auto failure = m_failures.constFind(key); failure != m_failures.cend()) {
+    // A failure is of the address, whatever size was asked.
+    const QString address = addressKey(url);
+    if (const auto failure = m_failures.constFind(address); failure != m_failures.cend()) {
         if (nowMs() < failure->retryAtMs) {
             m_ready.emplace_back(std::move(waiter), ImageLoadResult::broken(failure->failure));
             scheduleDelivery();
@@ -236,10 +345,34 @@ void ImageLoader::load(const QUrl& url, const QObject* receiver, Callback onDone
         m_failures.erase(failure);
     }
     Entry entry;
+    entry.url = url;
+    entry.fitWithin = fitWithin;
     entry.waiters.push_back(std::move(waiter));
     m_entries.insert(key, std::move(entry));
-    ++m_unfinished;
-    detach(run(key, url), nullptr, QStringLiteral("load an image"));
+    m_queue.push_back(key);
+    startQueued();
+}
+
+void ImageLoader::startQueued()
+{
+    while (m_unfinished < std::max(1, m_options.maxLoadsInFlight) && !m_queue.empty()) {
+        const QString key = m_queue.front();
+        m_queue.pop_front();
+        const auto entry = m_entries.find(key);
+        if (entry == m_entries.end()) {
+            continue;
+        }
+        std::erase_if(entry->waiters,
+                      [](const Waiter& waiter) { return waiter.guarded && !waiter.receiver; });
+        if (entry->waiters.empty()) {
+            // Everyone who asked has gone while it waited.
+            m_entries.erase(entry);
+            continue;
+        }
+        entry->started = true;
+        ++m_unfinished;
+        detach(run(key, entry->url, entry->fitWithin), nullptr, QStringLiteral("load an image"));
+    }
 }
 
 QCoro::Task<ImageLoadResult> ImageLoader::load(QUrl url, ImageLoadOptions options)
@@ -269,22 +402,22 @@ QCoro::Task<ImageLoadResult> ImageLoader::load(QUrl url, ImageLoadOptions option
     co_return *state->result;
 }
 
-QCoro::Task<> ImageLoader::run(QString key, QUrl url)
+QCoro::Task<> ImageLoader::run(QString key, QUrl url, QSize fitWithin)
 {
     const std::shared_ptr<std::atomic_bool> alive = m_alive;
     ImageLoadResult result;
     if (isNetworkScheme(url.scheme().toLower())) {
-        result = co_await fetch(key, url);
+        result = co_await fetch(key, url, fitWithin);
     } else {
         const qint64 maxBytes = m_options.maxBodyBytes;
         const ImageDecodeLimits limits = m_options.decodeLimits;
         // Named, not a temporary inside co_await: GCC destroys such temporaries twice.
         QFuture<ImageLoadResult> reading =
-            QtConcurrent::run(m_workers.get(), [alive, url, maxBytes, limits] {
+            QtConcurrent::run(m_workers.get(), [alive, url, maxBytes, limits, fitWithin] {
                 if (!alive->load()) {
                     return ImageLoadResult::broken(ImageLoadFailure::Cancelled);
                 }
-                return readAndDecodeLocal(url, maxBytes, limits);
+                return readAndDecodeLocal(url, maxBytes, limits, fitWithin);
             });
         result = co_await reading;
     }
@@ -304,7 +437,7 @@ void ImageLoader::preview(const QUrl& url, int minSide, const QObject* receiver,
         {QPointer<const QObject>(receiver), receiver != nullptr, std::move(onPreview)});
 }
 
-QCoro::Task<ImageLoadResult> ImageLoader::fetch(QString key, QUrl url)
+QCoro::Task<ImageLoadResult> ImageLoader::fetch(QString key, QUrl url, QSize fitWithin)
 {
     const std::shared_ptr<std::atomic_bool> alive = m_alive;
     const std::shared_ptr<ImageDiskCache> disk = m_disk;
@@ -321,7 +454,7 @@ QCoro::Task<ImageLoadResult> ImageLoader::fetch(QString key, QUrl url)
             co_return ImageLoadResult::broken(ImageLoadFailure::Cancelled);
         }
         if (stored) {
-            const ImageLoadResult found = co_await decode(key, *stored, {});
+            const ImageLoadResult found = co_await decode(key, *stored, fitWithin, {});
             if (!found.isBroken() || found.failure == ImageLoadFailure::Cancelled) {
                 co_return found;
             }
@@ -366,25 +499,26 @@ QCoro::Task<ImageLoadResult> ImageLoader::fetch(QString key, QUrl url)
         keep = [disk, url, contentType = response.headers.value("content-type")](
                    const QByteArray& bytes) { disk->write(url, bytes, contentType); };
     }
-    co_return co_await decode(key, *body, std::move(keep));
+    co_return co_await decode(key, *body, fitWithin, std::move(keep));
 }
 
-QCoro::Task<ImageLoadResult> ImageLoader::decode(QString key, QByteArray bytes,
+QCoro::Task<ImageLoadResult> ImageLoader::decode(QString key, QByteArray bytes, QSize fitWithin,
                                                  std::function<void(const QByteArray&)> keep)
 {
     const std::shared_ptr<std::atomic_bool> alive = m_alive;
     const ImageDecodeLimits limits = m_options.decodeLimits;
     QThreadPool* const workers = m_workers.get();
-    QFuture<ImageLoadResult> decoding = QtConcurrent::run(workers, [alive, bytes, limits, keep] {
-        if (!alive->load()) {
-            return ImageLoadResult::broken(ImageLoadFailure::Cancelled);
-        }
-        ImageLoadResult decoded = decodeImageBytes(bytes, limits);
-        if (!decoded.isBroken() && keep) {
-            keep(bytes);
-        }
-        return decoded;
-    });
+    QFuture<ImageLoadResult> decoding =
+        QtConcurrent::run(workers, [alive, bytes, limits, fitWithin, keep] {
+            if (!alive->load()) {
+                return ImageLoadResult::broken(ImageLoadFailure::Cancelled);
+            }
+            ImageLoadResult decoded = decodeImageBytes(bytes, limits, fitWithin);
+            if (!decoded.isBroken() && keep) {
+                keep(bytes);
+            }
+            return decoded;
+        });
     const auto entry = m_entries.constFind(key);
     const int previewSide = entry != m_entries.cend() ? entry->previewSide : 0;
     if (previewSide > 0) {
@@ -424,19 +558,22 @@ void ImageLoader::deliverPreview(const QString& key, const ImageLoadResult& prev
 void ImageLoader::finish(const QString& key, ImageLoadResult result)
 {
     --m_unfinished;
+    startQueued();
     const auto entry = m_entries.find(key);
     if (entry == m_entries.end()) {
         return;
     }
     if (!result.isBroken()) {
-        m_memory.insert(key, new CachedImage{result.image}, result.image->byteCost());
+        // Held by the entry until delivered, so it stays cached at least until then.
+        entry->result = result;
+        insertCached(key, result.image);
     } else if (result.failure != ImageLoadFailure::Cancelled) {
         const qint64 now = nowMs();
         if (m_failures.size() >= kMaxRememberedFailures) {
             m_failures.removeIf(
                 [now](const auto& failure) { return failure.value().retryAtMs <= now; });
         }
-        m_failures.insert(key, {now + m_options.failureRetryMs, result.failure});
+        m_failures.insert(addressKey(entry->url), {now + m_options.failureRetryMs, result.failure});
     }
     entry->result = std::move(result);
     scheduleDelivery();
@@ -473,11 +610,18 @@ void ImageLoader::deliver()
         entry = m_entries.erase(entry);
     }
     // The callbacks touch nothing of the loader, so they all run even if one destroys it.
+    const std::shared_ptr<std::atomic_bool> alive = m_alive;
     for (const auto& [waiter, result] : ready) {
         if (!waiter.guarded || waiter.receiver) {
             waiter.onDone(result);
         }
     }
+    ready.clear();
+    if (!alive->load()) {
+        return;
+    }
+    // Pictures whose callers did not keep them can go now.
+    evictCached(m_memoryLimit);
 }
 
 qint64 ImageLoader::nowMs() const

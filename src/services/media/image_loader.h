@@ -4,16 +4,18 @@
 #include "services/media/decoded_image.h"
 #include "services/media/image_decoder.h"
 
-#include <QCache>
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QTimer>
 #include <QUrl>
 
 #include <atomic>
+#include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -28,6 +30,10 @@ struct ImageLoadOptions {
     // Also `file:` and `asset:` (a resource ":/...") sources: only for the program's own
     // previews, never for post content.
     bool allowLocalSources = false;
+    // When valid, the picture is decoded scaled down to fit inside this many pixels (keeping its
+    // shape, never enlarged): what a view that shows it at that size needs. Loads of one address
+    // at different sizes are kept apart in memory and share the download.
+    QSize fitWithin;
 };
 
 struct ImageLoaderOptions {
@@ -36,6 +42,8 @@ struct ImageLoaderOptions {
     qint64 diskCacheBytes = 256LL * 1024 * 1024;
     // Decoded pictures kept in memory, least recently used dropped first.
     qint64 memoryCacheBytes = 128LL * 1024 * 1024;
+    // Loads reading, downloading or decoding at one time; later ones wait their turn.
+    int maxLoadsInFlight = 6;
     // The most bytes one picture may have.
     qint64 maxBodyBytes = 32LL * 1024 * 1024;
     // The whole download, redirects included.
@@ -58,8 +66,13 @@ struct ImageLoaderOptions {
 // result, never an exception:
 // - Loads of one address share one download and one decode, however many views ask.
 // - Decoded pictures stay in a memory cache bounded in bytes; downloaded bytes in a disk
-//   cache. A failure is remembered for a while, so a broken picture is not asked for again and
-//   again.
+//   cache. The memory cache counts every picture it gave out that a view still holds, and
+//   drops, least recently used first, only pictures nobody holds, so what views hold is
+//   within its bound as long as they hold no more than it. A picture larger than the whole
+//   bound is not kept.
+// - At most maxLoadsInFlight loads run at once; the others wait in the order asked, and a
+//   waiting load that nobody wants any more is dropped. A failure is remembered for a while, so a
+//   broken picture is not asked for again and again.
 // - Reading the disk and decoding run on worker threads; a picture declaring more pixels than
 //   the limit is refused before decoding and a huge one is decoded scaled down.
 // - Sources: http, https and data:image/ URIs (decoded without network); file: and asset: only
@@ -92,15 +105,30 @@ public:
     // whole picture comes first; onDone of load() is what always comes.
     void preview(const QUrl& url, int minSide, const QObject* receiver, Callback onPreview);
 
-    // The decoded picture when the memory cache holds it; marks it as recently used.
-    std::shared_ptr<const DecodedImage> cachedImage(const QUrl& url);
+    // The receiver no longer waits for this load; a load that then has nobody waiting and
+    // has not started yet is dropped.
+    void withdraw(const QUrl& url, const QObject* receiver, ImageLoadOptions options = {});
 
-    qint64 memoryCacheBytes() const { return m_memory.totalCost(); }
-    qint64 memoryCacheLimit() const { return m_memory.maxCost(); }
+    // The decoded picture when the memory cache holds it; marks it as recently used.
+    std::shared_ptr<const DecodedImage> cachedImage(const QUrl& url, ImageLoadOptions options = {});
+
+    // The bytes of the pictures in the memory cache, those that views hold included.
+    qint64 memoryCacheBytes() const { return m_memoryBytes; }
+    qint64 memoryCacheLimit() const { return m_memoryLimit; }
+    void setMemoryCacheLimit(qint64 bytes);
+    // Drops every cached picture that nobody holds, then hands freed memory back to the
+    // system off the calling thread: for when a page full of pictures has gone.
+    void trimMemoryCache();
+    // A memory cache bound for a window of this size in logical pixels: a few screenfuls of
+    // pixels, within a floor and a ceiling.
+    static qint64 memoryCacheLimitForWindow(QSize windowSize, double devicePixelRatio);
+
     // Loads started and not yet delivered.
     int pendingLoadCount() const { return int(m_entries.size()); }
-    // Loads still downloading or decoding.
+    // Loads still reading, downloading or decoding.
     int unfinishedLoadCount() const { return m_unfinished; }
+    // Loads waiting for their turn.
+    int queuedLoadCount() const { return int(m_queue.size()); }
 
     // Whether the loader reads this source at all under these options.
     static bool isAllowedSource(const QUrl& url, ImageLoadOptions options = {});
@@ -112,6 +140,9 @@ private:
         Callback onDone;
     };
     struct Entry {
+        QUrl url;
+        QSize fitWithin;
+        bool started = false;
         std::vector<Waiter> waiters;
         std::optional<ImageLoadResult> result;
         // The largest side asked of a preview, and who asked.
@@ -119,20 +150,29 @@ private:
         std::vector<Waiter> previewWaiters;
     };
     struct CachedImage {
+        QString key;
         std::shared_ptr<const DecodedImage> image;
+        qint64 cost = 0;
     };
+    using CachedImages = std::list<CachedImage>;
     struct RememberedFailure {
         qint64 retryAtMs = 0;
         ImageLoadFailure failure = ImageLoadFailure::None;
     };
 
-    QCoro::Task<> run(QString key, QUrl url);
+    // Starts waiting loads while fewer than the most run.
+    void startQueued();
+    QCoro::Task<> run(QString key, QUrl url, QSize fitWithin);
     // From the disk cache, else downloaded (and then kept on disk).
-    QCoro::Task<ImageLoadResult> fetch(QString key, QUrl url);
+    QCoro::Task<ImageLoadResult> fetch(QString key, QUrl url, QSize fitWithin);
     // Decodes on a worker, with a preview first when one is asked for; `keep` runs on the
     // worker after a good decode.
-    QCoro::Task<ImageLoadResult> decode(QString key, QByteArray bytes,
+    QCoro::Task<ImageLoadResult> decode(QString key, QByteArray bytes, QSize fitWithin,
                                         std::function<void(const QByteArray&)> keep);
+    std::shared_ptr<const DecodedImage> findCached(const QString& key);
+    void insertCached(const QString& key, std::shared_ptr<const DecodedImage> image);
+    // Drops pictures nobody holds, least recently used first, until the cache is within `limit`.
+    void evictCached(qint64 limit);
     void deliverPreview(const QString& key, const ImageLoadResult& preview);
     void finish(const QString& key, ImageLoadResult result);
     void scheduleDelivery();
@@ -146,13 +186,19 @@ private:
     std::unique_ptr<AppHttpClient> m_client;
     std::shared_ptr<QThreadPool> m_workers;
     std::shared_ptr<ImageDiskCache> m_disk;
-    QCache<QString, CachedImage> m_memory;
+    // Least recently used first.
+    CachedImages m_memory;
+    QHash<QString, CachedImages::iterator> m_memoryIndex;
+    qint64 m_memoryBytes = 0;
+    qint64 m_memoryLimit = 0;
     // Address key -> when it may be tried again.
     QHash<QString, RememberedFailure> m_failures;
     // Loads under way and finished loads not yet delivered, by address key.
     QHash<QString, Entry> m_entries;
     // Answers known at once (cached or refused), delivered with the next batch.
     std::vector<std::pair<Waiter, ImageLoadResult>> m_ready;
+    // Keys of loads waiting for their turn, in the order asked.
+    std::deque<QString> m_queue;
     int m_unfinished = 0;
     QTimer m_batchTimer;
     bool m_deliveryQueued = false;

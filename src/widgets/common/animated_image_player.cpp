@@ -39,3 +39,10 @@ void AnimatedImagePlayer::pause()
         m_movie->setPaused(true);
     }
 }
+
+void AnimatedImagePlayer::unload()
+{
+    m_movie.reset();
+    m_buffer.close();
+    m_data = QByteArray();
+}

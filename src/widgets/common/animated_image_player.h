@@ -26,6 +26,8 @@ public:
 
     void resume();
     void pause();
+    // Stops and lets go of the movie and its bytes; load() may start it again.
+    void unload();
 
 private:
     QByteArray m_data;

@@ -3,11 +3,13 @@
 #include "theme/app_icons.h"
 #include "theme/pelorand_theme_context.h"
 #include "utils/text_rules.h"
+#include "widgets/common/near_viewport_watcher.h"
 #include "widgets/common/theme_hook.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -18,6 +20,11 @@ namespace {
 constexpr double kPlaceholderRadius = 6;
 constexpr double kPlaceholderIconSize = 24;
 constexpr int kAltGap = 8;
+// Pictures are decoded at most this many screens large on a side.
+constexpr double kMaxDecodedScreens = 4;
+// A picture this much smaller than wanted is asked again, larger; one this much larger than
+// drawn is scaled down once rather than on every paint.
+constexpr double kSharperStep = 1.25;
 
 bool isUsableSize(const std::optional<QSizeF>& size)
 {
@@ -45,26 +52,133 @@ NetworkImageView::NetworkImageView(ImageLoader& loader, const QUrl& source, QWid
 
 NetworkImageView::NetworkImageView(ImageLoader& loader, const QUrl& source,
                                    ImageLoadOptions options, QWidget* parent)
+    : NetworkImageView(loader, source, options, Loading::AtOnce, parent)
+{}
+
+NetworkImageView::NetworkImageView(ImageLoader& loader, const QUrl& source,
+                                   ImageLoadOptions options, Loading loading, QWidget* parent)
     : QWidget(parent)
+    , m_loader(&loader)
     , m_source(source)
+    , m_options(options)
+    , m_loading(loading)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-
+    if (m_loading != Loading::AtOnce) {
+        // Waits until it is shown near the visible part.
+        return;
+    }
     if (ImageLoader::isAllowedSource(source, options)) {
-        if (auto cached = loader.cachedImage(source)) {
+        if (auto cached = loader.cachedImage(source, options)) {
             // Known at once: laid out at its size from the first frame; the signal still comes
             // after the owner has connected.
             m_image = std::move(cached);
+            m_knownSize = m_image->logicalSize;
             m_animation.load(*m_image, this);
             QTimer::singleShot(0, this, [this] { Q_EMIT imageSizeKnown(m_image->logicalSize); });
             return;
         }
     }
-    loader.load(
-        source, this, [this](const ImageLoadResult& result) { apply(result); }, options);
+    startLoad();
+}
+
+void NetworkImageView::startLoad()
+{
+    ImageLoadOptions options = m_options;
+    if (m_loading == Loading::WhenNear) {
+        options.fitWithin = wantedDecodeSize();
+    }
+    m_requested = true;
+    m_requestedFit = options.fitWithin;
+    m_loader->load(
+        m_source, this,
+        [this](const ImageLoadResult& result) {
+            m_requested = false;
+            apply(result);
+        },
+        options);
+}
+
+QSize NetworkImageView::wantedDecodeSize() const
+{
+    const double ratio = devicePixelRatioF();
+    QSize screenSize(1920, 1080);
+    if (const QScreen* shown = screen()) {
+        screenSize = shown->size();
+    }
+    // Before the view has a size of its own: as much as its window shows.
+    const QWidget* top = window();
+    QSizeF logical(width() > 0 ? width() : top->width(), height() > 0 ? height() : top->height());
+    if (logical.isEmpty()) {
+        logical = QSizeF(screenSize);
+    }
+    const double maxSide = kMaxDecodedScreens * std::max(screenSize.width(), screenSize.height());
+    const auto side = [ratio, maxSide](double value) {
+        return int(std::ceil(std::clamp(value, 1.0, maxSide) * ratio));
+    };
+    return {side(logical.width()), side(logical.height())};
+}
+
+void NetworkImageView::setNear(bool near)
+{
+    m_near = near;
+    if (!near) {
+        if (m_requested) {
+            ImageLoadOptions options = m_options;
+            options.fitWithin = m_requestedFit;
+            m_loader->withdraw(m_source, this, options);
+            m_requested = false;
+        }
+        release();
+        return;
+    }
+    if (m_broken || m_requested) {
+        return;
+    }
+    if (m_image) {
+        loadSharperIfNeeded();
+        return;
+    }
+    ImageLoadOptions options = m_options;
+    options.fitWithin = wantedDecodeSize();
+    if (ImageLoader::isAllowedSource(m_source, options)) {
+        if (auto cached = m_loader->cachedImage(m_source, options)) {
+            apply(ImageLoadResult{std::move(cached)});
+            return;
+        }
+    }
+    startLoad();
+}
+
+void NetworkImageView::release()
+{
+    if (!m_image) {
+        return;
+    }
+    m_image.reset();
+    m_scaled = QImage();
+    m_scaledFor = QSize();
+    m_animation.unload();
+}
+
+void NetworkImageView::loadSharperIfNeeded()
+{
+    if (m_loading != Loading::WhenNear || !m_near || !m_image || m_requested || m_broken ||
+        !isUsableSize(m_image->logicalSize)) {
+        return;
+    }
+    // What a decode for the size shown now would give, against what the picture has.
+    const QSizeF full = m_image->logicalSize * devicePixelRatioF();
+    const QSizeF wanted = full.scaled(QSizeF(wantedDecodeSize()), Qt::KeepAspectRatio);
+    const QSizeF better(std::min(full.width(), wanted.width()),
+                        std::min(full.height(), wanted.height()));
+    if (better.width() > m_image->image.width() * kSharperStep ||
+        better.height() > m_image->image.height() * kSharperStep) {
+        startLoad();
+    }
 }
 
 void NetworkImageView::setIntrinsicSize(std::optional<QSizeF> logicalSize)
@@ -126,10 +240,7 @@ void NetworkImageView::placeAltLabel()
 
 std::optional<QSizeF> NetworkImageView::imageSize() const
 {
-    if (!m_image) {
-        return std::nullopt;
-    }
-    return m_image->logicalSize;
+    return m_knownSize;
 }
 
 std::optional<QSizeF> NetworkImageView::layoutSize() const
@@ -137,8 +248,8 @@ std::optional<QSizeF> NetworkImageView::layoutSize() const
     if (m_broken) {
         return QSizeF(brokenPlaceholderSize, brokenPlaceholderSize);
     }
-    if (m_image && isUsableSize(m_image->logicalSize)) {
-        return m_image->logicalSize;
+    if (isUsableSize(m_knownSize)) {
+        return m_knownSize;
     }
     return m_intrinsicSize;
 }
@@ -147,9 +258,16 @@ void NetworkImageView::apply(const ImageLoadResult& result)
 {
     const std::optional<QSizeF> before = layoutSize();
     if (result.isBroken()) {
+        if (m_image) {
+            // A sharper copy failed: the one shown stays.
+            return;
+        }
         m_broken = true;
     } else {
         m_image = result.image;
+        m_knownSize = m_image->logicalSize;
+        m_scaled = QImage();
+        m_scaledFor = QSize();
         m_animation.load(*m_image, this);
     }
     // Only a size that differs from the reserved one asks for a new layout; Qt folds the
@@ -251,15 +369,20 @@ void NetworkImageView::paintImage(QPainter& painter, const QRectF& target)
         }
     }
     const QImage& image = m_image->image;
+    // A picture decoded at about the drawn size is drawn as it is; one much larger is scaled
+    // down once per size, smoothly, rather than on every paint.
+    const bool muchLarger = image.width() > deviceSize.width() * kSharperStep ||
+                            image.height() > deviceSize.height() * kSharperStep;
+    if (!muchLarger || deviceSize.isEmpty()) {
+        m_scaled = QImage();
+        painter.drawImage(target, image, QRectF(image.rect()));
+        return;
+    }
     if (m_scaled.isNull() || m_scaledFor != deviceSize) {
-        // Scaled down once per size, smoothly; never scaled up here.
-        m_scaled = image.width() > deviceSize.width() || image.height() > deviceSize.height()
-                       ? QPixmap::fromImage(image.scaled(deviceSize, Qt::IgnoreAspectRatio,
-                                                         Qt::SmoothTransformation))
-                       : QPixmap::fromImage(image);
+        m_scaled = image.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         m_scaledFor = deviceSize;
     }
-    painter.drawPixmap(target, m_scaled, QRectF(m_scaled.rect()));
+    painter.drawImage(target, m_scaled, QRectF(m_scaled.rect()));
 }
 
 void NetworkImageView::resizeEvent(QResizeEvent* event)
@@ -268,18 +391,40 @@ void NetworkImageView::resizeEvent(QResizeEvent* event)
     if (m_altLabel) {
         placeAltLabel();
     }
+    if (m_loading == Loading::WhenNear) {
+        NearViewportWatcher::recheck(this);
+        loadSharperIfNeeded();
+    }
+}
+
+void NetworkImageView::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (m_loading == Loading::WhenNear) {
+        NearViewportWatcher::recheck(this);
+    }
 }
 
 void NetworkImageView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_animation.resume();
+    if (m_loading == Loading::WhenNear && !m_watched) {
+        m_watched = true;
+        if (!NearViewportWatcher::watch(this, [this](bool near) { setNear(near); })) {
+            // In no scroll area: shown is near.
+            setNear(true);
+        }
+    }
 }
 
 void NetworkImageView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     m_animation.pause();
+    if (m_loading == Loading::WhenNear) {
+        NearViewportWatcher::recheck(this);
+    }
 }
 
 void NetworkImageView::changeEvent(QEvent* event)

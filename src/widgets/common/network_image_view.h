@@ -24,13 +24,29 @@ class QLabel;
 // cannot be shown becomes a small broken-image placeholder, with the picture's alternative
 // text beside it when it has one, and loadFailed is emitted.
 // Animations play through QMovie while the view is shown.
+//
+// Loaded WhenNear, the view asks for its picture only once it comes near the visible part of
+// the scroll area it is in (at once when it is in none), decoded at the size it is shown at
+// in device pixels (at most a few screens), and asks again, larger, when it grows past that.
+// Once far from the visible part it lets go of the picture and keeps only its size, so the
+// layout stays as it is; coming back it takes the picture from the loader's memory cache or
+// loads it again.
 class NetworkImageView final : public QWidget {
     Q_OBJECT
 
 public:
+    enum class Loading {
+        // The whole picture, as soon as the view is made.
+        AtOnce,
+        // As described above.
+        WhenNear,
+    };
+
     NetworkImageView(ImageLoader& loader, const QUrl& source, QWidget* parent = nullptr);
     NetworkImageView(ImageLoader& loader, const QUrl& source, ImageLoadOptions options,
                      QWidget* parent = nullptr);
+    NetworkImageView(ImageLoader& loader, const QUrl& source, ImageLoadOptions options,
+                     Loading loading, QWidget* parent = nullptr);
 
     const QUrl& source() const { return m_source; }
 
@@ -44,6 +60,8 @@ public:
     // The logical size once decoded.
     std::optional<QSizeF> imageSize() const;
     bool isLoading() const { return !m_image && !m_broken; }
+    // Whether the view holds its decoded picture now.
+    bool holdsImage() const { return m_image != nullptr; }
     bool isBroken() const { return m_broken; }
     bool isAnimated() const { return m_animation.isLoaded(); }
 
@@ -63,11 +81,21 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void apply(const ImageLoadResult& result);
+    void startLoad();
+    // Near the visible part, or far from it (WhenNear only).
+    void setNear(bool near);
+    // Lets go of the decoded picture, keeping its size.
+    void release();
+    // The pixels the picture is decoded to fit in, for the size the view is shown at now.
+    QSize wantedDecodeSize() const;
+    // Asks again, larger, when the view is shown larger than the decoded picture serves.
+    void loadSharperIfNeeded();
     // The size the layout works with: the picture's, else the intrinsic one.
     std::optional<QSizeF> layoutSize() const;
     // Where the picture goes: fitted to the width and height, never enlarged.
@@ -79,15 +107,27 @@ private:
     void placeAltLabel();
     void paintImage(QPainter& painter, const QRectF& target);
 
+    ImageLoader* m_loader;
     QUrl m_source;
+    ImageLoadOptions m_options;
+    Loading m_loading = Loading::AtOnce;
+    bool m_near = false;
+    // Handed to the watcher of its scroll area (on the first show).
+    bool m_watched = false;
+    // A load asked for and not yet answered, and the size it asked for.
+    bool m_requested = false;
+    QSize m_requestedFit;
     std::optional<QSizeF> m_intrinsicSize;
     std::shared_ptr<const DecodedImage> m_image;
+    // The picture's logical size once known; kept when the picture is let go.
+    std::optional<QSizeF> m_knownSize;
     bool m_broken = false;
     QString m_altText;
     // Made when a broken picture has an alternative text.
     QLabel* m_altLabel = nullptr;
-    // The still picture scaled for the last drawn size, in device pixels.
-    QPixmap m_scaled;
+    // The still picture scaled down for the last drawn size, in device pixels, when it is
+    // larger than that size.
+    QImage m_scaled;
     QSize m_scaledFor;
     AnimatedImagePlayer m_animation;
 };

@@ -10,6 +10,7 @@
 #include "widgets/post/html_card_link_widget.h"
 #include "widgets/post/pelorand_details_build_op.h"
 #include "widgets/post/post_block_column.h"
+#include "widgets/post/post_image_layout_size.h"
 #include "widgets/post/post_poll_placeholder.h"
 #include "widgets/post/post_text_selection.h"
 #include "widgets/post/rich_text_block.h"
@@ -233,13 +234,16 @@ QWidget* PelorandHtmlWidgetFactory::buildImage(const PostImageContent& image, QW
     if (!source) {
         return nullptr;
     }
-    const std::optional<QSizeF> intrinsic =
-        image.declaredSize ? image.declaredSize : intrinsicImageSizeFromUrl(*source);
+    const std::optional<QSizeF> intrinsic = postImageLayoutSize(
+        image.declaredSize ? image.declaredSize : intrinsicImageSizeFromUrl(*source));
     QWidget* view = nullptr;
     NetworkImageView* networkView = nullptr;
     if (m_imageLoader) {
+        // A post can hold hundreds of pictures: each loads near the visible part only, at the
+        // size it is shown.
         networkView = new NetworkImageView(*m_imageLoader, QUrl(*source),
-                                           ImageLoadOptions{m_allowLocalImageSources});
+                                           ImageLoadOptions{m_allowLocalImageSources},
+                                           NetworkImageView::Loading::WhenNear);
         networkView->setIntrinsicSize(intrinsic);
         networkView->setAltText(image.alt);
         view = networkView;

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+#include <vector>
+
 Q_DECLARE_METATYPE(ImageLoadFailure)
 
 namespace {
@@ -112,6 +115,134 @@ private Q_SLOTS:
         QVERIFY(!runTask(loader->load(large)).isBroken());
         QVERIFY(!loader->cachedImage(large));
         QVERIFY(loader->memoryCacheBytes() <= o.memoryCacheBytes);
+    }
+
+    void memoryCacheCountsWhatViewsHoldAndTrimsTheRest()
+    {
+        ImageLoaderOptions o = options();
+        o.memoryCacheBytes = kSmallPictureBytes * 5 / 2;
+        auto loader = makeLoader(o);
+        std::vector<ImageLoadResult> held;
+        QList<QUrl> urls;
+        for (const char16_t* name : {u"a", u"b", u"c"}) {
+            urls.append(m_images.generatedUrl(QSize(100, 100), QStringLiteral("png"),
+                                              QString::fromUtf16(name)));
+            held.push_back(runTask(loader->load(urls.last())));
+            QVERIFY(!held.back().isBroken());
+        }
+        // Pictures that are shown stay counted and cached, even beyond the bound.
+        QCOMPARE(loader->memoryCacheBytes(), 3 * kSmallPictureBytes);
+        for (const QUrl& url : urls) {
+            QVERIFY(loader->cachedImage(url));
+        }
+        // Let go of, the oldest is the first to go once the cache is over its bound.
+        held.erase(held.begin());
+        loader->setMemoryCacheLimit(o.memoryCacheBytes);
+        QVERIFY(!loader->cachedImage(urls[0]));
+        QCOMPARE(loader->memoryCacheBytes(), 2 * kSmallPictureBytes);
+
+        // A trim drops every picture nobody holds, whatever the bound.
+        held.pop_back();
+        loader->trimMemoryCache();
+        QCOMPARE(loader->memoryCacheBytes(), kSmallPictureBytes);
+        QCOMPARE(loader->cachedImage(urls[1]), held.front().image);
+        QVERIFY(!loader->cachedImage(urls[2]));
+    }
+
+    void memoryCacheIsSizedToTheWindow_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<qint64>("bytes");
+        const qint64 mib = 1024 * 1024;
+        QTest::newRow("small window: the floor") << QSize(1280, 860) << 1.0 << 32 * mib;
+        QTest::newRow("full HD: six screenfuls")
+            << QSize(1920, 1080) << 1.0 << qint64(6) * 1920 * 1080 * 4;
+        QTest::newRow("high density counts")
+            << QSize(1280, 860) << 2.0 << qint64(6) * 2560 * 1720 * 4;
+        QTest::newRow("4K at twice: the ceiling") << QSize(3840, 2160) << 2.0 << 128 * mib;
+        QTest::newRow("no window") << QSize(0, 0) << 1.0 << 32 * mib;
+        QTest::newRow("no usable ratio")
+            << QSize(1920, 1080) << std::numeric_limits<double>::quiet_NaN()
+            << qint64(6) * 1920 * 1080 * 4;
+    }
+
+    void memoryCacheIsSizedToTheWindow()
+    {
+        QFETCH(QSize, window);
+        QFETCH(double, ratio);
+        QFETCH(qint64, bytes);
+        QCOMPARE(ImageLoader::memoryCacheLimitForWindow(window, ratio), bytes);
+    }
+
+    void picturesAreDecodedToFitTheAskedSize_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("fit");
+        QTest::addColumn<QSize>("pixels");
+        QTest::newRow("tall") << QSize(800, 6000) << QSize(100, 200) << QSize(27, 200);
+        QTest::newRow("wide") << QSize(4000, 200) << QSize(1000, 2000) << QSize(1000, 50);
+        QTest::newRow("never enlarged") << QSize(320, 240) << QSize(1000, 1000) << QSize(320, 240);
+    }
+
+    void picturesAreDecodedToFitTheAskedSize()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QSize, fit);
+        QFETCH(QSize, pixels);
+        auto loader = makeLoader(options());
+        const QUrl url = m_images.generatedUrl(size);
+        const ImageLoadResult fitted = runTask(loader->load(url, ImageLoadOptions{false, fit}));
+        QVERIFY(!fitted.isBroken());
+        QCOMPARE(fitted.image->image.size(), pixels);
+        QCOMPARE(fitted.image->logicalSize, QSizeF(size));
+        QCOMPARE(loader->cachedImage(url, ImageLoadOptions{false, fit}), fitted.image);
+
+        // The whole picture is another picture in memory, from the same download.
+        QVERIFY(!loader->cachedImage(url));
+        const ImageLoadResult whole = runTask(loader->load(url));
+        QCOMPARE(whole.image->image.size(), size);
+        QCOMPARE(requestCount(url), 1);
+    }
+
+    void loadsInFlightAreBoundedAndUnwantedOnesDropped()
+    {
+        ImageLoaderOptions o = options();
+        o.maxLoadsInFlight = 2;
+        auto loader = makeLoader(o);
+        const auto stalled = [this](int n) {
+            QUrl url = m_images.url(QStringLiteral("/stalled.png"));
+            url.setQuery(QStringLiteral("n=%1").arg(n));
+            return url;
+        };
+        QObject keeper;
+        auto gone = std::make_unique<QObject>();
+        int delivered = 0;
+        const auto count = [&delivered](const ImageLoadResult& result) {
+            QVERIFY(!result.isBroken());
+            ++delivered;
+        };
+        for (int n : {1, 2, 3, 4}) {
+            loader->load(stalled(n), &keeper, count);
+        }
+        loader->load(stalled(5), gone.get(), count);
+        loader->load(stalled(6), &keeper, count);
+        QTRY_COMPARE(m_forum.server().findRequests(m_images.host).size(), 2);
+        QCOMPARE(loader->unfinishedLoadCount(), 2);
+        QCOMPARE(loader->queuedLoadCount(), 4);
+        // One whose asker has gone, one withdrawn: neither is ever requested.
+        gone.reset();
+        loader->withdraw(stalled(6), &keeper);
+        QCOMPARE(loader->queuedLoadCount(), 3);
+
+        m_images.stallGate->release();
+        QTRY_COMPARE(delivered, 4);
+        QTRY_COMPARE(loader->pendingLoadCount(), 0);
+        const QList<FakeHttpRequest> requests = m_forum.server().findRequests(m_images.host);
+        QCOMPARE(requests.size(), 4);
+        for (const FakeHttpRequest& request : requests) {
+            QVERIFY(request.queryValue(QStringLiteral("n")).toInt() <= 4);
+        }
     }
 
     void badAnswersGiveABrokenPicture_data()

@@ -6,10 +6,14 @@
 #include "support/task_runner.h"
 
 #include <QMovie>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 #include <limits>
 
@@ -215,6 +219,76 @@ private Q_SLOTS:
         QTRY_COMPARE(m_loader->pendingLoadCount(), 0);
         // The picture still landed in the cache for the next view.
         QVERIFY(m_loader->cachedImage(url));
+    }
+
+    // Loaded when near, the view asks only once it comes within a screenful of the visible
+    // part, at the size it is shown, lets go of the picture once two screenfuls away and takes
+    // it back from memory.
+    void loadsNearTheVisiblePartOnlyAndLetsGoWhenFar()
+    {
+        const QUrl url = m_images.generatedUrl(QSize(600, 400));
+        QScrollArea area;
+        area.resize(300, 200);
+        auto* column = new QWidget;
+        auto* layout = new QVBoxLayout(column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* above = new QWidget;
+        above->setFixedHeight(1000);
+        auto* view = new NetworkImageView(*m_loader, url, ImageLoadOptions{},
+                                          NetworkImageView::Loading::WhenNear);
+        view->setIntrinsicSize(QSizeF(600, 400));
+        auto* below = new QWidget;
+        below->setFixedHeight(1000);
+        layout->addWidget(above);
+        layout->addWidget(view);
+        layout->addWidget(below);
+        area.setWidgetResizable(true);
+        area.setWidget(column);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QScrollBar* bar = area.verticalScrollBar();
+        const auto requests = [this, &url] {
+            return m_forum.server().findRequests(url.host(), url.path()).size();
+        };
+
+        // Four screenfuls below the top: nothing is asked.
+        for (int turn = 0; turn < 3; ++turn) {
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(requests(), 0);
+        QVERIFY(!view->holdsImage());
+
+        bar->setValue(700);
+        QTRY_VERIFY(view->holdsImage());
+        QCOMPARE(requests(), 1);
+        // Decoded for the width it is shown at, not at its own 600 x 400.
+        const qint64 shownBytes = qint64(view->width() + 1) * (view->height() + 1) * 4 *
+                                  qint64(std::ceil(view->devicePixelRatioF())) *
+                                  qint64(std::ceil(view->devicePixelRatioF()));
+        QVERIFY(view->width() < 600);
+        QVERIFY2(m_loader->memoryCacheBytes() <= shownBytes,
+                 qPrintable(QString::number(m_loader->memoryCacheBytes())));
+
+        bar->setValue(0);
+        QTRY_VERIFY(!view->holdsImage());
+        // Its place stays as it was.
+        QCOMPARE(view->imageSize(), std::optional<QSizeF>(QSizeF(600, 400)));
+        bar->setValue(700);
+        QTRY_VERIFY(view->holdsImage());
+        QCOMPARE(requests(), 1);
+    }
+
+    // A view loaded when near that sits in no scroll area loads once shown.
+    void loadsWhenShownOutsideAScrollArea()
+    {
+        NetworkImageView view(*m_loader, m_images.generatedUrl(QSize(64, 48)), ImageLoadOptions{},
+                              NetworkImageView::Loading::WhenNear);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_loader->pendingLoadCount(), 0);
+        view.show();
+        QTRY_VERIFY(view.holdsImage());
+        QCOMPARE(view.imageSize(), std::optional<QSizeF>(QSizeF(64, 48)));
     }
 };
 

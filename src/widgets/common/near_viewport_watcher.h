@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class QAbstractScrollArea;
+class QWidget;
+
+// Tells widgets inside a scroll area (the outermost one around them) when they come near its
+// visible part and when they go far
+// from it, so that they can load what they show only when the reader may see it soon and let it
+// go once the reader has moved on.
+//
+// A widget counts as near when it overlaps the visible part or the screenful above or below it,
+// and as far when it is hidden or more than two screenfuls away; in between it stays as it was,
+// so that a small scroll back and forth changes nothing. The checks run once per turn of the
+// event loop after a scroll, a resize of the area or its content, or a change a widget reports.
+class NearViewportWatcher final : public QObject {
+    Q_OBJECT
+
+public:
+    using Handler = std::function<void(bool near)>;
+
+    // Screenfuls above and below the visible part that count as near, and beyond which a widget
+    // is far.
+    static constexpr double nearScreenfuls = 1.0;
+    static constexpr double farScreenfuls = 2.0;
+
+    // Watches the widget in the scroll area around it: `onChange` runs on each change between
+    // near and far, the first time after the next check. False, and nothing is watched, when
+    // the widget is in no scroll area. Watching again replaces the handler.
+    static bool watch(QWidget* widget, Handler onChange);
+    // Asks for a check of the area around the widget soon (the widget moved or changed size).
+    static void recheck(QWidget* widget);
+
+private:
+    explicit NearViewportWatcher(QAbstractScrollArea* area);
+
+    static NearViewportWatcher* of(QWidget* widget, bool create);
+    void schedule();
+    void check();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    struct Watched {
+        QPointer<QWidget> widget;
+        Handler onChange;
+        // Unknown until the first check.
+        std::optional<bool> near;
+    };
+
+    QAbstractScrollArea* m_area;
+    QHash<QWidget*, Watched> m_watched;
+    QPointer<QWidget> m_content;
+    bool m_scheduled = false;
+};
