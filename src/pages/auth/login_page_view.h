@@ -1,11 +1,11 @@
 #pragma once
 
+#include "widgets/auth/login_web_page.h"
 #include "widgets/common/page_scaffold.h"
 
 #include <QPointer>
 #include <QUrl>
-
-#include <memory>
+#include <QWebEngineView>
 
 class AppContext;
 class LinearProgressIndicator;
@@ -14,7 +14,6 @@ class QPushButton;
 class QVariantAnimation;
 class SnackBarHost;
 class WebLoginController;
-class WebLoginView;
 struct ForumEndpoints;
 
 // The "/login" page: the forum's own login page in a web view, with the hint card, its status
@@ -31,8 +30,7 @@ public:
     static QUrl loginUri(const ForumEndpoints& endpoints);
 
     WebLoginController& controller() { return *m_controller; }
-    // The web view; null when the web login module could not be loaded, and the page says so.
-    QWidget* webView() const { return m_webView; }
+    QWebEngineView* webView() const { return m_webView; }
 
 Q_SIGNALS:
     // The login is stored: close this page with the result true, or go to the thread list when
@@ -54,10 +52,8 @@ private:
     QPushButton* m_reloadButton;
     QPushButton* m_restartButton;
     LinearProgressIndicator* m_progress;
-    std::unique_ptr<WebLoginView> m_view;
-    QPointer<QWidget> m_webView;
-    // Says that the web view cannot be shown; null when it is.
-    QLabel* m_missingModule = nullptr;
+    QPointer<QWebEngineView> m_webView;
+    QPointer<LoginWebPage> m_webPage;
     SnackBarHost* m_snackBars;
     QVariantAnimation* m_spinner;
 };

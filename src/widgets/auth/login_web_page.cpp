@@ -1,6 +1,7 @@
-#include "plugins/web_login/login_web_page.h"
+#include "widgets/auth/login_web_page.h"
 
 #include "auth/web_login_browser.h"
+#include "auth/web_login_controller.h"
 
 #include <QRandomGenerator>
 #include <QWebEngineLoadingInfo>
@@ -59,13 +60,12 @@ private:
     QWebEnginePage& m_page;
 };
 
-// Tells the login flow about every resource the page fetches besides its main frame.
+// Tells the controller about every resource the page fetches besides its main frame.
 class ResourceWatcher final : public QWebEngineUrlRequestInterceptor {
 public:
-    ResourceWatcher(WebLoginBrowserEvents& events, QObject* guard, QObject* parent)
+    ResourceWatcher(WebLoginController* controller, QObject* parent)
         : QWebEngineUrlRequestInterceptor(parent)
-        , m_events(&events)
-        , m_guard(guard)
+        , m_controller(controller)
     {}
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
@@ -73,41 +73,38 @@ public:
         if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) {
             return;
         }
-        // Called on the engine's IO thread: the report goes to the page's thread.
         QMetaObject::invokeMethod(
             parent(),
-            [events = m_events, guard = m_guard, url = info.requestUrl()] {
-                if (guard) {
-                    events->onResourceLoaded(url);
+            [controller = m_controller, url = info.requestUrl()] {
+                if (controller) {
+                    controller->onResourceLoaded(url);
                 }
             },
             Qt::QueuedConnection);
     }
 
 private:
-    WebLoginBrowserEvents* m_events;
-    QPointer<QObject> m_guard;
+    QPointer<WebLoginController> m_controller;
 };
 
 } // namespace
 
-LoginWebPage::LoginWebPage(QWebEngineProfile* profile, WebLoginBrowserEvents& events,
-                           QObject* guard, QObject* parent)
+LoginWebPage::LoginWebPage(QWebEngineProfile* profile, WebLoginController* controller,
+                           QObject* parent)
     : QWebEnginePage(profile, parent)
-    , m_events(&events)
-    , m_guard(guard)
+    , m_controller(controller)
     , m_browser(std::make_unique<PageBrowser>(*this))
 {
-    setUrlRequestInterceptor(new ResourceWatcher(events, guard, this));
+    setUrlRequestInterceptor(new ResourceWatcher(controller, this));
     connect(this, &QWebEnginePage::loadingChanged, this, &LoginWebPage::onLoadingChanged);
     connect(this, &QWebEnginePage::loadProgress, this, [this](int progress) {
-        if (WebLoginBrowserEvents* flow = loginFlow()) {
-            flow->onLoadProgress(progress);
+        if (m_controller) {
+            m_controller->onLoadProgress(progress);
         }
     });
     connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-        if (WebLoginBrowserEvents* flow = loginFlow()) {
-            flow->onHistoryChanged(url);
+        if (m_controller) {
+            m_controller->onHistoryChanged(url);
         }
     });
     connect(this, &QWebEnginePage::windowCloseRequested, this,
@@ -130,8 +127,8 @@ void LoginWebPage::installCloseReporter()
 
 void LoginWebPage::onWindowCloseRequested()
 {
-    if (WebLoginBrowserEvents* flow = loginFlow()) {
-        flow->onWindowCloseRequested();
+    if (m_controller) {
+        m_controller->onWindowCloseRequested();
     }
 }
 
@@ -153,8 +150,7 @@ LoginWebPage::~LoginWebPage()
 
 bool LoginWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
 {
-    WebLoginBrowserEvents* flow = loginFlow();
-    return flow && flow->onNavigationRequested(url, isMainFrame);
+    return m_controller && m_controller->onNavigationRequested(url, isMainFrame);
 }
 
 QWebEnginePage* LoginWebPage::createWindow(WebWindowType)
@@ -165,32 +161,31 @@ QWebEnginePage* LoginWebPage::createWindow(WebWindowType)
 
 void LoginWebPage::onNewWindowRequested(QWebEngineNewWindowRequest& request)
 {
-    if (WebLoginBrowserEvents* flow = loginFlow()) {
-        flow->onNewWindowRequested(request.requestedUrl());
+    if (m_controller) {
+        m_controller->onNewWindowRequested(request.requestedUrl());
     }
 }
 
 void LoginWebPage::onLoadingChanged(const QWebEngineLoadingInfo& info)
 {
-    WebLoginBrowserEvents* flow = loginFlow();
-    if (!flow) {
+    if (!m_controller) {
         return;
     }
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
-        flow->onLoadStarted(info.url());
+        m_controller->onLoadStarted(info.url());
         return;
     case QWebEngineLoadingInfo::LoadFailedStatus:
         if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
-            flow->onHttpError(info.errorCode() > 0 ? std::optional<int>(info.errorCode())
-                                                   : std::nullopt);
+            m_controller->onHttpError(info.errorCode() > 0 ? std::optional<int>(info.errorCode())
+                                                           : std::nullopt);
         } else if (info.errorCode() != kAbortedError) {
-            flow->onLoadError();
+            m_controller->onLoadError();
         }
         break;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
     case QWebEngineLoadingInfo::LoadSucceededStatus:
         break;
     }
-    flow->onLoadStopped(info.url());
+    m_controller->onLoadStopped(info.url());
 }
