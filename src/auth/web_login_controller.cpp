@@ -28,8 +28,6 @@ const QString kManualSyncStartStatus = QStringLiteral("正在同步登录状态.
 const QString kAutoNoCookieStatus =
     QStringLiteral("还没有检测到可用登录状态，登录完成后会继续自动检测。");
 const QString kManualNoCookieStatus = QStringLiteral("当前还没有读取到任何已登录状态");
-const QString kAutoNoSessionCookieStatus =
-    QStringLiteral("已读取到登录，等待登录态稳定后继续检测。");
 const QString kAutoInvalidStatus = QStringLiteral("已检测到网页登录痕迹，但应用会话校验尚未通过。");
 const QString kManualInvalid = QStringLiteral("已读取，但应用会话校验未通过，请确认已经登录成功。");
 const QString kSyncFailed = QStringLiteral("同步登录状态失败，请稍后重试。");
@@ -37,6 +35,7 @@ const QString kRestartStatus = QStringLiteral("正在清空网页登录状态...
 const QString kRestartDoneStatus = QStringLiteral("已清空网页登录状态，请重新登录。");
 const QString kRestartFailed = QStringLiteral("清空网页登录状态失败，请稍后重试。");
 const QString kReloadStatus = QStringLiteral("正在重新加载登录页...");
+const QString kForeignSiteBlocked = QStringLiteral("已阻止登录页打开论坛以外的网站：%1");
 
 const QString kLandingWithSessionMessage =
     QStringLiteral("已拦截登录成功后的页面跳转，正在自动同步登录状态。");
@@ -112,6 +111,20 @@ bool WebLoginController::isLandingUrl(const QUrl& url) const
         }
     }
     return false;
+}
+
+bool WebLoginController::isOnForumSite(const QUrl& url) const
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("about")) {
+        return true;
+    }
+    if (scheme == QLatin1String("blob")) {
+        // A blob address belongs to the origin that made it.
+        const QUrl origin(url.path());
+        return isHttpScheme(origin.scheme()) && m_endpoints.isForumHost(origin.host());
+    }
+    return isHttpScheme(scheme) && !url.host().isEmpty() && m_endpoints.isForumHost(url.host());
 }
 
 bool WebLoginController::isWebScheme(const QUrl& url)
@@ -222,6 +235,14 @@ bool WebLoginController::onNavigationRequested(const QUrl& url, bool isMainFrame
     }
     if (isMainFrame && isLandingUrl(url)) {
         detach(interceptLanding(url), this, QStringLiteral("intercept the login redirect"));
+        return false;
+    }
+    if (isMainFrame && !isOnForumSite(url)) {
+        // The view keeps the forum's page; nothing is requested from the other site.
+        const QString host = url.host().isEmpty() ? url.scheme() : url.host(QUrl::FullyEncoded);
+        const QString message = kForeignSiteBlocked.arg(host);
+        setStatus(message);
+        showSnackBar(message);
         return false;
     }
     capture(url);
@@ -354,7 +375,8 @@ QCoro::Task<> WebLoginController::syncLoginState(bool autoTriggered)
                 self->showSnackBar(kManualNoCookieMessage);
             }
         } else if (autoTriggered && !holdsSessionCookie(jar)) {
-            status(kAutoNoSessionCookieStatus);
+            // Cookies without a session cookie are no login yet: say so.
+            status(kAutoNoCookieStatus);
             retry();
         } else {
             auto validating = validator->validate(jar);

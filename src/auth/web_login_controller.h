@@ -59,6 +59,9 @@ public:
     // A main-frame target that the forum uses after a login: a web address on one of the
     // landing hosts, other than the passport site.
     bool isLandingUrl(const QUrl& url) const;
+    // A main-frame address the login view may show: a page of the forum's own hosts (or a blob
+    // made by one), or about:blank.
+    bool isOnForumSite(const QUrl& url) const;
     // Schemes the web view may open; anything else would need an outside handler.
     static bool isWebScheme(const QUrl& url);
     static const QStringList& sessionCookieNames();

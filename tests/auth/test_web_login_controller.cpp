@@ -229,7 +229,16 @@ private Q_SLOTS:
         QTest::newRow("upper case") << "HTTPS://WWW.VIZU.TEST/" << true << false << true;
         QTest::newRow("home site in a frame") << "http://www.vizu.test/" << false << true << false;
         QTest::newRow("other forum host") << "http://api.vizu.test/" << true << true << false;
-        QTest::newRow("other site") << "http://example.org/" << true << true << false;
+        QTest::newRow("other site") << "http://example.org/" << true << false << false;
+        QTest::newRow("other site in a frame") << "http://example.org/" << false << true << false;
+        QTest::newRow("look-alike host") << "http://evilvizu.test/" << true << false << false;
+        QTest::newRow("forum domain over https")
+            << "https://vizu.test/help" << true << true << false;
+        QTest::newRow("data page") << "data:text/html,<h1>x</h1>" << true << false << false;
+        QTest::newRow("blob of the passport")
+            << "blob:http://passport.vizu.test/0b8f" << true << true << false;
+        QTest::newRow("blob of another site")
+            << "blob:http://example.org/0b8f" << true << false << false;
         QTest::newRow("about blank") << "about:blank" << true << true << false;
         QTest::newRow("app scheme") << "vizuapp://login?x=1" << true << false << false;
         QTest::newRow("file") << "file:///etc/passwd" << false << false << false;
@@ -296,6 +305,31 @@ private Q_SLOTS:
         QCOMPARE(m_snacks->count(), 0);
     }
 
+    void foreignSiteShowsTheLoginPagesOwnMessage_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("shown");
+        // The address may hold a ticket: only the host is shown.
+        QTest::newRow("redirect off the forum") << "https://evil.example/steal?ticket=ST-9"
+                                                << "evil.example";
+        QTest::newRow("international host, as its encoded name")
+            << QStringLiteral("http://bücher.example/") << "xn--bcher-kva.example";
+        QTest::newRow("data page") << "data:text/html,<h1>x</h1>"
+                                   << "data";
+    }
+    void foreignSiteShowsTheLoginPagesOwnMessage()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, shown);
+        QVERIFY(!m_controller->onNavigationRequested(QUrl(url), true));
+        const QString message = QStringLiteral("已阻止登录页打开论坛以外的网站：") + shown;
+        QCOMPARE(m_controller->statusText(), message);
+        QCOMPARE(snackMessages(), QStringList{message});
+        QVERIFY(m_browser->loads.isEmpty());
+        QVERIFY(!m_controller->lastLanding());
+        QCOMPARE(m_scheduler->pendingCount(), 0);
+    }
+
     void loadProgress()
     {
         m_controller->onLoadStarted(QUrl(QStringLiteral("http://passport.vizu.test/v2/login")));
@@ -360,7 +394,7 @@ private Q_SLOTS:
             m_scheduler->advance(WebLoginController::kSyncDelayMs);
             QTRY_VERIFY(syncIdle());
             QCOMPARE(m_controller->statusText(),
-                     QStringLiteral("已读取到登录，等待登录态稳定后继续检测。"));
+                     QStringLiteral("还没有检测到可用登录状态，登录完成后会继续自动检测。"));
             ++attempts;
         }
         // Runs at 0.5 s, 1 s, ... 8 s and one more at 8.5 s, which finds the window over.

@@ -140,13 +140,39 @@ private Q_SLOTS:
         QVERIFY(openPage());
         QSignalSpy succeeded(m_page.get(), &LoginPageView::loginSucceeded);
         signInOnTheForm();
-        QTRY_COMPARE_WITH_TIMEOUT(statusText(),
-                                  QStringLiteral("已读取到登录，等待登录态稳定后继续检测。"),
-                                  kWebTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            statusText(), QStringLiteral("还没有检测到可用登录状态，登录完成后会继续自动检测。"),
+            kWebTimeoutMs);
         QVERIFY(!m_store->value(kAuthCookiesKey));
         QVERIFY(!m_session->isLoggedIn());
         QCOMPARE(succeeded.count(), 0);
         QVERIFY(m_server.findRequests(m_endpoints.homeHost).isEmpty());
+    }
+
+    void redirectOffTheForumShowsTheLoginPagesOwnMessage()
+    {
+        FakePassportSite::install(m_server, m_endpoints);
+        const QUrl foreign(QStringLiteral("http://evil.example/collect?ticket=ST-9"));
+        // The passport's answer sets the session cookies and sends the view off the forum.
+        m_server.route(
+            "POST", m_endpoints.passportHost, FakePassportSite::submitPath,
+            [this, foreign](const FakeHttpRequest&) {
+                FakeHttpResponse response = FakeHttpResponse::redirect(foreign.toEncoded());
+                response.addCookie("u=" + FakePassportSite::userCookieValue.toUtf8() +
+                                   "; Domain=." + m_endpoints.forumDomain.toUtf8() + "; Path=/");
+                return response;
+            });
+        m_server.route("GET", foreign.host(), foreign.path(), [](const FakeHttpRequest&) {
+            return FakeHttpResponse::html(QStringLiteral("<h1>not the forum</h1>"));
+        });
+        QVERIFY(openPage());
+        signInOnTheForm();
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(),
+                                  QStringLiteral("已阻止登录页打开论坛以外的网站：evil.example"),
+                                  kWebTimeoutMs);
+        QVERIFY(m_server.findRequests(foreign.host()).isEmpty());
+        QVERIFY(m_page->webView()->page()->url().host() != foreign.host());
+        QVERIFY(!m_session->isLoggedIn());
     }
 
     void requestedWindowOpensInTheSameView()
