@@ -1,5 +1,6 @@
 #include "models/post/post_block_builder.h"
 #include "utils/html/html_parser.h"
+#include "utils/single_line_text.h"
 #include "widgets/common/pelorand_shrinkable_image.h"
 #include "widgets/post/dice_widget.h"
 #include "widgets/post/html_card_link_widget.h"
@@ -80,7 +81,8 @@ private Q_SLOTS:
         const QString title = u"长"_s.repeated(5'000);
         const QString href = u"https://x.example/"_s + u"p"_s.repeated(5'000);
         HtmlCardLinkWidget card(PelorandCardLinkEmbedData{title, href, u"_blank"_s});
-        QCOMPARE(card.titleText(), title);
+        QVERIFY(card.titleText().startsWith(u"长长长"_s));
+        QVERIFY(card.titleText().size() <= text::kSingleLineMaxLength + 1);
         QVERIFY(card.accessibleName().size() <= 501);
         QVERIFY(card.accessibleName().startsWith(u"长长长"_s));
         QVERIFY(card.toolTip().size() <= 501);
