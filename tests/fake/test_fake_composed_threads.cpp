@@ -90,6 +90,8 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 2);
         QCOMPARE(QString::number(rows.front().tid), tid);
         QCOMPARE(rows.front().title, u"新发的帖子"_s);
+        QCOMPARE(rows.front().replys, 0);
+        QCOMPARE(rows.front().recommends, 0);
         QVERIFY(listRows(253).isEmpty());
 
         const ThreadDetail page = threadPage(tid);
@@ -139,6 +141,7 @@ private Q_SLOTS:
         QCOMPARE(page.replies.size(), 2);
         QCOMPARE(page.replies.last().content, u"<p>第二条</p>"_s);
         QCOMPARE(page.replies.last().pid, m_composer->replies.last().pid);
+        QCOMPARE(listRows().front().replys, 2);
     }
 
     void unknownComposedTidIsNotFound()

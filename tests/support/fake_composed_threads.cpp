@@ -72,7 +72,25 @@ void serveComposedThreads(FakeForumServer& server, const QString& domain,
         nlohmann::ordered_json row =
             fakeThreadListRow(thread.tid.toLongLong(), thread.title, author.name, thread.zoneId);
         row["puid"] = author.puid.toLongLong();
+        // A new thread has no replies, lights or recommendations yet.
+        row["replys"] = 0;
+        row["light_replys"] = 0;
+        row["recommends"] = 0;
         const qint64 seconds = thread.createdAtMs / 1000;
         state->threads.prepend(FakeThreadListState::Thread{row, seconds, seconds, false});
+    };
+    // A reply counts on its thread's row and moves it up the "newest reply" order.
+    composer->replyStored = [rows](const FakeComposerState::Reply& reply) {
+        const auto state = rows.lock();
+        if (!state) {
+            return;
+        }
+        for (FakeThreadListState::Thread& row : state->threads) {
+            if (row.row.value("tid", nlohmann::ordered_json()) == reply.tid.toLongLong()) {
+                row.row["replys"] = row.row.value("replys", 0) + 1;
+                row.repliedAt = reply.createdAtMs / 1000;
+                return;
+            }
+        }
     };
 }

@@ -141,10 +141,10 @@ private Q_SLOTS:
         QVERIFY(!loader->cachedImage(urls[0]));
         QCOMPARE(loader->memoryCacheBytes(), 2 * kSmallPictureBytes);
 
-        // A trim drops every picture nobody holds, whatever the bound.
+        // A trim drops every picture nobody holds, whatever the bound. The decoding worker may
+        // let go of its copy of the last picture a moment after handing it over.
         held.pop_back();
-        loader->trimMemoryCache();
-        QCOMPARE(loader->memoryCacheBytes(), kSmallPictureBytes);
+        QTRY_COMPARE((loader->trimMemoryCache(), loader->memoryCacheBytes()), kSmallPictureBytes);
         QCOMPARE(loader->cachedImage(urls[1]), held.front().image);
         QVERIFY(!loader->cachedImage(urls[2]));
     }
