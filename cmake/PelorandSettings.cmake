@@ -92,10 +92,24 @@ function(pelorand_test_support_for dir out)
     endif()
 endfunction()
 
+# Test classes are read by moc without the system include folders (see the script); the
+# program's own classes keep the full include path, since their generated code can differ.
+if(UNIX)
+    get_target_property(PELORAND_REAL_MOC Qt6::moc LOCATION)
+    set(PELORAND_TEST_MOC "${CMAKE_BINARY_DIR}/moc_project_includes_only.sh")
+    configure_file("${CMAKE_CURRENT_LIST_DIR}/moc_project_includes_only.sh.in"
+        "${PELORAND_TEST_MOC}" @ONLY
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+        WORLD_READ WORLD_EXECUTE)
+endif()
+
 # reusePch: the target compiles with its support library's precompiled header, which includes
 # the runner's header (so only grouped tests may).
 function(pelorand_link_test_support target support reusePch)
     target_link_libraries(${target} PRIVATE ${support})
+    if(PELORAND_TEST_MOC)
+        set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE "${PELORAND_TEST_MOC}")
+    endif()
     if(support STREQUAL "pelorand_test_support_ui")
         pelorand_link_icon_font(${target})
     endif()
