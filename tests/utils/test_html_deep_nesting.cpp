@@ -124,15 +124,19 @@ void TestHtmlDeepNesting::readingStaysLinear()
     QFETCH(QString, open);
     QFETCH(QString, close);
     const QString html = nested(open, close, QStringLiteral("<i>end</i>"));
+    const QString flat = QStringLiteral("<b>x</b>").repeated(html.size() / 8);
     QElapsedTimer clock;
     clock.start();
+    const std::unique_ptr<HtmlNode> flatRoot = parseHtmlDocument(flat);
+    const qint64 flatMs = clock.restart();
     const std::unique_ptr<HtmlNode> root = parseHtmlDocument(html);
     const qint64 ms = clock.elapsed();
     QVERIFY(depthOf(*root) <= kHtmlMaxDepth + 1);
     QVERIFY(root->textContent().endsWith(QStringLiteral("end")));
-    // Generous for a sanitizer build on a loaded machine; reading every tag at the cap took
-    // many times as long.
-    QVERIFY2(ms < 3000, qPrintable(QString::number(ms) + QStringLiteral(" ms")));
+    // Measured against the flat markup, so that a slow or loaded machine slows both; reading
+    // every tag at the cap took minutes.
+    QVERIFY2(ms < 3 * flatMs + 1000,
+             qPrintable(QStringLiteral("%1 ms, flat markup %2 ms").arg(ms).arg(flatMs)));
 }
 
 void TestHtmlDeepNesting::rawTextKeepsItsTextAtTheCap_data()
