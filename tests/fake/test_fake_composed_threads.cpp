@@ -1,5 +1,3 @@
-#include "auth/auth_session_manager.h"
-#include "platform/in_memory_secure_store.h"
 #include "services/composer/thread_edit_page_service.h"
 #include "services/composer/thread_publish_service.h"
 #include "services/thread/thread_detail_service.h"
@@ -9,6 +7,7 @@
 #include "support/fake_forum_fixture.h"
 #include "support/fake_session_routes.h"
 #include "support/fake_thread_list_routes.h"
+#include "support/signed_in_forum.h"
 #include "support/task_runner.h"
 
 #include <QTest>
@@ -36,7 +35,7 @@ class TestFakeComposedThreads final : public QObject {
 
 private:
     FakeForumFixture m_forum;
-    std::unique_ptr<AuthSessionManager> m_session;
+    std::unique_ptr<SignedInForum> m_signedIn;
     std::shared_ptr<FakeComposerState> m_composer;
     std::shared_ptr<FakeThreadListState> m_list;
 
@@ -61,11 +60,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_session = std::make_unique<AuthSessionManager>(m_forum.endpoints(),
-                                                         std::make_shared<InMemorySecureStore>());
-        FakeForumClientOptions options;
-        options.cookies = m_session.get();
-        m_forum.reset(options);
+        m_signedIn = std::make_unique<SignedInForum>(m_forum);
         FakeSessionRoutes::install(m_forum.server(), m_forum.endpoints());
         m_list = registerFakeThreadListRoutes(m_forum.server(), QStringLiteral("vizu.test"));
         m_list->threads.append(
@@ -73,16 +68,11 @@ private Q_SLOTS:
         m_composer = registerFakeComposerRoutes(m_forum.server(), QStringLiteral("vizu.test"));
         serveComposedThreads(m_forum.server(), QStringLiteral("vizu.test"), m_composer, m_list,
                              kAuthor);
-        AuthCookieEntry login;
-        login.name = QStringLiteral("u");
-        login.value = QStringLiteral("10086|demo");
-        login.domain = QStringLiteral("vizu.test");
-        runTask(m_session->saveLoginCookieEntries({login}));
     }
 
     void createdThreadHeadsTheListWithItsPages()
     {
-        VizuThreadPublishService threads(m_forum.client(), *m_session);
+        VizuThreadPublishService threads(m_forum.client(), m_signedIn->session());
         runTask(threads.publishRichTextThread(draft(u"新发的帖子"_s, u"<p>新帖正文</p>"_s), {}));
         const QString tid = m_composer->threadOrder.value(0);
 
@@ -107,7 +97,7 @@ private Q_SLOTS:
 
     void editReplacesThreadAndRow()
     {
-        VizuThreadPublishService threads(m_forum.client(), *m_session);
+        VizuThreadPublishService threads(m_forum.client(), m_signedIn->session());
         ThreadPublishOptions theater;
         theater.destination = ThreadPublishDestination::theater;
         runTask(threads.publishRichTextThread(draft(u"剧场的帖子"_s, u"<p>第一版</p>"_s), theater));
@@ -128,14 +118,15 @@ private Q_SLOTS:
 
     void replyBecomesTheLastFloor()
     {
-        VizuThreadPublishService threads(m_forum.client(), *m_session);
+        VizuThreadPublishService threads(m_forum.client(), m_signedIn->session());
         runTask(threads.publishRichTextThread(draft(u"有回复的帖子"_s, u"<p>正文</p>"_s), {}));
         const QString tid = m_composer->threadOrder.value(0);
         for (const QString& text : {u"<p>第一条</p>"_s, u"<p>第二条</p>"_s}) {
             ReplyDraft reply;
             reply.submitContent = text;
-            runTask(VizuReplyPublishService(*m_session, m_forum.client(), std::nullopt, tid)
-                        .publishReply(reply));
+            runTask(
+                VizuReplyPublishService(m_signedIn->session(), m_forum.client(), std::nullopt, tid)
+                    .publishReply(reply));
         }
         const ThreadDetail page = threadPage(tid);
         QCOMPARE(page.replies.size(), 2);

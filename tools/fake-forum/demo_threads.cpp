@@ -4,6 +4,7 @@
 #include "demo_hostile_links.h"
 #include "demo_hostile_pictures.h"
 #include "demo_hostile_posts.h"
+#include "demo_inline_pictures.h"
 #include "demo_showcase_post.h"
 
 #include "support/fake_forum_server.h"
@@ -501,6 +502,7 @@ const QList<FakeThread>& demoThreads(const QString& domain)
             threads.append(buildThread(domain, entry, order++));
         }
         threads.append(demoHostileLinkThreads(domain));
+        threads.append(demoInlinePictureThreads(domain));
         it = byDomain.insert(domain, threads);
     }
     return *it;

@@ -1,5 +1,6 @@
 #include "pages/composer/reply_composer_sheet.h"
 
+#include "utils/single_line_text.h"
 #include "widgets/common/sheet_host.h"
 
 #include <QPointer>
@@ -33,7 +34,8 @@ ReplyComposerSheet::ReplyComposerSheet(AppContext&, QString title, QString submi
     , m_tid(std::move(tid))
     , m_quotePid(std::move(quotePid))
     , m_placeholder(std::move(placeholder))
-    , m_contextLabel(std::move(contextLabel))
+    // Names and titles from the forum: on one line, so they cannot break or reorder it.
+    , m_contextLabel(text::singleLine(contextLabel))
     , m_contextPreview(std::move(contextPreview))
     , m_allowVideo(allowVideo)
 {

@@ -30,6 +30,7 @@ public:
     // Empty for a reply to the thread itself.
     const QString& quotePid() const { return m_quotePid; }
     const QString& placeholder() const { return m_placeholder; }
+    // As shown: made safe for one line and cut (text::singleLine).
     const QString& contextLabel() const { return m_contextLabel; }
     const std::optional<QString>& contextPreview() const { return m_contextPreview; }
     bool allowVideo() const { return m_allowVideo; }

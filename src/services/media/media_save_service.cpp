@@ -1,6 +1,8 @@
 #include "services/media/media_save_service.h"
 
 #include "network/app_http_client.h"
+#include "network/local_network_address.h"
+#include "network/local_network_refusal.h"
 #include "platform/platform_paths.h"
 #include "utils/clock.h"
 #include "utils/text_rules.h"
@@ -84,6 +86,16 @@ struct CreatedFile {
     }
 };
 
+// The client's own interceptors, after a refusal of hops into the local network.
+std::unique_ptr<AppHttpClient> downloadClient(const AppHttpClient& client)
+{
+    std::vector<std::shared_ptr<RequestInterceptor>> interceptors{
+        std::make_shared<LocalNetworkRefusal>()};
+    interceptors.insert(interceptors.end(), client.interceptors().begin(),
+                        client.interceptors().end());
+    return std::make_unique<AppHttpClient>(client.endpoints(), std::move(interceptors));
+}
+
 } // namespace
 
 MediaSaveService::MediaSaveService(AppHttpClient& client)
@@ -92,10 +104,12 @@ MediaSaveService::MediaSaveService(AppHttpClient& client)
 
 MediaSaveService::MediaSaveService(AppHttpClient& client, const PlatformPaths& paths,
                                    const Clock& clock)
-    : m_client(client)
+    : m_client(downloadClient(client))
     , m_paths(paths)
     , m_clock(clock)
 {}
+
+MediaSaveService::~MediaSaveService() = default;
 
 QCoro::Task<SavedMediaFile> MediaSaveService::saveImage(std::optional<QString> folder,
                                                         QString address)
@@ -131,7 +145,8 @@ QCoro::Task<SavedMediaFile> MediaSaveService::saveNetworkMedia(std::optional<QSt
     }
     // Only web addresses are downloaded: file: or data: would not come from the network.
     const QString scheme = requested.scheme().toLower();
-    if ((scheme != u"http" && scheme != u"https") || requested.host().isEmpty()) {
+    if ((scheme != u"http" && scheme != u"https") || requested.host().isEmpty() ||
+        isLocalNetworkHost(requested.host())) {
         throw MediaSaveException(invalidAddressMessage);
     }
     const QUrl download = resolveDownloadUri(requested, type);
@@ -169,7 +184,7 @@ QCoro::Task<SavedMediaFile> MediaSaveService::saveNetworkMedia(std::optional<QSt
 
     HttpResponse response;
     try {
-        response = co_await m_client.sendStreamed(std::move(request), std::move(onHead));
+        response = co_await m_client->sendStreamed(std::move(request), std::move(onHead));
     } catch (const HttpTransportException&) {
         // The network failed, the answer stalled or its body was cut short.
         throw MediaSaveException(downloadFailedMessage);

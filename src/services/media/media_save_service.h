@@ -52,7 +52,9 @@ std::unique_ptr<QFile> createUniqueFile(const QString& folder, const QString& na
 
 // Downloads an image or a video into the folder the user chose, or the default download
 // folder, under a safe and unique name. The download goes without the session's cookies and
-// is written to the file as it arrives; a save that fails leaves no file behind.
+// is written to the file as it arrives; a save that fails leaves no file behind. An address
+// into the local network (isLocalNetworkHost) is refused before anything is sent, and so is a
+// redirect there.
 class MediaSaveService {
 public:
     static constexpr int defaultStallTimeoutMs = 60'000;
@@ -62,6 +64,7 @@ public:
 
     explicit MediaSaveService(AppHttpClient& client);
     MediaSaveService(AppHttpClient& client, const PlatformPaths& paths, const Clock& clock);
+    ~MediaSaveService();
 
     // Both answer the written file or throw MediaSaveException.
     QCoro::Task<SavedMediaFile> saveImage(std::optional<QString> folder, QString address);
@@ -78,7 +81,8 @@ private:
     QCoro::Task<SavedMediaFile> saveNetworkMedia(std::optional<QString> folder, SavedMediaType type,
                                                  QString address);
 
-    AppHttpClient& m_client;
+    // The given client's interceptors behind a refusal of the local network, for every hop.
+    std::unique_ptr<AppHttpClient> m_client;
     const PlatformPaths& m_paths;
     const Clock& m_clock;
     int m_stallTimeoutMs = defaultStallTimeoutMs;

@@ -45,11 +45,11 @@ NearViewportWatcher* NearViewportWatcher::of(QWidget* widget, bool create)
     return create ? new NearViewportWatcher(outermost) : nullptr;
 }
 
-bool NearViewportWatcher::watch(QWidget* widget, Handler onChange)
+NearViewportWatcher::Watched* NearViewportWatcher::add(QWidget* widget)
 {
     NearViewportWatcher* watcher = of(widget, true);
     if (!watcher) {
-        return false;
+        return nullptr;
     }
     Watched& watched = watcher->m_watched[widget];
     if (!watched.widget) {
@@ -57,10 +57,45 @@ bool NearViewportWatcher::watch(QWidget* widget, Handler onChange)
         connect(widget, &QObject::destroyed, watcher,
                 [watcher, widget] { watcher->m_watched.remove(widget); });
     }
-    watched.onChange = std::move(onChange);
-    watched.near.reset();
     watcher->schedule();
+    return &watched;
+}
+
+bool NearViewportWatcher::watch(QWidget* widget, Handler onChange)
+{
+    Watched* watched = add(widget);
+    if (!watched) {
+        return false;
+    }
+    watched->onChange = std::move(onChange);
+    watched->onCheck = {};
+    watched->near.reset();
     return true;
+}
+
+bool NearViewportWatcher::watchParts(QWidget* widget, PartsHandler onCheck)
+{
+    Watched* watched = add(widget);
+    if (!watched) {
+        return false;
+    }
+    watched->onChange = {};
+    watched->onCheck = std::move(onCheck);
+    return true;
+}
+
+bool NearViewportWatcher::Reach::isNear(int top, int bottom, std::optional<bool> was) const
+{
+    if (!shown) {
+        return false;
+    }
+    if (bottom >= nearTop && top <= nearBottom) {
+        return true;
+    }
+    if (bottom < farTop || top > farBottom) {
+        return false;
+    }
+    return was.value_or(false);
 }
 
 void NearViewportWatcher::recheck(QWidget* widget)
@@ -115,22 +150,18 @@ void NearViewportWatcher::check()
             continue;
         }
         QWidget* widget = found->widget;
-        bool near = false;
-        bool far = true;
+        Reach reach;
         if (areaShown && widget->isVisibleTo(viewport)) {
             const int top = widget->mapTo(viewport, QPoint(0, 0)).y();
-            const int bottom = top + widget->height();
-            near = bottom >= -nearReach && top <= screen + nearReach;
-            far = bottom < -farReach || top > screen + farReach;
+            reach = Reach{true, -nearReach - top, screen + nearReach - top, -farReach - top,
+                          screen + farReach - top};
         }
-        std::optional<bool> now = found->near;
-        if (near) {
-            now = true;
-        } else if (far) {
-            now = false;
-        } else if (!now) {
-            now = false;
+        if (found->onCheck) {
+            const PartsHandler handler = found->onCheck;
+            handler(reach);
+            continue;
         }
+        const std::optional<bool> now = reach.isNear(0, widget->height(), found->near);
         if (now != found->near) {
             found->near = now;
             const Handler handler = found->onChange;

@@ -11,6 +11,7 @@
 #include "widgets/post/pelorand_details_build_op.h"
 #include "widgets/post/post_block_column.h"
 #include "widgets/post/post_image_layout_size.h"
+#include "widgets/post/post_inline_image_loader.h"
 #include "widgets/post/post_poll_placeholder.h"
 #include "widgets/post/post_text_selection.h"
 #include "widgets/post/rich_text_block.h"
@@ -18,7 +19,6 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSet>
 
 #include <cmath>
 
@@ -194,38 +194,12 @@ QWidget* PelorandHtmlWidgetFactory::buildText(PostTextContent& text, QWidget* pa
     if (m_selection) {
         m_selection->addBlock(view);
     }
-    if (m_imageLoader) {
-        loadInlineImages(view, text.inlineImages);
+    if (m_imageLoader && !text.inlineImages.isEmpty()) {
+        // Pictures inside the text load near the visible part only, as picture blocks do.
+        new PostInlineImageLoader(*view, *m_imageLoader, text.inlineImages,
+                                  ImageLoadOptions{m_allowLocalImageSources});
     }
     return view;
-}
-
-void PelorandHtmlWidgetFactory::loadInlineImages(RichTextBlock* view,
-                                                 const QList<PostInlineImage>& images)
-{
-    QSet<QString> requested;
-    for (const PostInlineImage& image : images) {
-        if (requested.contains(image.resourceName)) {
-            continue;
-        }
-        requested.insert(image.resourceName);
-        const std::optional<QString> source = normalizePostImageUrl(image.source);
-        if (!source) {
-            view->setInlineImageFailed(image.resourceName);
-            continue;
-        }
-        const QString name = image.resourceName;
-        m_imageLoader->load(
-            QUrl(*source), view,
-            [view, name](const ImageLoadResult& result) {
-                if (result.isBroken()) {
-                    view->setInlineImageFailed(name);
-                } else {
-                    view->setInlineImage(name, result.image->image);
-                }
-            },
-            ImageLoadOptions{m_allowLocalImageSources});
-    }
 }
 
 QWidget* PelorandHtmlWidgetFactory::buildImage(const PostImageContent& image, QWidget* parent)

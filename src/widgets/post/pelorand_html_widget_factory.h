@@ -17,7 +17,6 @@ class ImageLoader;
 class PelorandDetailsBuildOp;
 class PelorandShrinkableImage;
 class PostBlockColumn;
-class RichTextBlock;
 class QWidget;
 
 // Builds the views of post blocks: text blocks, images (shrinkable, tappable, with their hero
@@ -71,7 +70,6 @@ public:
     void tapLink(const QString& href) const;
 
 private:
-    void loadInlineImages(RichTextBlock* view, const QList<PostInlineImage>& images);
     void tapImage(std::optional<int> index) const;
 
     double m_targetWidthFactor;

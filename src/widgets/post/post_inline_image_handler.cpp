@@ -1,5 +1,6 @@
 #include "widgets/post/post_inline_image_handler.h"
 
+#include "services/media/decoded_image.h"
 #include "theme/app_icons.h"
 
 #include <QPainter>
@@ -13,10 +14,16 @@ PostInlineImageHandler::PostInlineImageHandler(QObject* parent)
     , m_mark(Qt::gray)
 {}
 
-void PostInlineImageHandler::setImage(const QString& name, const QImage& image)
+void PostInlineImageHandler::setImage(const QString& name,
+                                      std::shared_ptr<const DecodedImage> image)
 {
     m_failed.remove(name);
-    m_images.insert(name, image);
+    m_images.insert(name, std::move(image));
+}
+
+void PostInlineImageHandler::release(const QString& name)
+{
+    m_images.remove(name);
 }
 
 void PostInlineImageHandler::setFailed(const QString& name)
@@ -45,11 +52,12 @@ void PostInlineImageHandler::drawObject(QPainter* painter, const QRectF& rect, Q
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->setRenderHint(QPainter::Antialiasing);
-    if (it != m_images.constEnd() && !it->isNull()) {
+    if (it != m_images.constEnd() && *it && !(*it)->image.isNull()) {
         // Fitted into the reserved box, centred, never stretched.
-        const QSizeF size = QSizeF(it->size()).scaled(rect.size(), Qt::KeepAspectRatio);
+        const QImage& image = (*it)->image;
+        const QSizeF size = QSizeF(image.size()).scaled(rect.size(), Qt::KeepAspectRatio);
         const QRectF target(rect.center() - QPointF(size.width() / 2, size.height() / 2), size);
-        painter->drawImage(target, *it);
+        painter->drawImage(target, image);
     } else if (m_failed.contains(name)) {
         const double side = std::min({rect.width(), rect.height(), 20.0});
         appIcons::paint(*painter,

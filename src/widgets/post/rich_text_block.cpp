@@ -277,10 +277,36 @@ void RichTextBlock::selectUnit(int position, QTextCursor::SelectionType unit)
 
 // ---- Inline images ----
 
-void RichTextBlock::setInlineImage(const QString& name, const QImage& image)
+void RichTextBlock::setInlineImage(const QString& name, std::shared_ptr<const DecodedImage> image)
 {
-    m_images->setImage(name, image);
+    m_images->setImage(name, std::move(image));
     update();
+}
+
+void RichTextBlock::releaseInlineImage(const QString& name)
+{
+    m_images->release(name);
+    update();
+}
+
+std::optional<std::pair<int, int>> RichTextBlock::laidOutLineExtent(int position) const
+{
+    if (!knowsHeightFor(width())) {
+        return std::nullopt;
+    }
+    layOutAt(width());
+    const QTextBlock block = m_document->findBlock(position);
+    const QTextLayout* layout = block.isValid() ? block.layout() : nullptr;
+    if (!layout) {
+        return std::nullopt;
+    }
+    const QTextLine line = layout->lineForTextPosition(position - block.position());
+    if (!line.isValid()) {
+        return std::nullopt;
+    }
+    const double top =
+        m_inset + m_document->documentLayout()->blockBoundingRect(block).top() + line.y();
+    return std::pair{int(std::floor(top)), int(std::ceil(top + line.height()))};
 }
 
 bool RichTextBlock::hasInlineImage(const QString& name) const

@@ -9,6 +9,9 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
+
+struct DecodedImage;
 
 class PostInlineImageHandler;
 class PostTextSelection;
@@ -72,9 +75,16 @@ public:
     void setSelectionGroup(PostTextSelection* group);
     PostTextSelection* selectionGroup() const;
 
-    void setInlineImage(const QString& name, const QImage& image);
+    // Inline images by name; the block keeps their boxes whatever they hold.
+    void setInlineImage(const QString& name, std::shared_ptr<const DecodedImage> image);
     void setInlineImageFailed(const QString& name);
+    // Lets the picture go; the placeholder shows again.
+    void releaseInlineImage(const QString& name);
     bool hasInlineImage(const QString& name) const;
+    // The top and bottom, in this widget, of the line holding the character at a document
+    // position, once the text is laid out at the widget's width; none before (asking lays
+    // nothing out).
+    std::optional<std::pair<int, int>> laidOutLineExtent(int position) const;
 
 Q_SIGNALS:
     void linkActivated(const QString& href);

@@ -1,5 +1,6 @@
 #include "widgets/thread/thread_inline_video_widget.h"
 
+#include "network/local_network_address.h"
 #include "services/media/image_loader.h"
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
@@ -38,7 +39,9 @@ std::optional<QUrl> playableAddress(const QString& text)
 {
     const QUrl url(text.trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() ||
+    // An address into the local network (isLocalNetworkHost) is refused like any other that
+    // cannot be played, before the engine sends anything.
+    if (!url.isValid() || url.host().isEmpty() || isLocalNetworkHost(url.host()) ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         return std::nullopt;
     }

@@ -1,9 +1,11 @@
 #include "pages/composer/reply_composer_sheet.h"
 #include "support/task_runner.h"
 #include "utils/app_context.h"
+#include "utils/single_line_text.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/common/tonal_icon_button.h"
 
+#include <QLabel>
 #include <QTest>
 
 #include <memory>
@@ -95,6 +97,37 @@ private Q_SLOTS:
         const auto result = runTask(std::move(task));
         QCOMPARE(result.has_value(), sent);
         QTRY_VERIFY(!host());
+    }
+
+    // What the reply answers names a floor and its author: shown on one line, cut when long.
+    void contextLabelIsOneLine_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QStringLiteral("回复给 3 楼 · 雨夜")
+                               << QStringLiteral("回复给 3 楼 · 雨夜");
+        QTest::newRow("line breaks") << QStringLiteral("回复给 3 楼 · 雨\n夜\r\n行人")
+                                     << QStringLiteral("回复给 3 楼 · 雨 夜  行人");
+        QTest::newRow("separator, override and a control")
+            << QStringLiteral("回复给 3 楼 · \u202e雨\u2028夜\u0007")
+            << QStringLiteral("回复给 3 楼 · 雨 夜");
+        const QString name = QString(10'000, QChar(u'长'));
+        QTest::newRow("10,000 characters")
+            << QStringLiteral("回复给 ") + name
+            << QStringLiteral("回复给 ") + name.left(text::kSingleLineMaxLength - 4) +
+                   QStringLiteral("…");
+    }
+
+    void contextLabelIsOneLine()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, shown);
+        std::unique_ptr<ReplyComposerSheet> composer(replyComposerSheet::create(
+            m_context, QStringLiteral("7"), QString(), label, std::nullopt, false));
+        QCOMPARE(composer->contextLabel(), shown);
+        const auto* details = composer->findChild<QLabel*>(QStringLiteral("coming-soon-details"));
+        QVERIFY(details);
+        QCOMPARE(details->text(), shown);
     }
 };
 

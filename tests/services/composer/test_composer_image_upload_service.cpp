@@ -1,11 +1,10 @@
-#include "auth/auth_session_manager.h"
 #include "network/http_response.h"
 #include "platform/composer_local_files.h"
-#include "platform/in_memory_secure_store.h"
 #include "services/composer/composer_image_upload_service.h"
 #include "support/fake_composer_routes.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_session_routes.h"
+#include "support/signed_in_forum.h"
 #include "support/task_runner.h"
 
 #include <QCryptographicHash>
@@ -45,7 +44,7 @@ class TestComposerImageUploadService final : public QObject {
 private:
     FakeForumFixture m_forum;
     std::shared_ptr<FakeComposerState> m_state;
-    std::unique_ptr<AuthSessionManager> m_session;
+    std::unique_ptr<SignedInForum> m_signedIn;
     std::unique_ptr<QTemporaryDir> m_dir;
     ComposerLocalFiles m_files;
 
@@ -61,7 +60,8 @@ private:
 
     std::unique_ptr<Upload> service(Upload::Options options = {})
     {
-        return std::make_unique<Upload>(*m_session, m_forum.client(), std::move(options), m_files);
+        return std::make_unique<Upload>(m_signedIn->session(), m_forum.client(), std::move(options),
+                                        m_files);
     }
 
     // The attachment's new remote address, or the failure's sentence.
@@ -84,19 +84,11 @@ private Q_SLOTS:
 
     void init()
     {
-        m_session = std::make_unique<AuthSessionManager>(m_forum.endpoints(),
-                                                         std::make_shared<InMemorySecureStore>());
-        FakeForumClientOptions options;
-        options.cookies = m_session.get();
-        options.transferTimeoutMs = FakeForumFixture::shortTransferTimeoutMs;
-        m_forum.reset(options);
+        m_signedIn = std::make_unique<SignedInForum>(
+            m_forum,
+            FakeForumClientOptions{.transferTimeoutMs = FakeForumFixture::shortTransferTimeoutMs});
         FakeSessionRoutes::install(m_forum.server(), m_forum.endpoints());
         m_state = registerFakeComposerRoutes(m_forum.server(), QStringLiteral("vizu.test"));
-        AuthCookieEntry login;
-        login.name = QStringLiteral("u");
-        login.value = QStringLiteral("10086|demo");
-        login.domain = QStringLiteral("vizu.test");
-        runTask(m_session->saveLoginCookieEntries({login}));
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
     }
@@ -134,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(request.header("origin"), QByteArray("http://bbs.vizu.test"));
         QCOMPARE(request.header("x-csrf-token"), FakeSessionRoutes::csrfCookieValue);
         // The token came from one enrichment, which was kept as the login.
-        QVERIFY(m_session->cookieJar().containsCookieNamed(QStringLiteral("csrfToken")));
+        QVERIFY(m_signedIn->session().cookieJar().containsCookieNamed(QStringLiteral("csrfToken")));
     }
 
     void escapesThePartName_data()

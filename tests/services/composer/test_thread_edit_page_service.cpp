@@ -1,10 +1,9 @@
-#include "auth/auth_session_manager.h"
-#include "platform/in_memory_secure_store.h"
 #include "services/composer/thread_edit_page_service.h"
 #include "support/fake_composer_routes.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_session_routes.h"
 #include "support/hostile_json.h"
+#include "support/signed_in_forum.h"
 #include "support/task_runner.h"
 
 #include <QTest>
@@ -60,7 +59,7 @@ class TestThreadEditPageService final : public QObject {
 private:
     FakeForumFixture m_forum;
     std::shared_ptr<FakeComposerState> m_state;
-    std::unique_ptr<AuthSessionManager> m_session;
+    std::unique_ptr<SignedInForum> m_signedIn;
 
     QString fetchOutcome(const QString& tid)
     {
@@ -77,17 +76,8 @@ private Q_SLOTS:
 
     void init()
     {
-        m_session = std::make_unique<AuthSessionManager>(m_forum.endpoints(),
-                                                         std::make_shared<InMemorySecureStore>());
-        FakeForumClientOptions options;
-        options.cookies = m_session.get();
-        m_forum.reset(options);
+        m_signedIn = std::make_unique<SignedInForum>(m_forum);
         m_state = registerFakeComposerRoutes(m_forum.server(), QStringLiteral("vizu.test"));
-        AuthCookieEntry login;
-        login.name = QStringLiteral("u");
-        login.value = QStringLiteral("10086|demo");
-        login.domain = QStringLiteral("vizu.test");
-        runTask(m_session->saveLoginCookieEntries({login}));
 
         FakeComposerState::Thread thread;
         thread.tid = QStringLiteral("93000001");

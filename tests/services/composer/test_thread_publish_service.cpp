@@ -1,11 +1,10 @@
-#include "auth/auth_session_manager.h"
 #include "network/http_response.h"
-#include "platform/in_memory_secure_store.h"
 #include "services/composer/thread_publish_service.h"
 #include "support/fake_composer_routes.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_session_routes.h"
 #include "support/hostile_json.h"
+#include "support/signed_in_forum.h"
 #include "support/task_runner.h"
 
 #include <QFile>
@@ -90,27 +89,19 @@ class TestThreadPublishService final : public QObject {
 private:
     FakeForumFixture m_forum;
     std::shared_ptr<FakeComposerState> m_state;
-    std::unique_ptr<AuthSessionManager> m_session;
+    std::unique_ptr<SignedInForum> m_signedIn;
 
     std::unique_ptr<VizuThreadPublishService> threads()
     {
-        return std::make_unique<VizuThreadPublishService>(m_forum.client(), *m_session);
+        return std::make_unique<VizuThreadPublishService>(m_forum.client(), m_signedIn->session());
     }
 
     std::unique_ptr<VizuReplyPublishService>
     replies(const QString& tid = QStringLiteral("93000001"),
             std::optional<QString> quote = std::nullopt)
     {
-        return std::make_unique<VizuReplyPublishService>(*m_session, m_forum.client(), quote, tid);
-    }
-
-    void signIn()
-    {
-        AuthCookieEntry login;
-        login.name = QStringLiteral("u");
-        login.value = QStringLiteral("10086|demo");
-        login.domain = QStringLiteral("vizu.test");
-        runTask(m_session->saveLoginCookieEntries({login}));
+        return std::make_unique<VizuReplyPublishService>(m_signedIn->session(), m_forum.client(),
+                                                         quote, tid);
     }
 
     // Only the root page that brought the token was requested besides the paths given.
@@ -128,15 +119,11 @@ private Q_SLOTS:
 
     void init()
     {
-        m_session = std::make_unique<AuthSessionManager>(m_forum.endpoints(),
-                                                         std::make_shared<InMemorySecureStore>());
-        FakeForumClientOptions options;
-        options.cookies = m_session.get();
-        options.transferTimeoutMs = FakeForumFixture::shortTransferTimeoutMs;
-        m_forum.reset(options);
+        m_signedIn = std::make_unique<SignedInForum>(
+            m_forum,
+            FakeForumClientOptions{.transferTimeoutMs = FakeForumFixture::shortTransferTimeoutMs});
         FakeSessionRoutes::install(m_forum.server(), m_forum.endpoints());
         m_state = registerFakeComposerRoutes(m_forum.server(), QStringLiteral("vizu.test"));
-        signIn();
     }
 
     void sendsANewThread()
@@ -526,7 +513,7 @@ private Q_SLOTS:
 
     void signedOutSendsNothing()
     {
-        runTask(m_session->clearLoginCookies());
+        runTask(m_signedIn->session().clearLoginCookies());
         m_forum.server().clearRequests();
         QCOMPARE(outcome(threads()->publishRichTextThread(threadDraft(), {})),
                  QStringLiteral("当前登录态缺少主贴发送所需 Cookie。"));

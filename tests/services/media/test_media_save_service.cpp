@@ -229,6 +229,56 @@ private Q_SLOTS:
         }
     }
 
+    // Nothing is fetched from this machine or its network on a post's word: not at the address
+    // given, nor where a redirect leads.
+    void refusesTheLocalNetwork_data()
+    {
+        QTest::addColumn<QString>("address");
+        // Answered there by a redirect to the address, when set.
+        QTest::addColumn<QString>("redirectTo");
+        QTest::addColumn<QString>("error");
+        const QString invalid = mediaSaveService::invalidAddressMessage;
+        const QString failed = mediaSaveService::downloadFailedMessage;
+        QTest::newRow("loopback") << u"http://127.0.0.1:1/a.jpg"_s << QString() << invalid;
+        QTest::newRow("metadata address")
+            << u"http://169.254.169.254/latest/a.jpg"_s << QString() << invalid;
+        QTest::newRow("decimal loopback") << u"http://2130706433/a.jpg"_s << QString() << invalid;
+        QTest::newRow("private, mapped in IPv6")
+            << u"https://[::ffff:10.0.0.1]/a.jpg"_s << QString() << invalid;
+        QTest::newRow("localhost") << u"http://localhost:8080/a.jpg"_s << QString() << invalid;
+        QTest::newRow("redirect to loopback")
+            << media("/moved.jpg") << u"http://127.0.0.1:1/a.jpg"_s << failed;
+        QTest::newRow("redirect to the metadata address")
+            << media("/moved.jpg") << u"http://169.254.169.254/a.jpg"_s << failed;
+        QTest::newRow("redirect to another public address is followed")
+            << media("/moved.jpg") << media("/a.jpg") << QString();
+    }
+
+    void refusesTheLocalNetwork()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, redirectTo);
+        QFETCH(QString, error);
+        const QUrl url(address);
+        if (!redirectTo.isEmpty()) {
+            m_forum.server().setResponse("GET", url.host(), url.path(),
+                                         FakeHttpResponse::redirect(redirectTo.toUtf8()));
+        }
+        QString outcome;
+        try {
+            runTask(m_service->saveImage(std::nullopt, address));
+        } catch (const MediaSaveException& failure) {
+            outcome = failure.message();
+        }
+        QCOMPARE(outcome, error);
+        // Only the forum's media host was ever asked.
+        for (const FakeHttpRequest& request : m_forum.server().requests()) {
+            QCOMPARE(request.host, mediaHost);
+        }
+        QCOMPARE(m_forum.server().requests().isEmpty(), redirectTo.isEmpty());
+        QCOMPARE(filesIn(m_paths.folder).size(), error.isEmpty() ? 1 : 0);
+    }
+
     void folders_data()
     {
         QTest::addColumn<std::optional<QString>>("setting");

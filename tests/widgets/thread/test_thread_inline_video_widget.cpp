@@ -17,6 +17,7 @@
 #include "widgets/common/sheet_list_tile.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/thread/thread_inline_video_widget.h"
+#include "widgets/video/qt_multimedia_video_backend.h"
 #include "widgets/video/thread_inline_video_player.h"
 #include "widgets/video/video_control_bar.h"
 #include "widgets/video/video_frame_view.h"
@@ -199,6 +200,12 @@ private Q_SLOTS:
         QTest::newRow("relative") << u"/video/a.mp4"_s << false;
         QTest::newRow("not an address") << u"http://exa mple.com/%zz"_s << false;
         QTest::newRow("empty") << QString() << false;
+        // Nothing is fetched from this machine or its network on a post's word.
+        QTest::newRow("loopback") << u"http://127.0.0.1:1/a.mp4"_s << false;
+        QTest::newRow("metadata address") << u"http://169.254.169.254/a.mp4"_s << false;
+        QTest::newRow("decimal loopback") << u"http://2130706433/a.mp4"_s << false;
+        QTest::newRow("private, mapped in IPv6") << u"https://[::ffff:10.0.0.1]/a.mp4"_s << false;
+        QTest::newRow("localhost") << u"http://localhost:8080/a.mp4"_s << false;
     }
 
     void onlyWebAddressesArePlayed()
@@ -516,8 +523,10 @@ private Q_SLOTS:
             QSKIP("No multimedia backend loads here.");
         }
         makeContext(false);
-        const QUrl clip = m_forum.server().baseUrl().resolved(QUrl(fakeVideos::clipPath));
-        open(clip.toString());
+        // The engine reaches the forum's video host through the fake forum as its proxy, as in
+        // the demo: the fake forum's own loopback address is refused like any local one.
+        routeVideoThroughDevelopmentProxy(m_forum.endpoints());
+        open(u"http://video."_s + m_forum.endpoints().forumDomain + fakeVideos::clipPath);
         tapPlay();
         QTRY_VERIFY_WITH_TIMEOUT(!m_video->isLoading(), 30'000);
         QVERIFY2(m_video->player(), qPrintable(caption()));
