@@ -23,6 +23,7 @@ inline constexpr Glyph android = 0xF0032;
 inline constexpr Glyph apple = 0xF0035;
 inline constexpr Glyph arrowExpand = 0xF0616;
 inline constexpr Glyph arrowLeft = 0xF004D;
+inline constexpr Glyph cardTextOutline = 0xF0B78;
 inline constexpr Glyph chartBar = 0xF0128;
 inline constexpr Glyph chatOutline = 0xF0EDE;
 inline constexpr Glyph check = 0xF012C;
@@ -117,6 +118,7 @@ inline constexpr Glyph all[] = {account,
                                 apple,
                                 arrowExpand,
                                 arrowLeft,
+                                cardTextOutline,
                                 chartBar,
                                 chatOutline,
                                 check,

@@ -1,10 +1,37 @@
 #include "services/vote/vote_crop_temp_file_service.h"
 
+#include "utils/text_rules.h"
+
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+QString normalizedPath(const QString& path)
+{
+    QString result = text::trimmed(path);
+    result.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return result;
+}
+
+// "//server/share/..." or "\\server\share\...", including the "//?/" and "//./" device forms.
+bool isUncPath(const QString& normalized)
+{
+    return normalized.startsWith(QLatin1String("//"));
+}
+
+// A scheme of two letters or more ("file:", "http:"); a drive letter ("C:") is no scheme.
+bool hasUrlScheme(const QString& normalized)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.\\-]+:"));
+    return scheme.match(normalized).hasMatch();
+}
+
+} // namespace
 
 QString VoteCropTempFileService::cropFolder()
 {
@@ -13,6 +40,73 @@ QString VoteCropTempFileService::cropFolder()
         base = QDir::tempPath();
     }
     return QDir(base).filePath(folderName);
+}
+
+bool VoteCropTempFileService::isManagedCropPath(const QString& path)
+{
+    const QString normalized = normalizedPath(path);
+    if (normalized.isEmpty()) {
+        return false;
+    }
+    const QStringList segments = normalized.split(QLatin1Char('/'));
+    return segments.size() >= 2 && segments.at(segments.size() - 2) == folderName &&
+           segments.last().startsWith(filePrefix);
+}
+
+bool VoteCropTempFileService::removeCropFile(const QString& folder, const QString& path)
+{
+    if (!isManagedCropPath(path)) {
+        return false;
+    }
+    const QString normalized = normalizedPath(path);
+    if (isUncPath(normalized) || hasUrlScheme(normalized)) {
+        return false;
+    }
+    const QFileInfo file(normalized);
+    if (!file.isAbsolute() || file.isSymLink() || file.isJunction() || !file.isFile()) {
+        return false;
+    }
+    // The file's own folder, links in it resolved, must be the crop folder itself.
+    const QString parent = QFileInfo(file.absolutePath()).canonicalFilePath();
+    const QString cropRoot = QFileInfo(folder).canonicalFilePath();
+    if (parent.isEmpty() || parent != cropRoot) {
+        return false;
+    }
+    return QFile::remove(file.absoluteFilePath());
+}
+
+QCoro::Task<> VoteCropTempFileService::deleteFile(QString path)
+{
+    return deleteFiles(cropFolder(), QStringList{path});
+}
+
+QCoro::Task<> VoteCropTempFileService::deleteFiles(QStringList paths)
+{
+    return deleteFiles(cropFolder(), std::move(paths));
+}
+
+QCoro::Task<> VoteCropTempFileService::deleteFiles(QString folder, QStringList paths)
+{
+    QStringList unique;
+    for (const QString& path : std::as_const(paths)) {
+        const QString trimmedPath = text::trimmed(path);
+        if (!trimmedPath.isEmpty() && !unique.contains(trimmedPath)) {
+            unique.append(trimmedPath);
+        }
+    }
+    if (unique.isEmpty()) {
+        co_return;
+    }
+    try {
+        QFuture<void> future = QtConcurrent::run([folder, unique] {
+            for (const QString& path : unique) {
+                removeCropFile(folder, path);
+            }
+        });
+        co_await future;
+    } catch (...) {
+        // A crop left behind is swept later; nothing to report.
+    }
 }
 
 QCoro::Task<> VoteCropTempFileService::cleanupExpiredFiles()

@@ -10,6 +10,7 @@
 #include "widgets/common/color_preview_swatch.h"
 #include "widgets/common/cross_fade_switcher.h"
 #include "widgets/common/dialog_finish_waiter.h"
+#include "widgets/common/fitting_scroll_area.h"
 #include "widgets/common/hsv_color_picker.h"
 #include "widgets/common/material_palette_picker.h"
 #include "widgets/common/outlined_text_field.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,17 +32,6 @@ ColorPickerDialog::AnswerHook& hookSlot()
     static ColorPickerDialog::AnswerHook hook;
     return hook;
 }
-
-// A scroll area as tall as its content, so short content needs no scrolling.
-class FittingScrollArea final : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-    QSize sizeHint() const override
-    {
-        return widget() ? widget()->sizeHint() : QScrollArea::sizeHint();
-    }
-    QSize minimumSizeHint() const override { return {kContentWidth, 120}; }
-};
 
 } // namespace
 
@@ -113,15 +102,7 @@ ColorPickerDialog::ColorPickerDialog(const QColor& initialColor,
         contentLayout->addWidget(clear, 0, Qt::AlignLeft);
     }
 
-    auto* scroll = new FittingScrollArea(card());
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(content);
-    // setWidget() makes the content opaque; the card shows through instead.
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    cardLayout()->addWidget(scroll, 1);
+    cardLayout()->addWidget(new FittingScrollArea(content, kContentWidth, card()), 1);
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);

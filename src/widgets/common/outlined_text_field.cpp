@@ -31,6 +31,14 @@ OutlinedTextField::OutlinedTextField(const QString& label, const QString& prefix
     setAttribute(Qt::WA_Hover);
 }
 
+void OutlinedTextField::setLabel(const QString& label)
+{
+    if (label != m_label) {
+        m_label = label;
+        update();
+    }
+}
+
 QSize OutlinedTextField::sizeHint() const
 {
     return {160, kHeight + kLabelTop};

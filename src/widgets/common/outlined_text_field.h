@@ -13,6 +13,8 @@ public:
     OutlinedTextField(const QString& label, const QString& prefix, QWidget* parent = nullptr);
 
     QLineEdit* lineEdit() const { return m_edit; }
+    const QString& label() const { return m_label; }
+    void setLabel(const QString& label);
 
     QSize sizeHint() const override;
 

@@ -2,26 +2,9 @@
 
 #include "models/thread_list/sort_type.h"
 
-#include "widgets/common/hover_button.h"
 #include <QWidget>
 
-// One segment of the sort switch: an icon and a one-line label that fades out when too long.
-class SortSegment final : public HoverButton {
-    Q_OBJECT
-
-public:
-    SortSegment(SortType sort, bool first, QWidget* parent = nullptr);
-
-    SortType sort() const { return m_sort; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    SortType m_sort;
-    bool m_first;
-};
+class SegmentedButton;
 
 // The two-segment switch "最新回复" / "最新发布" with exactly one segment selected.
 class SortSegmentedButton final : public QWidget {
@@ -42,7 +25,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    SortSegment* m_reply;
-    SortSegment* m_publish;
+    SegmentedButton* m_segments;
     SortType m_sort = SortType::newestReply;
 };
