@@ -3,6 +3,7 @@
 #include "theme/app_palette.h"
 #include "theme/focus_ring.h"
 #include "theme/state_layer.h"
+#include "theme/theme_style_sheets.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -40,6 +41,12 @@ bool isEnabled(const QStyleOption* option)
 PelorandStyle::PelorandStyle()
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
 {}
+
+void PelorandStyle::polish(QWidget* widget)
+{
+    QProxyStyle::polish(widget);
+    ThemeStyleSheets::notePolished(widget);
+}
 
 bool PelorandStyle::isSwitch(const QWidget* widget)
 {

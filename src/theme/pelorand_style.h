@@ -11,6 +11,10 @@ class PelorandStyle final : public QProxyStyle {
 public:
     PelorandStyle();
 
+    using QProxyStyle::polish;
+    // Also lets the theme's style sheets know of the widget.
+    void polish(QWidget* widget) override;
+
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,

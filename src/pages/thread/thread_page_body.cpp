@@ -14,6 +14,7 @@
 #include "viewModels/settings/app_settings_view_model.h"
 #include "viewModels/thread/thread_reply_interactions_view_model.h"
 #include "viewModels/user/current_user_identity_controller.h"
+#include "widgets/common/blit_scroll_area.h"
 #include "widgets/common/lazy_card_column.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/scroll_area_focus_ring.h"
@@ -86,7 +87,7 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& model
     , m_context(context)
     , m_viewModel(model)
     , m_header(new ThreadTitleWidget(this))
-    , m_scroll(new QScrollArea(this))
+    , m_scroll(new BlitScrollArea(this))
     , m_content(new QWidget)
     , m_column(new QVBoxLayout(m_content))
     , m_banner(new ThreadAuthorFilterBanner(m_content))
@@ -136,6 +137,11 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& model
     m_refresh->setObjectName(QStringLiteral("thread-page-refresh-pill"));
 
     m_sizer = new ScrollContentSizer(m_scroll, m_content, [this] { syncContentSize(); });
+    // The viewport paints the page's surface itself (the window colour of the theme's palette):
+    // opaque, it can move the pixels already painted when it scrolls and paint only what comes
+    // into view, instead of painting the whole page again for every step.
+    m_scroll->viewport()->setBackgroundRole(QPalette::Window);
+    m_scroll->viewport()->setAutoFillBackground(true);
 
     m_anchor->setFixedHeight(0);
     m_column->setSpacing(0);

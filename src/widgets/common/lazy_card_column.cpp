@@ -351,6 +351,7 @@ void LazyCardColumn::sync()
     }
     m_syncing = true;
     m_synced = false;
+    m_nearBudget = 1;
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         m_syncAgain = false;
         bool madeCards = false;
@@ -413,7 +414,13 @@ void LazyCardColumn::syncOnce(bool& madeCards, int& moved)
         Item& item = m_items[size_t(i)];
         int height = countedHeight(item, average);
         if (!item.card && y + height > buildTop && y < buildBottom) {
-            if (made < kMaxCardsPerPass && m_delegate.create) {
+            // What is in sight cannot wait; what is only near it comes one card a turn.
+            const bool inSight = y + height > top && y < bottom;
+            if (made < kMaxCardsPerPass && m_delegate.create &&
+                (inSight || m_newItems || m_nearBudget > 0)) {
+                if (!inSight && !m_newItems) {
+                    --m_nearBudget;
+                }
                 item.card = m_delegate.create(i, this);
                 ++made;
             } else {

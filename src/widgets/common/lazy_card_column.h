@@ -24,6 +24,9 @@ class QTimer;
 // counted, the scroll position moves with them, so what the reader looks at stays in place;
 // new items leave the scroll position as it is.
 // One pass makes at most kMaxCardsPerPass cards; more wait for the next turn of the event loop.
+// Once the first window of new items is made, a turn makes every missing card in sight but at
+// most one of those only near it, so a step of the reader's scrolling stays within a frame; the
+// others follow on later turns.
 // Tab walks the cards in item order, right after the stops above the column; a card that hides
 // or goes while it holds the focus leaves the focus to the area, which stays where it is.
 class LazyCardColumn final : public QWidget {
@@ -136,4 +139,6 @@ private:
     // The items changed since the last sync that could place cards.
     bool m_newItems = false;
     bool m_synced = false;
+    // Cards out of sight that this turn may still make.
+    int m_nearBudget = 0;
 };

@@ -8,10 +8,13 @@
 #include "widgets/thread/page_picker_sheet.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -24,7 +27,11 @@ constexpr double kOutlineOpacity = 0.7;
 constexpr double kDisabledIconOpacity = 0.45;
 constexpr int kRippleMs = 300;
 constexpr int kShadowBlur = 10;
+constexpr int kShadowOffsetY = 2;
 constexpr double kShadowOpacity = 0.22;
+// What the shadow takes around the pill's box: its blur on every side, moved down by its offset.
+constexpr QMargins kShadowMargins(kShadowBlur, kShadowBlur - kShadowOffsetY, kShadowBlur,
+                                  kShadowBlur + kShadowOffsetY);
 
 constexpr int kPillIconSize = 18;
 constexpr int kActionIconSize = 22;
@@ -77,26 +84,165 @@ void drawTabular(QPainter& painter, QPointF baseline, const QString& text)
     }
 }
 
+QPainterPath stadiumIn(const QRectF& bounds)
+{
+    const QRectF box = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath stadium;
+    stadium.addRoundedRect(box, box.height() / 2, box.height() / 2);
+    return stadium;
+}
+
+// The stadium's surface, drawn alone or over its shadow, the pill's box at kShadowMargins.
+QImage renderSurface(QSize size, double dpr, const QColor& shadow)
+{
+    QImage image(size.grownBy(kShadowMargins) * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QGraphicsScene scene;
+    QGraphicsPathItem* item = scene.addPath(stadiumIn(QRectF(QPointF(0, 0), size)), Qt::NoPen,
+                                            withAlpha(Qt::black, kSurfaceOpacity));
+    if (shadow.isValid()) {
+        auto* effect = new QGraphicsDropShadowEffect;
+        effect->setBlurRadius(kShadowBlur);
+        effect->setOffset(0, kShadowOffsetY);
+        effect->setColor(shadow);
+        item->setGraphicsEffect(effect);
+    }
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF source = QRectF(QPointF(0, 0), size).marginsAdded(kShadowMargins.toMarginsF());
+    scene.render(&painter, QRectF(QPointF(0, 0), source.size()), source);
+    return image;
+}
+
+// The pill's shadow without the pill, exactly as a drop shadow effect on the pill draws it: the
+// same effect renders the surface over its shadow once, and the surface alone is taken out
+// again, so that the pill painted over the pixmap gives the pixels the live effect gave.
+QPixmap renderShadow(QSize size, double dpr, const QColor& color)
+{
+    const QImage both = renderSurface(size, dpr, color);
+    const QImage surface = renderSurface(size, dpr, QColor());
+    QImage shadow(both.size(), QImage::Format_ARGB32_Premultiplied);
+    shadow.setDevicePixelRatio(dpr);
+    for (int y = 0; y < shadow.height(); ++y) {
+        const auto* over = reinterpret_cast<const QRgb*>(both.constScanLine(y));
+        const auto* top = reinterpret_cast<const QRgb*>(surface.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(shadow.scanLine(y));
+        for (int x = 0; x < shadow.width(); ++x) {
+            // Premultiplied "over": both = top + shadow × (1 − top's alpha), channel by channel.
+            const double through = 1.0 - qAlpha(top[x]) / 255.0;
+            const auto channel = [&](int a, int b) {
+                return through <= 0 ? 0 : std::clamp(int(std::lround((a - b) / through)), 0, 255);
+            };
+            const int alpha = channel(qAlpha(over[x]), qAlpha(top[x]));
+            out[x] = qRgba(std::min(alpha, channel(qRed(over[x]), qRed(top[x]))),
+                           std::min(alpha, channel(qGreen(over[x]), qGreen(top[x]))),
+                           std::min(alpha, channel(qBlue(over[x]), qBlue(top[x]))), alpha);
+        }
+    }
+    return QPixmap::fromImage(std::move(shadow));
+}
+
+// Paints the shadow of its pill from a pixmap made again only when the pill's size, the
+// shadow colour or the screen's pixel ratio changes.
+class PagePillShadow final : public QWidget {
+public:
+    PagePillShadow(QWidget* pill, QWidget* parent)
+        : QWidget(parent)
+        , m_pill(pill)
+    {
+        setObjectName(QStringLiteral("page-pill-shadow"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!m_pill) {
+            return;
+        }
+        const QColor color =
+            withAlpha(PelorandThemeContext::colorScheme(m_pill).shadow, kShadowOpacity);
+        const double dpr = devicePixelRatioF();
+        const QSize size = m_pill->size();
+        if (m_pixmap.isNull() || size != m_size || color != m_color || dpr != m_dpr) {
+            m_pixmap = renderShadow(size, dpr, color);
+            m_size = size;
+            m_color = color;
+            m_dpr = dpr;
+        }
+        QPainter(this).drawPixmap(0, 0, m_pixmap);
+    }
+
+private:
+    QPointer<QWidget> m_pill;
+    QPixmap m_pixmap;
+    QSize m_size;
+    QColor m_color;
+    double m_dpr = 0;
+};
+
 } // namespace
 
 PagePillSurface::PagePillSurface(QWidget* parent)
     : QWidget(parent)
-    , m_shadow(new QGraphicsDropShadowEffect(this))
 {
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_shadow->setBlurRadius(kShadowBlur);
-    m_shadow->setOffset(0, 2);
-    setGraphicsEffect(m_shadow);
-    followTheme(this, [this] { applyStyle(); });
+    syncShadow();
+    followTheme(this, [this] {
+        if (m_shadow) {
+            m_shadow->update();
+        }
+        update();
+    });
 }
 
-void PagePillSurface::applyStyle()
+PagePillSurface::~PagePillSurface()
 {
-    m_shadow->setColor(withAlpha(PelorandThemeContext::colorScheme(this).shadow, kShadowOpacity));
-    update();
+    delete m_shadow;
+}
+
+QWidget* PagePillSurface::shadow() const
+{
+    return m_shadow;
+}
+
+void PagePillSurface::syncShadow()
+{
+    QWidget* parent = parentWidget();
+    if (!parent || isWindow()) {
+        delete m_shadow;
+        return;
+    }
+    if (!m_shadow) {
+        m_shadow = new PagePillShadow(this, parent);
+    } else if (m_shadow->parentWidget() != parent) {
+        m_shadow->setParent(parent);
+    }
+    m_shadow->setGeometry(geometry().marginsAdded(kShadowMargins));
+    m_shadow->stackUnder(this);
+    m_shadow->setVisible(!isHidden());
+}
+
+bool PagePillSurface::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ParentChange:
+    case QEvent::ZOrderChange:
+        syncShadow();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
 }
 
 void PagePillSurface::paintEvent(QPaintEvent*)
@@ -105,9 +251,7 @@ void PagePillSurface::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const double radius = box.height() / 2;
-    QPainterPath stadium;
-    stadium.addRoundedRect(box, radius, radius);
+    const QPainterPath stadium = stadiumIn(rect());
 
     painter.fillPath(stadium, withAlpha(scheme.surfaceContainerHighest, kSurfaceOpacity));
     if (isEnabled()) {

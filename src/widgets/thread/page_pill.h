@@ -2,18 +2,22 @@
 
 #include "theme/app_icons.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 
-class QGraphicsDropShadowEffect;
 class QVariantAnimation;
 
 // The raised stadium both floating pills of the thread page stand on: the highest surface
 // container colour at 96 %, a thin outline and a soft shadow. Enabled, it shows hover, a ripple
 // from the press point, and activates on a click or on Space or Enter while focused; disabled,
 // it takes no taps and subclasses draw their content dimmed.
+//
+// The shadow falls outside the pill's box, so a sibling right under the pill paints it from a
+// pixmap made once per size and colour; the pill's geometry is its box alone, for taps and
+// placement. The shadow follows the pill's geometry, visibility, parent and stacking.
 class PagePillSurface : public QWidget {
     Q_OBJECT
 
@@ -21,6 +25,10 @@ public:
     static constexpr int kHeight = 42;
 
     explicit PagePillSurface(QWidget* parent = nullptr);
+    ~PagePillSurface() override;
+
+    // The sibling that paints the shadow; none while the pill has no parent.
+    QWidget* shadow() const;
 
 protected:
     // A completed tap (or key press) on the enabled pill.
@@ -38,12 +46,13 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
-    void applyStyle();
     void startRipple(QPointF center);
+    void syncShadow();
 
-    QGraphicsDropShadowEffect* m_shadow = nullptr;
+    QPointer<QWidget> m_shadow;
     QVariantAnimation* m_ripple = nullptr;
     QPointF m_rippleCenter;
     double m_rippleProgress = 0.0;

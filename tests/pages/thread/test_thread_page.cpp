@@ -25,6 +25,7 @@
 #include "viewModels/thread/thread_detail_view_model.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/confirm_dialog.h"
+#include "widgets/common/lazy_card_column.h"
 #include "widgets/common/scroll_keys.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/common/snack_bar_host.h"
@@ -43,6 +44,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -246,6 +248,44 @@ public:
     ThreadRecommendActionService recommend;
     ThreadReportService report;
     VoteService votes;
+};
+
+// Collects what the widgets inside a viewport paint, in the viewport's coordinates.
+class PaintRecorder final : public QObject {
+public:
+    explicit PaintRecorder(QWidget* viewport)
+        : m_viewport(viewport)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    const QRegion& region() const { return m_region; }
+
+    // True when one turn of the event loop painted nothing there.
+    bool quietTurn()
+    {
+        m_region = QRegion();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return m_region.isEmpty();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget == m_viewport || m_viewport->isAncestorOf(widget)) {
+                const QPoint offset = widget->mapTo(m_viewport, QPoint(0, 0));
+                m_region += static_cast<QPaintEvent*>(event)->region().translated(offset);
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_viewport;
+    QRegion m_region;
 };
 
 class TestThreadPage final : public QObject {
@@ -948,6 +988,31 @@ private Q_SLOTS:
             return {};
         };
         QTRY_COMPARE(fault(), QString());
+    }
+
+    // Scrolling moves the pixels already painted and paints only what comes into view: the
+    // page column is opaque and nothing floats over it.
+    void scrollingPaintsOnlyWhatComesIntoView()
+    {
+        AppRouterHarness app(QSize(1280, 800));
+        ThreadPage* page = openThread(app, QStringLiteral("/thread/") + kLongTid);
+        QTRY_VERIFY(app.shown(QStringLiteral("thread-page-body")));
+        QScrollArea* area = page->body()->scrollArea();
+        QScrollBar* bar = area->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 2000);
+        // Once every floor is made and measured, a step changes nothing but what is in view.
+        const auto* floors = page->body()->findChild<LazyCardColumn*>(u"thread-page-floors"_s);
+        QTRY_COMPARE(floors->cards().size(), floors->count());
+        bar->setValue(bar->maximum() / 3);
+        PaintRecorder painted(area->viewport());
+        QTRY_VERIFY(painted.quietTurn());
+        constexpr int kStep = 60;
+        bar->setValue(bar->value() + kStep);
+        QTRY_VERIFY(!painted.region().isEmpty());
+        const QRect rect = painted.region().boundingRect();
+        QVERIFY2(rect.height() <= 2 * kStep, qPrintable(QStringLiteral("painted %1 of %2 rows")
+                                                            .arg(rect.height())
+                                                            .arg(area->viewport()->height())));
     }
 
     void layoutMeasures_data()

@@ -135,6 +135,20 @@ private Q_SLOTS:
         QCOMPARE(m_column->cardAt(0) == first.data(), sameCard);
     }
 
+    // A step of the reader's scrolling makes the cards that come into sight and at most one of
+    // those that only come near; the others follow on later turns.
+    void scrollStepMakesAtMostOneCardAhead()
+    {
+        m_column->setItems(keys(0, 40));
+        QTRY_VERIFY(m_column->cardAt(0));
+        QCoreApplication::processEvents();
+        const int before = m_created;
+        // In sight after one viewport down: what was near before.
+        bar()->setValue(bar()->value() + m_area->viewport()->height());
+        QVERIFY(m_created - before <= 1);
+        QTRY_VERIFY(m_created - before >= 2);
+    }
+
     // A card that goes or hides while it holds the focus leaves the focus to the area: the area
     // stays where the reader scrolled it, and the items can all go at once.
     void focusedCardLeavesTheFocusToTheArea_data() { farCardsGoUnlessKept_data(); }

@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QPalette>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QSlider>
@@ -290,6 +291,38 @@ private Q_SLOTS:
         pill.show();
         QTest::mouseClick(&pill, Qt::LeftButton);
         QCOMPARE(tapped.size(), 1);
+    }
+
+    // The shadow falls around the pill from a pixmap under it, not from an effect that renders
+    // the pill again for every frame; it moves and hides with the pill.
+    void pillCastsItsShadowWithoutAnEffect()
+    {
+        QWidget host;
+        host.setAutoFillBackground(true);
+        QPalette palette = host.palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        host.setPalette(palette);
+        host.resize(360, 120);
+        auto* pill = new PagePill(3, 9, &host);
+        pill->setGeometry(QRect(QPoint(40, 30), pill->sizeHint()));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(!pill->graphicsEffect());
+        const auto shade = [&host](QPoint at) {
+            return host.grab().toImage().pixelColor(at).lightness();
+        };
+        const auto below = [pill] {
+            return QPoint(pill->geometry().center().x(), pill->geometry().bottom() + 4);
+        };
+        const int paper = shade(QPoint(2, 2));
+        const QPoint first = below();
+        QVERIFY(shade(first) < paper);
+
+        pill->move(220, 30);
+        QCOMPARE(shade(first), paper);
+        QVERIFY(shade(below()) < paper);
+        pill->hide();
+        QCOMPARE(shade(below()), paper);
     }
 
     void disabledActionPillTakesNoTaps()

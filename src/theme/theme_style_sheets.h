@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArrayList>
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+class QApplication;
+class QWidget;
+
+// Keeps the colours of the application style sheet current without restyling every widget.
+//
+// The first sheet goes to the application. Setting another one there would restyle every widget
+// of the program (thousands with a thread page open) for a change of colours; instead, each
+// widget that a rule with new values selects (buttons, fields, scroll bars, sliders, menus,
+// tabs, dialogs, tool tips) takes all the rules that select it as a sheet of its own, which
+// goes before the application's, and widgets polished later take theirs as they are polished.
+// A selected widget that has a sheet of its own already keeps it; its parent takes the whole
+// sheet instead, so that what its own sheet leaves open follows the theme too. The palettes
+// that the sheet fixed on the widgets as they were polished follow the application's again.
+class ThemeStyleSheets final : public QObject {
+    Q_OBJECT
+
+public:
+    // The application's, made on first use.
+    static ThemeStyleSheets& of(QApplication& app);
+    // For the style, as it polishes a widget; nothing before the application has one.
+    static void notePolished(QWidget* widget);
+
+    void apply(const QString& sheet);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Rule {
+        // The widget class each selector starts with.
+        QByteArrayList types;
+        QString text;
+        // Its values differ from the application sheet's.
+        bool themed = false;
+    };
+    struct Selection {
+        // All the rules that select the class, or empty when no themed rule does.
+        QString sheet;
+    };
+
+    explicit ThemeStyleSheets(QObject* parent);
+    static std::vector<Rule> split(const QString& sheet);
+    const Selection& selectionFor(const QWidget* widget);
+    void restyle(QWidget* widget);
+    void setSheet(QWidget* widget, const QString& sheet);
+
+    QString m_sheet;
+    std::vector<Rule> m_rules;
+    // Widgets take sheets of their own: the application's sheet is not the current one.
+    bool m_own = false;
+    // By widget class.
+    QHash<const QMetaObject*, Selection> m_selections;
+};
