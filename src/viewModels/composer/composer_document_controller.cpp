@@ -161,7 +161,7 @@ ComposerDocumentController::ComposerDocumentController(QObject* parent)
     , m_tracker(m_document.get())
 {
     m_document->setDocumentMargin(0);
-    connect(m_document.get(), &QTextDocument::contentsChange, this, [this](int, int, int) {
+    connect(m_document.get(), &QTextDocument::contentsChanged, this, [this] {
         if (m_ownEditDepth > 0) {
             return;
         }
