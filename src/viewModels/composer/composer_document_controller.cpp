@@ -466,6 +466,7 @@ void ComposerDocumentController::applyReplace(qsizetype index, qsizetype length,
         OwnEdit edit(*this, join);
         QTextCursor& cursor = edit.cursor();
         const qsizetype end = index + length;
+        const int blocksBefore = m_document->blockCount();
         const QTextBlock endBlock = m_document->findBlock(int(end));
         const bool joinsLines = m_document->findBlock(int(index)) != endBlock;
         const Json endLine = fmt::lineAttributes(endBlock.blockFormat());
@@ -482,7 +483,10 @@ void ComposerDocumentController::applyReplace(qsizetype index, qsizetype length,
         caret.setPosition(cursor.position());
         caret.setKeepPositionOnInsert(true);
         separateBlockEmbeds(index, caret.position());
-        relist(index, caret.position());
+        // Lists change only where lines were made or joined.
+        if (joinsLines || m_document->blockCount() != blocksBefore) {
+            relist(index, caret.position());
+        }
     }
     m_typingEnd = -1;
     setSelectionInternal(after.value_or(ComposerSelection::collapsed(caret.position())));

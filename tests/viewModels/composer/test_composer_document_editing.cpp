@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
 
 #include <functional>
 
@@ -94,6 +96,16 @@ private Q_SLOTS:
             << caret(2) << replaceText(2, 0, u"c"_s)
             << j(R"([{"insert":"ab","attributes":{"link":"mailto:a@vizu.test","italic":true}},{"insert":"c","attributes":{"italic":true}},{"insert":"\n"}])")
             << caret(3);
+        QTest::newRow("text typed after an embed takes none of its formats")
+            << j(R"([{"insert":{"x-inline":1},"attributes":{"bold":true}},{"insert":"\n"}])")
+            << caret(1) << replaceText(1, 0, u"x"_s)
+            << j(R"([{"insert":{"x-inline":1},"attributes":{"bold":true}},{"insert":"x\n"}])")
+            << caret(2);
+        QTest::newRow("a line break typed in a list makes another item")
+            << j(R"([{"insert":"ab"},{"insert":"\n","attributes":{"list":"ordered"}}])") << caret(1)
+            << replaceText(1, 0, u"\n"_s)
+            << j(R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"ordered"}},{"insert":"b"},{"insert":"\n","attributes":{"list":"ordered"}}])")
+            << caret(2);
         QTest::newRow("a typed line break keeps the line's attributes on both lines")
             << j(R"([{"insert":"ab","attributes":{"bold":true}},{"insert":"\n","attributes":{"header":1}}])")
             << caret(1) << replaceText(1, 0, u"\n"_s)
@@ -391,6 +403,28 @@ private Q_SLOTS:
         controller.setSelection(caret(8));
         controller.insertText(u"b"_s);
         QCOMPARE(undoneTo(), u"ahello  \n"_s);
+    }
+
+    // List lines made by typing join their list; a line taken out of it splits it.
+    void typedListLinesShareTheirList()
+    {
+        ComposerDocumentController controller;
+        controller.setDelta(
+            deltaOf(j(R"([{"insert":"ab"},{"insert":"\n","attributes":{"list":"ordered"}}])")),
+            caret(1));
+        controller.insertText(u"\n"_s);
+        controller.insertText(u"\n"_s);
+        QTextDocument* document = controller.document();
+        QCOMPARE(document->blockCount(), 3);
+        const QTextList* list = document->firstBlock().textList();
+        QVERIFY(list);
+        QCOMPARE(list->count(), 3);
+        controller.format(2, 0, u"list"_s, nullptr);
+        QVERIFY(!document->findBlockByNumber(1).textList());
+        QVERIFY(document->findBlockByNumber(2).textList() != list);
+        controller.replace(2, 1, QString());
+        QCOMPARE(document->findBlockByNumber(1).textList(), list);
+        QCOMPARE(list->count(), 2);
     }
 
     // Edits the editor makes on the document itself are seen too.
