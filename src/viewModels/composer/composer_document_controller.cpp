@@ -216,6 +216,9 @@ void ComposerDocumentController::setDelta(const QuillDelta& delta,
     ++m_ownEditDepth;
     m_document->setUndoRedoEnabled(false);
     m_document->clear();
+    m_inlineCache.clear();
+    m_lineCache.clear();
+    m_embedCache.clear();
     QTextCursor cursor(m_document.get());
     insertContent(cursor, content, {});
     setLineAttributes(m_document->lastBlock(), finalLine);
@@ -258,13 +261,60 @@ QString ComposerDocumentController::plainText() const
 
 QuillDelta ComposerDocumentController::delta() const
 {
-    return range(0, length(), nullptr).canonical();
+    return range(0, length(), nullptr);
 }
 
+// Formats never change under their index, so what a format stands for is read once.
+const Json& ComposerDocumentController::cachedInlineAttributes(int index,
+                                                               const QTextFormat& format) const
+{
+    auto found = m_inlineCache.find(index);
+    if (found == m_inlineCache.end()) {
+        found = m_inlineCache.emplace(index, fmt::inlineAttributes(format)).first;
+    }
+    return found->second;
+}
+
+const Json& ComposerDocumentController::cachedLineAttributes(const QTextBlock& block) const
+{
+    const int index = block.blockFormatIndex();
+    auto found = m_lineCache.find(index);
+    if (found == m_lineCache.end()) {
+        found = m_lineCache.emplace(index, fmt::lineAttributes(block.blockFormat())).first;
+    }
+    return found->second;
+}
+
+const QuillOp& ComposerDocumentController::cachedEmbed(int index,
+                                                       const QTextCharFormat& format) const
+{
+    auto found = m_embedCache.find(index);
+    if (found == m_embedCache.end()) {
+        found = m_embedCache.emplace(index, fmt::embedOp(format)).first;
+    }
+    return found->second;
+}
+
+// The operations of a range in canonical form: adjacent texts with equal formats merged.
 QuillDelta ComposerDocumentController::range(qsizetype start, qsizetype end,
                                              std::vector<quint64>* instanceIds) const
 {
     std::vector<QuillOp> ops;
+    QString pending;
+    const Json* pendingAttributes = nullptr;
+    const auto flush = [&] {
+        if (!pending.isEmpty()) {
+            ops.push_back(QuillOp::text(pending, *pendingAttributes));
+            pending.clear();
+        }
+    };
+    const auto append = [&](const QString& text, const Json& attributes) {
+        if (!pending.isEmpty() && *pendingAttributes != attributes) {
+            flush();
+        }
+        pending += text;
+        pendingAttributes = &attributes;
+    };
     for (QTextBlock block = m_document->findBlock(int(start));
          block.isValid() && block.position() < end; block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -276,7 +326,8 @@ QuillDelta ComposerDocumentController::range(qsizetype start, qsizetype end,
             }
             const QTextCharFormat format = fragment.charFormat();
             if (fmt::isEmbed(format)) {
-                const QuillOp embed = fmt::embedOp(format);
+                flush();
+                const QuillOp& embed = cachedEmbed(fragment.charFormatIndex(), format);
                 for (qsizetype i = from; i < to; ++i) {
                     ops.push_back(embed);
                     if (instanceIds) {
@@ -285,15 +336,16 @@ QuillDelta ComposerDocumentController::range(qsizetype start, qsizetype end,
                 }
                 continue;
             }
-            const QString text = fragment.text().mid(from - fragment.position(), to - from);
-            ops.push_back(QuillOp::text(fmt::documentText(text), fmt::inlineAttributes(format)));
+            append(fmt::documentText(
+                       QStringView(fragment.text()).mid(from - fragment.position(), to - from)),
+                   cachedInlineAttributes(fragment.charFormatIndex(), format));
         }
         const qsizetype lineEnd = block.position() + block.length() - 1;
         if (lineEnd >= start && lineEnd < end) {
-            ops.push_back(
-                QuillOp::text(QStringLiteral("\n"), fmt::lineAttributes(block.blockFormat())));
+            append(QStringLiteral("\n"), cachedLineAttributes(block));
         }
     }
+    flush();
     return QuillDelta(std::move(ops));
 }
 

@@ -11,11 +11,14 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 class QMimeData;
 class QTextBlock;
 class QTextDocument;
+class QTextFormat;
+class QTextCharFormat;
 
 // One embed of the document as the editor shows it.
 struct ComposerEmbed {
@@ -140,6 +143,9 @@ private:
     // The offset of the block embed whose line holds the caret position, or -1.
     qsizetype blockEmbedLineAt(qsizetype offset) const;
     QuillDelta range(qsizetype start, qsizetype end, std::vector<quint64>* instanceIds) const;
+    const Json& cachedInlineAttributes(int index, const QTextFormat& format) const;
+    const Json& cachedLineAttributes(const QTextBlock& block) const;
+    const QuillOp& cachedEmbed(int index, const QTextCharFormat& format) const;
     Json inlineAttributesBefore(qsizetype offset) const;
 
     void applyReplace(qsizetype index, qsizetype length, const QuillDelta& content,
@@ -161,6 +167,10 @@ private:
     void notify();
 
     std::unique_ptr<QTextDocument> m_document;
+    // What each format index stands for; cleared when a document is loaded.
+    mutable std::unordered_map<int, Json> m_inlineCache;
+    mutable std::unordered_map<int, Json> m_lineCache;
+    mutable std::unordered_map<int, QuillOp> m_embedCache;
     ComposerSelection m_selection;
     // Follows the document's edits so that the selection keeps its place.
     QTextCursor m_tracker;
