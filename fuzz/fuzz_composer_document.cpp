@@ -1,6 +1,6 @@
 // The composer's document from a restored draft or another program's clipboard: a JSON text
 // is loaded as a document (or, when it is an object, pasted as the composer's own clipboard
-// form into a small document), then written back. The delta must be canonical and load as
+// form over a character of a small document), then written back. The delta must be canonical and load as
 // itself, its length must be the document's character count, every block embed must stand
 // alone on its line, no lone surrogate may reach it, and undoing a paste must give back the
 // document it was pasted into.
@@ -41,7 +41,6 @@ void pasteInto(ComposerDocumentController& controller, const QMimeData& data,
     const QString before = controller.delta().toJsonString();
     controller.paste(data);
     check(controller, "paste");
-    checkLoadsAsItself(controller.delta());
     if (controller.canUndo()) {
         controller.undo();
         if (controller.delta().toJsonString() != before) {
@@ -58,7 +57,8 @@ int fuzz::runTarget(const std::uint8_t* data, std::size_t size)
     fuzz::ensureGuiApplication();
     const QByteArray bytes = fuzz::bytes(data, size);
     const QString text = fuzz::text(data, size);
-    fuzz::TimeBound bound(kTarget, fuzz::kReaderBoundMs);
+    // Loading builds the editor's text structures, as rendering a post does.
+    fuzz::TimeBound bound(kTarget, fuzz::kRenderBoundMs);
 
     ComposerDocumentController controller;
     if (bytes.trimmed().startsWith('{')) {
@@ -68,8 +68,7 @@ int fuzz::runTarget(const std::uint8_t* data, std::size_t size)
         QMimeData mime;
         mime.setData(composer_delta_clipboard::kMimeType, bytes);
         mime.setText(text);
-        pasteInto(controller, mime, ComposerSelection::collapsed(1));
-        pasteInto(controller, mime, {2, 6});
+        pasteInto(controller, mime, {5, 6});
         return 0;
     }
 

@@ -21,6 +21,8 @@ namespace {
 // document of the same run keeps its id.
 std::atomic<quint64> g_lastInstanceId{0};
 
+constexpr int kMaxListItems = 100;
+
 quint64 nextInstanceId()
 {
     return ++g_lastInstanceId;
@@ -64,6 +66,15 @@ QuillDelta prepareContent(const QuillDelta& content)
             continue;
         }
         const QString text = fmt::documentText(op.text());
+        const bool hasLineKeys =
+            op.attributes().is_object() &&
+            std::any_of(op.attributes().items().begin(), op.attributes().items().end(),
+                        [](const auto& item) { return fmt::isLineAttribute(item.key()); });
+        if (!hasLineKeys && moved.empty()) {
+            // Nothing moves: the operation stays whole.
+            ops.push_back(QuillOp::text(text, op.attributes()));
+            continue;
+        }
         qsizetype from = 0;
         while (from <= text.size()) {
             const qsizetype breakAt = text.indexOf(u'\n', from);
@@ -202,7 +213,7 @@ void ComposerDocumentController::setDelta(const Json& operations,
 void ComposerDocumentController::setDelta(const QuillDelta& delta,
                                           std::optional<ComposerSelection> selection)
 {
-    QuillDelta content = prepareContent(delta.canonical()).canonical();
+    QuillDelta content = prepareContent(delta).canonical();
     // The last line break is the document's own end.
     std::vector<QuillOp>& ops = content.ops();
     const Json finalLine = ops.back().attributes();
@@ -220,10 +231,13 @@ void ComposerDocumentController::setDelta(const QuillDelta& delta,
     m_lineCache.clear();
     m_embedCache.clear();
     QTextCursor cursor(m_document.get());
+    // One edit block: cursors skip their layout work until it ends.
+    cursor.beginEditBlock();
     insertContent(cursor, content, {});
     setLineAttributes(m_document->lastBlock(), finalLine);
     separateBlockEmbeds(0, lastPosition());
     relist(0, lastPosition());
+    cursor.endEditBlock();
     m_document->setUndoRedoEnabled(true);
     --m_ownEditDepth;
 
@@ -449,12 +463,13 @@ Json ComposerDocumentController::inlineAttributesBefore(qsizetype offset) const
     if (!fragment.isValid() || fmt::isEmbed(fragment.charFormat())) {
         return nullptr;
     }
-    Json attributes = fmt::inlineAttributes(fragment.charFormat());
+    Json attributes = cachedInlineAttributes(fragment.charFormatIndex(), fragment.charFormat());
     // A link ends where its text ends: text typed after it is no part of it.
     if (attributes.is_object() && attributes.contains("link")) {
         const QTextFragment next = fragmentAt(block, offset);
         const Json nextAttributes =
-            next.isValid() ? fmt::inlineAttributes(next.charFormat()) : Json();
+            next.isValid() ? cachedInlineAttributes(next.charFormatIndex(), next.charFormat())
+                           : Json();
         if (json::member(nextAttributes, "link") != attributes["link"]) {
             attributes.erase("link");
         }
@@ -478,9 +493,15 @@ void ComposerDocumentController::replace(qsizetype index, qsizetype length, cons
             }
         }
     }
-    const Json lineAttributes = fmt::lineAttributes(m_document->findBlock(int(end)).blockFormat());
+    const Json lineAttributes = cachedLineAttributes(m_document->findBlock(int(end)));
     std::vector<QuillOp> ops;
     const QString clean = fmt::documentText(text);
+    if (inlineAttributes == lineAttributes) {
+        // Its line breaks carry what its text carries: one operation.
+        ops.push_back(QuillOp::text(clean, inlineAttributes));
+        applyReplace(start, end - start, QuillDelta(std::move(ops)), {}, after);
+        return;
+    }
     qsizetype from = 0;
     while (from <= clean.size()) {
         const qsizetype breakAt = clean.indexOf(u'\n', from);
@@ -521,7 +542,7 @@ void ComposerDocumentController::applyReplace(qsizetype index, qsizetype length,
         const int blocksBefore = m_document->blockCount();
         const QTextBlock endBlock = m_document->findBlock(int(end));
         const bool joinsLines = m_document->findBlock(int(index)) != endBlock;
-        const Json endLine = fmt::lineAttributes(endBlock.blockFormat());
+        const Json endLine = cachedLineAttributes(endBlock);
         if (length > 0) {
             cursor.setPosition(int(index));
             cursor.setPosition(int(end), QTextCursor::KeepAnchor);
@@ -580,13 +601,18 @@ void ComposerDocumentController::insertContent(QTextCursor& cursor, const QuillD
         }
         const QString text = op.text();
         qsizetype from = 0;
+        int lineFormat = -1;
+        QTextCharFormat textFormat;
         while (from <= text.size()) {
             const qsizetype breakAt = text.indexOf(u'\n', from);
             const qsizetype end = breakAt < 0 ? text.size() : breakAt;
             if (end > from) {
-                const Json line = fmt::lineAttributes(cursor.block().blockFormat());
-                cursor.insertText(text.mid(from, end - from),
-                                  fmt::textFormat(op.attributes(), line));
+                if (cursor.block().blockFormatIndex() != lineFormat) {
+                    lineFormat = cursor.block().blockFormatIndex();
+                    textFormat =
+                        fmt::textFormat(op.attributes(), cachedLineAttributes(cursor.block()));
+                }
+                cursor.insertText(text.mid(from, end - from), textFormat);
             }
             if (breakAt < 0) {
                 break;
@@ -594,7 +620,7 @@ void ComposerDocumentController::insertContent(QTextCursor& cursor, const QuillD
             // The break ends the line so far with its own attributes; the rest of the line
             // keeps the line's.
             const QTextBlock ended = cursor.block();
-            const Json rest = fmt::lineAttributes(ended.blockFormat());
+            const Json rest = cachedLineAttributes(ended);
             cursor.insertBlock(fmt::blockFormat(rest), QTextCharFormat());
             setLineAttributes(cursor.block().previous(), op.attributes());
             from = breakAt + 1;
@@ -604,7 +630,7 @@ void ComposerDocumentController::insertContent(QTextCursor& cursor, const QuillD
 
 void ComposerDocumentController::setLineAttributes(const QTextBlock& block, const Json& attributes)
 {
-    const Json before = fmt::lineAttributes(block.blockFormat());
+    const Json before = cachedLineAttributes(block);
     const Json after = attributes.is_object() && !attributes.empty() ? attributes : Json();
     if (before == after) {
         return;
@@ -626,9 +652,10 @@ void ComposerDocumentController::restyleLine(const QTextBlock& block, const Json
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         if (!fmt::isEmbed(fragment.charFormat())) {
-            runs.emplace_back(
-                fragment,
-                fmt::textFormat(fmt::inlineAttributes(fragment.charFormat()), lineAttributes));
+            runs.emplace_back(fragment,
+                              fmt::textFormat(cachedInlineAttributes(fragment.charFormatIndex(),
+                                                                     fragment.charFormat()),
+                                              lineAttributes));
         }
     }
     QTextCursor cursor(m_document.get());
@@ -676,9 +703,8 @@ void ComposerDocumentController::separateBlockEmbeds(qsizetype from, qsizetype t
 
 void ComposerDocumentController::relist(qsizetype from, qsizetype to)
 {
-    const auto isListLine = [](const QTextBlock& block) {
-        return block.isValid() &&
-               !fmt::listKind(fmt::lineAttributes(block.blockFormat())).isEmpty();
+    const auto isListLine = [this](const QTextBlock& block) {
+        return block.isValid() && !fmt::listKind(cachedLineAttributes(block)).isEmpty();
     };
     QTextBlock first = m_document->findBlock(int(std::clamp<qsizetype>(from, 0, lastPosition())));
     QTextBlock last = m_document->findBlock(int(std::clamp<qsizetype>(to, 0, lastPosition())));
@@ -691,7 +717,7 @@ void ComposerDocumentController::relist(qsizetype from, qsizetype to)
     std::array<QTextList*, 9> open{};
     std::set<QTextList*> claimed;
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
-        const Json attributes = fmt::lineAttributes(block.blockFormat());
+        const Json attributes = cachedLineAttributes(block);
         if (fmt::listKind(attributes).isEmpty()) {
             open.fill(nullptr);
             if (block.textList()) {
@@ -710,6 +736,11 @@ void ComposerDocumentController::relist(qsizetype from, qsizetype to)
                        list->format().indent() == wanted.indent();
             };
             QTextList* list = open[std::size_t(indent)];
+            // Every item added to a list touches all its items, so long runs are held as
+            // several lists of a bounded size.
+            if (list && list->count() >= kMaxListItems && block.textList() != list) {
+                list = nullptr;
+            }
             if (!fits(list)) {
                 list = block.textList();
                 if (!fits(list) || claimed.contains(list)) {
@@ -754,7 +785,7 @@ void ComposerDocumentController::format(qsizetype index, qsizetype length, const
             std::vector<Run> runs;
             for (QTextBlock block = m_document->findBlock(int(start));
                  block.isValid() && block.position() < end; block = block.next()) {
-                const Json line = fmt::lineAttributes(block.blockFormat());
+                const Json line = cachedLineAttributes(block);
                 for (auto it = block.begin(); !it.atEnd(); ++it) {
                     const QTextFragment fragment = it.fragment();
                     const qsizetype from = std::max<qsizetype>(fragment.position(), start);
@@ -763,8 +794,8 @@ void ComposerDocumentController::format(qsizetype index, qsizetype length, const
                     if (from >= to || fmt::isEmbed(fragment.charFormat())) {
                         continue;
                     }
-                    Json attributes =
-                        attributesObject(fmt::inlineAttributes(fragment.charFormat()));
+                    Json attributes = attributesObject(
+                        cachedInlineAttributes(fragment.charFormatIndex(), fragment.charFormat()));
                     if (value.is_null()) {
                         attributes.erase(key);
                     } else {
@@ -787,7 +818,7 @@ void ComposerDocumentController::format(qsizetype index, qsizetype length, const
         const QTextBlock last = m_document->findBlock(int(std::max(start, end - 1)));
         for (QTextBlock block = m_document->findBlock(int(start)); block.isValid();
              block = block.next()) {
-            Json attributes = attributesObject(fmt::lineAttributes(block.blockFormat()));
+            Json attributes = attributesObject(cachedLineAttributes(block));
             if (value.is_null()) {
                 attributes.erase(key);
             } else {
@@ -826,14 +857,13 @@ Json ComposerDocumentController::selectionStyle() const
                 }
             }
         }
-        lineShared =
-            attributesObject(fmt::lineAttributes(m_document->findBlock(int(start)).blockFormat()));
+        lineShared = attributesObject(cachedLineAttributes(m_document->findBlock(int(start))));
     } else {
         bool firstRun = true;
         bool firstLine = true;
         for (QTextBlock block = m_document->findBlock(int(start));
              block.isValid() && block.position() < end; block = block.next()) {
-            const Json line = attributesObject(fmt::lineAttributes(block.blockFormat()));
+            const Json line = attributesObject(cachedLineAttributes(block));
             lineShared = firstLine ? line : intersect(lineShared, line);
             firstLine = false;
             for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -842,8 +872,8 @@ Json ComposerDocumentController::selectionStyle() const
                     fragment.position() >= end || fmt::isEmbed(fragment.charFormat())) {
                     continue;
                 }
-                const Json attributes =
-                    attributesObject(fmt::inlineAttributes(fragment.charFormat()));
+                const Json attributes = attributesObject(
+                    cachedInlineAttributes(fragment.charFormatIndex(), fragment.charFormat()));
                 inlineShared = firstRun ? attributes : intersect(inlineShared, attributes);
                 firstRun = false;
             }
@@ -868,13 +898,15 @@ ComposerDocumentController::linkAt(const ComposerSelection& selection) const
     }
     const qsizetype start = clampOffset(selection.start());
     const QTextBlock block = m_document->findBlock(int(start));
-    const auto linkOf = [&block](qsizetype position) -> Json {
+    const auto linkOf = [this, &block](qsizetype position) -> Json {
         if (position < block.position() || position >= block.position() + block.length() - 1) {
             return nullptr;
         }
         const QTextFragment fragment = fragmentAt(block, position);
         return fragment.isValid() && !fmt::isEmbed(fragment.charFormat())
-                   ? json::member(fmt::inlineAttributes(fragment.charFormat()), "link")
+                   ? json::member(
+                         cachedInlineAttributes(fragment.charFormatIndex(), fragment.charFormat()),
+                         "link")
                    : Json();
     };
     qsizetype probe = selection.isCollapsed() ? start - 1 : start;
@@ -892,7 +924,8 @@ ComposerDocumentController::linkAt(const ComposerSelection& selection) const
         const QTextFragment fragment = it.fragment();
         const bool carries =
             !fmt::isEmbed(fragment.charFormat()) &&
-            json::member(fmt::inlineAttributes(fragment.charFormat()), "link") == link;
+            json::member(cachedInlineAttributes(fragment.charFormatIndex(), fragment.charFormat()),
+                         "link") == link;
         if (!carries) {
             if (runStart >= 0 && runEnd > probe) {
                 break;
