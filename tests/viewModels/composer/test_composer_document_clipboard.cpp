@@ -115,6 +115,9 @@ private Q_SLOTS:
             << j(R"([{"insert":"ab\n"}])");
         QTest::newRow("malformed own payload")
             << own("{\"format\":\"pelorand-delta\",") << j(R"([{"insert":"aTEXTb\n"}])");
+        QTest::newRow("malformed own payload, text with carriage returns")
+            << own("{\"format\":\"pelorand-delta\",\"version\":1,\"ops\":o", u"x\r\r\ny"_s)
+            << j(R"([{"insert":"ax\n\nyb\n"}])");
         QTest::newRow("another version")
             << own(payloadOf(j(R"([{"insert":"x"}])"), 2)) << j(R"([{"insert":"aTEXTb\n"}])");
         QTest::newRow("operations not a list")

@@ -8,6 +8,7 @@
 #include <QTextList>
 
 #include <functional>
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -425,6 +426,36 @@ private Q_SLOTS:
         controller.replace(2, 1, QString());
         QCOMPARE(document->findBlockByNumber(1).textList(), list);
         QCOMPARE(list->count(), 2);
+    }
+
+    // A long run of list lines is held as several lists of a bounded size, so that each line
+    // added stays cheap; the lines keep their attributes.
+    void longListsAreBounded()
+    {
+        QString text;
+        for (int i = 0; i < 250; ++i) {
+            text += u"x\n"_s;
+        }
+        ComposerDocumentController controller;
+        controller.setDelta(
+            deltaOf(j(R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"bullet"}}])")),
+            caret(1));
+        controller.insertText(text);
+        QTextDocument* document = controller.document();
+        QCOMPARE(document->blockCount(), 251);
+        std::set<const QTextList*> lists;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            QVERIFY(block.textList());
+            QVERIFY(block.textList()->count() <= 100);
+            lists.insert(block.textList());
+        }
+        QCOMPARE(lists.size(), std::size_t(3));
+        const std::vector<QuillDelta::Line> lines = controller.delta().lines();
+        QCOMPARE(lines.size(), std::size_t(251));
+        for (const QuillDelta::Line& line : lines) {
+            QCOMPARE(json::dumpToString(line.attributes), u"{\"list\":\"bullet\"}"_s);
+        }
+        QCOMPARE(composerDocumentFault(controller), QString());
     }
 
     // Edits the editor makes on the document itself are seen too.
