@@ -73,10 +73,10 @@ ComposerCollapsedSelection collapsedSelectionAfterBlockEmbed(qsizetype offset,
 
 std::optional<ComposerCollapsedSelection>
 normalizedCollapsedSelectionForBlockEmbeds(const QuillDelta& delta, const QString& plainText,
-                                           const ComposerTextSelection& selection)
+                                           const ComposerSelection& selection)
 {
-    const qsizetype e = selection.extentOffset;
-    if (selection.baseOffset != e || e < 0 || e > plainText.size()) {
+    const qsizetype e = selection.extent;
+    if (selection.base != e || e < 0 || e > plainText.size()) {
         return std::nullopt;
     }
     const auto a = selection.affinity;

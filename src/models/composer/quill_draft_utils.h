@@ -1,26 +1,17 @@
 #pragma once
 
+#include "models/composer/composer_selection.h"
 #include "models/composer/quill_delta.h"
 
 #include <QString>
 
 #include <optional>
 
-// Which side of the offset a collapsed caret belongs to.
-enum class ComposerTextAffinity { upstream, downstream };
-
 struct ComposerCollapsedSelection {
     qsizetype offset = 0;
     ComposerTextAffinity affinity = ComposerTextAffinity::downstream;
     friend bool operator==(const ComposerCollapsedSelection&,
                            const ComposerCollapsedSelection&) = default;
-};
-
-// The editor's current selection: base and extent offsets and the caret's affinity.
-struct ComposerTextSelection {
-    qsizetype baseOffset = 0;
-    qsizetype extentOffset = 0;
-    ComposerTextAffinity affinity = ComposerTextAffinity::downstream;
 };
 
 // Whether a document holds anything worth sending: a text other than white space and line
@@ -39,4 +30,4 @@ ComposerCollapsedSelection collapsedSelectionAfterBlockEmbed(qsizetype offset,
 // none when the caret may stay where it is.
 std::optional<ComposerCollapsedSelection>
 normalizedCollapsedSelectionForBlockEmbeds(const QuillDelta& delta, const QString& plainText,
-                                           const ComposerTextSelection& selection);
+                                           const ComposerSelection& selection);
