@@ -41,3 +41,25 @@ inline QString composerDocumentFault(const ComposerDocumentController& controlle
     }
     return {};
 }
+
+// Short forms for the composer document tests' JSON texts.
+namespace composerTestText {
+
+// A JSON text written as a raw literal.
+inline QString j(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+inline QuillDelta deltaOf(const QString& json)
+{
+    return QuillDelta::fromJsonString(json);
+}
+
+// The canonical compact form of a delta's JSON text.
+inline QString compact(const QString& json)
+{
+    return deltaOf(json).canonical().toJsonString();
+}
+
+} // namespace composerTestText

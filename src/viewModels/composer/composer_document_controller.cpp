@@ -981,26 +981,27 @@ bool ComposerDocumentController::canRedo() const
 
 void ComposerDocumentController::undo()
 {
-    if (!canUndo()) {
-        return;
+    if (canUndo()) {
+        stepHistory(false);
     }
-    QTextCursor cursor(m_document.get());
-    ++m_ownEditDepth;
-    m_document->undo(&cursor);
-    --m_ownEditDepth;
-    m_typingEnd = -1;
-    setSelectionInternal(ComposerSelection::collapsed(cursor.position()));
-    notify();
 }
 
 void ComposerDocumentController::redo()
 {
-    if (!canRedo()) {
-        return;
+    if (canRedo()) {
+        stepHistory(true);
     }
+}
+
+void ComposerDocumentController::stepHistory(bool forward)
+{
     QTextCursor cursor(m_document.get());
     ++m_ownEditDepth;
-    m_document->redo(&cursor);
+    if (forward) {
+        m_document->redo(&cursor);
+    } else {
+        m_document->undo(&cursor);
+    }
     --m_ownEditDepth;
     m_typingEnd = -1;
     setSelectionInternal(ComposerSelection::collapsed(cursor.position()));

@@ -163,6 +163,8 @@ private:
     void removeBlockEmbedLine(qsizetype embed, qsizetype caret);
     quint64 pastedInstanceId(quint64 given, const std::set<quint64>& live) const;
 
+    // One step back (or forward) through the undo stack; the caret goes where it ended.
+    void stepHistory(bool forward);
     void setSelectionInternal(const ComposerSelection& selection);
     void notify();
 

@@ -15,20 +15,9 @@ Q_DECLARE_METATYPE(MimeFill)
 
 namespace {
 
-QString j(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-QuillDelta deltaOf(const QString& json)
-{
-    return QuillDelta::fromJsonString(json);
-}
-
-QString compact(const QString& json)
-{
-    return deltaOf(json).canonical().toJsonString();
-}
+using composerTestText::compact;
+using composerTestText::deltaOf;
+using composerTestText::j;
 
 const QString kMime = composer_delta_clipboard::kMimeType;
 

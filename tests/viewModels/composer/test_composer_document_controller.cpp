@@ -13,21 +13,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A JSON text written as a raw literal.
-QString j(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-QuillDelta deltaOf(const QString& json)
-{
-    return QuillDelta::fromJsonString(json);
-}
-
-QString compact(const QString& json)
-{
-    return deltaOf(json).canonical().toJsonString();
-}
+using composerTestText::compact;
+using composerTestText::deltaOf;
+using composerTestText::j;
 
 QString fixture(const QString& name)
 {

@@ -18,21 +18,9 @@ Q_DECLARE_METATYPE(ComposerSelection)
 
 namespace {
 
-// A JSON text written as a raw literal.
-QString j(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-QuillDelta deltaOf(const QString& json)
-{
-    return QuillDelta::fromJsonString(json);
-}
-
-QString compact(const QString& json)
-{
-    return deltaOf(json).canonical().toJsonString();
-}
+using composerTestText::compact;
+using composerTestText::deltaOf;
+using composerTestText::j;
 
 ComposerSelection caret(qsizetype offset,
                         ComposerTextAffinity affinity = ComposerTextAffinity::downstream)
