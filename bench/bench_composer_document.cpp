@@ -252,8 +252,8 @@ int main(int argc, char* argv[])
                 "HTML; median of %d warm runs\n",
                 qlonglong(document.size()), qlonglong(document.length()), qlonglong(postHtmlSize),
                 runs);
-    std::printf("  processors + delta to post HTML: %.2f ms, %.2f ms of CPU (target < 20 ms)\n",
-                exportMs.wallMs, exportMs.cpuMs);
+    std::printf("  processors + delta to post HTML: %.2f ms, %.2f ms of CPU\n", exportMs.wallMs,
+                exportMs.cpuMs);
 
     const auto normalized =
         service.buildNormalizedRichTextDocument(processors.process(document, context), 7880021);
@@ -266,8 +266,18 @@ int main(int argc, char* argv[])
         (void)json::dump(jsonV3Export.exportDocumentMap(normalized)).size();
     });
     std::printf("  web-editor HTML (thread and reply) and JSON v3 of its normalized body: %.2f ms, "
-                "%.2f ms of CPU (target < 20 ms)\n",
+                "%.2f ms of CPU\n",
                 formsMs.wallMs, formsMs.cpuMs);
+    const Medians threeFormsMs = medianMs(runs, [&] {
+        (void)normalized.toHtml().size();
+        (void)contentExport.exportDocument(normalized).size();
+        (void)contentExport.exportDocument(normalized, ContentExportService::replyOptions()).size();
+        (void)json::dump(jsonV3Export.exportDocumentMap(normalized)).size();
+    });
+    std::printf(
+        "  the three forms (post HTML, web-editor HTML for thread and reply, JSON v3) of the "
+        "normalized document: %.2f ms, %.2f ms of CPU (target < 20 ms)\n",
+        threeFormsMs.wallMs, threeFormsMs.cpuMs);
 
     const QString postHtml = normalized.toHtml();
     QuillDelta fromPostHtml;
