@@ -1026,14 +1026,22 @@ void ComposerDocumentController::removeBlockEmbedLine(qsizetype embed, qsizetype
     }
 }
 
-void ComposerDocumentController::handleBackspace()
+bool ComposerDocumentController::removeSelectedRange()
 {
     if (!m_selection.isValid()) {
-        return;
+        return true;
     }
-    if (!m_selection.isCollapsed()) {
-        const qsizetype start = m_selection.start();
-        removeRange(start, m_selection.end(), start);
+    if (m_selection.isCollapsed()) {
+        return false;
+    }
+    const qsizetype start = m_selection.start();
+    removeRange(start, m_selection.end(), start);
+    return true;
+}
+
+void ComposerDocumentController::handleBackspace()
+{
+    if (removeSelectedRange()) {
         return;
     }
     const qsizetype caret = m_selection.extent;
@@ -1066,12 +1074,7 @@ void ComposerDocumentController::handleBackspace()
 
 void ComposerDocumentController::handleDelete()
 {
-    if (!m_selection.isValid()) {
-        return;
-    }
-    if (!m_selection.isCollapsed()) {
-        const qsizetype start = m_selection.start();
-        removeRange(start, m_selection.end(), start);
+    if (removeSelectedRange()) {
         return;
     }
     const qsizetype caret = m_selection.extent;

@@ -159,6 +159,9 @@ private:
     void separateBlockEmbeds(qsizetype from, qsizetype to);
     void relist(qsizetype from, qsizetype to);
     void removeRange(qsizetype start, qsizetype end, qsizetype caret);
+    // What Backspace and Delete do to a selected range: removes it. True when the key is
+    // done (a range was removed, or there is no selection), false for a caret.
+    bool removeSelectedRange();
     // Removes a block embed and its line.
     void removeBlockEmbedLine(qsizetype embed, qsizetype caret);
     quint64 pastedInstanceId(quint64 given, const std::set<quint64>& live) const;
