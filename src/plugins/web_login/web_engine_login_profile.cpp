@@ -2,11 +2,18 @@
 
 #include "plugins/web_login/login_web_page.h"
 
+#include <QCoreApplication>
+#include <QDebug>
 #include <QOpenGLContext>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+// Exported by QtGui for the modules that share GL contexts (Qt Quick, the web engine); not in
+// its public headers.
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace {
 
@@ -21,6 +28,22 @@ void addChromiumSwitches(const QString& switches, const char* present)
     }
     flags = QByteArray(flags.trimmed() + ' ' + switches.toLatin1()).trimmed();
     qputenv(kChromiumFlags, flags);
+}
+
+// The web engine reads the application's shared GL context when its first profile starts and
+// fails without one. QGuiApplication makes it at start when asked to (and so loads OpenGL with
+// the program); the program does not ask, so it is made here, when the login page first opens,
+// as QGuiApplication would. When no context can be created the engine draws in software.
+void ensureGlobalShareContext()
+{
+    if (qt_gl_global_share_context()) {
+        return;
+    }
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    if (!context->create()) {
+        qWarning().noquote() << "Failed to create a shared OpenGL context for the login web view";
+    }
+    qt_gl_set_global_share_context(context);
 }
 
 class EngineView final : public WebLoginView {
@@ -51,12 +74,7 @@ WebEngineLoginProfile::WebEngineLoginProfile(Options options)
     : m_options(std::move(options))
 {
     addChromiumSwitches(m_options.proxySwitches, "--proxy-server");
-    // Chromium hands its GPU frames to Qt through a GL context shared from the application's
-    // start, which the program does not make: nothing starts OpenGL before a login page opens.
-    // Without one, Chromium draws in software, which serves a login form well.
-    if (!QOpenGLContext::globalShareContext()) {
-        addChromiumSwitches(QStringLiteral("--disable-gpu"), "--disable-gpu");
-    }
+    ensureGlobalShareContext();
 
     // Without a storage name the profile is off the record: nothing reaches the disk.
     m_profile = new QWebEngineProfile(this);
