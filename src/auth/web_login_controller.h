@@ -1,5 +1,6 @@
 #pragma once
 
+#include "auth/web_login_browser.h"
 #include "network/forum_endpoints.h"
 #include "utils/clock.h"
 
@@ -16,14 +17,13 @@
 class AuthCookieJar;
 class AuthSessionManager;
 class BbsCommunityCookieBootstrapService;
-class WebLoginBrowser;
 class WebLoginCookieStore;
 class WebLoginSessionValidator;
 
 // The rules of the web login page without the web view: it watches the browser's events,
 // stops the forum's post-login redirects, and synchronises the captured cookies into the
 // session, by itself after a redirect or when asked.
-class WebLoginController final : public QObject {
+class WebLoginController final : public QObject, public WebLoginBrowserEvents {
     Q_OBJECT
 
 public:
@@ -78,18 +78,16 @@ public:
 
     // Web view events.
     void attachBrowser(WebLoginBrowser* browser);
-    void onLoadStarted(const QUrl& url);
-    void onLoadStopped(const QUrl& url);
-    void onLoadProgress(int percent);
-    void onHistoryChanged(const QUrl& url);
-    void onResourceLoaded(const QUrl& url);
-    void onWindowCloseRequested();
-    // The page asked for a new window; it is opened in the one web view instead.
-    void onNewWindowRequested(const QUrl& url);
-    void onLoadError();
-    void onHttpError(std::optional<int> statusCode);
-    // Answers whether the web view may follow the navigation.
-    bool onNavigationRequested(const QUrl& url, bool isMainFrame);
+    void onLoadStarted(const QUrl& url) override;
+    void onLoadStopped(const QUrl& url) override;
+    void onLoadProgress(int percent) override;
+    void onHistoryChanged(const QUrl& url) override;
+    void onResourceLoaded(const QUrl& url) override;
+    void onWindowCloseRequested() override;
+    void onNewWindowRequested(const QUrl& url) override;
+    void onLoadError() override;
+    void onHttpError(std::optional<int> statusCode) override;
+    bool onNavigationRequested(const QUrl& url, bool isMainFrame) override;
 
     // Actions of the page's buttons.
     QCoro::Task<> syncLoginState(bool autoTriggered = false);

@@ -22,6 +22,7 @@
 #include "widgets/auth/web_login_profile.h"
 #include "widgets/common/floating_snack_bar.h"
 
+#include <QOpenGLContext>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -155,6 +156,14 @@ private Q_SLOTS:
         QVERIFY(onlyTheList());
         // The web engine starts with the first login page, not with the program.
         QVERIFY(!context.isCreated(typeid(WebLoginProfile)));
+        // Nor is its library in the process, nor a shared GL context asked for.
+        QVERIFY(!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+        QVERIFY(!QOpenGLContext::globalShareContext());
+        if (QFile::exists(QStringLiteral("/proc/self/maps"))) {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            QVERIFY(maps.open(QIODevice::ReadOnly));
+            QVERIFY(!maps.readAll().contains("libQt6WebEngineCore"));
+        }
         // The database file is opened by the first query, not by start-up.
         QVERIFY(!QFile::exists(app->services->appDatabase->filePath()));
         // The install report question comes after the first frame.

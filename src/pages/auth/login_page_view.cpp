@@ -2,6 +2,7 @@
 
 #include "auth/auth_session_manager.h"
 #include "auth/bbs_community_cookie_bootstrap_service.h"
+#include "auth/web_login_browser.h"
 #include "auth/web_login_controller.h"
 #include "auth/web_login_cookie_store.h"
 #include "auth/web_login_session_validator.h"
@@ -12,7 +13,6 @@
 #include "utils/app_context.h"
 #include "utils/detach.h"
 #include "viewModels/user/current_user_profile_view_model.h"
-#include "widgets/auth/login_web_page.h"
 #include "widgets/auth/web_login_profile.h"
 #include "widgets/common/circular_spinner.h"
 #include "widgets/common/flow_layout.h"
@@ -27,7 +27,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-#include <QWebEngineView>
 
 namespace {
 
@@ -221,13 +220,21 @@ LoginPageView::LoginPageView(AppContext& context, QWidget* parent)
 
     auto* frame = new WebFrame(this);
     frame->setObjectName(QStringLiteral("login-web-frame"));
-    m_webView = new QWebEngineView(frame);
-    m_webView->setObjectName(QStringLiteral("login-web-view"));
-    m_webPage = new LoginWebPage(web.profile(), m_controller, this);
-    web.adoptPage(m_webPage);
-    connect(&web, &WebLoginProfile::releasing, this, &LoginPageView::releaseWebView);
-    m_webView->setPage(m_webPage);
-    frame->setView(m_webView);
+    m_view = web.createView(*m_controller, m_controller, frame);
+    if (m_view) {
+        m_webView = m_view->widget();
+        m_webView->setObjectName(QStringLiteral("login-web-view"));
+        connect(&web, &WebLoginProfile::releasing, this, &LoginPageView::releaseWebView);
+        frame->setView(m_webView);
+    } else {
+        m_missingModule = new QLabel(WebLoginProfile::moduleMissingText, frame);
+        m_missingModule->setObjectName(QStringLiteral("login-web-missing"));
+        m_missingModule->setAlignment(Qt::AlignCenter);
+        m_missingModule->setWordWrap(true);
+        m_missingModule->setTextFormat(Qt::PlainText);
+        m_missingModule->setContentsMargins(24, 24, 24, 24);
+        frame->setView(m_missingModule);
+    }
 
     auto* body = new QWidget(this);
     auto* bodyLayout = new QVBoxLayout(body);
@@ -277,8 +284,10 @@ LoginPageView::LoginPageView(AppContext& context, QWidget* parent)
     updateButtons();
     updateProgress();
 
-    m_controller->attachBrowser(&m_webPage->browser());
-    m_webPage->load(m_controller->loginUri());
+    if (m_view) {
+        m_controller->attachBrowser(&m_view->browser());
+        m_view->browser().load(m_controller->loginUri());
+    }
 }
 
 LoginPageView::~LoginPageView()
@@ -289,9 +298,8 @@ LoginPageView::~LoginPageView()
 void LoginPageView::releaseWebView()
 {
     m_controller->dispose();
-    // The view goes before its page, and the page before the profile.
-    delete m_webView.data();
-    delete m_webPage.data();
+    // The view and its page go before the profile.
+    m_view.reset();
 }
 
 void LoginPageView::updateButtons()
@@ -328,6 +336,10 @@ void LoginPageView::applyStyle()
     setTextColor(m_hint, scheme.onSurface);
     m_status->setFont(PelorandThemeContext::font(this, TextRole::bodySmall));
     setTextColor(m_status, scheme.onSurfaceVariant);
+    if (m_missingModule) {
+        m_missingModule->setFont(PelorandThemeContext::font(this, TextRole::bodyLarge));
+        setTextColor(m_missingModule, scheme.error);
+    }
     const QColor disabled = withAlpha(scheme.onSurface, 0.38);
     if (!m_controller->isSyncing()) {
         m_syncButton->setIcon(glyphIcon(appIcons::cookie, scheme.onPrimary, disabled));

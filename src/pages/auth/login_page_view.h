@@ -1,11 +1,11 @@
 #pragma once
 
-#include "widgets/auth/login_web_page.h"
 #include "widgets/common/page_scaffold.h"
 
 #include <QPointer>
 #include <QUrl>
-#include <QWebEngineView>
+
+#include <memory>
 
 class AppContext;
 class LinearProgressIndicator;
@@ -14,6 +14,7 @@ class QPushButton;
 class QVariantAnimation;
 class SnackBarHost;
 class WebLoginController;
+class WebLoginView;
 struct ForumEndpoints;
 
 // The "/login" page: the forum's own login page in a web view, with the hint card, its status
@@ -30,7 +31,8 @@ public:
     static QUrl loginUri(const ForumEndpoints& endpoints);
 
     WebLoginController& controller() { return *m_controller; }
-    QWebEngineView* webView() const { return m_webView; }
+    // The web view; null when the web login module could not be loaded, and the page says so.
+    QWidget* webView() const { return m_webView; }
 
 Q_SIGNALS:
     // The login is stored: close this page with the result true, or go to the thread list when
@@ -52,8 +54,10 @@ private:
     QPushButton* m_reloadButton;
     QPushButton* m_restartButton;
     LinearProgressIndicator* m_progress;
-    QPointer<QWebEngineView> m_webView;
-    QPointer<LoginWebPage> m_webPage;
+    std::unique_ptr<WebLoginView> m_view;
+    QPointer<QWidget> m_webView;
+    // Says that the web view cannot be shown; null when it is.
+    QLabel* m_missingModule = nullptr;
     SnackBarHost* m_snackBars;
     QVariantAnimation* m_spinner;
 };

@@ -2,22 +2,16 @@
 
 #include "network/auth_interceptor.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QPluginLoader>
 #include <QRegularExpression>
-#include <QWebEngineCookieStore>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
 
-namespace {
-
-constexpr const char* kChromiumFlags = "QTWEBENGINE_CHROMIUM_FLAGS";
-
-} // namespace
-
-WebLoginProfile::WebLoginProfile(ForumEndpoints endpoints, QObject* parent)
+WebLoginProfile::WebLoginProfile(ForumEndpoints endpoints, QString moduleDirectory, QObject* parent)
     : QObject(parent)
     , m_endpoints(std::move(endpoints))
+    , m_moduleDirectory(std::move(moduleDirectory))
     , m_mirror(new BrowserCookieMirror(m_endpoints, Clock::system(), this))
 {
     m_mirror->setDeleteAllHandler([this] { deleteWebCookies(); });
@@ -27,10 +21,8 @@ WebLoginProfile::~WebLoginProfile()
 {
     // A profile must outlive its pages, and a view its page.
     Q_EMIT releasing();
-    for (const QPointer<QWebEnginePage>& page : std::as_const(m_pages)) {
-        delete page.data();
-    }
-    delete m_profile;
+    m_engine.reset();
+    // The module stays loaded: the web engine cannot be unloaded from a running program.
 }
 
 QString WebLoginProfile::proxySwitches(const ForumEndpoints& endpoints)
@@ -46,47 +38,59 @@ QString WebLoginProfile::proxySwitches(const ForumEndpoints& endpoints)
         .arg(endpoints.proxyPort);
 }
 
-QWebEngineProfile* WebLoginProfile::profile()
+bool WebLoginProfile::start()
 {
-    if (m_profile) {
-        return m_profile;
+    if (m_engine) {
+        return true;
     }
-    // The web engine reads its switches once, when the first profile starts it.
-    const QString proxy = proxySwitches(m_endpoints);
-    if (!proxy.isEmpty()) {
-        QByteArray flags = qgetenv(kChromiumFlags);
-        if (!flags.contains("--proxy-server")) {
-            flags = QByteArray(flags.trimmed() + ' ' + proxy.toLatin1()).trimmed();
-            qputenv(kChromiumFlags, flags);
-        }
-    } else if (!m_endpoints.proxyHost.isEmpty()) {
+    if (m_loadFailed) {
+        return false;
+    }
+    const QString directory =
+        m_moduleDirectory.isEmpty() ? QCoreApplication::applicationDirPath() : m_moduleDirectory;
+    m_loader =
+        std::make_unique<QPluginLoader>(QDir(directory).filePath(QString::fromLatin1(moduleName)));
+    auto* factory = qobject_cast<WebLoginEngineFactory*>(m_loader->instance());
+    if (!factory) {
+        qWarning().noquote() << "Failed to load the web login module from" << directory << ":"
+                             << m_loader->errorString();
+        m_loadFailed = true;
+        return false;
+    }
+
+    WebLoginEngine::Options options;
+    options.userAgent = QString::fromLatin1(AuthInterceptor::userAgent);
+    options.proxySwitches = proxySwitches(m_endpoints);
+    if (options.proxySwitches.isEmpty() && !m_endpoints.proxyHost.isEmpty()) {
         qWarning().noquote() << "Failed to use the proxy for the login web view: invalid host";
     }
-
-    // Without a storage name the profile is off the record: nothing reaches the disk.
-    m_profile = new QWebEngineProfile(this);
-    m_profile->setHttpUserAgent(QString::fromLatin1(AuthInterceptor::userAgent));
-    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    m_profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
-
-    QWebEngineCookieStore* cookies = m_profile->cookieStore();
-    connect(cookies, &QWebEngineCookieStore::cookieAdded, m_mirror,
-            &BrowserCookieMirror::addCookie);
-    connect(cookies, &QWebEngineCookieStore::cookieRemoved, m_mirror,
-            &BrowserCookieMirror::removeCookie);
-    return m_profile;
+    options.cookieAdded = [mirror = QPointer(m_mirror)](const QNetworkCookie& cookie) {
+        if (mirror) {
+            mirror->addCookie(cookie);
+        }
+    };
+    options.cookieRemoved = [mirror = QPointer(m_mirror)](const QNetworkCookie& cookie) {
+        if (mirror) {
+            mirror->removeCookie(cookie);
+        }
+    };
+    m_engine = factory->createEngine(std::move(options));
+    return m_engine != nullptr;
 }
 
-void WebLoginProfile::adoptPage(QWebEnginePage* page)
+std::unique_ptr<WebLoginView> WebLoginProfile::createView(WebLoginBrowserEvents& events,
+                                                          QObject* guard, QWidget* parent)
 {
-    m_pages.removeAll(nullptr);
-    m_pages.append(page);
+    if (!start()) {
+        return nullptr;
+    }
+    return m_engine->createView(events, guard, parent);
 }
 
 void WebLoginProfile::deleteWebCookies()
 {
     m_mirror->clear();
-    if (m_profile) {
-        m_profile->cookieStore()->deleteAllCookies();
+    if (m_engine) {
+        m_engine->deleteAllCookies();
     }
 }

@@ -9,6 +9,7 @@
 #include "support/stored_cookie_names.h"
 #include "support/task_runner.h"
 #include "support/ui/app_router_harness.h"
+#include "support/ui/web_login_module.h"
 #include "support/ui/web_test_forum.h"
 #include "utils/app_context.h"
 #include "utils/json.h"
@@ -16,6 +17,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -37,6 +39,13 @@ QCoro::Task<> keep(QCoro::Task<bool> task, std::shared_ptr<Outcome> outcome)
 {
     outcome->value = co_await std::move(task);
     outcome->done = true;
+}
+
+// The page of the web view that the login page shows.
+QWebEnginePage* webPageOf(const LoginPageView& page)
+{
+    auto* view = qobject_cast<QWebEngineView*>(page.webView());
+    return view ? view->page() : nullptr;
 }
 
 void fillAndSubmitTheForm(QWebEnginePage* page)
@@ -61,10 +70,11 @@ private:
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<LoginPageView> m_page;
 
-    QString statusText() const
+    static QString statusTextOf(const LoginPageView& page)
     {
-        return m_page->findChild<QLabel*>(QStringLiteral("login-status"))->text();
+        return page.findChild<QLabel*>(QStringLiteral("login-status"))->text();
     }
+    QString statusText() const { return statusTextOf(*m_page); }
 
     // Opens the page and waits for the passport's login form.
     bool openPage()
@@ -72,17 +82,21 @@ private:
         m_page = std::make_unique<LoginPageView>(*m_context);
         m_page->resize(960, 760);
         m_page->show();
-        QSignalSpy loaded(m_page->webView()->page(), &QWebEnginePage::loadFinished);
+        QWebEnginePage* page = webPageOf(*m_page);
+        if (!page) {
+            return false;
+        }
+        QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
         return loaded.wait(kWebTimeoutMs) || !loaded.isEmpty();
     }
 
-    void signInOnTheForm() { fillAndSubmitTheForm(m_page->webView()->page()); }
+    void signInOnTheForm() { fillAndSubmitTheForm(webPageOf(*m_page)); }
 
 private Q_SLOTS:
     void initTestCase()
     {
         m_endpoints = webTestEndpoints();
-        m_web = std::make_unique<WebLoginProfile>(m_endpoints);
+        m_web = std::make_unique<WebLoginProfile>(m_endpoints, webLoginModuleDirectory());
     }
 
     void init()
@@ -171,7 +185,7 @@ private Q_SLOTS:
                                   QStringLiteral("已阻止登录页打开论坛以外的网站：evil.example"),
                                   kWebTimeoutMs);
         QVERIFY(m_server.findRequests(foreign.host()).isEmpty());
-        QVERIFY(m_page->webView()->page()->url().host() != foreign.host());
+        QVERIFY(webPageOf(*m_page)->url().host() != foreign.host());
         QVERIFY(!m_session->isLoggedIn());
     }
 
@@ -227,10 +241,11 @@ private Q_SLOTS:
         }
         QPointer<LoginPageView> page = app.shownWidget<LoginPageView>(QStringLiteral("login-page"));
         QVERIFY(page);
-        QSignalSpy loaded(page->webView()->page(), &QWebEnginePage::loadFinished);
+        QVERIFY(webPageOf(*page));
+        QSignalSpy loaded(webPageOf(*page), &QWebEnginePage::loadFinished);
         QVERIFY(loaded.wait(kWebTimeoutMs) || !loaded.isEmpty());
 
-        fillAndSubmitTheForm(page->webView()->page());
+        fillAndSubmitTheForm(webPageOf(*page));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("thread-list-page")), kWebTimeoutMs);
         QVERIFY(!app.shown(QStringLiteral("login-page")));
         QCOMPARE(app.router->currentLocation(), QStringLiteral("/"));
@@ -239,6 +254,34 @@ private Q_SLOTS:
             QTRY_VERIFY(outcome->done);
             QVERIFY(outcome->value);
         }
+    }
+
+    void missingModuleIsSaidOnThePage()
+    {
+        WebLoginProfile missing(m_endpoints, QStringLiteral("/nonexistent/pelorand-modules"));
+        AppContext context;
+        context.provideNotifying<AuthSessionManager>(m_session.get(),
+                                                     QStringLiteral("AuthSessionManager"));
+        context.provideValue<WebLoginProfile>(&missing, QStringLiteral("WebLoginProfile"));
+        // The reason goes to the log, not to the reader.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^Failed to load the web login module")));
+        LoginPageView page(context);
+        page.show();
+        QVERIFY(!page.webView());
+        QVERIFY(!missing.isStarted());
+        auto* message = page.findChild<QLabel*>(QStringLiteral("login-web-missing"));
+        QVERIFY(message);
+        QCOMPARE(message->text(), WebLoginProfile::moduleMissingText);
+        QCOMPARE(message->text(),
+                 QStringLiteral("无法加载网页登录组件，请确认程序安装完整后重试。"));
+        // The buttons still answer, without a web view to drive.
+        QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("login-reload-button")),
+                          Qt::LeftButton);
+        QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("login-sync-button")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(statusTextOf(page), QStringLiteral("当前还没有读取到任何已登录状态"));
+        QVERIFY(!m_session->isLoggedIn());
     }
 
     void loginPageHttpErrorIsShown()

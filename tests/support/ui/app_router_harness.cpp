@@ -6,6 +6,7 @@
 #include "support/fake_forum_fixture.h"
 #include "support/fake_passport_site.h"
 #include "support/fake_session_routes.h"
+#include "support/ui/web_login_module.h"
 #include "viewModels/thread/thread_detail_view_model.h"
 
 AppRouterHarness::AppRouterHarness(QSize size)
@@ -19,7 +20,7 @@ AppRouterHarness::AppRouterHarness(QSize size)
                                                  QStringLiteral("AuthSessionManager"));
     context.provideValue<AppHttpClient>(httpClient.get(), QStringLiteral("AppHttpClient"));
     // The login page's browser profile; the web engine starts only when a login page opens.
-    web = std::make_unique<WebLoginProfile>(endpoints);
+    web = std::make_unique<WebLoginProfile>(endpoints, webLoginModuleDirectory());
     context.provideValue<WebLoginProfile>(web.get(), QStringLiteral("WebLoginProfile"));
     context.provideNotifying<UnreadMessageBadgeViewModel>(
         &badges, QStringLiteral("UnreadMessageBadgeViewModel"));

@@ -1,7 +1,6 @@
-#include "widgets/auth/login_web_page.h"
+#include "plugins/web_login/login_web_page.h"
 
 #include "auth/web_login_browser.h"
-#include "auth/web_login_controller.h"
 
 #include <QRandomGenerator>
 #include <QWebEngineLoadingInfo>
@@ -60,12 +59,13 @@ private:
     QWebEnginePage& m_page;
 };
 
-// Tells the controller about every resource the page fetches besides its main frame.
+// Tells the login flow about every resource the page fetches besides its main frame.
 class ResourceWatcher final : public QWebEngineUrlRequestInterceptor {
 public:
-    ResourceWatcher(WebLoginController* controller, QObject* parent)
+    ResourceWatcher(WebLoginBrowserEvents& events, QObject* guard, QObject* parent)
         : QWebEngineUrlRequestInterceptor(parent)
-        , m_controller(controller)
+        , m_events(&events)
+        , m_guard(guard)
     {}
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
@@ -73,38 +73,41 @@ public:
         if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) {
             return;
         }
+        // Called on the engine's IO thread: the report goes to the page's thread.
         QMetaObject::invokeMethod(
             parent(),
-            [controller = m_controller, url = info.requestUrl()] {
-                if (controller) {
-                    controller->onResourceLoaded(url);
+            [events = m_events, guard = m_guard, url = info.requestUrl()] {
+                if (guard) {
+                    events->onResourceLoaded(url);
                 }
             },
             Qt::QueuedConnection);
     }
 
 private:
-    QPointer<WebLoginController> m_controller;
+    WebLoginBrowserEvents* m_events;
+    QPointer<QObject> m_guard;
 };
 
 } // namespace
 
-LoginWebPage::LoginWebPage(QWebEngineProfile* profile, WebLoginController* controller,
-                           QObject* parent)
+LoginWebPage::LoginWebPage(QWebEngineProfile* profile, WebLoginBrowserEvents& events,
+                           QObject* guard, QObject* parent)
     : QWebEnginePage(profile, parent)
-    , m_controller(controller)
+    , m_events(&events)
+    , m_guard(guard)
     , m_browser(std::make_unique<PageBrowser>(*this))
 {
-    setUrlRequestInterceptor(new ResourceWatcher(controller, this));
+    setUrlRequestInterceptor(new ResourceWatcher(events, guard, this));
     connect(this, &QWebEnginePage::loadingChanged, this, &LoginWebPage::onLoadingChanged);
     connect(this, &QWebEnginePage::loadProgress, this, [this](int progress) {
-        if (m_controller) {
-            m_controller->onLoadProgress(progress);
+        if (WebLoginBrowserEvents* flow = loginFlow()) {
+            flow->onLoadProgress(progress);
         }
     });
     connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-        if (m_controller) {
-            m_controller->onHistoryChanged(url);
+        if (WebLoginBrowserEvents* flow = loginFlow()) {
+            flow->onHistoryChanged(url);
         }
     });
     connect(this, &QWebEnginePage::windowCloseRequested, this,
@@ -127,8 +130,8 @@ void LoginWebPage::installCloseReporter()
 
 void LoginWebPage::onWindowCloseRequested()
 {
-    if (m_controller) {
-        m_controller->onWindowCloseRequested();
+    if (WebLoginBrowserEvents* flow = loginFlow()) {
+        flow->onWindowCloseRequested();
     }
 }
 
@@ -150,7 +153,8 @@ LoginWebPage::~LoginWebPage()
 
 bool LoginWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
 {
-    return m_controller && m_controller->onNavigationRequested(url, isMainFrame);
+    WebLoginBrowserEvents* flow = loginFlow();
+    return flow && flow->onNavigationRequested(url, isMainFrame);
 }
 
 QWebEnginePage* LoginWebPage::createWindow(WebWindowType)
@@ -161,31 +165,32 @@ QWebEnginePage* LoginWebPage::createWindow(WebWindowType)
 
 void LoginWebPage::onNewWindowRequested(QWebEngineNewWindowRequest& request)
 {
-    if (m_controller) {
-        m_controller->onNewWindowRequested(request.requestedUrl());
+    if (WebLoginBrowserEvents* flow = loginFlow()) {
+        flow->onNewWindowRequested(request.requestedUrl());
     }
 }
 
 void LoginWebPage::onLoadingChanged(const QWebEngineLoadingInfo& info)
 {
-    if (!m_controller) {
+    WebLoginBrowserEvents* flow = loginFlow();
+    if (!flow) {
         return;
     }
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
-        m_controller->onLoadStarted(info.url());
+        flow->onLoadStarted(info.url());
         return;
     case QWebEngineLoadingInfo::LoadFailedStatus:
         if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
-            m_controller->onHttpError(info.errorCode() > 0 ? std::optional<int>(info.errorCode())
-                                                           : std::nullopt);
+            flow->onHttpError(info.errorCode() > 0 ? std::optional<int>(info.errorCode())
+                                                   : std::nullopt);
         } else if (info.errorCode() != kAbortedError) {
-            m_controller->onLoadError();
+            flow->onLoadError();
         }
         break;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
     case QWebEngineLoadingInfo::LoadSucceededStatus:
         break;
     }
-    m_controller->onLoadStopped(info.url());
+    flow->onLoadStopped(info.url());
 }
