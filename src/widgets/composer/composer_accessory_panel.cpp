@@ -66,14 +66,17 @@ void ComposerAccessoryPanel::rebuildRows()
     }
     for (const ComposerAttachment& attachment : std::as_const(m_attachments)) {
         const QString id = attachment.id;
-        m_rows->addWidget(new AttachmentTile(
+        auto* tile = new AttachmentTile(
             attachment,
             [this, id] {
                 if (m_onRemoveAttachment) {
                     m_onRemoveAttachment(id);
                 }
             },
-            m_rowsBox));
+            m_rowsBox);
+        m_rows->addWidget(tile);
+        // Shown with the panel at once, not from the next turn of the event loop.
+        tile->show();
     }
     m_rowsBox->setVisible(!m_attachments.isEmpty());
 }
