@@ -16,7 +16,9 @@
 namespace {
 
 constexpr int kTileBadgeSize = 44;
-constexpr int kTileRemoveIconSize = 18;
+constexpr int kTileRemoveIconSize = 20;
+// The style's buttons keep 12 on each side of the icon.
+constexpr int kTileRemoveButtonSize = 40;
 constexpr double kTileRadius = 14;
 // The icon font's picture glyph.
 constexpr appIcons::Glyph kImageGlyph = 0xF02E9;
@@ -87,7 +89,7 @@ AttachmentTile::AttachmentTile(const ComposerAttachment& attachment, std::functi
     m_remove->setToolTip(QStringLiteral("移除"));
     m_remove->setAccessibleName(QStringLiteral("移除"));
     m_remove->setAutoRaise(true);
-    m_remove->setFixedSize(36, 36);
+    m_remove->setFixedSize(kTileRemoveButtonSize, kTileRemoveButtonSize);
     m_remove->setIconSize(QSize(kTileRemoveIconSize, kTileRemoveIconSize));
     m_remove->setCursor(Qt::PointingHandCursor);
     setButtonVariant(m_remove, ButtonVariant::text);

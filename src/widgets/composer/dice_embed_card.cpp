@@ -31,7 +31,9 @@ namespace {
 constexpr double kDiceCardRadius = 16;
 constexpr int kDiceCardPadding = 14;
 constexpr int kDiceIconBoxSize = 32;
-constexpr int kDiceRemoveIconSize = 18;
+constexpr int kDiceRemoveIconSize = 20;
+// The style's buttons keep 12 on each side of the icon.
+constexpr int kDiceRemoveButtonSize = 40;
 
 // The dice icon in a square tinted with the primary container colour.
 class DiceIconBox final : public QWidget {
@@ -65,7 +67,9 @@ public:
         , m_panel(panel)
     {
         m_panel->setParent(this);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        // Not Fixed: that would cap the height at the size hint's, not the height for the width
+        // (the presets wrap onto a second row on a narrow card).
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
         hide();
@@ -85,8 +89,8 @@ public:
     }
     QSize sizeHint() const override
     {
-        const QSize panel = m_panel->sizeHint();
-        return {panel.width(), heightForWidth(panel.width())};
+        const int width = this->width() > 0 ? this->width() : m_panel->sizeHint().width();
+        return {m_panel->sizeHint().width(), heightForWidth(width)};
     }
     QSize minimumSizeHint() const override { return {m_panel->minimumSizeHint().width(), 0}; }
 
@@ -178,7 +182,7 @@ DiceEmbedCard::DiceEmbedCard(PelorandDiceEmbedData data, bool readOnly, QWidget*
         m_removeButton->setToolTip(QStringLiteral("移除骰子"));
         m_removeButton->setAccessibleName(QStringLiteral("移除骰子"));
         m_removeButton->setAutoRaise(true);
-        m_removeButton->setFixedSize(32, 32);
+        m_removeButton->setFixedSize(kDiceRemoveButtonSize, kDiceRemoveButtonSize);
         m_removeButton->setIconSize(QSize(kDiceRemoveIconSize, kDiceRemoveIconSize));
         m_removeButton->setCursor(Qt::PointingHandCursor);
         setButtonVariant(m_removeButton, ButtonVariant::text);
@@ -254,6 +258,8 @@ QWidget* DiceEmbedCard::buildSettingsPanel()
         auto* button = new QPushButton(preset.label, panel);
         button->setObjectName(QStringLiteral("composer-dice-preset-") + preset.label);
         setButtonVariant(button, ButtonVariant::outlined);
+        // Compact: lower and narrower than the style's usual buttons.
+        button->setStyleSheet(QStringLiteral("min-height: 32px; padding: 0 14px;"));
         button->setAutoDefault(false);
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this, [this, preset] { applyPreset(preset); });

@@ -32,8 +32,9 @@ constexpr double kDefaultImageTargetFactor = 0.5;
 constexpr int kPreviewMinimumHeight = 120;
 constexpr double kPreviewRadius = 12;
 constexpr int kActionBarInset = 10;
-constexpr int kActionButtonSize = 32;
-constexpr int kActionIconSize = 18;
+// The style's buttons keep 12 on each side of the icon.
+constexpr int kActionButtonSize = 40;
+constexpr int kActionIconSize = 20;
 constexpr int kCaptionGap = 12;
 
 // The rounded box of the preview: the picture (or the fallback) fills its width, centred on
@@ -134,8 +135,8 @@ public:
     {
         setObjectName(QStringLiteral("composer-image-action-bar"));
         auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(4, 4, 4, 4);
-        layout->setSpacing(2);
+        layout->setContentsMargins(2, 2, 2, 2);
+        layout->setSpacing(0);
     }
 
 protected:
