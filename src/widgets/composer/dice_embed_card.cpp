@@ -259,7 +259,8 @@ QWidget* DiceEmbedCard::buildSettingsPanel()
         button->setObjectName(QStringLiteral("composer-dice-preset-") + preset.label);
         setButtonVariant(button, ButtonVariant::outlined);
         // Compact: lower and narrower than the style's usual buttons.
-        button->setStyleSheet(QStringLiteral("min-height: 32px; padding: 0 14px;"));
+        button->setStyleSheet(
+            QStringLiteral("min-height: 32px; padding: 0 14px; border-radius: 16px;"));
         button->setAutoDefault(false);
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this, [this, preset] { applyPreset(preset); });

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBlock>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -24,6 +25,8 @@ constexpr int kCaptionFieldWidth = 360;
 constexpr int kCaptionFieldMinimumWidth = 240;
 constexpr int kCaptionMinimumLines = 2;
 constexpr int kCaptionMaximumLines = 10;
+// The style's padding inside a text field's border.
+constexpr int kCaptionFieldPadding = 7;
 
 // A field that asks for its usual width; the dialog narrows it only where the window is.
 class CaptionField final : public QPlainTextEdit {
@@ -34,6 +37,18 @@ public:
         return {kCaptionFieldWidth, QPlainTextEdit::sizeHint().height()};
     }
     QSize minimumSizeHint() const override { return {kCaptionFieldMinimumWidth, minimumHeight()}; }
+    // The height of one line as laid out: characters of a fallback font (Chinese in a Latin
+    // font) can make lines taller than the font's own line spacing.
+    double laidOutLineHeight() const
+    {
+        double height = 0;
+        for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
+            height += blockBoundingRect(block).height();
+        }
+        const double lines = document()->documentLayout()->documentSize().height();
+        const double fontLine = QFontMetricsF(font()).lineSpacing();
+        return lines > 0 ? std::max(fontLine, height / lines) : fontLine;
+    }
 };
 
 } // namespace
@@ -92,18 +107,25 @@ ImageCaptionDialog::ImageCaptionDialog(const QString& initialCaption, QWidget* p
 
 void ImageCaptionDialog::fitFieldToText()
 {
-    // The document counts lines of wrapped text in a plain text edit's layout.
-    const QFontMetricsF metrics(m_field->font());
-    const double lineHeight = metrics.lineSpacing();
+    // A plain text document counts its height in lines of wrapped text.
     const double lines = std::clamp(m_field->document()->documentLayout()->documentSize().height(),
                                     double(kCaptionMinimumLines), double(kCaptionMaximumLines));
-    const QMargins frame = m_field->contentsMargins();
-    const int height =
-        int(std::ceil(lines * lineHeight + 2 * m_field->document()->documentMargin() + frame.top() +
-                      frame.bottom()));
-    if (m_field->height() != height || m_field->minimumHeight() != height) {
+    const double text = lines * static_cast<CaptionField*>(m_field)->laidOutLineHeight() +
+                        2 * m_field->document()->documentMargin();
+    // The frame, border and padding around the text, as laid out once shown.
+    const int around = m_field->isVisible() ? m_field->height() - m_field->viewport()->height()
+                                            : 2 * (m_field->frameWidth() + kCaptionFieldPadding);
+    const int height = int(std::ceil(text)) + around;
+    if (m_field->minimumHeight() != height || m_field->maximumHeight() != height) {
         m_field->setFixedHeight(height);
     }
+}
+
+void ImageCaptionDialog::showEvent(QShowEvent* event)
+{
+    AppDialog::showEvent(event);
+    // Once laid out, the frame around the text is known.
+    QTimer::singleShot(0, this, &ImageCaptionDialog::fitFieldToText);
 }
 
 void ImageCaptionDialog::save()

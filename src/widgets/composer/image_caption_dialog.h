@@ -34,6 +34,9 @@ public:
     // Set when "保存" closed the dialog.
     const std::optional<QString>& answer() const { return m_answer; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void applyStyle();
     void fitFieldToText();
