@@ -4,6 +4,8 @@
 #include "app/app_session.h"
 #include "auth/current_user_identity_resolver.h"
 #include "data/local/app_database.h"
+#include "services/composer/device_composer_image_picker_service.h"
+#include "services/composer/device_composer_video_picker_service.h"
 #include "services/composer/emotion_config_file_service.h"
 #include "services/composer/video_upload_config_service.h"
 #include "services/media/image_loader.h"
@@ -39,6 +41,8 @@
 #include "viewModels/user/current_user_identity_controller.h"
 #include "viewModels/user/current_user_profile_view_model.h"
 #include "widgets/auth/web_login_profile.h"
+#include "widgets/common/file_dialog_picker.h"
+#include "widgets/video/backend_video_duration_probe.h"
 
 namespace {
 
@@ -94,6 +98,29 @@ void populateAppContext(AppContext& context, AppSession& session, AppServices& s
     context.provideLazy<EmotionConfigFileService>(
         [](AppContext&) { return std::make_shared<EmotionConfigFileService>(); },
         QStringLiteral("EmotionConfigFileService"));
+    // The file pickers of the composers: the desktop's open-file dialog, and a duration probe
+    // on the context's video engine when it has one.
+    context.provideLazy<FilePicker>(
+        [](AppContext&) { return std::make_shared<FileDialogPicker>(); },
+        QStringLiteral("FilePicker"));
+    context.provideLazy<VideoDurationProbe>(
+        [](AppContext& c) {
+            const VideoBackendFactory* engines = c.tryRead<VideoBackendFactory>();
+            return std::make_shared<BackendVideoDurationProbe>(engines ? *engines
+                                                                       : VideoBackendFactory{});
+        },
+        QStringLiteral("VideoDurationProbe"));
+    context.provideLazy<ComposerImagePickerService>(
+        [](AppContext& c) {
+            return std::make_shared<DeviceComposerImagePickerService>(c.read<FilePicker>());
+        },
+        QStringLiteral("ComposerImagePickerService"));
+    context.provideLazy<ComposerVideoPickerService>(
+        [](AppContext& c) {
+            return std::make_shared<DeviceComposerVideoPickerService>(c.read<FilePicker>(),
+                                                                      c.read<VideoDurationProbe>());
+        },
+        QStringLiteral("ComposerVideoPickerService"));
     value(context, &ThreadRecommendStatusStore::instance(), "ThreadRecommendStatusStore");
     // The one pinned thread; its load starts with the first reader.
     context.provideLazy<PinnedThreadShortcutStore>(
