@@ -4,6 +4,7 @@
 #include "utils/json.h"
 #include "viewModels/composer/composer_delta_clipboard.h"
 #include "viewModels/composer/composer_document_controller.h"
+#include "viewModels/composer/composer_document_format.h"
 #include "widgets/composer/embed_host.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -25,6 +27,7 @@
 namespace {
 
 constexpr int kComposerCaretMargin = 24;
+constexpr int kQuoteRuleWidth = 3;
 
 bool isTypedText(const QKeyEvent* event)
 {
@@ -73,6 +76,8 @@ ComposerTextEdit::ComposerTextEdit(ComposerDocumentController* controller, QWidg
     setTabChangesFocus(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     viewport()->setAutoFillBackground(false);
+    // The editor's box draws the outline; the application's field look would draw a second.
+    setStyleSheet(QStringLiteral("QTextEdit { border: none; background: transparent; }"));
     setDocument(controller->document());
     m_host = new EmbedHost(this, controller);
 
@@ -208,15 +213,37 @@ void ComposerTextEdit::updateEmptiness()
 void ComposerTextEdit::paintEvent(QPaintEvent* event)
 {
     QTextEdit::paintEvent(event);
+    QPainter painter(viewport());
+    paintQuoteRules(painter, event->rect());
     if (!isShowingPlaceholder()) {
         return;
     }
-    QPainter painter(viewport());
     painter.setPen(PelorandThemeContext::colorScheme(this).onSurfaceVariant);
     painter.setFont(font());
     const qreal margin = document()->documentMargin();
     painter.drawText(QRectF(viewport()->rect()).adjusted(margin, margin, -margin, -margin),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_placeholder);
+}
+
+void ComposerTextEdit::paintQuoteRules(QPainter& painter, const QRect& area)
+{
+    // The lines of a block quote carry a rule in their left margin.
+    const QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QColor colour = PelorandThemeContext::colorScheme(this).outlineVariant;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (!block.blockFormat().property(composer_document_format::kBlockquote).toBool()) {
+            continue;
+        }
+        const QRect box = layout->blockBoundingRect(block).toAlignedRect().translated(-scroll);
+        if (box.top() > area.bottom()) {
+            break;
+        }
+        if (box.bottom() >= area.top()) {
+            painter.fillRect(QRect(box.left() + 2, box.top(), kQuoteRuleWidth, box.height()),
+                             colour);
+        }
+    }
 }
 
 void ComposerTextEdit::setComposerReadOnly(bool readOnly)

@@ -8,6 +8,7 @@
 #include "viewModels/composer/composer_document_controller.h"
 class EmbedHost;
 class QMimeData;
+class QPainter;
 
 // The text edit of the composer, over the document of a ComposerDocumentController. Every edit
 // goes through the controller: keys, input-method commits, the clipboard, drops and the context
@@ -82,6 +83,7 @@ private:
     void setPreedit(const QString& text, const QList<QInputMethodEvent::Attribute>& attributes);
     void clearPreedit();
     void updateEmptiness();
+    void paintQuoteRules(QPainter& painter, const QRect& area);
     void updateHeight();
     void keepCaretVisible();
 
