@@ -38,6 +38,8 @@ QuillComposerEditor::QuillComposerEditor(ComposerDocumentController* controller,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kInnerSpacing, kInnerSpacing, kInnerSpacing, kInnerSpacing);
     layout->addWidget(m_edit);
+    // A box taller than the text keeps the text at its top.
+    layout->addStretch(1);
     installBuilders();
     connect(controller, &ChangeNotifier::changed, this, [this] {
         if (m_controller && !(m_controller->selection() == m_lastSelection)) {

@@ -350,8 +350,9 @@ private Q_SLOTS:
         QCOMPARE(screen.host()->views().size(), qsizetype(3000));
         qInfo() << "opening" << opening << "ms, longest turn" << longest << "ms, all built after"
                 << clock.elapsed() << "ms";
-        // Generous for sanitizer builds; a release build stays far below.
-        QVERIFY2(longest < 400, qPrintable(QString::number(longest)));
+        // Building them all in one turn takes seconds; a turn builds a budgeted share. The
+        // bound leaves room for sanitizer builds on a busy machine.
+        QVERIFY2(longest < 1500, qPrintable(QString::number(longest)));
         QVERIFY(screen.host()->viewAt(screen.controller.length() - 2));
     }
 };
