@@ -128,4 +128,33 @@ double chromiumLoadMs(QWebEnginePage& page, const QString& html, const QUrl& bas
     return elapsed;
 }
 
+std::vector<double> chromiumKeystrokesMs(QWebEnginePage& page, const QString& placeCaretScript,
+                                         int count, const QString& character)
+{
+    const QString script = QStringLiteral("(function () {\n%1\n"
+                                          "  const times = [];\n"
+                                          "  for (let i = 0; i < %2; ++i) {\n"
+                                          "    const start = performance.now();\n"
+                                          "    document.execCommand('insertText', false, %3);\n"
+                                          "    void document.body.offsetHeight;\n"
+                                          "    times.push(performance.now() - start);\n"
+                                          "  }\n"
+                                          "  return times;\n"
+                                          "})()")
+                               .arg(placeCaretScript)
+                               .arg(count)
+                               .arg(QStringLiteral("'") + character + QStringLiteral("'"));
+    std::vector<double> times;
+    QEventLoop loop;
+    page.runJavaScript(script, [&](const QVariant& result) {
+        for (const QVariant& value : result.toList()) {
+            times.push_back(value.toDouble());
+        }
+        loop.quit();
+    });
+    QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return times;
+}
+
 } // namespace benchMeasure

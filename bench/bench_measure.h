@@ -38,4 +38,10 @@ void settle();
 // can read the body's height); pictures the page loads count as part of the load.
 double chromiumLoadMs(QWebEnginePage& page, const QString& html, const QUrl& baseUrl);
 
+// Puts the caret where the script says, then types count times the character with the editing
+// command insertText, each followed by a forced layout (script reads the body's height). The
+// milliseconds of each keystroke, timed inside the page.
+std::vector<double> chromiumKeystrokesMs(QWebEnginePage& page, const QString& placeCaretScript,
+                                         int count, const QString& character = QStringLiteral("a"));
+
 } // namespace benchMeasure

@@ -77,6 +77,7 @@ inline constexpr Glyph lock = 0xF033E;
 inline constexpr Glyph login = 0xF0342;
 inline constexpr Glyph magnify = 0xF0349;
 inline constexpr Glyph magnifyRemoveOutline = 0xF120D;
+inline constexpr Glyph minus = 0xF0374;
 inline constexpr Glyph monitor = 0xF0379;
 inline constexpr Glyph newBox = 0xF0394;
 inline constexpr Glyph openInNew = 0xF03CC;
@@ -89,6 +90,7 @@ inline constexpr Glyph pinOutline = 0xF0931;
 inline constexpr Glyph play = 0xF040A;
 inline constexpr Glyph playCircleOutline = 0xF040D;
 inline constexpr Glyph poll = 0xF041F;
+inline constexpr Glyph puzzleRemoveOutline = 0xF14D8;
 inline constexpr Glyph progressDownload = 0xF0997;
 inline constexpr Glyph refresh = 0xF0450;
 inline constexpr Glyph restart = 0xF0709;
@@ -172,6 +174,7 @@ inline constexpr Glyph all[] = {account,
                                 login,
                                 magnify,
                                 magnifyRemoveOutline,
+                                minus,
                                 monitor,
                                 newBox,
                                 openInNew,
@@ -184,6 +187,7 @@ inline constexpr Glyph all[] = {account,
                                 play,
                                 playCircleOutline,
                                 poll,
+                                puzzleRemoveOutline,
                                 progressDownload,
                                 refresh,
                                 restart,

@@ -21,7 +21,7 @@ void RoundedGlyphBox::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(scheme.surfaceContainerHighest);
+    painter.setBrush(scheme.*m_look.fill);
     painter.drawRoundedRect(QRectF(rect()), m_look.radius, m_look.radius);
-    appIcons::paint(painter, QRectF(rect()), m_glyph, scheme.onSurfaceVariant, m_look.iconSize);
+    appIcons::paint(painter, QRectF(rect()), m_glyph, scheme.*m_look.ink, m_look.iconSize);
 }

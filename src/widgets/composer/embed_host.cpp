@@ -1,0 +1,460 @@
+#include "widgets/composer/embed_host.h"
+
+#include "viewModels/composer/composer_document_controller.h"
+#include "viewModels/composer/composer_document_format.h"
+#include "widgets/composer/block_embed_frame.h"
+#include "widgets/composer/composer_embed_builder.h"
+#include "widgets/composer/embed_object_interface.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QTimer>
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace fmt = composer_document_format;
+
+EmbedHost::EmbedHost(QTextEdit* edit, ComposerDocumentController* controller)
+    : QObject(edit)
+    , m_edit(edit)
+    , m_viewport(edit->viewport())
+    , m_controller(controller)
+    , m_objects(new EmbedObjectInterface(this, this))
+    , m_readOnly(edit->isReadOnly())
+{
+    QTextDocument* document = controller->document();
+    document->documentLayout()->registerHandler(fmt::kEmbedObjectType, m_objects);
+    connect(document, &QTextDocument::contentsChange, this, &EmbedHost::handleContentsChange);
+    connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &EmbedHost::scheduleSync);
+    connect(controller, &ChangeNotifier::changed, this, &EmbedHost::scheduleSync);
+    m_viewport->installEventFilter(this);
+    scheduleSync();
+}
+
+EmbedHost::~EmbedHost()
+{
+    if (m_controller) {
+        m_controller->document()->documentLayout()->unregisterHandler(fmt::kEmbedObjectType,
+                                                                      m_objects);
+    }
+    for (auto& [id, slot] : m_slots) {
+        delete slot.view.data();
+    }
+}
+
+void EmbedHost::setBuilders(std::vector<std::shared_ptr<ComposerEmbedBuilder>> builders,
+                            std::shared_ptr<ComposerEmbedBuilder> fallback)
+{
+    m_builders = std::move(builders);
+    m_fallback = std::move(fallback);
+    for (auto& [id, slot] : m_slots) {
+        dropView(slot);
+    }
+    scheduleSync();
+}
+
+void EmbedHost::refreshReadOnly()
+{
+    if (m_edit->isReadOnly() == m_readOnly) {
+        return;
+    }
+    m_readOnly = m_edit->isReadOnly();
+    for (auto& [id, slot] : m_slots) {
+        dropView(slot);
+    }
+    scheduleSync();
+}
+
+// --- Sizes ---------------------------------------------------------------------------------
+
+int EmbedHost::heightOf(const QTextFormat& format) const
+{
+    const auto found = m_slots.find(fmt::embedInstanceId(format));
+    return found == m_slots.end() ? kReservedHeight : found->second.height;
+}
+
+int EmbedHost::availableWidth(int position) const
+{
+    if (!m_controller) {
+        return 0;
+    }
+    const QTextDocument* document = m_controller->document();
+    const QTextBlockFormat block = document->findBlock(position).blockFormat();
+    const qreal width = document->textWidth() - 2 * document->documentMargin() -
+                        block.leftMargin() - block.rightMargin() - block.textIndent() -
+                        block.indent() * document->indentWidth();
+    return std::max(0, int(width) - 1);
+}
+
+// --- Offsets and views ---------------------------------------------------------------------
+
+qsizetype EmbedHost::slotOffset(const Slot& slot) const
+{
+    if (!m_controller) {
+        return -1;
+    }
+    const qsizetype position = slot.cursor.position();
+    QTextDocument* document = m_controller->document();
+    if (position + 1 >= document->characterCount() ||
+        document->characterAt(int(position)) != QChar(fmt::kObjectCharacter)) {
+        return -1;
+    }
+    QTextCursor probe(document);
+    probe.setPosition(int(position) + 1);
+    const QTextCharFormat format = probe.charFormat();
+    return fmt::isEmbed(format) && fmt::embedInstanceId(format) == slot.id ? position : -1;
+}
+
+qsizetype EmbedHost::offsetOf(quint64 instanceId) const
+{
+    const auto found = m_slots.find(instanceId);
+    return found == m_slots.end() ? -1 : slotOffset(found->second);
+}
+
+BlockEmbedFrame* EmbedHost::viewAt(qsizetype offset) const
+{
+    for (const auto& [id, slot] : m_slots) {
+        if (slot.view && slotOffset(slot) == offset) {
+            return slot.view;
+        }
+    }
+    return nullptr;
+}
+
+QList<BlockEmbedFrame*> EmbedHost::views() const
+{
+    std::vector<std::pair<qsizetype, BlockEmbedFrame*>> placed;
+    for (const auto& [id, slot] : m_slots) {
+        if (slot.view) {
+            placed.emplace_back(slot.cursor.position(), slot.view.data());
+        }
+    }
+    std::sort(placed.begin(), placed.end());
+    QList<BlockEmbedFrame*> result;
+    for (const auto& [offset, view] : placed) {
+        result.append(view);
+    }
+    return result;
+}
+
+bool EmbedHost::isComplete() const
+{
+    return !m_needsRescan && !m_syncScheduled && m_missing == 0;
+}
+
+// --- Passes --------------------------------------------------------------------------------
+
+void EmbedHost::handleContentsChange(int position, int removed, int added)
+{
+    if (!m_needsRescan) {
+        if (removed > 0) {
+            m_needsRescan = true;
+        } else {
+            const QTextDocument* document = m_controller->document();
+            const int end = std::min(position + added, document->characterCount());
+            for (int i = position; i < end; ++i) {
+                if (document->characterAt(i) == QChar(fmt::kObjectCharacter)) {
+                    m_needsRescan = true;
+                    break;
+                }
+            }
+        }
+    }
+    scheduleSync();
+}
+
+void EmbedHost::scheduleSync()
+{
+    if (m_syncScheduled || m_syncing) {
+        return;
+    }
+    m_syncScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_syncScheduled) {
+            sync();
+        }
+    });
+}
+
+void EmbedHost::syncNow()
+{
+    sync();
+}
+
+void EmbedHost::sync()
+{
+    m_syncScheduled = false;
+    if (!m_controller || m_syncing) {
+        return;
+    }
+    m_syncing = true;
+    if (m_needsRescan) {
+        rescan();
+    }
+    m_builtInPass = 0;
+    const bool more = buildPass();
+    remeasure();
+    place();
+    showSelection();
+    m_syncing = false;
+    if (more) {
+        scheduleSync();
+    } else if (m_builtInPass > 0) {
+        Q_EMIT completed();
+    }
+}
+
+void EmbedHost::rescan()
+{
+    m_needsRescan = false;
+    QTextDocument* document = m_controller->document();
+    std::unordered_set<quint64> seen;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!fmt::isEmbed(format)) {
+                continue;
+            }
+            // Each instance id has one view; a second character with the same id keeps only
+            // the space it reserves.
+            const quint64 id = fmt::embedInstanceId(format);
+            if (!seen.insert(id).second) {
+                continue;
+            }
+            const QString key = format.property(fmt::kEmbedKey).toString();
+            const QString value = format.property(fmt::kEmbedValue).toString();
+            const QString extra = format.property(fmt::kEmbedExtra).toString();
+            auto [found, created] = m_slots.try_emplace(id);
+            Slot& slot = found->second;
+            if (created) {
+                slot.id = id;
+                slot.key = key;
+                slot.valueText = value;
+                slot.extraText = extra;
+                slot.cursor = QTextCursor(document);
+            } else if (slot.key != key || slot.valueText != value || slot.extraText != extra) {
+                if (slot.key != key) {
+                    dropView(slot);
+                }
+                slot.key = key;
+                slot.valueText = value;
+                slot.extraText = extra;
+                slot.stale = true;
+            }
+            if (slot.cursor.position() != fragment.position()) {
+                slot.cursor.setPosition(fragment.position());
+            }
+        }
+    }
+    for (auto it = m_slots.begin(); it != m_slots.end();) {
+        if (seen.contains(it->first)) {
+            ++it;
+        } else {
+            dropView(it->second);
+            it = m_slots.erase(it);
+        }
+    }
+}
+
+bool EmbedHost::buildPass()
+{
+    std::vector<Slot*> missing;
+    for (auto& [id, slot] : m_slots) {
+        if (!slot.view || slot.stale) {
+            missing.push_back(&slot);
+        }
+    }
+    if (missing.empty()) {
+        m_missing = 0;
+        return false;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    std::sort(missing.begin(), missing.end(), [](const Slot* a, const Slot* b) {
+        return a->cursor.position() < b->cursor.position();
+    });
+    // The embeds in sight come first.
+    const QRect visible = m_edit->viewport()->visibleRegion().boundingRect();
+    if (!visible.isEmpty()) {
+        const int top = m_edit->cursorForPosition(visible.topLeft()).position();
+        const int bottom = m_edit->cursorForPosition(visible.bottomRight()).position();
+        std::stable_partition(missing.begin(), missing.end(), [top, bottom](const Slot* slot) {
+            return slot->cursor.position() >= top && slot->cursor.position() <= bottom;
+        });
+    }
+    qsizetype built = 0;
+    for (Slot* slot : missing) {
+        if (built > 0 && clock.elapsed() >= kBuildBudgetMs) {
+            break;
+        }
+        buildView(*slot, availableWidth(slot->cursor.position()));
+        ++built;
+    }
+    m_missing = qsizetype(missing.size()) - built;
+    m_builtInPass = built;
+    return m_missing > 0;
+}
+
+void EmbedHost::buildView(Slot& slot, int width)
+{
+    Q_UNUSED(width);
+    ComposerEmbedContext context;
+    context.controller = m_controller;
+    context.key = slot.key;
+    context.value = json::tryParse(slot.valueText.toUtf8());
+    if (context.value.is_discarded()) {
+        context.value = nullptr;
+    }
+    const QPointer<EmbedHost> host(this);
+    const quint64 id = slot.id;
+    context.offset = [host, id]() -> qsizetype { return host ? host->offsetOf(id) : -1; };
+    context.readOnly = m_edit->isReadOnly();
+
+    // A view the fallback built is built again: its kind's builder may read the new value.
+    if (slot.view && slot.stale && slot.builder && slot.builder != m_fallback.get() &&
+        slot.builder->update(slot.view, context)) {
+        slot.stale = false;
+        slot.measuredWidth = -1;
+        return;
+    }
+    dropView(slot);
+    ComposerEmbedBuilder* builder = nullptr;
+    BlockEmbedFrame* view = nullptr;
+    for (const auto& candidate : m_builders) {
+        if (candidate->key() == slot.key) {
+            builder = candidate.get();
+            view = builder->build(context);
+            break;
+        }
+    }
+    if (!view && m_fallback) {
+        builder = m_fallback.get();
+        view = builder->build(context);
+    }
+    slot.stale = false;
+    slot.measuredWidth = -1;
+    if (!view) {
+        return;
+    }
+    view->hide();
+    view->setParent(m_edit->viewport());
+    view->setOffset(slot.cursor.position());
+    view->setProperty("embedInstanceId", QVariant::fromValue(slot.id));
+    view->installEventFilter(this);
+    slot.builder = builder;
+    slot.view = view;
+}
+
+void EmbedHost::dropView(Slot& slot)
+{
+    if (slot.view) {
+        slot.view->removeEventFilter(this);
+        slot.view->hide();
+        slot.view->deleteLater();
+    }
+    slot.view = nullptr;
+    slot.builder = nullptr;
+    slot.measuredWidth = -1;
+}
+
+void EmbedHost::remeasure()
+{
+    QTextDocument* document = m_controller->document();
+    int from = -1;
+    int to = -1;
+    for (auto& [id, slot] : m_slots) {
+        if (!slot.view) {
+            continue;
+        }
+        const int position = slot.cursor.position();
+        const int width = availableWidth(position);
+        if (slot.measuredWidth == width) {
+            continue;
+        }
+        slot.measuredWidth = width;
+        const int height = std::max(1, slot.view->heightForWidth(width));
+        if (height == slot.height) {
+            continue;
+        }
+        slot.height = height;
+        from = from < 0 ? position : std::min(from, position);
+        to = std::max(to, position + 1);
+    }
+    if (from >= 0) {
+        // Lays out the characters whose height changed, and what lies between them.
+        document->markContentsDirty(from, to - from);
+    }
+}
+
+void EmbedHost::place()
+{
+    QTextDocument* document = m_controller->document();
+    QAbstractTextDocumentLayout* layout = document->documentLayout();
+    const QPoint scroll(m_edit->horizontalScrollBar()->value(),
+                        m_edit->verticalScrollBar()->value());
+    for (auto& [id, slot] : m_slots) {
+        if (!slot.view) {
+            continue;
+        }
+        const int position = slot.cursor.position();
+        const QTextBlock block = document->findBlock(position);
+        const QRectF box = layout->blockBoundingRect(block);
+        QPointF at = box.topLeft();
+        if (const QTextLayout* lines = block.layout()) {
+            const QTextLine line = lines->lineForTextPosition(position - block.position());
+            if (line.isValid()) {
+                at += QPointF(line.cursorToX(position - block.position()), line.y());
+            }
+        }
+        const QRect geometry(at.toPoint() - scroll,
+                             QSize(std::max(0, slot.measuredWidth), slot.height));
+        if (slot.view->geometry() != geometry) {
+            slot.view->setGeometry(geometry);
+        }
+        slot.view->setOffset(position);
+        if (slot.view->isHidden()) {
+            slot.view->show();
+        }
+    }
+}
+
+void EmbedHost::showSelection()
+{
+    const ComposerSelection selection = m_controller->selection();
+    const bool ranged = selection.isValid() && !selection.isCollapsed();
+    for (auto& [id, slot] : m_slots) {
+        if (slot.view) {
+            const qsizetype position = slot.cursor.position();
+            slot.view->setSelected(ranged && position >= selection.start() &&
+                                   position < selection.end());
+        }
+    }
+}
+
+bool EmbedHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_viewport) {
+        if (event->type() == QEvent::Resize) {
+            scheduleSync();
+        }
+        return false;
+    }
+    if (event->type() == QEvent::LayoutRequest) {
+        // A view that changed its content may have changed its height.
+        const auto found = m_slots.find(watched->property("embedInstanceId").toULongLong());
+        if (found != m_slots.end() && found->second.view == watched) {
+            found->second.measuredWidth = -1;
+            scheduleSync();
+        }
+    }
+    return false;
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTextCursor>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class BlockEmbedFrame;
+#include "viewModels/composer/composer_document_controller.h"
+class ComposerEmbedBuilder;
+class EmbedObjectInterface;
+class QTextEdit;
+class QTextFormat;
+
+// Shows the views of a composer document's embeds in a text edit: one view per live embed
+// instance, a child of the edit's viewport standing on its object character's rectangle.
+//
+// Views are matched to embeds by instance id: an embed that moves keeps its view, and one
+// whose value changed is given the new value (the card keeps its state) or, when its builder
+// cannot take it, built again. The character of each embed takes its view's height, and a view
+// whose height changes relayouts only its character. Until its view is built a character
+// reserves kReservedHeight; views are built in passes of at most kBuildBudgetMs, those in sight
+// first, one pass per turn of the event loop, so opening thousands of embeds never stalls.
+// Rescans, builds and placements run on the turn after the change that asked for them.
+class EmbedHost final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kReservedHeight = 72;
+    static constexpr int kBuildBudgetMs = 12;
+
+    EmbedHost(QTextEdit* edit, ComposerDocumentController* controller);
+    ~EmbedHost() override;
+
+    // The builders in order; the fallback builds every embed that none of them claims.
+    void setBuilders(std::vector<std::shared_ptr<ComposerEmbedBuilder>> builders,
+                     std::shared_ptr<ComposerEmbedBuilder> fallback);
+    // Views are built again when the edit's read-only flag changed.
+    void refreshReadOnly();
+
+    // The height of the embed character with this format: its view's, or the reserved space.
+    int heightOf(const QTextFormat& format) const;
+    // The width available to an embed character at the position.
+    int availableWidth(int position) const;
+
+    // The embed's offset in the document now, or -1 when the embed is gone.
+    qsizetype offsetOf(quint64 instanceId) const;
+    // The view of the embed at the offset, none while it is not built.
+    BlockEmbedFrame* viewAt(qsizetype offset) const;
+    QList<BlockEmbedFrame*> views() const;
+    // Every embed has its view, placed.
+    bool isComplete() const;
+
+    // Runs the pending rescan, one build pass and the placement now.
+    void syncNow();
+
+Q_SIGNALS:
+    // After a pass that built views and left every embed with its view.
+    void completed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Slot {
+        quint64 id = 0;
+        QString key;
+        // The stored value and extra members, as the character carries them.
+        QString valueText;
+        QString extraText;
+        // Follows the embed's character through edits.
+        QTextCursor cursor;
+        QPointer<BlockEmbedFrame> view;
+        ComposerEmbedBuilder* builder = nullptr;
+        int height = kReservedHeight;
+        int measuredWidth = -1;
+        // The value changed since the view was built.
+        bool stale = false;
+    };
+
+    void handleContentsChange(int position, int removed, int added);
+    void scheduleSync();
+    void sync();
+    void rescan();
+    // Builds views until the pass's budget is spent; true when views are still missing.
+    bool buildPass();
+    void buildView(Slot& slot, int width);
+    void dropView(Slot& slot);
+    // Heights of views at the present width; the characters whose height changed are laid out
+    // again.
+    void remeasure();
+    void place();
+    void showSelection();
+    qsizetype slotOffset(const Slot& slot) const;
+
+    QTextEdit* m_edit;
+    QWidget* m_viewport;
+    QPointer<ComposerDocumentController> m_controller;
+    EmbedObjectInterface* m_objects;
+    std::vector<std::shared_ptr<ComposerEmbedBuilder>> m_builders;
+    std::shared_ptr<ComposerEmbedBuilder> m_fallback;
+    std::unordered_map<quint64, Slot> m_slots;
+    bool m_readOnly = false;
+    bool m_needsRescan = true;
+    bool m_needsRemeasure = false;
+    bool m_syncScheduled = false;
+    bool m_syncing = false;
+    int m_width = -1;
+    qsizetype m_missing = 0;
+    qsizetype m_builtInPass = 0;
+};

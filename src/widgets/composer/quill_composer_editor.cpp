@@ -1,0 +1,116 @@
+#include "widgets/composer/quill_composer_editor.h"
+
+#include "models/composer/quill_draft_utils.h"
+#include "theme/pelorand_theme_context.h"
+#include "viewModels/composer/composer_document_controller.h"
+#include "widgets/composer/card_link_embed_builder.h"
+#include "widgets/composer/composer_text_edit.h"
+#include "widgets/composer/divider_embed_builder.h"
+#include "widgets/composer/embed_host.h"
+#include "widgets/composer/unsupported_embed_builder.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr double kEditorBoxRadius = 12;
+
+} // namespace
+
+QuillComposerEditor::QuillComposerEditor(ComposerDocumentController* controller,
+                                         QuillComposerEditorCallbacks callbacks,
+                                         const QString& placeholder, QWidget* parent)
+    : QWidget(parent)
+    , m_controller(controller)
+    , m_callbacks(std::move(callbacks))
+    , m_edit(new ComposerTextEdit(controller, this))
+    , m_lastSelection(controller->selection())
+{
+    setObjectName(QStringLiteral("quill-composer-editor"));
+    setMinimumHeight(kMinimumHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    m_edit->setObjectName(QStringLiteral("composer-text-edit"));
+    m_edit->setPlaceholder(placeholder);
+    m_edit->setMinimumContentHeight(kMinimumHeight - 2 * kInnerSpacing);
+    m_edit->installEventFilter(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kInnerSpacing, kInnerSpacing, kInnerSpacing, kInnerSpacing);
+    layout->addWidget(m_edit);
+    // A box taller than the text keeps the text at its top.
+    layout->addStretch(1);
+    installBuilders();
+    connect(controller, &ChangeNotifier::changed, this, [this] {
+        if (m_controller && !(m_controller->selection() == m_lastSelection)) {
+            m_lastSelection = m_controller->selection();
+        }
+    });
+}
+
+QuillComposerEditor::~QuillComposerEditor() = default;
+
+void QuillComposerEditor::installBuilders()
+{
+    const QPointer<QuillComposerEditor> self(this);
+    const auto remove = [self](qsizetype offset) {
+        if (self && self->m_callbacks.onRemoveEmbed) {
+            self->m_callbacks.onRemoveEmbed(offset);
+        }
+    };
+    const auto tap = [self](qsizetype offset, bool before) {
+        if (self) {
+            self->updateBoundarySelection(offset, before);
+        }
+    };
+    const auto updateCardLink = [self](qsizetype offset, const PelorandCardLinkEmbedData& data) {
+        if (self && self->m_callbacks.onUpdateCardLinkEmbed) {
+            self->m_callbacks.onUpdateCardLinkEmbed(offset, data);
+        }
+    };
+    auto unsupported = std::make_shared<UnsupportedEmbedBuilder>(false, remove);
+    // In the editor's order; the first whose key matches builds the embed. The details, dice,
+    // image, video and vote builders take their places between these as their cards come.
+    std::vector<std::shared_ptr<ComposerEmbedBuilder>> builders{
+        std::make_shared<DividerEmbedBuilder>(remove, tap),
+        std::make_shared<CardLinkEmbedBuilder>(updateCardLink, remove, tap),
+        unsupported,
+    };
+    m_edit->embedHost()->setBuilders(std::move(builders), unsupported);
+}
+
+void QuillComposerEditor::updateBoundarySelection(qsizetype offset, bool before)
+{
+    if (!m_controller) {
+        return;
+    }
+    const QString text = m_controller->plainText();
+    const ComposerCollapsedSelection caret = before
+                                                 ? collapsedSelectionBeforeBlockEmbed(offset, text)
+                                                 : collapsedSelectionAfterBlockEmbed(offset, text);
+    m_edit->setFocus(Qt::MouseFocusReason);
+    m_controller->setSelection(ComposerSelection::collapsed(caret.offset, caret.affinity));
+}
+
+void QuillComposerEditor::paintEvent(QPaintEvent*)
+{
+    const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
+    const bool focused = m_edit->hasFocus();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double width = focused ? 2 : 1;
+    painter.setPen(QPen(focused ? scheme.primary : scheme.outline, width));
+    painter.setBrush(Qt::NoBrush);
+    const double inset = width / 2;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kEditorBoxRadius,
+                            kEditorBoxRadius);
+}
+
+bool QuillComposerEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_edit &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        update();
+    }
+    return QWidget::eventFilter(watched, event);
+}

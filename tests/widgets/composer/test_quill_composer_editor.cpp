@@ -1,0 +1,361 @@
+#include "support/composer_document_checks.h"
+#include "viewModels/composer/composer_document_controller.h"
+#include "widgets/composer/block_embed_frame.h"
+#include "widgets/composer/composer_link_editor_dialog.h"
+#include "widgets/composer/composer_text_edit.h"
+#include "widgets/composer/embed_host.h"
+#include "widgets/composer/quill_composer_editor.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(ComposerTextAffinity)
+
+namespace {
+
+using composerTestText::deltaOf;
+
+QString cardLinkOp(const char* title, const char* href, const char* target)
+{
+    PelorandCardLinkEmbedData data{QString::fromUtf8(title), QString::fromUtf8(href),
+                                   QString::fromUtf8(target)};
+    return QuillDelta({QuillOp::embed(u"pelorand-card-link"_s, json::toStd(data.toJsonString()))})
+        .toJsonString()
+        .mid(1)
+        .chopped(1);
+}
+
+// An editor on screen in a scroll area, as a compose page holds it.
+struct EditorOnScreen {
+    ComposerDocumentController controller;
+    QuillComposerEditorCallbacks callbacks;
+    std::unique_ptr<QScrollArea> area;
+    QuillComposerEditor* editor = nullptr;
+
+    void show(const QString& delta, int width = 700)
+    {
+        controller.setDelta(deltaOf(delta));
+        area = std::make_unique<QScrollArea>();
+        area->setWidgetResizable(true);
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        editor = new QuillComposerEditor(&controller, callbacks, u"开始输入主贴正文"_s, page);
+        column->addWidget(editor);
+        column->addStretch(1);
+        area->setWidget(page);
+        area->resize(width, 600);
+        area->show();
+    }
+    EmbedHost* host() const { return editor->textEdit()->embedHost(); }
+    bool settled() const { return host()->isComplete(); }
+    template <typename T = QWidget>
+    T* find(const QString& name) const
+    {
+        return editor->findChild<T*>(name);
+    }
+};
+
+} // namespace
+
+class TestQuillComposerEditor final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { ComposerLinkEditorDialog::setAnswerHook({}); }
+
+    void tapZonesPutTheCaretBesideTheEmbed_data()
+    {
+        QTest::addColumn<QString>("delta");
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<qsizetype>("caret");
+        QTest::addColumn<ComposerTextAffinity>("affinity");
+        const auto down = ComposerTextAffinity::downstream;
+        const auto up = ComposerTextAffinity::upstream;
+        const QString endingDivider = u"[{\"insert\":\"ab\\n\"},{\"insert\":{\"divider\":\"hr\"}},"
+                                      "{\"insert\":\"\\n\"}]"_s;
+        QTest::newRow("above an embed opening the document")
+            << u"[{\"insert\":{\"divider\":\"hr\"}},{\"insert\":\"\\nxy\\n\"}]"_s
+            << u"divider_embed_before_gesture_0"_s << qsizetype(0) << down;
+        QTest::newRow("below an embed ending the document")
+            << endingDivider << u"divider_embed_after_gesture_3"_s << qsizetype(4) << down;
+        QTest::newRow("above an embed under a text line: the end of that line")
+            << endingDivider << u"divider_embed_before_gesture_3"_s << qsizetype(2) << up;
+        QTest::newRow("below a card link: the start of the next line")
+            << u"[{\"insert\":\"ab\\n\"},"_s + cardLinkOp("t", "https://a.test", "") +
+                   u",{\"insert\":\"\\ncd\\n\"}]"_s
+            << u"card_link_embed_after_gesture_3"_s << qsizetype(5) << down;
+    }
+    void tapZonesPutTheCaretBesideTheEmbed()
+    {
+        QFETCH(QString, delta);
+        QFETCH(QString, gesture);
+        QFETCH(qsizetype, caret);
+        QFETCH(ComposerTextAffinity, affinity);
+        EditorOnScreen screen;
+        screen.show(delta);
+        QTRY_VERIFY(screen.settled());
+        QWidget* target = screen.find(gesture);
+        QVERIFY2(target, qPrintable(gesture));
+        QVERIFY(target->isVisible());
+        QCOMPARE(target->height(), 6);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        QCOMPARE(screen.controller.selection(), ComposerSelection::collapsed(caret, affinity));
+        QCOMPARE(screen.editor->lastSelection(), screen.controller.selection());
+    }
+
+    void zoneKeysFollowTheOffset()
+    {
+        EditorOnScreen screen;
+        screen.show(u"[{\"insert\":\"ab\\n\"},"_s + cardLinkOp("t", "https://a.test", "") +
+                    u",{\"insert\":\"\\n\"}]"_s);
+        QTRY_VERIFY(screen.settled());
+        for (const QString& part :
+             {u"before_zone_"_s, u"before_gesture_"_s, u"after_zone_"_s, u"after_gesture_"_s}) {
+            QVERIFY2(screen.find(u"card_link_embed_"_s + part + u"3"_s), qPrintable(part));
+        }
+        screen.controller.setSelection(ComposerSelection::collapsed(1));
+        QTest::keyClicks(screen.editor->textEdit(), u"xyz"_s);
+        QTRY_VERIFY(screen.find(u"card_link_embed_before_zone_6"_s));
+        QVERIFY(screen.find(u"card_link_embed_after_gesture_6"_s));
+        QVERIFY(!screen.find(u"card_link_embed_before_zone_3"_s));
+    }
+
+    void placeholderWhileEmptyAndAtLeastTheMinimumHeight()
+    {
+        EditorOnScreen screen;
+        screen.show(u"[{\"insert\":\"\\n\"}]"_s);
+        QVERIFY(QTest::qWaitForWindowExposed(screen.area.get()));
+        ComposerTextEdit* edit = screen.editor->textEdit();
+        QVERIFY(edit->isShowingPlaceholder());
+        QCOMPARE(edit->placeholder(), u"开始输入主贴正文"_s);
+        QVERIFY(screen.editor->height() >= 260);
+        screen.controller.replace(0, 0, u" \n  "_s);
+        QVERIFY(edit->isShowingPlaceholder());
+        screen.controller.replace(0, 0, u"字"_s);
+        QVERIFY(!edit->isShowingPlaceholder());
+
+        // The editor grows with its content.
+        const int before = screen.editor->height();
+        QString lines;
+        for (int i = 0; i < 40; ++i) {
+            lines += u"第 %1 行\n"_s.arg(i);
+        }
+        screen.controller.replace(0, 0, lines);
+        QTRY_VERIFY(screen.editor->height() > before + 200);
+    }
+
+    void unclaimedKindsShowAsUnsupportedAndKeepTheirValue()
+    {
+        EditorOnScreen screen;
+        std::vector<qsizetype> removed;
+        screen.callbacks.onRemoveEmbed = [&](qsizetype offset) { removed.push_back(offset); };
+        const QString delta = u"[{\"insert\":{\"formula\":{\"tex\":[1,{\"a\":null}]}}},"
+                              "{\"insert\":\"\\n\"},"
+                              "{\"insert\":{\"pelorand-dice\":\"{\\\"count\\\":2}\"}},"
+                              "{\"insert\":\"\\n\"},"
+                              "{\"insert\":{\"pelorand-card-link\":\"not a record\"}},"
+                              "{\"insert\":\"\\n\"}]"_s;
+        screen.show(delta);
+        QTRY_VERIFY(screen.settled());
+        const QString before = screen.controller.delta().toJsonString();
+        QCOMPARE(before, deltaOf(delta).canonical().toJsonString());
+        for (const QString& kind : {u"formula"_s, u"pelorand-dice"_s, u"pelorand-card-link"_s}) {
+            QVERIFY2(screen.find(u"composer-unsupported-embed-"_s + kind), qPrintable(kind));
+        }
+        // No tap zones: the unsupported block stands between plain space.
+        QVERIFY(!screen.find(u"pelorand-dice_embed_before_zone_2"_s));
+        auto* card = screen.find(u"composer-unsupported-embed-pelorand-dice"_s);
+        auto* remove = card->findChild<QToolButton*>(u"composer-unsupported-remove-button"_s);
+        QVERIFY(remove);
+        remove->click();
+        QCOMPARE(removed, std::vector<qsizetype>{2});
+        QCOMPARE(screen.controller.delta().toJsonString(), before);
+    }
+
+    void cardLinkEditGoesThroughTheDialog_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("blank target") << u" "_s << u"_blank"_s;
+        QTest::newRow("target kept trimmed") << u" _self "_s << u"_self"_s;
+    }
+    void cardLinkEditGoesThroughTheDialog()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, written);
+        EditorOnScreen screen;
+        std::vector<std::pair<qsizetype, PelorandCardLinkEmbedData>> updates;
+        screen.callbacks.onUpdateCardLinkEmbed = [&](qsizetype offset,
+                                                     const PelorandCardLinkEmbedData& data) {
+            updates.emplace_back(offset, data);
+        };
+        screen.show(u"[{\"insert\":\"a\\n\"},"_s +
+                    cardLinkOp(" ", " https://old.test ", target.toUtf8().constData()) +
+                    u",{\"insert\":\"\\n\"}]"_s);
+        QTRY_VERIFY(screen.settled());
+        QString askedHref;
+        QString askedText;
+        ComposerLinkEditorOptions askedOptions;
+        ComposerLinkEditorDialog::setAnswerHook([&](const QString& href, const QString& text,
+                                                    ComposerLinkNodeType,
+                                                    const ComposerLinkEditorOptions& options) {
+            askedHref = href;
+            askedText = text;
+            askedOptions = options;
+            return std::optional(ComposerLinkEditorResult{u"新标题"_s, u"https://new.test"_s,
+                                                          ComposerLinkNodeType::cardLink});
+        });
+        screen.find<QToolButton>(u"composer-card-link-edit-button"_s)->click();
+        QTRY_COMPARE(updates.size(), std::size_t(1));
+        QCOMPARE(askedHref, u"https://old.test"_s);
+        QCOMPARE(askedText, u"https://old.test"_s);
+        QCOMPARE(askedOptions.title, u"编辑卡片链接"_s);
+        QCOMPARE(askedOptions.allowedTypes, QList{ComposerLinkNodeType::cardLink});
+        QCOMPARE(updates[0].first, qsizetype(2));
+        QCOMPARE(updates[0].second,
+                 (PelorandCardLinkEmbedData{u"新标题"_s, u"https://new.test"_s, written}));
+
+        // A cancelled dialog changes nothing.
+        ComposerLinkEditorDialog::setAnswerHook([](const QString&, const QString&,
+                                                   ComposerLinkNodeType,
+                                                   const ComposerLinkEditorOptions&) {
+            return std::optional<ComposerLinkEditorResult>();
+        });
+        screen.find<QToolButton>(u"composer-card-link-edit-button"_s)->click();
+        QTest::qWait(0);
+        QCOMPARE(updates.size(), std::size_t(1));
+    }
+
+    void cardsActOnTheEmbedTheyBelongTo()
+    {
+        EditorOnScreen screen;
+        std::vector<qsizetype> removed;
+        screen.callbacks.onRemoveEmbed = [&](qsizetype offset) { removed.push_back(offset); };
+        // The screen writes the new record into the document, as the composer controller does.
+        screen.callbacks.onUpdateCardLinkEmbed = [&](qsizetype offset,
+                                                     const PelorandCardLinkEmbedData& data) {
+            screen.controller.replace(
+                offset, 1,
+                QuillDelta(
+                    {QuillOp::embed(u"pelorand-card-link"_s, json::toStd(data.toJsonString()))}));
+        };
+        screen.show(u"[{\"insert\":\"ab\\n\"},"_s + cardLinkOp("t", "https://a.test", "_blank") +
+                    u",{\"insert\":\"\\ncd\\n\"}]"_s);
+        QTRY_VERIFY(screen.settled());
+        QPointer<QToolButton> edit = screen.find<QToolButton>(u"composer-card-link-edit-button"_s);
+        QPointer<QToolButton> remove =
+            screen.find<QToolButton>(u"composer-card-link-remove-button"_s);
+        ComposerLinkEditorDialog::setAnswerHook([](const QString&, const QString&,
+                                                   ComposerLinkNodeType,
+                                                   const ComposerLinkEditorOptions&) {
+            return std::optional(ComposerLinkEditorResult{u"新"_s, u"https://n.test"_s,
+                                                          ComposerLinkNodeType::cardLink});
+        });
+
+        // Text typed above the card moves its embed from 3 to 6.
+        screen.controller.replace(0, 0, u"xyz"_s);
+        edit->click();
+        const QString expected = u"[{\"insert\":\"xyzab\\n\"},"_s +
+                                 cardLinkOp("新", "https://n.test", "_blank") +
+                                 u",{\"insert\":\"\\ncd\\n\"}]"_s;
+        QTRY_COMPARE(screen.controller.delta().toJsonString(),
+                     deltaOf(expected).canonical().toJsonString());
+        // The new record is a new embed with a card of its own.
+        QTRY_VERIFY(!edit);
+        QTRY_VERIFY(screen.settled());
+        edit = screen.find<QToolButton>(u"composer-card-link-edit-button"_s);
+        remove = screen.find<QToolButton>(u"composer-card-link-remove-button"_s);
+        QVERIFY(edit && remove);
+        remove->click();
+        QCOMPARE(removed, std::vector<qsizetype>{6});
+
+        // Once the embed is gone its card's actions change nothing, even before the card goes.
+        removed.clear();
+        QVERIFY(edit && remove);
+        screen.controller.replace(6, 1, u"Q"_s);
+        const QString after = screen.controller.delta().toJsonString();
+        edit->click();
+        remove->click();
+        QTest::qWait(0);
+        QVERIFY(removed.empty());
+        QCOMPARE(screen.controller.delta().toJsonString(), after);
+        QTRY_VERIFY(!screen.find(u"composer-card-link-embed"_s));
+    }
+
+    void aSelectedEmbedIsDrawnSelected()
+    {
+        EditorOnScreen screen;
+        screen.show(u"[{\"insert\":\"ab\\n\"},{\"insert\":{\"divider\":\"hr\"}},"
+                    "{\"insert\":\"\\ncd\\n\"}]"_s);
+        QTRY_VERIFY(screen.settled());
+        BlockEmbedFrame* frame = screen.host()->viewAt(3);
+        QVERIFY(frame);
+        const QImage plain = frame->grab().toImage();
+        screen.controller.setSelection({1, 6});
+        QTRY_VERIFY(frame->isSelected());
+        QVERIFY(frame->grab().toImage() != plain);
+        screen.controller.setSelection(ComposerSelection::collapsed(1));
+        QTRY_VERIFY(!frame->isSelected());
+        screen.controller.setSelection({5, 7});
+        QTest::qWait(0);
+        QVERIFY(!frame->isSelected());
+    }
+
+    void readOnlyHasNoZonesAndNoActions()
+    {
+        EditorOnScreen screen;
+        screen.callbacks.onRemoveEmbed = [](qsizetype) {};
+        screen.callbacks.onUpdateCardLinkEmbed = [](qsizetype, const PelorandCardLinkEmbedData&) {};
+        screen.show(u"[{\"insert\":\"ab\\n\"},"_s + cardLinkOp("t", "https://a.test", "") +
+                    u",{\"insert\":\"\\n\"},{\"insert\":{\"x-kind\":1}},{\"insert\":\"\\n\"}]"_s);
+        QTRY_VERIFY(screen.settled());
+        QVERIFY(screen.find(u"composer-card-link-edit-button"_s));
+        screen.editor->textEdit()->setComposerReadOnly(true);
+        QTRY_VERIFY(screen.settled() && screen.find(u"composer-card-link-embed"_s) &&
+                    !screen.find(u"card_link_embed_before_zone_3"_s));
+        QVERIFY(!screen.find(u"composer-card-link-edit-button"_s));
+        QVERIFY(!screen.find(u"composer-card-link-remove-button"_s));
+        QVERIFY(!screen.find(u"composer-unsupported-remove-button"_s));
+    }
+
+    void thousandsOfEmbedsOpenWithoutALongStall()
+    {
+        std::vector<QuillOp> ops;
+        for (int i = 0; i < 2000; ++i) {
+            ops.push_back(QuillOp::text(u"第 %1 段 text\n"_s.arg(i)));
+            ops.push_back(QuillOp::embed(u"divider"_s, "hr"));
+            ops.push_back(QuillOp::text(u"\n"_s));
+        }
+        EditorOnScreen screen;
+        QElapsedTimer clock;
+        clock.start();
+        screen.show(QuillDelta(std::move(ops)).toJsonString());
+        const qint64 opening = clock.elapsed();
+        qint64 longest = 0;
+        QElapsedTimer turn;
+        while (!screen.settled() && clock.elapsed() < 200'000) {
+            turn.start();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, turn.elapsed());
+        }
+        QVERIFY(screen.settled());
+        QCOMPARE(screen.host()->views().size(), qsizetype(2000));
+        qInfo() << "opening" << opening << "ms, longest turn" << longest << "ms, all built after"
+                << clock.elapsed() << "ms";
+        // Building them all in one turn takes seconds; a turn builds a budgeted share. The
+        // bound leaves room for sanitizer builds on a busy machine.
+        QVERIFY2(longest < 1500, qPrintable(QString::number(longest)));
+        QVERIFY(screen.host()->viewAt(screen.controller.length() - 2));
+    }
+};
+
+QTEST_MAIN(TestQuillComposerEditor)
+#include "test_quill_composer_editor.moc"
