@@ -16,6 +16,7 @@ namespace appIcons {
 using Glyph = char32_t;
 
 inline constexpr Glyph account = 0xF0004;
+inline constexpr Glyph accountLockOutline = 0xF115F;
 inline constexpr Glyph accountMultipleOutline = 0xF000F;
 inline constexpr Glyph accountOutline = 0xF0013;
 inline constexpr Glyph alertCircleOutline = 0xF05D6;
@@ -48,6 +49,7 @@ inline constexpr Glyph diceMultipleOutline = 0xF1156;
 inline constexpr Glyph dotsHorizontal = 0xF01D8;
 inline constexpr Glyph dotsVertical = 0xF01D9;
 inline constexpr Glyph download = 0xF01DA;
+inline constexpr Glyph earth = 0xF01E7;
 inline constexpr Glyph email = 0xF01EE;
 inline constexpr Glyph emailOutline = 0xF01F0;
 inline constexpr Glyph emoticonOutline = 0xF01F2;
@@ -68,6 +70,7 @@ inline constexpr Glyph fullscreen = 0xF0293;
 inline constexpr Glyph fullscreenExit = 0xF0294;
 inline constexpr Glyph giftOutline = 0xF02A1;
 inline constexpr Glyph helpCircleOutline = 0xF0625;
+inline constexpr Glyph image = 0xF02E9;
 inline constexpr Glyph imageBrokenVariant = 0xF02EE;
 inline constexpr Glyph informationOutline = 0xF02FD;
 inline constexpr Glyph lightbulb = 0xF0335;
@@ -94,6 +97,7 @@ inline constexpr Glyph puzzleRemoveOutline = 0xF14D8;
 inline constexpr Glyph progressDownload = 0xF0997;
 inline constexpr Glyph refresh = 0xF0450;
 inline constexpr Glyph restart = 0xF0709;
+inline constexpr Glyph send = 0xF048A;
 inline constexpr Glyph star = 0xF04CE;
 inline constexpr Glyph starOutline = 0xF04D2;
 inline constexpr Glyph textSearch = 0xF13B8;
@@ -105,6 +109,7 @@ inline constexpr Glyph undo = 0xF054C;
 inline constexpr Glyph update = 0xF06B0;
 inline constexpr Glyph video = 0xF0567;
 inline constexpr Glyph viewDashboard = 0xF056E;
+inline constexpr Glyph viewDashboardOutline = 0xF0A1D;
 inline constexpr Glyph viewGridOutline = 0xF11D9;
 inline constexpr Glyph volumeHigh = 0xF057E;
 inline constexpr Glyph volumeOff = 0xF0581;
@@ -113,6 +118,7 @@ inline constexpr Glyph voteOutline = 0xF0A20;
 
 // Every glyph above, for checking the carried font.
 inline constexpr Glyph all[] = {account,
+                                accountLockOutline,
                                 accountMultipleOutline,
                                 accountOutline,
                                 alertCircleOutline,
@@ -145,6 +151,7 @@ inline constexpr Glyph all[] = {account,
                                 dotsHorizontal,
                                 dotsVertical,
                                 download,
+                                earth,
                                 email,
                                 emailOutline,
                                 emoticonOutline,
@@ -165,6 +172,7 @@ inline constexpr Glyph all[] = {account,
                                 fullscreenExit,
                                 giftOutline,
                                 helpCircleOutline,
+                                image,
                                 imageBrokenVariant,
                                 informationOutline,
                                 lightbulb,
@@ -191,6 +199,7 @@ inline constexpr Glyph all[] = {account,
                                 progressDownload,
                                 refresh,
                                 restart,
+                                send,
                                 star,
                                 starOutline,
                                 textSearch,
@@ -202,6 +211,7 @@ inline constexpr Glyph all[] = {account,
                                 update,
                                 video,
                                 viewDashboard,
+                                viewDashboardOutline,
                                 viewGridOutline,
                                 volumeHigh,
                                 volumeOff,

@@ -20,8 +20,6 @@ constexpr int kTileRemoveIconSize = 20;
 // The style's buttons keep 12 on each side of the icon.
 constexpr int kTileRemoveButtonSize = 40;
 constexpr double kTileRadius = 14;
-// The icon font's picture glyph.
-constexpr appIcons::Glyph kImageGlyph = 0xF02E9;
 
 // The kind's icon in a rounded square of the secondary container colour.
 class AttachmentKindBadge final : public QWidget {
@@ -43,7 +41,7 @@ protected:
         painter.setBrush(scheme.secondaryContainer);
         painter.drawRoundedRect(QRectF(rect()), 12, 12);
         const appIcons::Glyph glyph =
-            m_type == ComposerAttachmentType::video ? appIcons::video : kImageGlyph;
+            m_type == ComposerAttachmentType::video ? appIcons::video : appIcons::image;
         appIcons::paint(painter, QRectF(rect()), glyph, scheme.onSecondaryContainer, 22);
     }
 

@@ -2,7 +2,6 @@
 
 #include "widgets/composer/destination_option_card.h"
 #include "widgets/composer/destination_option_description.h"
-#include "widgets/composer/publish_options_glyphs.h"
 
 #include <QBoxLayout>
 #include <QPaintEvent>
@@ -65,7 +64,7 @@ DestinationSelector::DestinationSelector(ThreadPublishDestination destination, Q
 
     m_main = new DestinationOptionCard(QStringLiteral("thread_publish_destination_main"),
                                        QStringLiteral("主版"), nullptr,
-                                       {publishOptionsGlyphs::viewDashboardOutline, {}}, m_canvas);
+                                       {appIcons::viewDashboardOutline, {}}, m_canvas);
     auto* description = new DestinationOptionDescription(TextRole::bodyMedium);
     connect(description, &DestinationOptionDescription::linkTapped, this,
             &DestinationSelector::theaterExplanationLinkTapped);

@@ -9,7 +9,6 @@
 #include "widgets/common/theme_hook.h"
 #include "widgets/common/tonal_icon_button.h"
 #include "widgets/composer/destination_selector.h"
-#include "widgets/composer/publish_options_glyphs.h"
 #include "widgets/composer/visibility_selector.h"
 
 #include <QDebug>
@@ -194,7 +193,7 @@ void ThreadPublishOptionsDialog::applyStyle()
     title.setWeight(QFont::ExtraBold);
     m_title->setFont(title);
     setTextColor(m_title, scheme.onSurface);
-    m_confirm->setIcon(appIcons::icon(publishOptionsGlyphs::send, scheme.onPrimary, 18));
+    m_confirm->setIcon(appIcons::icon(appIcons::send, scheme.onPrimary, 18));
     update();
 }
 

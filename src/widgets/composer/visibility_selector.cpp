@@ -3,7 +3,6 @@
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/theme_hook.h"
-#include "widgets/composer/publish_options_glyphs.h"
 #include "widgets/composer/visibility_option_label.h"
 
 #include <QHBoxLayout>
@@ -85,10 +84,9 @@ VisibilitySelector::VisibilitySelector(ThreadPublishVisibility visibility, QWidg
     m_line = new QLabel(QStringLiteral("发送后的可见范围。"), this);
     m_line->setWordWrap(true);
     m_track = new VisibilitySwitchTrack(this);
-    m_public =
-        new VisibilityOptionLabel(publishOptionsGlyphs::earth, QStringLiteral("公开可见"), m_track);
+    m_public = new VisibilityOptionLabel(appIcons::earth, QStringLiteral("公开可见"), m_track);
     m_public->setObjectName(QStringLiteral("thread_publish_visibility_public"));
-    m_selfOnly = new VisibilityOptionLabel(publishOptionsGlyphs::accountLockOutline,
+    m_selfOnly = new VisibilityOptionLabel(appIcons::accountLockOutline,
                                            QStringLiteral("仅自己可见"), m_track);
     m_selfOnly->setObjectName(QStringLiteral("thread_publish_visibility_self_only"));
 

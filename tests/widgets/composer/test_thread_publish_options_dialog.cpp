@@ -4,7 +4,6 @@
 #include "utils/next_signal.h"
 #include "widgets/composer/destination_option_card.h"
 #include "widgets/composer/destination_selector.h"
-#include "widgets/composer/publish_options_glyphs.h"
 #include "widgets/composer/thread_publish_options_dialog.h"
 #include "widgets/composer/visibility_option_label.h"
 #include "widgets/composer/visibility_selector.h"
@@ -298,7 +297,8 @@ private Q_SLOTS:
         if (!appIcons::carried()) {
             QSKIP("the icon font is not carried by this build");
         }
-        for (const appIcons::Glyph glyph : publishOptionsGlyphs::all) {
+        for (const appIcons::Glyph glyph : {appIcons::viewDashboardOutline, appIcons::earth,
+                                            appIcons::accountLockOutline, appIcons::send}) {
             QVERIFY2(appIcons::hasGlyph(glyph), qPrintable(QString::number(glyph, 16)));
         }
     }
