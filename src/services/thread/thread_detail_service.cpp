@@ -5,9 +5,12 @@
 #include "services/thread/thread_page_reader.h"
 #include "utils/text_rules.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDebug>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -109,10 +112,18 @@ QCoro::Task<Result<ThreadDetail>> ThreadDetailService::getThreadDetail(
         co_return loadFailure(error);
     }
 
-    const auto remembered = m_mainPosts.constFind(thread);
-    const ThreadMain* rememberedMain =
-        page > 1 && remembered != m_mainPosts.constEnd() ? &*remembered : nullptr;
-    Result<ThreadDetail> result = readThreadPage(response.text(), page, rememberedMain);
+    std::optional<ThreadMain> rememberedMain;
+    if (const auto remembered = m_mainPosts.constFind(thread);
+        page > 1 && remembered != m_mainPosts.constEnd()) {
+        rememberedMain = *remembered;
+    }
+    // A page can be many megabytes: it is decoded and read on a worker, so that the window
+    // goes on while it is.
+    auto reading = QtConcurrent::run(
+        [body = std::move(response), page, rememberedMain = std::move(rememberedMain)] {
+            return readThreadPage(body.text(), page, rememberedMain ? &*rememberedMain : nullptr);
+        });
+    Result<ThreadDetail> result = co_await reading;
     if (result.isSuccess()) {
         addToCache(key, result.data());
         m_mainPosts.insert(thread, result.data().thread);
