@@ -10,6 +10,7 @@
 #include "services/composer/video_upload_config_service.h"
 #include "services/media/image_loader.h"
 #include "services/media/media_save_service.h"
+#include "services/media/video_address_resolver.h"
 #include "services/mention/mention_feed_service.h"
 #include "services/message/message_follower_list_service.h"
 #include "services/message/unread_message_schema_service.h"
@@ -90,6 +91,7 @@ void populateAppContext(AppContext& context, AppSession& session, AppServices& s
     value(context, services.mentionLightService.get(), "MentionLightService");
     value(context, services.voteService.get(), "VoteService");
     value(context, services.mediaSaveService.get(), "MediaSaveService");
+    value(context, services.videoAddressResolver.get(), "VideoAddressResolver");
     value(context, services.imageLoader.get(), "ImageLoader");
     value(context, services.messageFollowerListService.get(), "MessageFollowerListService");
     value(context, services.unreadMessageSchemaService.get(), "UnreadMessageSchemaService");

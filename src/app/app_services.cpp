@@ -6,6 +6,7 @@
 #include "services/composer/video_upload_config_service.h"
 #include "services/media/image_loader.h"
 #include "services/media/media_save_service.h"
+#include "services/media/video_address_resolver.h"
 #include "services/mention/mention_feed_service.h"
 #include "services/message/message_follower_list_service.h"
 #include "services/message/unread_message_schema_service.h"
@@ -87,6 +88,7 @@ AppServices::bootstrap(AppHttpClient& client, ReplyPageLocatorCacheService& repl
     services->mentionLightService = std::make_unique<MentionLightService>(client);
     services->voteService = std::make_unique<VoteService>(client);
     services->mediaSaveService = std::make_unique<MediaSaveService>(client);
+    services->videoAddressResolver = std::make_unique<VideoAddressResolver>(client);
     // Pictures go out through a client of the loader's own, without the login cookies.
     ImageLoaderOptions imageOptions;
     imageOptions.diskCacheDirectory =

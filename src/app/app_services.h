@@ -10,6 +10,7 @@ class AppSettingsViewModel;
 class CurrentUserProfileHttpService;
 class ImageLoader;
 class MediaSaveService;
+class VideoAddressResolver;
 class MentionLightService;
 class MentionReplyService;
 class MessageFollowerListService;
@@ -65,6 +66,7 @@ struct AppServices {
     std::unique_ptr<MentionLightService> mentionLightService;
     std::unique_ptr<VoteService> voteService;
     std::unique_ptr<MediaSaveService> mediaSaveService;
+    std::unique_ptr<VideoAddressResolver> videoAddressResolver;
     std::unique_ptr<ImageLoader> imageLoader;
     std::unique_ptr<MessageFollowerListService> messageFollowerListService;
     std::unique_ptr<UnreadMessageSchemaService> unreadMessageSchemaService;

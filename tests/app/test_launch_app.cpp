@@ -88,6 +88,7 @@ const QStringList expectedEntries = {
     QStringLiteral("MentionLightService"),
     QStringLiteral("VoteService"),
     QStringLiteral("MediaSaveService"),
+    QStringLiteral("VideoAddressResolver"),
     QStringLiteral("ImageLoader"),
     QStringLiteral("MessageFollowerListService"),
     QStringLiteral("UnreadMessageSchemaService"),

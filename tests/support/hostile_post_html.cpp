@@ -81,4 +81,16 @@ QString longCardTitle(qsizetype length)
         .arg(title);
 }
 
+QString nestedTables(int depth)
+{
+    return QStringLiteral("<table><tr><td>").repeated(depth) + QStringLiteral("最里面") +
+           QStringLiteral("</td></tr></table>").repeated(depth);
+}
+
+QString strayParagraphEnds(int count)
+{
+    return QStringLiteral("<p>前面</p>") + QStringLiteral("</p>").repeated(count) +
+           QStringLiteral("<p>后面</p>");
+}
+
 } // namespace hostilePostHtml

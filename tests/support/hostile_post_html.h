@@ -16,5 +16,9 @@ QString diceWithResults(int results);
 QString nestedDetails(int depth);
 // A card link whose title is `length` characters long.
 QString longCardTitle(qsizetype length);
+// `depth` tables, each in a cell of the one before, with a word in the innermost cell.
+QString nestedTables(int depth);
+// `count` paragraph end tags without a paragraph to end, between two short paragraphs.
+QString strayParagraphEnds(int count);
 
 } // namespace hostilePostHtml

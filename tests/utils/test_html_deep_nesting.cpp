@@ -6,6 +6,16 @@ namespace {
 
 constexpr int kNesting = 100000;
 
+int elementCount(const HtmlNode& root)
+{
+    int count = 0;
+    root.forEachDescendant([&](const HtmlNode& node) {
+        count += node.isElement() ? 1 : 0;
+        return true;
+    });
+    return count;
+}
+
 int depthOf(const HtmlNode& root)
 {
     int deepest = 0;
@@ -38,6 +48,8 @@ private Q_SLOTS:
     void readingStaysLinear();
     void rawTextKeepsItsTextAtTheCap_data();
     void rawTextKeepsItsTextAtTheCap();
+    void hostileShapesGiveSmallTrees_data();
+    void hostileShapesGiveSmallTrees();
 };
 
 void TestHtmlDeepNesting::parsedTreesAreCapped_data()
@@ -115,6 +127,12 @@ void TestHtmlDeepNesting::readingStaysLinear_data()
     QTest::newRow("unclosed p and div") << QStringLiteral("<div><p>") << QString();
     QTest::newRow("sections and quotes")
         << QStringLiteral("<section><blockquote>") << QStringLiteral("</blockquote></section>");
+    QTest::newRow("tables in cells")
+        << QStringLiteral("<table><tr><td>") << QStringLiteral("</td></tr></table>");
+    QTest::newRow("tables in cells, unclosed") << QStringLiteral("<table><tr><td>x") << QString();
+    QTest::newRow("stray paragraph ends") << QStringLiteral("</p>") << QString();
+    QTest::newRow("stray paragraph ends deep inside")
+        << QStringLiteral("<div>") << QStringLiteral("</p></p></p></div>");
 }
 
 // A hundred thousand nested elements read in about the time of as much flat markup: the
@@ -159,6 +177,43 @@ void TestHtmlDeepNesting::rawTextKeepsItsTextAtTheCap()
     QCOMPARE(script->innerHtml(), QStringLiteral("{\"a\": \"<b>\"}"));
     QCOMPARE(root->elementById(u"area")->textContent(), QStringLiteral("x <i>y</i>"));
     QVERIFY(root->textContent().endsWith(QStringLiteral("after")));
+}
+
+void TestHtmlDeepNesting::hostileShapesGiveSmallTrees_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("text");
+    const QString tables = QStringLiteral("<table><tr><td>");
+    QTest::newRow("tables in cells")
+        << nested(tables, QStringLiteral("</td></tr></table>"), QStringLiteral("x"))
+        << QStringLiteral("x");
+    QTest::newRow("tables in cells, each with a word")
+        << QStringLiteral("<table><tr><td>a").repeated(kNesting)
+        << QStringLiteral("a").repeated(kNesting);
+    QTest::newRow("tables in cells, rows and captions")
+        << QStringLiteral("<table><caption>c</caption><tbody><tr><th>h<td>").repeated(kNesting)
+        << QStringLiteral("ch").repeated(kNesting);
+    QTest::newRow("stray paragraph ends")
+        << QStringLiteral("<p>a</p>") + QStringLiteral("</p>\n").repeated(3 * kNesting) +
+               QStringLiteral("<p>b</p>")
+        << QStringLiteral("a") + QStringLiteral("\n").repeated(3 * kNesting) + QStringLiteral("b");
+    QTest::newRow("stray paragraph ends deep inside")
+        << QStringLiteral("<div>").repeated(kNesting) +
+               QStringLiteral("</p>").repeated(3 * kNesting) + QStringLiteral("b")
+        << QStringLiteral("b");
+}
+
+// Markup that would make a node per tag past the cap, or an empty paragraph per stray end tag,
+// gives a tree of a few times the cap's size; the text stays.
+void TestHtmlDeepNesting::hostileShapesGiveSmallTrees()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, text);
+    const std::unique_ptr<HtmlNode> root = parseHtmlFragment(html);
+    QVERIFY(depthOf(*root) <= kHtmlMaxDepth + 1);
+    QVERIFY2(elementCount(*root) <= 4 * kHtmlMaxDepth,
+             qPrintable(QString::number(elementCount(*root))));
+    QCOMPARE(root->textContent(), text);
 }
 
 QTEST_APPLESS_MAIN(TestHtmlDeepNesting)

@@ -196,6 +196,17 @@ void TestHtmlNestingLimiter::dropsTagsPastTheLimit_data()
         << QByteArray("<div><b><script><i></script>") << QByteArray("<div><b><script><i></script>");
     QTest::newRow("tag the input ends in")
         << QByteArray("<div><b><i title=\"") << QByteArray("<div><b><i title=\"");
+    QTest::newRow("a table past the limit goes with its table markup, its text stays")
+        << QByteArray("<div><p><TABLE><tr><td>x<table><caption>c<tr><th>y</th></tr></table>"
+                      "</td><col></tr></table>z</table></td>")
+        << QByteArray("<div><p>xcyz</table></td>");
+    QTest::newRow("a table whose cells would be past the limit goes")
+        << QByteArray("<b><table><tr><td>x</td></tr></table></b>") << QByteArray("<b>x</b>");
+    QTest::newRow("paragraph ends without a paragraph, one per run")
+        << QByteArray("<div></p></P>\n </p><b></b></p></p>x</p>")
+        << QByteArray("<div></p>\n <b></b></p>x</p>");
+    QTest::newRow("paragraph ends that end a paragraph stay")
+        << QByteArray("<p>a</p></p></p><p>b</p>") << QByteArray("<p>a</p></p><p>b</p>");
 }
 
 void TestHtmlNestingLimiter::dropsTagsPastTheLimit()

@@ -35,3 +35,15 @@ const char* demoHostileCardTitleHtml()
     static const QByteArray html = hostilePostHtml::longCardTitle(5'000).toUtf8();
     return html.constData();
 }
+
+const char* demoHostileNestedTablesHtml()
+{
+    static const QByteArray html = hostilePostHtml::nestedTables(100'000).toUtf8();
+    return html.constData();
+}
+
+const char* demoHostileStrayParagraphEndsHtml()
+{
+    static const QByteArray html = hostilePostHtml::strayParagraphEnds(300'000).toUtf8();
+    return html.constData();
+}

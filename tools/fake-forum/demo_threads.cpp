@@ -382,13 +382,16 @@ std::vector<DemoThreadEntry> demoThreadEntries()
     heavy.tid = "62810011";
     heavy.title = "【压力测试】十万个骰子、一万层折叠和很长的卡片标题";
     heavy.user = 6;
-    heavy.html = "<p>下面三楼分别是十万个骰子结果、一万层嵌套的折叠块和五千字的卡片标题。</p>";
+    heavy.html = "<p>下面五楼分别是十万个骰子结果、一万层嵌套的折叠块、五千字的卡片标题、"
+                 "十万层嵌套的表格和三十万个多余的段落结束标记。</p>";
     heavy.recommend = 2;
     heavy.read = 512;
     heavy.replies = {
         {1, demoHostileDiceHtml(), -1, 0},
         {3, demoHostileNestedDetailsHtml(), -1, 0},
         {5, demoHostileCardTitleHtml(), -1, 0},
+        {2, demoHostileNestedTablesHtml(), -1, 0},
+        {4, demoHostileStrayParagraphEndsHtml(), -1, 0},
     };
     demoEntries.push_back(heavy);
 

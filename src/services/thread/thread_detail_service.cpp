@@ -5,9 +5,13 @@
 #include "services/thread/thread_page_reader.h"
 #include "utils/text_rules.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDebug>
+#include <QHash>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -21,13 +25,32 @@ Result<ThreadDetail> loadFailure(const std::exception_ptr& error)
     return Result<ThreadDetail>::failure(loadFailurePrefix + failureReason(error), error);
 }
 
+// The services alive, each with the number it got when made: a read that ends on the worker
+// after its service has gone touches nothing of it. Used on the UI thread only.
+QHash<const ThreadDetailService*, quint64>& liveServices()
+{
+    static QHash<const ThreadDetailService*, quint64> services;
+    return services;
+}
+
+quint64 nextServiceNumber()
+{
+    static quint64 number = 0;
+    return ++number;
+}
+
 } // namespace
 
 ThreadDetailService::ThreadDetailService(AppHttpClient& client)
     : m_client(client)
-{}
+{
+    liveServices().insert(this, nextServiceNumber());
+}
 
-ThreadDetailService::~ThreadDetailService() = default;
+ThreadDetailService::~ThreadDetailService()
+{
+    liveServices().remove(this);
+}
 
 std::optional<QUrl>
 ThreadDetailService::buildThreadUri(const ForumEndpoints& endpoints, const QString& tid, int page,
@@ -109,10 +132,22 @@ QCoro::Task<Result<ThreadDetail>> ThreadDetailService::getThreadDetail(
         co_return loadFailure(error);
     }
 
-    const auto remembered = m_mainPosts.constFind(thread);
-    const ThreadMain* rememberedMain =
-        page > 1 && remembered != m_mainPosts.constEnd() ? &*remembered : nullptr;
-    Result<ThreadDetail> result = readThreadPage(response.text(), page, rememberedMain);
+    std::optional<ThreadMain> rememberedMain;
+    if (const auto remembered = m_mainPosts.constFind(thread);
+        page > 1 && remembered != m_mainPosts.constEnd()) {
+        rememberedMain = *remembered;
+    }
+    // A page can be many megabytes: it is decoded and read on a worker, so that the window
+    // goes on while it is.
+    const quint64 self = liveServices().value(this);
+    auto reading = QtConcurrent::run(
+        [body = std::move(response), page, rememberedMain = std::move(rememberedMain)] {
+            return readThreadPage(body.text(), page, rememberedMain ? &*rememberedMain : nullptr);
+        });
+    Result<ThreadDetail> result = co_await reading;
+    if (liveServices().value(this) != self) {
+        co_return loadFailure(std::make_exception_ptr(HttpCancelledException()));
+    }
     if (result.isSuccess()) {
         addToCache(key, result.data());
         m_mainPosts.insert(thread, result.data().thread);

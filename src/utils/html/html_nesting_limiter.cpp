@@ -61,6 +61,9 @@ constexpr std::array kFormattingTags = {"a"sv,      "b"sv,      "big"sv,  "code"
                                         "font"sv,   "i"sv,      "nobr"sv, "s"sv,    "small"sv,
                                         "strike"sv, "strong"sv, "tt"sv,   "u"sv};
 
+// The elements from a table to the content of its cells, as counted here (table, row, cell).
+constexpr int kTableLevels = 3;
+
 template <std::size_t N>
 bool isOneOf(std::string_view name, const std::array<std::string_view, N>& names)
 {
@@ -379,7 +382,18 @@ void HtmlNestingLimiter::startTag(Tag& tag, qsizetype tagStart)
 
 void HtmlNestingLimiter::htmlStartTag(Tag& tag, qsizetype tagStart)
 {
+    if (dropsTablePart(tag, tagStart, false)) {
+        return;
+    }
     const std::string& name = tag.name;
+    if (m_beyond == Beyond::drop && name == "table"sv &&
+        int(m_open.size()) + kTableLevels > m_maxOpen) {
+        // Its cells would be past the limit. Decided before anything it would close: the
+        // parser never meets it.
+        drop(tagStart, tag.end);
+        ++m_droppedTables;
+        return;
+    }
     if (!m_open.empty()) {
         Element& current = m_open.back();
         if (current.name == "frameset"sv &&
@@ -548,6 +562,9 @@ void HtmlNestingLimiter::htmlEndTag(const Tag& tag, qsizetype tagStart)
     if (name == "html"sv || name == "head"sv || name == "body"sv || name == "br"sv) {
         return;
     }
+    if (dropsTablePart(tag, tagStart, true) || dropsStrayParagraphEnd(tag, tagStart)) {
+        return;
+    }
     if (!topIs(name)) {
         formattingMayBeClosed();
     }
@@ -635,10 +652,16 @@ void HtmlNestingLimiter::push(const Tag& tag, Space space, qsizetype tagStart)
 {
     if (int(m_open.size()) >= m_maxOpen) {
         // The parser walks its whole stack for the start tags that close a paragraph; the
-        // others cost it nothing there and stay, empty.
-        if (space == Space::html && m_beyond == Beyond::drop && tag.end > tagStart &&
-            (isOneOf(tag.name, kClosesParagraph) || tag.name == "form"sv)) {
-            m_insertions.push_back({tagStart, 0, 0, tag.end});
+        // others cost it nothing there and stay, empty. A table goes with all its table
+        // markup (see dropsTablePart).
+        const bool dropped =
+            space == Space::html && m_beyond == Beyond::drop && tag.end > tagStart &&
+            (isOneOf(tag.name, kClosesParagraph) || tag.name == "form"sv || tag.name == "table"sv);
+        if (dropped) {
+            drop(tagStart, tag.end);
+            if (tag.name == "table"sv) {
+                ++m_droppedTables;
+            }
         } else if (space == Space::html) {
             m_insertions.push_back({tag.end, tag.nameStart, tag.nameEnd - tag.nameStart});
         } else if (tag.sourceEnd > tag.nameStart) {
@@ -759,6 +782,48 @@ void HtmlNestingLimiter::closeSelect()
             return;
         }
     }
+}
+
+void HtmlNestingLimiter::drop(qsizetype from, qsizetype to)
+{
+    // Tags left out one after another are left out as one stretch.
+    if (!m_insertions.empty() && m_insertions.back().dropUntil == from) {
+        m_insertions.back().dropUntil = to;
+        return;
+    }
+    m_insertions.push_back({from, 0, 0, to});
+}
+
+// Inside a table left out past the limit, its table markup is left out as well: a nested table
+// counts, its end tag ends it. The parser would put the rest where the table stands.
+bool HtmlNestingLimiter::dropsTablePart(const Tag& tag, qsizetype tagStart, bool isEnd)
+{
+    if (m_droppedTables == 0 || tag.end <= tagStart ||
+        !(isOneOf(tag.name, kTableTags) || tag.name == "col"sv || tag.name == "colgroup"sv)) {
+        return false;
+    }
+    if (tag.name == "table"sv) {
+        m_droppedTables += isEnd ? -1 : 1;
+    }
+    drop(tagStart, tag.end);
+    return true;
+}
+
+// A paragraph end tag with no paragraph open adds an empty paragraph. Of a run of them only the
+// first reaches the parser: each one costs it a new element, and a post can hold hundreds of
+// thousands.
+bool HtmlNestingLimiter::dropsStrayParagraphEnd(const Tag& tag, qsizetype tagStart)
+{
+    if (m_beyond != Beyond::drop || tag.name != "p"sv || isOpen("p") || tag.end <= tagStart) {
+        return false;
+    }
+    const bool sameRun = m_strayParagraphEndAt >= 0 &&
+                         std::all_of(m_data + m_strayParagraphEndAt, m_data + tagStart, isSpace);
+    if (sameRun) {
+        drop(tagStart, tag.end);
+    }
+    m_strayParagraphEndAt = tag.end;
+    return sameRun;
 }
 
 void HtmlNestingLimiter::cut(qsizetype at)

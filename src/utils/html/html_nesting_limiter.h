@@ -25,7 +25,13 @@
 // block (one that closes an open paragraph) is left out there, so that the
 // parser never meets it: each one the parser meets at the limit costs it a walk
 // over all its open elements, and a hundred thousand of them made reading far
-// slower than the size of the input explains. Where the parser's state cannot be
+// slower than the size of the input explains. With Beyond::drop a table whose cells
+// would be past the limit is left out too, and with it all the table markup inside
+// that table (its rows, cells and inner tables, and their end tags), so that tables
+// nested in cells a hundred thousand deep give no node beyond the limit; their
+// text stays. A paragraph end tag with no paragraph open makes the parser add an
+// empty paragraph; with Beyond::drop only the first of a run of them (nothing but
+// white space between) is kept. Where the parser's state cannot be
 // followed (rare markup that only hostile pages use), the rest of the
 // document is dropped. Content that never gets that deep is returned
 // unchanged.
@@ -97,6 +103,9 @@ private:
     int closedFormatting() const;
     void closeSelect();
     void cut(qsizetype at);
+    void drop(qsizetype from, qsizetype to);
+    bool dropsTablePart(const Tag& tag, qsizetype tagStart, bool isEnd);
+    bool dropsStrayParagraphEnd(const Tag& tag, qsizetype tagStart);
 
     Tag readTag(qsizetype nameStart, qsizetype nameEnd) const;
     std::string sourceName(const Tag& tag) const;
@@ -137,5 +146,9 @@ private:
     std::size_t m_closableBelow = 0;
     // Where a tag starts that directly follows an empty end tag "</>".
     qsizetype m_afterEmptyEndTag = -1;
+    // Tables past the limit that were left out and are still open, with Beyond::drop.
+    int m_droppedTables = 0;
+    // After the last paragraph end tag kept that closed no paragraph, or -1.
+    qsizetype m_strayParagraphEndAt = -1;
     std::vector<Insertion> m_insertions;
 };

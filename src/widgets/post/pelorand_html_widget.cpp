@@ -1,8 +1,8 @@
 #include "widgets/post/pelorand_html_widget.h"
 
 #include "theme/pelorand_theme_context.h"
+#include "utils/detach.h"
 #include "utils/html/html_node.h"
-#include "utils/html/html_parser.h"
 #include "viewModels/settings/app_settings_view_model.h"
 #include "widgets/post/pelorand_html_widget_factory.h"
 #include "widgets/post/post_block_column.h"
@@ -10,12 +10,23 @@
 #include "widgets/post/post_text_theme.h"
 #include "widgets/post/rich_text_block.h"
 
+#include <QCoro/QCoroFuture>
+#include <QDeadlineTimer>
 #include <QEvent>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
 
 namespace {
 
 constexpr double kDefaultTriggerWidthFactor = 1.4;
 constexpr double kDefaultTargetWidthFactor = 0.5;
+// Making the views of a long post, per event loop turn (laying their text out has a budget of
+// its own).
+constexpr qint64 kBlocksPerTurnMs = 8;
 
 } // namespace
 
@@ -88,19 +99,67 @@ PostElementClaim PelorandHtmlWidget::claimCustomElement(const HtmlNode& element)
 void PelorandHtmlWidget::build(const TextStyle& textStyle)
 {
     const PostTextStyle style = postTextTheme::style(this, textStyle);
-    const PostBlockBuilder builder(style, &PelorandHtmlWidget::claimCustomElement);
-    const QString html = builder.htmlToParse(m_html);
-    const auto root = parseHtmlFragment(html);
-    m_gallery = preparePostHtml(*root, html, m_heroTagNamespace, m_options.allowLocalImageSources);
-    PostBlockBuildResult result = builder.build(*root, builder.cutsHtml(m_html));
-    m_truncated = result.truncated;
     m_factory->setTextColors(style.colors);
     // The theme's own text colour follows the theme; any other is the caller's to keep.
     if (textStyle.color.isValid() &&
         textStyle.color != PelorandThemeContext::colorScheme(this).onSurface) {
         m_factory->setTextColor(textStyle.color);
     }
-    m_factory->fillColumn(*this, result.blocks);
+    PostBlockBuilder builder(style, &PelorandHtmlWidget::claimCustomElement);
+    if (m_html.size() > kInlineBuildCharacters) {
+        detach(buildOffThread(std::move(builder)), this, QStringLiteral("build a long post"));
+        return;
+    }
+    BuiltPost post =
+        BuiltPost::build(builder, m_html, m_heroTagNamespace, m_options.allowLocalImageSources);
+    m_gallery = std::move(post.gallery);
+    m_truncated = post.result.truncated;
+    m_factory->fillColumn(*this, post.result.blocks);
+    m_built = true;
+}
+
+QCoro::Task<> PelorandHtmlWidget::buildOffThread(PostBlockBuilder builder)
+{
+    const QPointer<PelorandHtmlWidget> guard(this);
+    QThread* const home = thread();
+    // The worker owns copies of what it reads; the documents it makes are handed to this
+    // thread before it returns them.
+    auto building = QtConcurrent::run([builder = std::move(builder), html = m_html,
+                                       heroTagNamespace = m_heroTagNamespace,
+                                       allowLocal = m_options.allowLocalImageSources, home] {
+        auto post = std::make_shared<BuiltPost>(
+            BuiltPost::build(builder, html, heroTagNamespace, allowLocal));
+        post->moveDocumentsToThread(home);
+        return post;
+    });
+    const std::shared_ptr<BuiltPost> post = co_await building;
+    if (!guard) {
+        co_return;
+    }
+    adopt(std::move(*post));
+}
+
+void PelorandHtmlWidget::adopt(BuiltPost post)
+{
+    m_gallery = std::move(post.gallery);
+    m_truncated = post.result.truncated;
+    m_pendingBlocks = std::move(post.result.blocks);
+    m_nextPendingBlock = 0;
+    addPendingBlocks();
+}
+
+void PelorandHtmlWidget::addPendingBlocks()
+{
+    m_nextPendingBlock = m_factory->fillColumnPart(*this, m_pendingBlocks, m_nextPendingBlock,
+                                                   QDeadlineTimer(kBlocksPerTurnMs));
+    if (m_nextPendingBlock < m_pendingBlocks.size()) {
+        QTimer::singleShot(0, this, &PelorandHtmlWidget::addPendingBlocks);
+        return;
+    }
+    m_pendingBlocks.clear();
+    m_nextPendingBlock = 0;
+    m_built = true;
+    Q_EMIT built();
 }
 
 void PelorandHtmlWidget::setTextColor(const QColor& color)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "models/post/built_post.h"
 #include "models/post/post_block_builder.h"
 #include "models/post/post_html_preparation.h"
 #include "theme/text_theme.h"
 #include "widgets/post/post_block_column.h"
 
+#include <QCoro/QCoroTask>
 #include <QStringList>
 #include <QVariantList>
 #include <QWidget>
@@ -27,6 +29,11 @@ class PostTextSelection;
 // It never navigates: link taps and gallery requests leave as signals, which the page turns
 // into navigation (see pages/post/post_content_navigation.h). Image shrink factors follow the
 // settings view model, when one is given, without rebuilding the post.
+//
+// A short body is built in the constructor. A long one would hold the window while it is parsed
+// and built, so it is read and built on a worker thread, and its views join the column a few at
+// a time, one share of an event loop turn each; until built() the column holds what has come so
+// far, and the gallery and isTruncated() are empty.
 class PelorandHtmlWidget final : public PostBlockColumn {
     Q_OBJECT
 
@@ -59,6 +66,11 @@ public:
     const PostBlockColumn* column() const { return this; }
     // The post was longer than the renderer shows; its end is cut with a notice.
     bool isTruncated() const { return m_truncated; }
+    // Every view of the post is in the column.
+    bool isBuilt() const { return m_built; }
+
+    // Bodies longer than this many characters of HTML are built off the UI thread.
+    static constexpr qsizetype kInlineBuildCharacters = 32 * 1024;
 
     // The text colour; an invalid colour follows the theme again. A textStyle colour other
     // than the theme's text colour is kept the same way (it does not follow theme changes).
@@ -69,6 +81,8 @@ public:
     static PostElementClaim claimCustomElement(const HtmlNode& element);
 
 Q_SIGNALS:
+    // The last view of a post built off the UI thread has joined the column.
+    void built();
     // An address as the post wrote it (trimmed), from a link or a card.
     void linkTapped(const QString& href);
     // A numbered image was tapped; the lists are the post's whole gallery.
@@ -77,6 +91,9 @@ Q_SIGNALS:
 
 private:
     void build(const TextStyle& textStyle);
+    QCoro::Task<> buildOffThread(PostBlockBuilder builder);
+    void adopt(BuiltPost post);
+    void addPendingBlocks();
     void openPhotoGallery(int index);
     void applySettings();
 
@@ -87,4 +104,8 @@ private:
     std::unique_ptr<PelorandHtmlWidgetFactory> m_factory;
     PostTextSelection* m_selection;
     bool m_truncated = false;
+    bool m_built = false;
+    // A post built off the UI thread: its blocks, and the first whose view is still to come.
+    std::vector<PostBlock> m_pendingBlocks;
+    std::size_t m_nextPendingBlock = 0;
 };

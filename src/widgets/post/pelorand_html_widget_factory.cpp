@@ -153,11 +153,24 @@ PostBlockColumn* PelorandHtmlWidgetFactory::buildColumn(std::vector<PostBlock>& 
 
 void PelorandHtmlWidgetFactory::fillColumn(PostBlockColumn& column, std::vector<PostBlock>& blocks)
 {
-    for (PostBlock& block : blocks) {
+    fillColumnPart(column, blocks, 0, QDeadlineTimer(QDeadlineTimer::Forever));
+}
+
+std::size_t PelorandHtmlWidgetFactory::fillColumnPart(PostBlockColumn& column,
+                                                      std::vector<PostBlock>& blocks,
+                                                      std::size_t from,
+                                                      const QDeadlineTimer& deadline)
+{
+    QList<PostBlockColumn::NewBlock> views;
+    std::size_t next = from;
+    while (next < blocks.size() && (next == from || !deadline.hasExpired())) {
+        PostBlock& block = blocks[next++];
         if (QWidget* view = buildBlock(block, &column)) {
-            column.addBlock(view, block.placement, block.kind() == PostBlock::Kind::text);
+            views.append({view, block.placement, block.kind() == PostBlock::Kind::text});
         }
     }
+    column.addBlocks(views);
+    return next;
 }
 
 QWidget* PelorandHtmlWidgetFactory::buildBlock(PostBlock& block, QWidget* parent)

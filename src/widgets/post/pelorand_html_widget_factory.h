@@ -4,6 +4,7 @@
 #include "models/post/post_text_style.h"
 #include "widgets/post/post_text_selection.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -57,6 +58,10 @@ public:
     PostBlockColumn* buildColumn(std::vector<PostBlock>& blocks, QWidget* parent);
     // Adds the views of the blocks to a column.
     void fillColumn(PostBlockColumn& column, std::vector<PostBlock>& blocks);
+    // Adds the views of the blocks from `from` on, at least one, until the deadline has passed;
+    // returns where the next call goes on.
+    std::size_t fillColumnPart(PostBlockColumn& column, std::vector<PostBlock>& blocks,
+                               std::size_t from, const QDeadlineTimer& deadline);
     // Null when the block shows nothing.
     QWidget* buildBlock(PostBlock& block, QWidget* parent);
     QWidget* buildText(PostTextContent& text, QWidget* parent);

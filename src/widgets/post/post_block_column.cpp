@@ -50,9 +50,19 @@ PostBlockColumn::PostBlockColumn(QWidget* parent)
 void PostBlockColumn::addBlock(QWidget* view, const PostBlockPlacement& placement,
                                bool paintsOwnRules)
 {
-    view->setParent(this);
-    m_items.append(Item{view, placement, paintsOwnRules});
-    view->show();
+    addBlocks({NewBlock{view, placement, paintsOwnRules}});
+}
+
+void PostBlockColumn::addBlocks(const QList<NewBlock>& blocks)
+{
+    if (blocks.isEmpty()) {
+        return;
+    }
+    for (const NewBlock& block : blocks) {
+        block.view->setParent(this);
+        m_items.append(Item{block.view, block.placement, block.paintsOwnRules});
+        block.view->show();
+    }
     m_cachedWidth = -1;
     updateGeometry();
     if (isVisible()) {

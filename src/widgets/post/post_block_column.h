@@ -17,10 +17,19 @@ class PostBlockColumn : public QWidget {
     Q_OBJECT
 
 public:
+    // A view to add and where it goes; paintsOwnRules: a text view, which draws its quote rules
+    // and markers itself.
+    struct NewBlock {
+        QWidget* view = nullptr;
+        PostBlockPlacement placement;
+        bool paintsOwnRules = false;
+    };
+
     explicit PostBlockColumn(QWidget* parent = nullptr);
 
-    // paintsOwnRules: a text view, which draws its quote rules and markers itself.
     void addBlock(QWidget* view, const PostBlockPlacement& placement, bool paintsOwnRules = false);
+    // Adds the views in order and lays the column out once.
+    void addBlocks(const QList<NewBlock>& blocks);
     // Deletes every view.
     void clear();
     int count() const { return int(m_items.size()); }

@@ -1,12 +1,13 @@
 #include "widgets/thread/thread_inline_video_widget.h"
 
-#include "network/local_network_address.h"
 #include "services/media/image_loader.h"
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
 #include "theme/pelorand_theme_context.h"
 #include "utils/app_context.h"
+#include "utils/detach.h"
 #include "viewModels/media/media_save_view_model.h"
+#include "viewModels/media/video_address_view_model.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/theme_hook.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -27,26 +29,10 @@ namespace {
 
 const QString kPlayableCaption = QStringLiteral("点击播放视频");
 const QString kUnplayableCaption = QStringLiteral("暂未获取到可播放的视频地址");
-const QString kInvalidAddress = QStringLiteral("视频地址无效");
-const QString kLoadFailed = QStringLiteral("视频加载失败，请重试");
 const QString kSaveKey = QStringLiteral("video-option-save");
 
 // The inner corner radius: the card's less its border.
 constexpr double kInnerRadius = ThreadInlineVideoWidget::kCornerRadius - 1;
-
-// An address the engine may open: http or https with a host.
-std::optional<QUrl> playableAddress(const QString& text)
-{
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    // An address into the local network (isLocalNetworkHost) is refused like any other that
-    // cannot be played, before the engine sends anything.
-    if (!url.isValid() || url.host().isEmpty() || isLocalNetworkHost(url.host()) ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        return std::nullopt;
-    }
-    return url;
-}
 
 } // namespace
 
@@ -98,6 +84,7 @@ ThreadInlineVideoWidget::ThreadInlineVideoWidget(AppContext& context,
     : QWidget(parent)
     , m_context(context)
     , m_media(new MediaSaveViewModel(context, this))
+    , m_address(new VideoAddressViewModel(context, this))
     , m_videoUrl(std::move(videoUrl))
     , m_coverUrl(std::move(coverUrl))
     , m_playButtonKey(std::move(playButtonKey))
@@ -161,6 +148,7 @@ void ThreadInlineVideoWidget::setVideo(std::optional<QString> videoUrl,
     m_coverUrl = std::move(coverUrl);
     if (newVideo) {
         // A start still loading for the old address is dropped with it.
+        ++m_startGeneration;
         disposeControllers();
         m_loading = false;
         m_media->releaseVideoSave();
@@ -236,25 +224,36 @@ void ThreadInlineVideoWidget::startPlayback()
     if (m_loading || m_player || !m_videoUrl) {
         return;
     }
-    const std::optional<QUrl> address = playableAddress(*m_videoUrl);
-    if (!address) {
-        m_errorText = kInvalidAddress;
-        updateView();
-        return;
-    }
     m_loading = true;
     m_errorText.reset();
     updateView();
     // Making the engine and opening the address can hold the event loop for a while (the
     // platform's media framework starts on first use): the spinner goes on screen first.
     m_poster->repaint();
+    detach(openVideo(*m_videoUrl, ++m_startGeneration), this, QStringLiteral("start the video"));
+}
+
+QCoro::Task<> ThreadInlineVideoWidget::openVideo(QString address, quint64 generation)
+{
+    const QPointer<ThreadInlineVideoWidget> guard(this);
+    auto checking = m_address->check(std::move(address));
+    const VideoAddressViewModel::Check check = co_await std::move(checking);
+    if (!guard || generation != m_startGeneration || !m_loading) {
+        co_return;
+    }
+    if (!check.address) {
+        m_loading = false;
+        m_errorText = check.message;
+        updateView();
+        co_return;
+    }
     const auto* factory = m_context.tryRead<VideoBackendFactory>();
     m_loadingBackend =
         factory && factory->create ? factory->create() : createQtMultimediaVideoBackend();
     VideoBackend* backend = m_loadingBackend.get();
     connect(backend, &VideoBackend::ready, this, &ThreadInlineVideoWidget::onBackendReady);
     connect(backend, &VideoBackend::failed, this, &ThreadInlineVideoWidget::onBackendFailed);
-    backend->load(*address);
+    backend->load(*check.address);
 }
 
 void ThreadInlineVideoWidget::onBackendReady(double aspectRatio)
@@ -306,7 +305,7 @@ void ThreadInlineVideoWidget::onBackendFailed(const QString& reason)
     failed->setVideoSink(nullptr);
     failed->deleteLater();
     m_loading = false;
-    m_errorText = kLoadFailed;
+    m_errorText = VideoAddressViewModel::loadFailedMessage;
     updateView();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -11,6 +13,7 @@
 
 class AppContext;
 class MediaSaveViewModel;
+class VideoAddressViewModel;
 class QLabel;
 class ThreadInlineVideoPlayer;
 class VideoAspectBox;
@@ -20,8 +23,9 @@ class VideoPosterView;
 // The video of a main post or a reply inside its card: a poster with a play button, then the
 // player with its controls.
 //
-// A tap on the poster loads the video (only http and https addresses) through the engine that
-// the context's VideoBackendFactory builds, else through Qt Multimedia. From the tap on, the
+// A tap on the poster loads the video (only http and https addresses outside the local network,
+// redirects followed and checked first; see VideoAddressViewModel) through the engine that the
+// context's VideoBackendFactory builds, else through Qt Multimedia. From the tap on, the
 // poster shows a spinner: on screen before the engine starts (which can hold the event loop
 // for a while) and kept while the ready video buffers, until its first picture arrives (or it
 // turns out to have none, or ends). Then the player replaces the poster and the caption under
@@ -85,6 +89,8 @@ private:
     };
 
     QList<OptionItem> optionItems();
+    // Finds where the address leads, then hands that to a new engine.
+    QCoro::Task<> openVideo(QString address, quint64 generation);
     void onBackendReady(double aspectRatio);
     void onBackendFailed(const QString& reason);
     // The ready video has something to show: the player replaces the poster.
@@ -99,6 +105,7 @@ private:
 
     AppContext& m_context;
     MediaSaveViewModel* m_media;
+    VideoAddressViewModel* m_address;
     std::optional<QString> m_videoUrl;
     std::optional<QString> m_coverUrl;
     QString m_playButtonKey;
@@ -113,5 +120,7 @@ private:
     QPointer<ThreadInlineVideoPlayer> m_player;
     double m_aspectRatio = 0;
     bool m_loading = false;
+    // Counts starts and changes of video: a start that a later one replaced is dropped.
+    quint64 m_startGeneration = 0;
     std::optional<QString> m_errorText;
 };

@@ -1,5 +1,7 @@
 #include "pages/thread/thread_page.h"
 #include "pages/thread/thread_page_body.h"
+#include "support/fake_forum_server.h"
+#include "support/fake_http_response.h"
 #include "support/hostile_post_html.h"
 #include "support/thread_page_builder.h"
 #include "support/ui/app_router_harness.h"
@@ -18,6 +20,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -28,7 +32,7 @@ constexpr qint64 kLongestStretchMs = 4'000;
 constexpr qint64 kBackMs = 4'000;
 constexpr int kShowMs = 60'000;
 
-enum class Shape { longWord, dice, details, cardTitle };
+enum class Shape { longWord, dice, details, cardTitle, tables, strayParagraphEnds };
 
 struct HostileThread {
     QString tid;
@@ -48,6 +52,10 @@ HostileThread hostileThread(Shape shape)
         return {u"7103"_s, hostilePostHtml::nestedDetails(10'000), u"<p>回复</p>"_s};
     case Shape::cardTitle:
         return {u"7104"_s, hostilePostHtml::longCardTitle(5'000), u"<p>回复</p>"_s};
+    case Shape::tables:
+        return {u"7105"_s, hostilePostHtml::nestedTables(100'000), u"<p>回复</p>"_s};
+    case Shape::strayParagraphEnds:
+        return {u"7106"_s, hostilePostHtml::strayParagraphEnds(300'000), u"<p>回复</p>"_s};
     }
     return {};
 }
@@ -79,10 +87,18 @@ private Q_SLOTS:
     void initTestCase()
     {
         QList<ThreadPageBuilder> threads;
-        for (const Shape shape : {Shape::longWord, Shape::dice, Shape::details, Shape::cardTitle}) {
+        for (const Shape shape : {Shape::longWord, Shape::dice, Shape::details, Shape::cardTitle,
+                                  Shape::tables, Shape::strayParagraphEnds}) {
             threads.append(ThreadPageBuilder(fakeThread(hostileThread(shape))));
         }
-        registerThreadRoutes(webTestForum(), webTestEndpoints().forumWebHost, threads);
+        const QString host = webTestEndpoints().forumWebHost;
+        registerThreadRoutes(webTestForum(), host, threads);
+        // The fake forum answers in this thread: a page of many megabytes made on request
+        // would count as the program's own stretch. Each first page is made here, once.
+        for (const ThreadPageBuilder& thread : threads) {
+            webTestForum().setResponse("GET", host, u"/"_s + thread.thread().tid + u".html"_s,
+                                       FakeHttpResponse::html(thread.pageHtml(1)));
+        }
     }
 
     void showsWithoutFreezing_data()
@@ -92,6 +108,9 @@ private Q_SLOTS:
         QTest::newRow("dice with 100,000 results") << int(Shape::dice);
         QTest::newRow("details nested 10,000 deep") << int(Shape::details);
         QTest::newRow("card title of 5,000 characters") << int(Shape::cardTitle);
+        QTest::newRow("tables nested 100,000 deep") << int(Shape::tables);
+        QTest::newRow("300,000 paragraph ends without a paragraph")
+            << int(Shape::strayParagraphEnds);
     }
 
     void showsWithoutFreezing()
@@ -120,6 +139,14 @@ private Q_SLOTS:
                        bar->value() == bar->maximum();
             }(),
             kShowMs);
+        // Long bodies are built off the UI thread: the page is whole once each of them is.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const auto bodies = page->findChildren<PelorandHtmlWidget*>();
+                return std::all_of(bodies.begin(), bodies.end(),
+                                   [](const PelorandHtmlWidget* body) { return body->isBuilt(); });
+            }(),
+            kShowMs);
         QVERIFY(probe.ticks() > 0);
         const qint64 longest = probe.longestMs();
         QVERIFY2(longest < kLongestStretchMs, qPrintable(u"%1 ms"_s.arg(longest)));
@@ -138,6 +165,9 @@ private Q_SLOTS:
             break;
         case Shape::cardTitle:
             QVERIFY(page->findChild<HtmlCardLinkWidget*>());
+            break;
+        case Shape::tables:
+        case Shape::strayParagraphEnds:
             break;
         }
 

@@ -7,6 +7,7 @@
 #include "support/ui/app_router_harness.h"
 #include "viewModels/thread/thread_detail_view_model.h"
 #include "widgets/common/network_image_view.h"
+#include "widgets/post/pelorand_html_widget.h"
 
 #include <QElapsedTimer>
 #include <QScrollArea>
@@ -107,6 +108,15 @@ private Q_SLOTS:
         QVERIFY(page);
         QTRY_VERIFY(page->viewModel().state() == ThreadDetailState::loaded);
         QVERIFY2(opening.elapsed() < 20'000, "the page took far too long to open");
+        // A long body is built off the UI thread; its pictures come once it is.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const auto bodies = page->findChildren<PelorandHtmlWidget*>();
+                return !bodies.isEmpty() &&
+                       std::all_of(bodies.begin(), bodies.end(),
+                                   [](const PelorandHtmlWidget* body) { return body->isBuilt(); });
+            }(),
+            60'000);
         QCoreApplication::processEvents();
         QTRY_VERIFY_WITH_TIMEOUT(settled(loader), 60'000);
         const int openedWith = pictureRequests(app);

@@ -1,10 +1,15 @@
 #include "services/thread/thread_detail_service.h"
 #include "support/fake_forum_fixture.h"
+#include "support/fake_forum_server.h"
+#include "support/fake_http_response.h"
 #include "support/held_answer.h"
 #include "support/hostile_json.h"
+#include "support/hostile_post_html.h"
 #include "support/task_runner.h"
 #include "support/thread_page_builder.h"
+#include "support/ui/event_loop_stall_probe.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 Q_DECLARE_METATYPE(std::optional<AuthorIdentity>)
@@ -250,6 +255,32 @@ private Q_SLOTS:
         QVERIFY(result.isFailure());
         QVERIFY(result.message().startsWith(QStringLiteral("加载帖子失败: ")));
         QCOMPARE(m_forum.server().requests().size(), 0);
+    }
+
+    // A page of many megabytes is decoded and read on a worker: the event loop goes on
+    // meanwhile, its longest stretch far below what reading the page takes.
+    void aLargePageIsReadOffTheEventLoop()
+    {
+        FakeThread thread = generateFakeThread(QStringLiteral("7788"), 3);
+        thread.content = hostilePostHtml::longArticle(5'000'000);
+        const QString html = ThreadPageBuilder(thread).pageHtml(1);
+        // Made once, here: the fake forum answers in this thread.
+        m_forum.server().setResponse("GET", m_host, QStringLiteral("/7788.html"),
+                                     FakeHttpResponse::html(html));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(ThreadDetailService::readThreadPage(html, 1).isSuccess());
+        const qint64 readMs = clock.elapsed();
+
+        EventLoopStallProbe probe;
+        const Result<ThreadDetail> result = get(QStringLiteral("7788"), 1);
+        QVERIFY(result.isSuccess());
+        QCOMPARE(result.data().thread.content, thread.content);
+        QCOMPARE(result.data().replies.size(), 3);
+        QVERIFY(probe.ticks() > 0);
+        const qint64 longest = probe.longestMs();
+        QVERIFY2(longest < readMs / 2,
+                 qPrintable(QStringLiteral("%1 ms, reading %2 ms").arg(longest).arg(readMs)));
     }
 
     void cacheKeys()

@@ -24,11 +24,14 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -265,6 +268,7 @@ private Q_SLOTS:
         view->resize(600, view->heightForWidth(600));
         view->show();
         probe.noteStretch(clock.elapsed());
+        QTRY_VERIFY_WITH_TIMEOUT(view->isBuilt(), 60'000);
         QVERIFY(view->isTruncated());
 
         QList<RichTextBlock*> texts;
@@ -293,6 +297,64 @@ private Q_SLOTS:
         const qint64 longest = probe.longestMs();
         // Generous for a sanitizer build; the whole text at once took many times as long.
         QVERIFY2(longest < 3'000, qPrintable(QString::number(longest) + u" ms"_s));
+    }
+
+    // A long post is read and built on a worker, and its views join the column a share of a
+    // turn at a time: no stretch of the event loop comes near what building it all takes, only
+    // near what a post of one text block takes.
+    void longPostsBuildOffTheEventLoop()
+    {
+        const auto window = showTestWindow(600, 400);
+        QVERIFY(window);
+        const QString small = hostilePostHtml::longArticle(20'000);
+        QVERIFY(small.size() <= PelorandHtmlWidget::kInlineBuildCharacters);
+        qint64 baselineMs = std::numeric_limits<qint64>::max();
+        QElapsedTimer clock;
+        for (int run = 0; run < 3; ++run) {
+            clock.start();
+            PelorandHtmlWidget view(small, TextStyle(), ns, window.get());
+            QVERIFY(view.isBuilt());
+            view.resize(600, view.heightForWidth(600));
+            view.show();
+            baselineMs = std::min(baselineMs, clock.elapsed());
+        }
+
+        const QString html = hostilePostHtml::longArticle(5'000'000);
+        EventLoopStallProbe probe;
+        clock.restart();
+        auto* view = new PelorandHtmlWidget(html, TextStyle(), ns, window.get());
+        view->resize(600, view->heightForWidth(600));
+        view->show();
+        probe.noteStretch(clock.elapsed());
+        QVERIFY(!view->isBuilt());
+        QSignalSpy built(view, &PelorandHtmlWidget::built);
+        QTRY_VERIFY_WITH_TIMEOUT(view->isBuilt(), 60'000);
+        QCOMPARE(built.size(), 1);
+        QVERIFY(view->isTruncated());
+        QVERIFY(view->count() > 10);
+        auto* first = qobject_cast<RichTextBlock*>(view->viewAt(0));
+        QVERIFY(first);
+        QVERIFY(first->document()->toPlainText().startsWith(u"第 1 段："_s));
+        QTRY_VERIFY(first->isVisible() && first->height() > 100);
+        const qint64 longest = probe.longestMs();
+        QVERIFY2(longest < 10 * baselineMs + 100,
+                 qPrintable(u"%1 ms, a post of one block %2 ms"_s.arg(longest).arg(baselineMs)));
+    }
+
+    // A widget that goes while its post is built off the UI thread drops the result.
+    void aLongPostGoneBeforeItIsBuiltIsDropped()
+    {
+        const auto window = showTestWindow(600, 400);
+        QVERIFY(window);
+        QPointer<PelorandHtmlWidget> view = new PelorandHtmlWidget(
+            hostilePostHtml::longArticle(600'000), TextStyle(), ns, window.get());
+        QVERIFY(!view->isBuilt());
+        delete view;
+        // The worker ends and its result arrives for nobody.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30'000));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window->findChildren<RichTextBlock*>().isEmpty());
     }
 
     void messagesPagesNeitherShrinkNorTap()

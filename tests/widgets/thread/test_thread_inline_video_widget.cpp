@@ -1,6 +1,7 @@
 #include "network/api_config.h"
 #include "services/media/image_loader.h"
 #include "services/media/media_save_service.h"
+#include "services/media/video_address_resolver.h"
 #include "services/thread/reply_page_locator_cache_service.h"
 #include "support/fake_answer_gate.h"
 #include "support/fake_forum_fixture.h"
@@ -224,6 +225,57 @@ private Q_SLOTS:
             QVERIFY(!m_video->isLoading());
             QCOMPARE(caption(), u"视频地址无效"_s);
         }
+    }
+
+    // With the resolver the engine gets the address the redirects end at, and a redirect into
+    // the local network is refused as such an address is.
+    void redirectsAreFollowedAndCheckedBeforeTheEngine_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected"); // the engine's address, or the caption
+        QTest::newRow("plain") << fakeVideos::clipPath << mediaUrl(fakeVideos::clipPath);
+        QTest::newRow("two redirects") << u"/redirect/twice"_s << mediaUrl(fakeVideos::clipPath);
+        QTest::newRow("redirect to loopback") << u"/redirect/loopback"_s << u"视频地址无效"_s;
+        QTest::newRow("redirect to the metadata address, later hop")
+            << u"/redirect/to-metadata"_s << u"视频地址无效"_s;
+        QTest::newRow("redirect to a file") << u"/redirect/file"_s << u"视频地址无效"_s;
+        QTest::newRow("endless redirects") << u"/redirect/loop"_s << u"视频加载失败，请重试"_s;
+        QTest::newRow("missing") << fakeVideos::missingPath << u"视频加载失败，请重试"_s;
+    }
+
+    void redirectsAreFollowedAndCheckedBeforeTheEngine()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        FakeForumServer& server = m_forum.server();
+        const QString host = mediaHost();
+        const auto redirect = [&](const QString& from, const QString& to) {
+            server.setResponse("GET", host, from, FakeHttpResponse::redirect(to.toUtf8()));
+        };
+        redirect(u"/redirect/twice"_s, u"/redirect/once"_s);
+        redirect(u"/redirect/once"_s, mediaUrl(fakeVideos::clipPath));
+        redirect(u"/redirect/loopback"_s, u"http://127.0.0.1:1/a.mp4"_s);
+        redirect(u"/redirect/to-metadata"_s, u"/redirect/metadata"_s);
+        redirect(u"/redirect/metadata"_s, u"http://169.254.169.254/latest/a.mp4"_s);
+        redirect(u"/redirect/file"_s, u"file:///etc/passwd"_s);
+        redirect(u"/redirect/loop"_s, u"/redirect/loop"_s);
+        VideoAddressResolver resolver(m_forum.client());
+        m_context->provideValue<VideoAddressResolver>(&resolver, u"VideoAddressResolver"_s);
+
+        open(mediaUrl(path));
+        tapPlay();
+        QVERIFY(m_video->isLoading());
+        QTRY_VERIFY(!m_backends.made.isEmpty() || !m_video->isLoading());
+        if (expected.startsWith(u"http"_s)) {
+            QCOMPARE(m_backends.made.size(), 1);
+            QCOMPARE(m_backends.last()->url(), QUrl(expected));
+            QVERIFY(m_video->isLoading());
+        } else {
+            QVERIFY(m_backends.made.isEmpty());
+            QCOMPARE(caption(), expected);
+            QVERIFY(playButton()->isPlayable() && !playButton()->isLoading());
+        }
+        m_video->setVideo(std::nullopt, std::nullopt);
     }
 
     void secondTapWhileLoadingIsIgnoredAndAFailureCanBeRetried()
