@@ -36,6 +36,8 @@ set(PELORAND_UNITY_NOT_NAMES
 # has one inside a function.
 function(pelorand_unity_file_traits file names_var opens_var scoped_var)
     file(READ "${file}" text)
+    # An attribute that opens a line ([[noreturn]] void fail(...)) hides the name after it.
+    string(REGEX REPLACE "\n\\[\\[[A-Za-z0-9_:, ()\"]*\\]\\] *" "\n" text "${text}")
     # List separators and brackets would split or join the lines below.
     string(REPLACE ";" " " text "${text}")
     string(REPLACE "[" " " text "${text}")
