@@ -2,7 +2,7 @@
 // loading it (median of warm runs), writing its delta back, 100 keystrokes at each of five
 // places (start, a paragraph, a list, right after a block embed, the end; each keystroke timed
 // up to the delta the composer reads after it), keystrokes with the composer controller
-// listening, and undoing a paste of 50 embeds.
+// listening, and undoing a paste of 50 embeds; and loading long numbered lists.
 //
 // Run a Release build: pelorand_composer_document_controller_bench [runs, default 10]
 #include "bench_measure.h"
@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -79,6 +80,23 @@ int main(int argc, char* argv[])
                 static_cast<long long>(controller.length()), controller.embeds().size());
     std::printf("  load: median %.2f ms (target < 80 ms)\n", benchMeasure::median(loads));
     std::printf("  delta written back: median %.2f ms\n", benchMeasure::median(writes));
+
+    // Long numbered runs: one list holds up to a thousand lines, whose building costs about the
+    // square of its length.
+    for (const int lines : {1000, 5000}) {
+        QuillDelta numbered;
+        for (int i = 0; i < lines; ++i) {
+            numbered.append(QuillOp::text(QStringLiteral("第 %1 项").arg(i + 1)));
+            numbered.append(QuillOp::text(QStringLiteral("\n"), Json{{"list", "ordered"}}));
+        }
+        ComposerDocumentController listController;
+        std::vector<double> listLoads;
+        for (int i = 0; i < std::min(runs, 5); ++i) {
+            listLoads.push_back(elapsedMs([&] { listController.setDelta(numbered); }));
+        }
+        std::printf("  load of a numbered list of %d lines: median %.2f ms\n", lines,
+                    benchMeasure::median(listLoads));
+    }
 
     struct Place {
         const char* name;

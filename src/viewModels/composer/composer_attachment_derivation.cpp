@@ -73,7 +73,7 @@ bool isBlank(const std::optional<QString>& text)
     return !nonBlankTrimmed(text);
 }
 
-bool isDrivePath(QStringView path)
+bool isWindowsDrivePath(QStringView path)
 {
     return path.size() >= 3 && path.at(0).isLetter() && path.at(0).unicode() < 0x80 &&
            path.at(1) == QLatin1Char(':') &&
@@ -96,7 +96,7 @@ QString localPathOf(const QString& source)
         return source;
     }
     if (path.size() >= 4 && path.at(0) == QLatin1Char('/') &&
-        isDrivePath(QStringView(path).mid(1))) {
+        isWindowsDrivePath(QStringView(path).mid(1))) {
         path = path.mid(1);
     }
     return path;

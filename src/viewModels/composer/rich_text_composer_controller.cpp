@@ -33,7 +33,7 @@ RichTextComposerController::RichTextComposerController(
     , m_videoUploadService(std::move(videoUploadService))
     , m_imagePicker(std::move(imagePicker))
     , m_imageUploadService(std::move(imageUploadService))
-    , m_cropFolder(cropFolder.value_or(VoteCropTempFileService::cropFolder()))
+    , m_cropFolder(cropFolder ? *cropFolder : VoteCropTempFileService::cropFolder())
     , m_texts(std::move(texts))
     , m_controller(std::make_unique<ComposerDocumentController>())
 {

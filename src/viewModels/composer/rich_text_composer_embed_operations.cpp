@@ -180,7 +180,7 @@ void RichTextComposerController::insertBlockEmbedWithLineBreaks(const QuillOp& e
     const bool startsLine = start == 0 || (start <= text.size() && text.at(start - 1) == u'\n');
     const bool breakFollows = end >= text.size() || text.at(end) == u'\n';
 
-    // The line before keeps its formats; the embed's own line is a plain one.
+    // The line split before the embed keeps its formats; a break made after it is a plain one.
     QuillDelta inserted;
     qsizetype embedAt = start;
     if (!startsLine) {

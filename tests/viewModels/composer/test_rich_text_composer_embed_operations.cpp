@@ -29,8 +29,6 @@ ComposerSelection caret(qsizetype offset,
     return ComposerSelection::collapsed(offset, affinity);
 }
 
-const QString kDivider = u"{\"insert\":{\"divider\":\"hr\"}}"_s;
-
 QString diceOp(int count)
 {
     return embedOp(quill_embed_keys::kDice, PelorandDiceEmbedData(count, 6).toJsonString());
