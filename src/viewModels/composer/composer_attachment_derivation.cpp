@@ -1,6 +1,5 @@
 #include "viewModels/composer/composer_attachment_derivation.h"
 
-#include "models/composer/pelorand_details_embed_data.h"
 #include "models/composer/quill_embed_keys.h"
 #include "utils/text_rules.h"
 
@@ -15,43 +14,50 @@ namespace {
 namespace keys = quill_embed_keys;
 
 // The value under key when the operation's embed map holds it.
-const Json* embedValueOf(const QuillOp& op, QLatin1StringView key)
+const Json* embedValueOf(const QuillOp& op, const std::string& key)
 {
     if (!op.isEmbed()) {
         return nullptr;
     }
-    const auto it = op.insert().find(json::toStd(QString(key)));
+    const auto it = op.insert().find(key);
     return it == op.insert().end() ? nullptr : &*it;
 }
 
 template <typename Record>
-void collectInto(const QuillDelta& delta, int depth, QLatin1StringView key,
-                 ReferencedEmbeds<Record>& found)
+std::shared_ptr<const Record> readRecord(const Json& value, EmbedRecordCache* cache)
 {
+    const QString text = json::textForm(value);
+    if (cache) {
+        return cache->read<Record>(text);
+    }
+    try {
+        return std::make_shared<const Record>(Record::fromJsonString(text));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+template <typename Record>
+void collectInto(const QuillDelta& delta, int depth, const std::string& key,
+                 ReferencedEmbeds<Record>& found, EmbedRecordCache* cache)
+{
+    static const std::string detailsKey = json::toStd(QString(keys::kDetails));
     if (depth > kMaxDepth) {
         return;
     }
     for (const QuillOp& op : delta.ops()) {
         if (const Json* value = embedValueOf(op, key)) {
-            try {
-                Record record = Record::fromJsonString(json::textForm(*value));
-                if (!text::trimmed(record.attachmentId).isEmpty()) {
-                    const QString id = record.attachmentId;
-                    found.insert(id, std::move(record));
-                }
-            } catch (const std::exception&) {
-                // An unreadable placeholder names no attachment.
+            // An unreadable placeholder names no attachment.
+            const std::shared_ptr<const Record> record = readRecord<Record>(*value, cache);
+            if (record && !text::trimmed(record->attachmentId).isEmpty()) {
+                found.insert(record->attachmentId, *record);
             }
             continue;
         }
-        if (const Json* value = embedValueOf(op, keys::kDetails)) {
-            std::optional<PelorandDetailsEmbedData> details;
-            try {
-                details = PelorandDetailsEmbedData::fromJsonString(json::textForm(*value));
-            } catch (const std::exception&) {
-                continue;
+        if (const Json* value = embedValueOf(op, detailsKey)) {
+            if (const auto details = readRecord<PelorandDetailsEmbedData>(*value, cache)) {
+                collectInto(details->bodyDeltaJson, depth + 1, key, found, cache);
             }
-            collectInto(details->bodyDeltaJson, depth + 1, key, found);
         }
     }
 }
@@ -172,27 +178,30 @@ const char* stateName(ComposerUploadState state)
 } // namespace
 
 ReferencedEmbeds<PelorandImagePlaceholderEmbedData>
-collectReferencedImageEmbeds(const QuillDelta& delta, int depth)
+collectReferencedImageEmbeds(const QuillDelta& delta, int depth, EmbedRecordCache* cache)
 {
+    static const std::string key = json::toStd(QString(keys::kImagePlaceholder));
     ReferencedEmbeds<PelorandImagePlaceholderEmbedData> found;
-    collectInto(delta, depth, keys::kImagePlaceholder, found);
+    collectInto(delta, depth, key, found, cache);
     return found;
 }
 
 ReferencedEmbeds<PelorandVideoPlaceholderEmbedData>
-collectReferencedVideoEmbeds(const QuillDelta& delta, int depth)
+collectReferencedVideoEmbeds(const QuillDelta& delta, int depth, EmbedRecordCache* cache)
 {
+    static const std::string key = json::toStd(QString(keys::kVideoPlaceholder));
     ReferencedEmbeds<PelorandVideoPlaceholderEmbedData> found;
-    collectInto(delta, depth, keys::kVideoPlaceholder, found);
+    collectInto(delta, depth, key, found, cache);
     return found;
 }
 
 QList<ComposerAttachment> synchronizeAttachments(const QuillDelta& delta,
                                                  const QList<ComposerAttachment>& current,
-                                                 const QSet<QString>& videosWithoutEmbed)
+                                                 const QSet<QString>& videosWithoutEmbed,
+                                                 EmbedRecordCache* cache)
 {
-    const auto images = collectReferencedImageEmbeds(delta);
-    const auto videos = collectReferencedVideoEmbeds(delta);
+    const auto images = collectReferencedImageEmbeds(delta, 0, cache);
+    const auto videos = collectReferencedVideoEmbeds(delta, 0, cache);
     QList<ComposerAttachment> result;
     QSet<QString> imageIds;
     QSet<QString> videoIds;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/composer/composer_attachment.h"
+#include "models/composer/pelorand_details_embed_data.h"
 #include "models/composer/pelorand_image_placeholder_embed_data.h"
 #include "models/composer/pelorand_video_placeholder_embed_data.h"
 #include "models/composer/quill_delta.h"
@@ -11,7 +12,10 @@
 #include <QSet>
 #include <QString>
 
+#include <exception>
+#include <memory>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -52,16 +56,55 @@ private:
     QHash<QString, qsizetype> m_index;
 };
 
+// The records read from embed values, by the value's JSON text: a document's embeds are read
+// again after every change, and most of them have not changed. Holds a bounded number of them.
+class EmbedRecordCache {
+public:
+    // The record the text holds; null when it does not read as one.
+    template <typename Record>
+    std::shared_ptr<const Record> read(const QString& text)
+    {
+        Entries<Record>& entries = std::get<Entries<Record>>(m_entries);
+        const auto found = entries.constFind(text);
+        if (found != entries.constEnd()) {
+            return *found;
+        }
+        if (entries.size() >= kMaxEntries) {
+            entries.clear();
+        }
+        std::shared_ptr<const Record> record;
+        try {
+            record = std::make_shared<const Record>(Record::fromJsonString(text));
+        } catch (const std::exception&) {
+            // Unreadable: remembered as such.
+        }
+        entries.insert(text, record);
+        return record;
+    }
+
+private:
+    static constexpr qsizetype kMaxEntries = 4096;
+    template <typename Record>
+    using Entries = QHash<QString, std::shared_ptr<const Record>>;
+    std::tuple<Entries<PelorandImagePlaceholderEmbedData>,
+               Entries<PelorandVideoPlaceholderEmbedData>, Entries<PelorandDetailsEmbedData>>
+        m_entries;
+};
+
+// Without a cache, every record is read anew.
 ReferencedEmbeds<PelorandImagePlaceholderEmbedData>
-collectReferencedImageEmbeds(const QuillDelta& delta, int depth = 0);
+collectReferencedImageEmbeds(const QuillDelta& delta, int depth = 0,
+                             EmbedRecordCache* cache = nullptr);
 ReferencedEmbeds<PelorandVideoPlaceholderEmbedData>
-collectReferencedVideoEmbeds(const QuillDelta& delta, int depth = 0);
+collectReferencedVideoEmbeds(const QuillDelta& delta, int depth = 0,
+                             EmbedRecordCache* cache = nullptr);
 
 // The attachment list for the delta: the current attachments still referenced (and the videos
 // kept without an embed), refreshed from their embeds, then new images, then new videos.
 QList<ComposerAttachment> synchronizeAttachments(const QuillDelta& delta,
                                                  const QList<ComposerAttachment>& current,
-                                                 const QSet<QString>& videosWithoutEmbed);
+                                                 const QSet<QString>& videosWithoutEmbed,
+                                                 EmbedRecordCache* cache = nullptr);
 
 // An http, https, data or blob address.
 bool looksLikeRemoteMediaUrl(const std::optional<QString>& text);

@@ -88,7 +88,7 @@ void RichTextComposerController::handleRichTextChanged()
     if (m_suppressChangeHandling) {
         return;
     }
-    const QuillDelta delta = serializeControllerDelta();
+    QuillDelta delta = serializeControllerDelta();
     if (normalizeCollapsedSelectionAroundBlockEmbeds(delta)) {
         // The caret move ran this listener again, which took the change.
         return;
@@ -97,12 +97,15 @@ void RichTextComposerController::handleRichTextChanged()
     // The operation lists are compared as JSON values, which spares writing the whole document
     // out twice on every keystroke.
     if (delta == m_content.deltaJson &&
-        composer_attachment_derivation::attachmentSignature(attachments) ==
-            composer_attachment_derivation::attachmentSignature(m_content.attachments)) {
+        (attachments == m_content.attachments ||
+         composer_attachment_derivation::attachmentSignature(attachments) ==
+             composer_attachment_derivation::attachmentSignature(m_content.attachments))) {
         return;
     }
-    m_content = m_content.copyWith(
-        {.deltaJson = delta, .attachments = std::move(attachments), .clearBodyHtml = true});
+    // Moved in rather than copied: a long document is written out on every keystroke.
+    m_content.deltaJson = std::move(delta);
+    m_content.attachments = std::move(attachments);
+    m_content.bodyHtml.reset();
     m_submitBuildSnapshot.reset();
     notifyListeners();
 }
@@ -134,8 +137,8 @@ bool RichTextComposerController::normalizeCollapsedSelectionAroundBlockEmbeds(
 QList<ComposerAttachment>
 RichTextComposerController::synchronizeAttachments(const QuillDelta& delta) const
 {
-    return composer_attachment_derivation::synchronizeAttachments(delta, m_content.attachments,
-                                                                  m_videosWithoutEmbed);
+    return composer_attachment_derivation::synchronizeAttachments(
+        delta, m_content.attachments, m_videosWithoutEmbed, &m_embedRecords);
 }
 
 QString RichTextComposerController::contentSignature(const RichTextComposerContent& content)

@@ -13,6 +13,7 @@
 #include "models/composer/quill_delta.h"
 #include "models/composer/rich_text_composer_content.h"
 #include "utils/change_notifier.h"
+#include "viewModels/composer/composer_attachment_derivation.h"
 
 #include <QCoro/QCoroTask>
 #include <QSet>
@@ -229,5 +230,7 @@ private:
     // Videos added without an embed, kept until removed, cancelled or replaced.
     QSet<QString> m_videosWithoutEmbed;
     std::optional<SubmitBuildSnapshot> m_submitBuildSnapshot;
+    // Embed records read by the derivation, kept for the next change.
+    mutable composer_attachment_derivation::EmbedRecordCache m_embedRecords;
     std::unique_ptr<ComposerDocumentController> m_controller;
 };
