@@ -21,7 +21,12 @@ namespace {
 // document of the same run keeps its id.
 std::atomic<quint64> g_lastInstanceId{0};
 
+// Every item added to a QTextList touches all its items, so a long run of list lines is held as
+// several lists of a bounded size. Bullets look the same either way; numbered lines count on
+// through their one list, so theirs may grow much longer: building a list costs about the
+// square of its length, a few milliseconds at this bound.
 constexpr int kMaxListItems = 100;
+constexpr int kMaxNumberedListItems = 1000;
 
 quint64 nextInstanceId()
 {
@@ -527,6 +532,17 @@ void ComposerDocumentController::replace(qsizetype index, qsizetype length,
     applyReplace(start, end - start, prepareContent(content), {}, after);
 }
 
+bool ComposerDocumentController::replaceEmbed(qsizetype offset, const QuillOp& embed,
+                                              std::optional<ComposerSelection> after)
+{
+    const std::optional<ComposerEmbed> current = embedAt(offset);
+    if (!current || !embed.isEmbed()) {
+        return false;
+    }
+    applyReplace(offset, 1, prepareContent(QuillDelta({embed})), {current->instanceId}, after);
+    return true;
+}
+
 void ComposerDocumentController::applyReplace(qsizetype index, qsizetype length,
                                               const QuillDelta& content,
                                               const std::vector<quint64>& instanceIds,
@@ -736,9 +752,9 @@ void ComposerDocumentController::relist(qsizetype from, qsizetype to)
                        list->format().indent() == wanted.indent();
             };
             QTextList* list = open[std::size_t(indent)];
-            // Every item added to a list touches all its items, so long runs are held as
-            // several lists of a bounded size.
-            if (list && list->count() >= kMaxListItems && block.textList() != list) {
+            const int maxItems =
+                fmt::listKind(attributes) == u"ordered" ? kMaxNumberedListItems : kMaxListItems;
+            if (list && list->count() >= maxItems && block.textList() != list) {
                 list = nullptr;
             }
             if (!fits(list)) {

@@ -87,6 +87,10 @@ public:
                  std::optional<ComposerSelection> after = {});
     void replace(qsizetype index, qsizetype length, const QuillDelta& content,
                  std::optional<ComposerSelection> after = {});
+    // Replaces the embed at offset by another one that keeps its instance id, so that whatever
+    // follows that embed (an editor's card) stays with it. False when no embed is there.
+    bool replaceEmbed(qsizetype offset, const QuillOp& embed,
+                      std::optional<ComposerSelection> after = {});
     // Text typed or committed by an input method at the selection. Typing a word and the
     // spaces after it is one undo step.
     void insertText(const QString& text);

@@ -446,6 +446,35 @@ private Q_SLOTS:
         QCOMPARE(composerDocumentFault(controller), QString());
     }
 
+    // A numbered run counts on through all its lines, loaded or typed.
+    void longNumberedListsCountOn()
+    {
+        QString json = u"["_s;
+        for (int i = 0; i < 150; ++i) {
+            json +=
+                u"{\"insert\":\"x\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"ordered\"}},"_s;
+        }
+        json += u"{\"insert\":\"end\\n\"}]"_s;
+        ComposerDocumentController controller;
+        controller.setDelta(deltaOf(json));
+        QTextDocument* document = controller.document();
+        const auto itemText = [document](int line) {
+            const QTextBlock block = document->findBlockByNumber(line);
+            return block.textList() ? block.textList()->itemText(block) : QString();
+        };
+        QCOMPARE(itemText(0), u"1."_s);
+        QCOMPARE(itemText(100), u"101."_s);
+        QCOMPARE(itemText(149), u"150."_s);
+        QCOMPARE(itemText(150), QString());
+
+        // Two more lines typed at the end of the run.
+        controller.setSelection(caret(document->findBlockByNumber(149).position() + 1));
+        controller.insertText(u"\ny\nz"_s);
+        QCOMPARE(itemText(151), u"152."_s);
+        QCOMPARE(itemText(152), QString());
+        QCOMPARE(composerDocumentFault(controller), QString());
+    }
+
     // Edits the editor makes on the document itself are seen too.
     void documentEditsNotify()
     {

@@ -1,0 +1,212 @@
+#include "viewModels/composer/rich_text_composer_controller.h"
+
+#include "models/composer/quill_draft_utils.h"
+#include "models/composer/quill_embed_keys.h"
+#include "services/composer/composer_image_picker_service.h"
+#include "services/composer/composer_image_upload_service.h"
+#include "services/composer/thread_video_upload_service.h"
+#include "services/vote/vote_crop_temp_file_service.h"
+#include "viewModels/composer/composer_attachment_derivation.h"
+#include "viewModels/composer/composer_document_controller.h"
+#include "viewModels/composer/composer_scoped_flag.h"
+
+#include <QDebug>
+
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <limits>
+
+namespace {
+
+// One sequence for every controller of the process.
+std::atomic<quint64> g_composerIdSequence{0};
+
+} // namespace
+
+RichTextComposerController::RichTextComposerController(
+    std::shared_ptr<ComposerImagePickerService> imagePicker,
+    std::shared_ptr<ComposerImageUploadService> imageUploadService,
+    std::shared_ptr<ThreadVideoUploadService> videoUploadService, Texts texts,
+    std::optional<QString> cropFolder, QObject* parent)
+    : ChangeNotifier(parent)
+    , m_videoUploadService(std::move(videoUploadService))
+    , m_imagePicker(std::move(imagePicker))
+    , m_imageUploadService(std::move(imageUploadService))
+    , m_cropFolder(cropFolder ? *cropFolder : VoteCropTempFileService::cropFolder())
+    , m_texts(std::move(texts))
+    , m_controller(std::make_unique<ComposerDocumentController>())
+{
+    documentFromDeltaJson(m_content.deltaJson);
+    connect(m_controller.get(), &ComposerDocumentController::changed, this,
+            &RichTextComposerController::handleRichTextChanged);
+}
+
+RichTextComposerController::~RichTextComposerController() = default;
+
+void RichTextComposerController::dispose()
+{
+    if (isDisposed()) {
+        return;
+    }
+    disconnect(m_controller.get(), nullptr, this, nullptr);
+    m_controller->dispose();
+    ChangeNotifier::dispose();
+}
+
+QString RichTextComposerController::createComposerId(const QString& prefix)
+{
+    const quint64 sequence = ++g_composerIdSequence;
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    return prefix + QLatin1Char('-') + QString::number(qint64(micros)) + QLatin1Char('-') +
+           QString::number(sequence);
+}
+
+// --- Document and listener -------------------------------------------------------------------
+
+QuillDelta RichTextComposerController::serializeControllerDelta() const
+{
+    // The document controller hands out a copy of its own, never its document's objects.
+    return m_controller->delta();
+}
+
+void RichTextComposerController::documentFromDeltaJson(const QuillDelta& delta)
+{
+    const auto atEnd = ComposerSelection::collapsed(std::numeric_limits<qsizetype>::max());
+    try {
+        m_controller->setDelta(delta, atEnd);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Failed to load a composer document:" << error.what();
+        m_controller->setDelta(QuillDelta::empty(), atEnd);
+    }
+}
+
+void RichTextComposerController::handleRichTextChanged()
+{
+    if (m_suppressChangeHandling) {
+        return;
+    }
+    QuillDelta delta = serializeControllerDelta();
+    if (normalizeCollapsedSelectionAroundBlockEmbeds(delta)) {
+        // The caret move ran this listener again, which took the change.
+        return;
+    }
+    QList<ComposerAttachment> attachments = synchronizeAttachments(delta);
+    // The operation lists are compared as JSON values, which spares writing the whole document
+    // out twice on every keystroke.
+    if (delta == m_content.deltaJson &&
+        (attachments == m_content.attachments ||
+         composer_attachment_derivation::attachmentSignature(attachments) ==
+             composer_attachment_derivation::attachmentSignature(m_content.attachments))) {
+        return;
+    }
+    // Moved in rather than copied: a long document is written out on every keystroke.
+    m_content.deltaJson = std::move(delta);
+    m_content.attachments = std::move(attachments);
+    m_content.bodyHtml.reset();
+    m_submitBuildSnapshot.reset();
+    notifyListeners();
+}
+
+bool RichTextComposerController::normalizeCollapsedSelectionAroundBlockEmbeds(
+    const QuillDelta& delta)
+{
+    if (m_isNormalizingSelection) {
+        return false;
+    }
+    const ComposerSelection selection = m_controller->selection();
+    if (!selection.isCollapsed() || selection.start() < 0 || selection.end() < 0) {
+        return false;
+    }
+    const std::optional<ComposerCollapsedSelection> answer =
+        normalizedCollapsedSelectionForBlockEmbeds(delta, m_controller->plainText(), selection);
+    if (!answer) {
+        return false;
+    }
+    const ComposerSelection moved = ComposerSelection::collapsed(answer->offset, answer->affinity);
+    if (moved == selection) {
+        return false;
+    }
+    const ComposerScopedFlag normalizing(m_isNormalizingSelection);
+    m_controller->setSelection(moved);
+    return true;
+}
+
+QList<ComposerAttachment>
+RichTextComposerController::synchronizeAttachments(const QuillDelta& delta) const
+{
+    return composer_attachment_derivation::synchronizeAttachments(
+        delta, m_content.attachments, m_videosWithoutEmbed, &m_embedRecords);
+}
+
+QString RichTextComposerController::contentSignature(const RichTextComposerContent& content)
+{
+    Json signature = Json::object();
+    signature["deltaJson"] = content.deltaJson.toJson();
+    signature["attachments"] =
+        composer_attachment_derivation::attachmentSignatureJson(content.attachments);
+    signature["bodyHtml"] = content.bodyHtml ? Json(json::toStd(*content.bodyHtml)) : Json();
+    return json::dumpToString(signature);
+}
+
+void RichTextComposerController::setAttachments(QList<ComposerAttachment> attachments)
+{
+    m_content = m_content.copyWith({.attachments = std::move(attachments), .clearBodyHtml = true});
+    m_submitBuildSnapshot.reset();
+}
+
+// --- Reading ---------------------------------------------------------------------------------
+
+std::optional<PelorandVoteEmbedData> RichTextComposerController::voteEmbedData() const
+{
+    if (const std::optional<qsizetype> offset = findVoteEmbedOffset()) {
+        return extractVoteEmbedDataAtOffset(*offset);
+    }
+    return std::nullopt;
+}
+
+bool RichTextComposerController::hasPublishableContentExcludingVoteEmbeds() const
+{
+    return !isQuillDeltaMeaningfullyEmptyExcludingVoteEmbeds(m_content.deltaJson) ||
+           !m_content.attachments.isEmpty();
+}
+
+std::optional<ComposerAttachment>
+RichTextComposerController::findAttachmentById(const QString& id) const
+{
+    for (const ComposerAttachment& attachment : m_content.attachments) {
+        if (attachment.id == id) {
+            return attachment;
+        }
+    }
+    return std::nullopt;
+}
+
+// --- Status and content ----------------------------------------------------------------------
+
+void RichTextComposerController::setStatusMessage(const std::optional<QString>& message)
+{
+    if (isDisposed() || message == m_statusMessage) {
+        return;
+    }
+    m_statusMessage = message;
+    notifyListeners();
+}
+
+void RichTextComposerController::replaceContent(const RichTextComposerContent& content,
+                                                bool reloadDocument)
+{
+    if (isDisposed() || contentSignature(content) == contentSignature(m_content)) {
+        return;
+    }
+    m_content = content;
+    m_videosWithoutEmbed.clear();
+    m_submitBuildSnapshot.reset();
+    if (reloadDocument) {
+        const ComposerScopedFlag suppressed(m_suppressChangeHandling);
+        documentFromDeltaJson(content.deltaJson);
+    }
+    notifyListeners();
+}

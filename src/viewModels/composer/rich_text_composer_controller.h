@@ -1,0 +1,236 @@
+#pragma once
+
+#include "models/composer/composer_attachment.h"
+#include "models/composer/composer_normalized_rich_text_document.h"
+#include "models/composer/composer_selection.h"
+#include "models/composer/pelorand_card_link_embed_data.h"
+#include "models/composer/pelorand_details_embed_data.h"
+#include "models/composer/pelorand_dice_embed_data.h"
+#include "models/composer/pelorand_image_placeholder_embed_data.h"
+#include "models/composer/pelorand_video_placeholder_embed_data.h"
+#include "models/composer/pelorand_vote_embed_data.h"
+#include "models/composer/picked_composer_image.h"
+#include "models/composer/quill_delta.h"
+#include "models/composer/rich_text_composer_content.h"
+#include "utils/change_notifier.h"
+#include "viewModels/composer/composer_attachment_derivation.h"
+
+#include <QCoro/QCoroTask>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class ComposerDocumentController;
+class ComposerImagePickerService;
+class ComposerImageUploadService;
+class ThreadVideoUploadService;
+
+// The texts of the screen that owns a composer controller; the defaults are the thread
+// composer's.
+struct RichTextComposerTexts {
+    QString imageAttachmentLabelPrefix = QStringLiteral("图片");
+    QString videoAttachmentLabel = QStringLiteral("视频草稿");
+    QString videoUploadStartedMessage = QStringLiteral("正在模拟上传视频附件。");
+    QString videoUploadReadyMessage = QStringLiteral("视频附件草稿已就绪。");
+    QString videoUploadFailedMessage = QStringLiteral("视频附件上传失败。");
+};
+
+// The spine of a rich-text composer: owns the document controller the editor shows, the
+// composer content {delta, attachments, body HTML}, the status text the screen shows and the
+// cached submit build. Each compose screen makes one and disposes it with the screen.
+//
+// The attachment list follows the document: every image and video attachment belongs to a
+// placeholder embed carrying its id, so inserting, deleting, undoing or pasting an embed adds
+// or drops its attachment. The one exception is a video added without an embed (the reply
+// sheet's), kept by id until it is removed, its pick is cancelled or the content is replaced.
+//
+// Listeners are told only when the delta or the attachment list really changed, or when an
+// operation sets a new status text. A collapsed caret is never left on a block embed's line.
+//
+// Cards act on the embed they belong to: the operations that take an offset change nothing
+// unless the character there is still an embed of that kind (and, when an instance id is
+// given, that very embed). Picks and uploads are applied by attachment id; after dispose() a
+// pick or upload that ends changes nothing.
+class RichTextComposerController final : public ChangeNotifier {
+    Q_OBJECT
+
+public:
+    using Texts = RichTextComposerTexts;
+
+    static inline const QString imageAttachmentPrefix = QStringLiteral("image-attachment");
+    static inline const QString videoAttachmentPrefix = QStringLiteral("video-attachment");
+    static constexpr std::chrono::milliseconds assumedVideoDuration{42'000};
+    static constexpr double initialVideoUploadProgress = 0.18;
+
+    static inline const QString imagePickCanceledMessage = QStringLiteral("已取消选择图片。");
+    static inline const QString imagePickFailedMessage =
+        QStringLiteral("选择图片失败，请稍后再试。");
+    static inline const QString imageAddedMessagePrefix = QStringLiteral("已添加图片：");
+    static inline const QString voteImagePickCanceledMessage =
+        QStringLiteral("已取消选择投票图片。");
+    static inline const QString voteImagePickFailedMessage =
+        QStringLiteral("选择投票图片失败，请稍后再试。");
+
+    // The picker is always given (the screen hands in the device picker); the crop folder is
+    // where the poll pictures' temporary crops live, none for the program's own.
+    RichTextComposerController(std::shared_ptr<ComposerImagePickerService> imagePicker,
+                               std::shared_ptr<ComposerImageUploadService> imageUploadService,
+                               std::shared_ptr<ThreadVideoUploadService> videoUploadService,
+                               Texts texts = {}, std::optional<QString> cropFolder = {},
+                               QObject* parent = nullptr);
+    ~RichTextComposerController() override;
+
+    void dispose() override;
+
+    // "<prefix>-<microseconds since the epoch>-<sequence>", the sequence shared by the process.
+    static QString createComposerId(const QString& prefix);
+
+    // --- State the screens read ---------------------------------------------------------------
+
+    const RichTextComposerContent& content() const { return m_content; }
+    const std::optional<QString>& statusMessage() const { return m_statusMessage; }
+    // The document the editor and the toolbar work on; the controller keeps it.
+    ComposerDocumentController& controller() const { return *m_controller; }
+    const Texts& texts() const { return m_texts; }
+    std::shared_ptr<ComposerImageUploadService> imageUploadService() const
+    {
+        return m_imageUploadService;
+    }
+
+    // The poll of the document: the first top-level poll embed decides; none when it does not
+    // read. Polls inside notes do not count.
+    std::optional<PelorandVoteEmbedData> voteEmbedData() const;
+    bool hasVoteEmbed() const { return voteEmbedData().has_value(); }
+    // Something to send besides polls: text or an embed, or an attachment.
+    bool hasPublishableContentExcludingVoteEmbeds() const;
+    std::optional<ComposerAttachment> findAttachmentById(const QString& id) const;
+
+    // --- Status and cache ---------------------------------------------------------------------
+
+    void setStatusMessage(const std::optional<QString>& message);
+    void clearStatusMessage() { setStatusMessage(std::nullopt); }
+    void resetSubmitBuildCache() { m_submitBuildSnapshot.reset(); }
+
+    // Takes the content as it is (its attachments are not derived again) and, with
+    // reloadDocument, loads its delta with the caret at the end. Nothing happens when the
+    // content equals the current one.
+    void replaceContent(const RichTextComposerContent& content, bool reloadDocument = true);
+
+    // --- Block embeds -------------------------------------------------------------------------
+    // Inserted over the selection on a line of their own, as one undoable step.
+
+    void insertDividerEmbed();
+    void insertDiceEmbed();
+    void insertDetailsEmbed();
+
+    // Replace the embed of that kind at offset with the record. An instance id other than 0
+    // must be the embed's own. The embed keeps its instance id.
+    void updateImagePlaceholderEmbed(qsizetype offset,
+                                     const PelorandImagePlaceholderEmbedData& data,
+                                     quint64 instanceId = 0);
+    void updateCardLinkEmbed(qsizetype offset, const PelorandCardLinkEmbedData& data,
+                             quint64 instanceId = 0);
+    void updateDiceEmbed(qsizetype offset, const PelorandDiceEmbedData& data,
+                         quint64 instanceId = 0);
+    void updateDetailsEmbed(qsizetype offset, const PelorandDetailsEmbedData& data,
+                            quint64 instanceId = 0);
+    // Removes the embed at offset (a poll's crops with it).
+    void removeEmbed(qsizetype offset, quint64 instanceId = 0);
+
+    // --- Poll ---------------------------------------------------------------------------------
+
+    // The document holds at most one poll: replaces it, or inserts one. Crops the old poll
+    // used and the new one does not are deleted.
+    void upsertVoteEmbed(const PelorandVoteEmbedData& data);
+    void removeVoteEmbed();
+    QCoro::Task<> cleanupCurrentVoteCropFiles();
+    QCoro::Task<std::optional<PickedComposerImage>> pickImageForVoteOption();
+
+    // --- Images -------------------------------------------------------------------------------
+
+    QCoro::Task<> pickAndInsertImage();
+    // The embed of a picked image for a note's body; adds no attachment and inserts nothing.
+    QCoro::Task<std::optional<PelorandImagePlaceholderEmbedData>> pickImageForDetailsEmbed();
+
+    // --- Attachments and videos ---------------------------------------------------------------
+
+    // Removes the attachment and every embed naming it, in notes too.
+    void removeAttachment(const QString& id);
+    // A video without an embed, uploaded at once (the reply sheet's).
+    QCoro::Task<> addVideoAttachment();
+    // A video with its embed, uploaded at once (the thread composer's).
+    QCoro::Task<> pickAndInsertVideoEmbed();
+
+private:
+    struct ImagePayload {
+        ComposerAttachment attachment;
+        PelorandImagePlaceholderEmbedData embed;
+    };
+    // The result of one submit build and the key it was built for.
+    struct SubmitBuildSnapshot {
+        QString cacheKey;
+        ComposerNormalizedRichTextDocument document;
+    };
+
+    // --- Document and listener ----------------------------------------------------------------
+    QuillDelta serializeControllerDelta() const;
+    void documentFromDeltaJson(const QuillDelta& delta);
+    void handleRichTextChanged();
+    // Moves a collapsed caret off a block embed's line; true when it moved it.
+    bool normalizeCollapsedSelectionAroundBlockEmbeds(const QuillDelta& delta);
+    QList<ComposerAttachment> synchronizeAttachments(const QuillDelta& delta) const;
+    // The content as one comparable text; also the key of the submit build.
+    static QString contentSignature(const RichTextComposerContent& content);
+    // The content with a new attachment list and no body HTML; drops the submit build.
+    void setAttachments(QList<ComposerAttachment> attachments);
+
+    // --- Embed operations ---------------------------------------------------------------------
+    void insertBlockEmbedWithLineBreaks(const QuillOp& embed);
+    ComposerSelection normalizedSelection() const;
+    // Whether the character at offset is an embed under key (any key when empty) and, for an
+    // instance id other than 0, that embed.
+    bool holdsEmbed(qsizetype offset, const QString& key, quint64 instanceId) const;
+    void replaceEmbed(qsizetype offset, const QuillOp& embed, quint64 instanceId = 0);
+    void removeEmbedAtOffset(qsizetype offset, bool cleanupVoteCrops = true,
+                             quint64 instanceId = 0);
+    std::optional<qsizetype> findVoteEmbedOffset() const;
+    std::optional<PelorandVoteEmbedData> extractVoteEmbedDataAtOffset(qsizetype offset) const;
+    std::optional<qsizetype> findImagePlaceholderOffsetByAttachmentId(const QString& id) const;
+    std::optional<qsizetype> findVideoPlaceholderOffsetByAttachmentId(const QString& id) const;
+    void cleanupRemovedVoteCropFiles(const std::optional<PelorandVoteEmbedData>& newData,
+                                     const std::optional<PelorandVoteEmbedData>& oldData);
+    void deleteCropFiles(QStringList paths);
+
+    // --- Media --------------------------------------------------------------------------------
+    QCoro::Task<std::optional<ImagePayload>> pickImageAttachmentPayload();
+    ImagePayload createImageAttachmentPayload(const PickedComposerImage& picked) const;
+    void insertPickedImage(const ImagePayload& payload);
+    ComposerAttachment createVideoAttachment() const;
+    void updateVideoPlaceholderEmbed(const ComposerAttachment& uploaded);
+    // Replaces every attachment with the same id; nothing when none has it.
+    void replaceAttachmentForSubmit(const ComposerAttachment& attachment, bool notify = true);
+    // The attachment of the list with the id marked failed with the message.
+    void markVideoFailed(const ComposerAttachment& attachment, const QString& message);
+
+    std::shared_ptr<ThreadVideoUploadService> m_videoUploadService;
+    std::shared_ptr<ComposerImagePickerService> m_imagePicker;
+    std::shared_ptr<ComposerImageUploadService> m_imageUploadService;
+    QString m_cropFolder;
+    Texts m_texts;
+    RichTextComposerContent m_content = RichTextComposerContent::empty();
+    std::optional<QString> m_statusMessage;
+    // Set around the controller's own multi-step edits: the listener returns at once.
+    bool m_suppressChangeHandling = false;
+    bool m_isNormalizingSelection = false;
+    // Videos added without an embed, kept until removed, cancelled or replaced.
+    QSet<QString> m_videosWithoutEmbed;
+    std::optional<SubmitBuildSnapshot> m_submitBuildSnapshot;
+    // Embed records read by the derivation, kept for the next change.
+    mutable composer_attachment_derivation::EmbedRecordCache m_embedRecords;
+    std::unique_ptr<ComposerDocumentController> m_controller;
+};

@@ -1,0 +1,285 @@
+// The composer controller's picks and uploads. Each one waits on the user or the network while
+// the user goes on editing, so its result is applied by attachment id, and nothing is applied
+// once the controller is disposed.
+#include "viewModels/composer/rich_text_composer_controller.h"
+
+#include "models/composer/quill_embed_keys.h"
+#include "services/composer/composer_image_picker_service.h"
+#include "services/composer/thread_video_upload_service.h"
+#include "utils/text_rules.h"
+#include "utils/user_facing_exception.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include <exception>
+
+namespace {
+
+void logMediaFailure(const char* action, const std::exception_ptr& error)
+{
+    qWarning().noquote() << QStringLiteral("Failed to %1:").arg(QLatin1String(action))
+                         << describeException(error);
+}
+
+// How a video upload ended.
+struct VideoUploadOutcome {
+    std::optional<ComposerAttachment> uploaded;
+    bool canceled = false;
+    // The upload's own sentence.
+    std::optional<QString> message;
+};
+
+QCoro::Task<VideoUploadOutcome> awaitVideoUpload(std::shared_ptr<ThreadVideoUploadService> service,
+                                                 ComposerAttachment attachment)
+{
+    VideoUploadOutcome outcome;
+    try {
+        outcome.uploaded = co_await service->uploadVideo(attachment);
+    } catch (const ThreadVideoUploadCanceledException& canceled) {
+        outcome.canceled = true;
+        outcome.message = canceled.message();
+    } catch (const ThreadVideoUploadException& failure) {
+        outcome.message = failure.message();
+    } catch (...) {
+        logMediaFailure("upload a video", std::current_exception());
+    }
+    co_return outcome;
+}
+
+} // namespace
+
+// --- Images ----------------------------------------------------------------------------------
+
+RichTextComposerController::ImagePayload
+RichTextComposerController::createImageAttachmentPayload(const PickedComposerImage& picked) const
+{
+    const QString name = text::trimmed(picked.name);
+    const QString label = !name.isEmpty() ? name
+                                          : m_texts.imageAttachmentLabelPrefix + QLatin1Char(' ') +
+                                                QString::number(m_content.attachments.size() + 1);
+    ImagePayload payload;
+    payload.attachment.id = createComposerId(imageAttachmentPrefix);
+    payload.attachment.type = ComposerAttachmentType::image;
+    payload.attachment.uploadState = ComposerUploadState::pending;
+    payload.attachment.label = label;
+    payload.attachment.localPath = picked.path;
+    payload.attachment.thumbnailUrl = picked.path;
+    payload.attachment.bytes = picked.sizeBytes;
+    payload.attachment.progress = 0;
+    payload.embed.attachmentId = payload.attachment.id;
+    payload.embed.label = label;
+    payload.embed.sourceUrl = picked.path;
+    return payload;
+}
+
+QCoro::Task<std::optional<RichTextComposerController::ImagePayload>>
+RichTextComposerController::pickImageAttachmentPayload()
+{
+    if (isDisposed()) {
+        co_return std::nullopt;
+    }
+    const QPointer<RichTextComposerController> guard(this);
+    const std::shared_ptr<ComposerImagePickerService> picker = m_imagePicker;
+    std::optional<PickedComposerImage> picked;
+    bool failed = false;
+    try {
+        picked = co_await picker->pickImage();
+    } catch (...) {
+        failed = true;
+        logMediaFailure("pick an image", std::current_exception());
+    }
+    if (!guard || isDisposed()) {
+        co_return std::nullopt;
+    }
+    if (failed) {
+        setStatusMessage(imagePickFailedMessage);
+        co_return std::nullopt;
+    }
+    if (!picked) {
+        setStatusMessage(imagePickCanceledMessage);
+        co_return std::nullopt;
+    }
+    co_return createImageAttachmentPayload(*picked);
+}
+
+void RichTextComposerController::insertPickedImage(const ImagePayload& payload)
+{
+    QList<ComposerAttachment> attachments = m_content.attachments;
+    attachments.append(payload.attachment);
+    setAttachments(std::move(attachments));
+    m_statusMessage = imageAddedMessagePrefix + payload.attachment.label;
+    // The listener run at the end of the placement tells the listeners.
+    insertBlockEmbedWithLineBreaks(QuillOp::embed(QString(quill_embed_keys::kImagePlaceholder),
+                                                  json::toStd(payload.embed.toJsonString())));
+}
+
+QCoro::Task<> RichTextComposerController::pickAndInsertImage()
+{
+    const std::optional<ImagePayload> payload = co_await pickImageAttachmentPayload();
+    // An answer comes only from a controller still in use.
+    if (payload) {
+        insertPickedImage(*payload);
+    }
+}
+
+QCoro::Task<std::optional<PelorandImagePlaceholderEmbedData>>
+RichTextComposerController::pickImageForDetailsEmbed()
+{
+    const std::optional<ImagePayload> payload = co_await pickImageAttachmentPayload();
+    if (!payload) {
+        co_return std::nullopt;
+    }
+    co_return payload->embed;
+}
+
+QCoro::Task<std::optional<PickedComposerImage>> RichTextComposerController::pickImageForVoteOption()
+{
+    if (isDisposed()) {
+        co_return std::nullopt;
+    }
+    const QPointer<RichTextComposerController> guard(this);
+    const std::shared_ptr<ComposerImagePickerService> picker = m_imagePicker;
+    std::optional<PickedComposerImage> picked;
+    bool failed = false;
+    try {
+        picked = co_await picker->pickImage();
+    } catch (...) {
+        failed = true;
+        logMediaFailure("pick a poll picture", std::current_exception());
+    }
+    if (!guard || isDisposed()) {
+        co_return std::nullopt;
+    }
+    if (failed) {
+        setStatusMessage(voteImagePickFailedMessage);
+        co_return std::nullopt;
+    }
+    if (!picked) {
+        setStatusMessage(voteImagePickCanceledMessage);
+    }
+    co_return picked;
+}
+
+// --- Attachments and videos ------------------------------------------------------------------
+
+ComposerAttachment RichTextComposerController::createVideoAttachment() const
+{
+    ComposerAttachment attachment;
+    attachment.id = createComposerId(videoAttachmentPrefix);
+    attachment.type = ComposerAttachmentType::video;
+    attachment.uploadState = ComposerUploadState::uploading;
+    attachment.label = m_texts.videoAttachmentLabel;
+    attachment.duration = assumedVideoDuration;
+    attachment.progress = initialVideoUploadProgress;
+    return attachment;
+}
+
+void RichTextComposerController::replaceAttachmentForSubmit(const ComposerAttachment& attachment,
+                                                            bool notify)
+{
+    QList<ComposerAttachment> attachments = m_content.attachments;
+    bool matched = false;
+    for (ComposerAttachment& entry : attachments) {
+        if (entry.id == attachment.id) {
+            entry = attachment;
+            matched = true;
+        }
+    }
+    if (!matched) {
+        return;
+    }
+    setAttachments(std::move(attachments));
+    if (notify) {
+        notifyListeners();
+    }
+}
+
+void RichTextComposerController::markVideoFailed(const ComposerAttachment& attachment,
+                                                 const QString& message)
+{
+    replaceAttachmentForSubmit(
+        attachment.copyWith(
+            {.uploadState = ComposerUploadState::failed, .progress = 0.0, .errorMessage = message}),
+        false);
+}
+
+QCoro::Task<> RichTextComposerController::addVideoAttachment()
+{
+    if (isDisposed()) {
+        co_return;
+    }
+    const ComposerAttachment attachment = createVideoAttachment();
+    QList<ComposerAttachment> attachments = m_content.attachments;
+    attachments.append(attachment);
+    setAttachments(std::move(attachments));
+    m_videosWithoutEmbed.insert(attachment.id);
+    m_statusMessage = m_texts.videoUploadStartedMessage;
+    notifyListeners();
+
+    const QPointer<RichTextComposerController> guard(this);
+    const VideoUploadOutcome outcome = co_await awaitVideoUpload(m_videoUploadService, attachment);
+    if (!guard || isDisposed()) {
+        co_return;
+    }
+    if (outcome.uploaded) {
+        replaceAttachmentForSubmit(*outcome.uploaded, false);
+        m_statusMessage = m_texts.videoUploadReadyMessage;
+    } else if (outcome.canceled) {
+        QList<ComposerAttachment> kept;
+        for (const ComposerAttachment& entry : m_content.attachments) {
+            if (entry.id != attachment.id) {
+                kept.append(entry);
+            }
+        }
+        if (kept.size() != m_content.attachments.size()) {
+            setAttachments(std::move(kept));
+        }
+        m_videosWithoutEmbed.remove(attachment.id);
+        m_statusMessage = outcome.message;
+    } else {
+        const QString message = outcome.message.value_or(m_texts.videoUploadFailedMessage);
+        if (const std::optional<ComposerAttachment> current = findAttachmentById(attachment.id)) {
+            markVideoFailed(*current, message);
+        }
+        m_statusMessage = message;
+    }
+    notifyListeners();
+}
+
+QCoro::Task<> RichTextComposerController::pickAndInsertVideoEmbed()
+{
+    if (isDisposed()) {
+        co_return;
+    }
+    const ComposerAttachment attachment = createVideoAttachment();
+    PelorandVideoPlaceholderEmbedData embed;
+    embed.attachmentId = attachment.id;
+    embed.label = m_texts.videoAttachmentLabel;
+    QList<ComposerAttachment> attachments = m_content.attachments;
+    attachments.append(attachment);
+    setAttachments(std::move(attachments));
+    m_statusMessage = m_texts.videoUploadStartedMessage;
+    insertBlockEmbedWithLineBreaks(QuillOp::embed(QString(quill_embed_keys::kVideoPlaceholder),
+                                                  json::toStd(embed.toJsonString())));
+    notifyListeners();
+
+    const QPointer<RichTextComposerController> guard(this);
+    const VideoUploadOutcome outcome = co_await awaitVideoUpload(m_videoUploadService, attachment);
+    if (!guard || isDisposed()) {
+        co_return;
+    }
+    if (outcome.uploaded) {
+        replaceAttachmentForSubmit(*outcome.uploaded, false);
+        updateVideoPlaceholderEmbed(*outcome.uploaded);
+        m_statusMessage = m_texts.videoUploadReadyMessage;
+    } else if (outcome.canceled) {
+        removeAttachment(attachment.id);
+        m_statusMessage = outcome.message;
+    } else {
+        const QString message = outcome.message.value_or(m_texts.videoUploadFailedMessage);
+        markVideoFailed(attachment, message);
+        m_statusMessage = message;
+    }
+    notifyListeners();
+}
