@@ -786,7 +786,7 @@ private Q_SLOTS:
                            FakeHttpResponse::html(ThreadPageBuilder(longThread()).pageHtml(2)));
         page->body()->jumpToPage(2);
         QTRY_COMPARE(pageRequests(app, secondPage), before + 1);
-        QCOMPARE(app.threadDetailService->running, 1);
+        QCOMPARE(app.threadDetailService->running(), 1);
 
         QWidget* target = page->body();
         if (inArea) {
@@ -794,10 +794,10 @@ private Q_SLOTS:
             target->setFocus();
         }
         QTest::keyClick(target, Qt::Key_F5);
-        QCOMPARE(app.threadDetailService->running, 1);
+        QCOMPARE(app.threadDetailService->running(), 1);
         gate->release();
         QTRY_COMPARE(page->viewModel().state(), ThreadDetailState::loaded);
-        QTRY_COMPARE(app.threadDetailService->running, 0);
+        QTRY_COMPARE(app.threadDetailService->running(), 0);
         QCOMPARE(pageRequests(app, secondPage), before + 1);
         QCOMPARE(pageRequests(app, threadPath(kLongTid)), firstPageLoads);
     }

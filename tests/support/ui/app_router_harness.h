@@ -26,6 +26,7 @@
 #include <QDialog>
 #include <QTest>
 #include <QVBoxLayout>
+#include <memory>
 
 // Answers every list request at once with the rows it holds (none at first).
 class EmptyThreadListService final : public ThreadListService {
@@ -47,19 +48,25 @@ class CountingThreadDetailService final : public ThreadDetailService {
 public:
     using ThreadDetailService::ThreadDetailService;
 
-    int running = 0;
+    int running() const { return *m_running; }
 
     QCoro::Task<Result<ThreadDetail>> getThreadDetail(QString tid, int page,
                                                       std::optional<AuthorIdentity> authorIdentity,
                                                       bool forceRefresh) override
     {
-        ++running;
+        // A page is read on a worker: its load can end after this service has gone, so the
+        // count lives apart from it.
+        const std::shared_ptr<int> running = m_running;
+        ++*running;
         auto loading = ThreadDetailService::getThreadDetail(
             std::move(tid), page, std::move(authorIdentity), forceRefresh);
         Result<ThreadDetail> result = co_await std::move(loading);
-        --running;
+        --*running;
         co_return result;
     }
+
+private:
+    std::shared_ptr<int> m_running = std::make_shared<int>(0);
 };
 
 // The program's route table over a small app context, shown in a window without transitions.
