@@ -207,6 +207,9 @@ private:
     void deleteCropFiles(QStringList paths);
 
     // --- Media --------------------------------------------------------------------------------
+    // Picks an image; a failure or a cancel is said in the status line.
+    QCoro::Task<std::optional<PickedComposerImage>>
+    pickImageReporting(const char* action, QString failedMessage, QString canceledMessage);
     QCoro::Task<std::optional<ImagePayload>> pickImageAttachmentPayload();
     ImagePayload createImageAttachmentPayload(const PickedComposerImage& picked) const;
     void insertPickedImage(const ImagePayload& payload);

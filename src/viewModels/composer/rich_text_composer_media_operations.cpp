@@ -73,8 +73,9 @@ RichTextComposerController::createImageAttachmentPayload(const PickedComposerIma
     return payload;
 }
 
-QCoro::Task<std::optional<RichTextComposerController::ImagePayload>>
-RichTextComposerController::pickImageAttachmentPayload()
+QCoro::Task<std::optional<PickedComposerImage>>
+RichTextComposerController::pickImageReporting(const char* action, QString failedMessage,
+                                               QString canceledMessage)
 {
     if (isDisposed()) {
         co_return std::nullopt;
@@ -87,17 +88,28 @@ RichTextComposerController::pickImageAttachmentPayload()
         picked = co_await picker->pickImage();
     } catch (...) {
         failed = true;
-        logMediaFailure("pick an image", std::current_exception());
+        logMediaFailure(action, std::current_exception());
     }
     if (!guard || isDisposed()) {
         co_return std::nullopt;
     }
     if (failed) {
-        setStatusMessage(imagePickFailedMessage);
+        setStatusMessage(failedMessage);
         co_return std::nullopt;
     }
     if (!picked) {
-        setStatusMessage(imagePickCanceledMessage);
+        setStatusMessage(canceledMessage);
+    }
+    co_return picked;
+}
+
+QCoro::Task<std::optional<RichTextComposerController::ImagePayload>>
+RichTextComposerController::pickImageAttachmentPayload()
+{
+    auto picking =
+        pickImageReporting("pick an image", imagePickFailedMessage, imagePickCanceledMessage);
+    const std::optional<PickedComposerImage> picked = co_await std::move(picking);
+    if (!picked) {
         co_return std::nullopt;
     }
     co_return createImageAttachmentPayload(*picked);
@@ -135,30 +147,9 @@ RichTextComposerController::pickImageForDetailsEmbed()
 
 QCoro::Task<std::optional<PickedComposerImage>> RichTextComposerController::pickImageForVoteOption()
 {
-    if (isDisposed()) {
-        co_return std::nullopt;
-    }
-    const QPointer<RichTextComposerController> guard(this);
-    const std::shared_ptr<ComposerImagePickerService> picker = m_imagePicker;
-    std::optional<PickedComposerImage> picked;
-    bool failed = false;
-    try {
-        picked = co_await picker->pickImage();
-    } catch (...) {
-        failed = true;
-        logMediaFailure("pick a poll picture", std::current_exception());
-    }
-    if (!guard || isDisposed()) {
-        co_return std::nullopt;
-    }
-    if (failed) {
-        setStatusMessage(voteImagePickFailedMessage);
-        co_return std::nullopt;
-    }
-    if (!picked) {
-        setStatusMessage(voteImagePickCanceledMessage);
-    }
-    co_return picked;
+    auto picking = pickImageReporting("pick a poll picture", voteImagePickFailedMessage,
+                                      voteImagePickCanceledMessage);
+    co_return co_await std::move(picking);
 }
 
 // --- Attachments and videos ------------------------------------------------------------------
