@@ -1,6 +1,5 @@
 #include "services/composer/device_composer_image_picker_service.h"
 
-#include "platform/composer_local_files.h"
 #include "services/composer/picked_local_file.h"
 
 FilePickerFilter DeviceComposerImagePickerService::imageFilter()
@@ -18,13 +17,11 @@ DeviceComposerImagePickerService::DeviceComposerImagePickerService(FilePicker& p
 QCoro::Task<std::optional<PickedComposerImage>> DeviceComposerImagePickerService::pickImage()
 {
     // Each task is made before its wait: temporaries inside a co_await expression are not safe.
-    auto picking = m_picker.pickFile(imageFilter());
-    const std::optional<QString> path = co_await std::move(picking);
-    if (!path) {
+    auto picking = pickedLocalFile::pick(m_picker, imageFilter());
+    const std::optional<pickedLocalFile::Chosen> chosen = co_await std::move(picking);
+    if (!chosen) {
         co_return std::nullopt;
     }
-    composerLocalFiles().rememberPicked(*path);
-    auto reading = pickedLocalFile::readSize(*path);
-    const std::optional<qint64> size = co_await std::move(reading);
-    co_return PickedComposerImage{*path, pickedLocalFile::displayName(*path), size};
+    const QString& path = chosen->path;
+    co_return PickedComposerImage{path, pickedLocalFile::displayName(path), chosen->size};
 }

@@ -1,6 +1,5 @@
 #include "services/composer/device_composer_video_picker_service.h"
 
-#include "platform/composer_local_files.h"
 #include "services/composer/picked_local_file.h"
 
 FilePickerFilter DeviceComposerVideoPickerService::videoFilter()
@@ -21,21 +20,19 @@ QCoro::Task<std::optional<PickedComposerVideo>> DeviceComposerVideoPickerService
 {
     VideoDurationProbe& probe = m_probe;
     // Each task is made before its wait: temporaries inside a co_await expression are not safe.
-    auto picking = m_picker.pickFile(videoFilter());
-    const std::optional<QString> path = co_await std::move(picking);
-    if (!path) {
+    auto picking = pickedLocalFile::pick(m_picker, videoFilter());
+    const std::optional<pickedLocalFile::Chosen> chosen = co_await std::move(picking);
+    if (!chosen) {
         co_return std::nullopt;
     }
-    composerLocalFiles().rememberPicked(*path);
-    auto reading = pickedLocalFile::readSize(*path);
-    const std::optional<qint64> size = co_await std::move(reading);
+    const QString& path = chosen->path;
     std::optional<std::chrono::milliseconds> duration;
     try {
-        auto probing = probe.probe(*path);
+        auto probing = probe.probe(path);
         duration = co_await std::move(probing);
     } catch (...) {
         // A probe that fails anyway leaves the duration unknown.
         duration.reset();
     }
-    co_return PickedComposerVideo{*path, pickedLocalFile::displayName(*path), size, duration};
+    co_return PickedComposerVideo{path, pickedLocalFile::displayName(path), chosen->size, duration};
 }

@@ -1,5 +1,7 @@
 #include "services/composer/picked_local_file.h"
 
+#include "platform/composer_local_files.h"
+
 #include <QCoro/QCoroFuture>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
@@ -29,6 +31,19 @@ QCoro::Task<std::optional<qint64>> readSize(QString path)
     } catch (...) {
         co_return std::nullopt;
     }
+}
+
+QCoro::Task<std::optional<Chosen>> pick(FilePicker& picker, FilePickerFilter filter)
+{
+    auto picking = picker.pickFile(std::move(filter));
+    const std::optional<QString> path = co_await std::move(picking);
+    if (!path) {
+        co_return std::nullopt;
+    }
+    composerLocalFiles().rememberPicked(*path);
+    auto reading = readSize(*path);
+    std::optional<qint64> size = co_await std::move(reading);
+    co_return Chosen{*path, size};
 }
 
 } // namespace pickedLocalFile
