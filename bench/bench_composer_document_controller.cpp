@@ -29,37 +29,6 @@ double elapsedMs(const std::function<void()>& work)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// The first offset of a line that holds text and carries the given line attribute (or none).
-qsizetype lineStart(const QuillDelta& delta, const char* attribute)
-{
-    qsizetype offset = 0;
-    for (const QuillDelta::Line& line : delta.lines()) {
-        qsizetype length = 1;
-        bool text = false;
-        for (const QuillOp& op : line.runs) {
-            length += op.length();
-            text = text || op.isText();
-        }
-        const bool carries = attribute ? !json::member(line.attributes, attribute).is_null()
-                                       : line.attributes.is_null();
-        if (text && carries && length > 3) {
-            return offset + 1;
-        }
-        offset += length;
-    }
-    return 0;
-}
-
-qsizetype afterBlockEmbed(const ComposerDocumentController& controller)
-{
-    for (const ComposerEmbed& embed : controller.embeds()) {
-        if (embed.isBlock && embed.offset > 100) {
-            return embed.offset + 2;
-        }
-    }
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -104,9 +73,9 @@ int main(int argc, char* argv[])
     };
     const std::vector<Place> places{
         {"start", 0},
-        {"paragraph", lineStart(document, nullptr)},
-        {"list", lineStart(document, "list")},
-        {"after a block embed", afterBlockEmbed(controller)},
+        {"paragraph", benchLineStart(document, nullptr)},
+        {"list", benchLineStart(document, "list")},
+        {"after a block embed", benchOffsetAfterBlockEmbed(controller)},
         {"end", controller.length() - 1},
     };
     const QString keys = QStringLiteral("写下你的回复 and some words ");

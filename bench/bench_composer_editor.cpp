@@ -64,37 +64,6 @@ void settleEditor(ComposerTextEdit& edit)
     (void)document->documentLayout()->blockBoundingRect(document->lastBlock());
 }
 
-// The first offset of a line that holds text and carries the given line attribute (or none).
-qsizetype lineStart(const QuillDelta& delta, const char* attribute)
-{
-    qsizetype offset = 0;
-    for (const QuillDelta::Line& line : delta.lines()) {
-        qsizetype length = 1;
-        bool text = false;
-        for (const QuillOp& op : line.runs) {
-            length += op.length();
-            text = text || op.isText();
-        }
-        const bool carries = attribute ? !json::member(line.attributes, attribute).is_null()
-                                       : line.attributes.is_null();
-        if (text && carries && length > 3) {
-            return offset + 1;
-        }
-        offset += length;
-    }
-    return 0;
-}
-
-qsizetype afterBlockEmbed(const ComposerDocumentController& controller)
-{
-    for (const ComposerEmbed& embed : controller.embeds()) {
-        if (embed.isBlock && embed.offset > 100) {
-            return embed.offset + 2;
-        }
-    }
-    return 0;
-}
-
 struct Place {
     const char* name;
     std::function<qsizetype(const ComposerDocumentController&)> offset;
@@ -126,11 +95,12 @@ std::vector<Place> places()
         {"start", [](const ComposerDocumentController&) { return qsizetype(0); },
          "put(texts().nextNode(), 0);"},
         {"paragraph",
-         [](const ComposerDocumentController& c) { return lineStart(c.delta(), nullptr); },
+         [](const ComposerDocumentController& c) { return benchLineStart(c.delta(), nullptr); },
          "put(texts(root.querySelectorAll('p')[10]).nextNode(), 1);"},
-        {"list", [](const ComposerDocumentController& c) { return lineStart(c.delta(), "list"); },
+        {"list",
+         [](const ComposerDocumentController& c) { return benchLineStart(c.delta(), "list"); },
          "put(texts(root.querySelector('li')).nextNode(), 1);"},
-        {"after an embed", afterBlockEmbed,
+        {"after an embed", benchOffsetAfterBlockEmbed,
          "put(texts(root.querySelectorAll('hr')[2]).nextNode(), 0);"},
         {"end", [](const ComposerDocumentController& c) { return c.length() - 1; },
          "{ const w = texts(); let last = null, n; while ((n = w.nextNode())) last = n;"

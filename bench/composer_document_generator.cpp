@@ -8,6 +8,8 @@
 #include "models/composer/pelorand_video_placeholder_embed_data.h"
 #include "models/composer/pelorand_vote_embed_data.h"
 #include "models/composer/quill_embed_keys.h"
+#include "utils/json.h"
+#include "viewModels/composer/composer_document_controller.h"
 
 namespace {
 
@@ -156,4 +158,34 @@ QString generateWebEditorHtml(qsizetype bytes)
         html += unit;
     }
     return html;
+}
+
+qsizetype benchLineStart(const QuillDelta& delta, const char* attribute)
+{
+    qsizetype offset = 0;
+    for (const QuillDelta::Line& line : delta.lines()) {
+        qsizetype length = 1;
+        bool text = false;
+        for (const QuillOp& op : line.runs) {
+            length += op.length();
+            text = text || op.isText();
+        }
+        const bool carries = attribute ? !json::member(line.attributes, attribute).is_null()
+                                       : line.attributes.is_null();
+        if (text && carries && length > 3) {
+            return offset + 1;
+        }
+        offset += length;
+    }
+    return 0;
+}
+
+qsizetype benchOffsetAfterBlockEmbed(const ComposerDocumentController& controller)
+{
+    for (const ComposerEmbed& embed : controller.embeds()) {
+        if (embed.isBlock && embed.offset > 100) {
+            return embed.offset + 2;
+        }
+    }
+    return 0;
 }
