@@ -300,6 +300,9 @@ std::shared_ptr<FakeComposerState> registerFakeComposerRoutes(FakeForumServer& s
                      if (auto failure = state->takeFailure(FakeComposerState::createThread)) {
                          return *failure;
                      }
+                     if (auto refusal = state->screen(thread)) {
+                         return *refusal;
+                     }
                      thread.tid = state->addThread(thread);
                      return codeAnswer(OrderedJson{{"tid", utf8(thread.tid)},
                                                    {"shortTitle", utf8(thread.title.left(12))}});
@@ -325,6 +328,9 @@ std::shared_ptr<FakeComposerState> registerFakeComposerRoutes(FakeForumServer& s
             }
             if (auto failure = state->takeFailure(FakeComposerState::editThread)) {
                 return *failure;
+            }
+            if (auto refusal = state->screen(thread)) {
+                return *refusal;
             }
             if (!state->threads.contains(tid)) {
                 return FakeHttpResponse::json(OrderedJson{{"code", 0}, {"msg", "帖子不存在"}});

@@ -86,8 +86,17 @@ struct FakeComposerState {
     // object.
     bool editPageFormatAsText = true;
 
+    std::optional<FakeHttpResponse> screen(const Thread& thread) const
+    {
+        return screenThread ? screenThread(thread) : std::nullopt;
+    }
+
     // Keeps a new thread under the next tid, created now, and answers the tid.
     QString addThread(Thread thread);
+
+    // Asked about every new thread and edit that passes the checks: an answer given here is sent
+    // instead of the forum's, and the thread is not kept.
+    std::function<std::optional<FakeHttpResponse>(const Thread&)> screenThread;
 
     // Told of every thread kept (created or edited) and every reply kept, so that other routes
     // can show them.

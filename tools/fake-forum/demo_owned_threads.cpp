@@ -59,6 +59,15 @@ void registerDemoOwnedThreads(FakeForumServer& server, const QString& domain,
                               const std::shared_ptr<FakeThreadListState>& list)
 {
     serveComposedThreads(server, domain, composer, list, demoAccountAuthor(domain));
+    // A title holding "敏感词" is refused as the forum refuses a thread, to show a failed send.
+    composer->screenThread =
+        [](const FakeComposerState::Thread& thread) -> std::optional<FakeHttpResponse> {
+        if (!thread.title.contains(QStringLiteral("敏感词"))) {
+            return std::nullopt;
+        }
+        return FakeHttpResponse::json(
+            nlohmann::ordered_json{{"code", 0}, {"msg", "标题含有敏感词，请修改后再发送。"}});
+    };
     for (const OwnedThread& owned : kOwnedThreads) {
         const QString document =
             QString::fromUtf8(owned.document)

@@ -15,7 +15,8 @@ FakeThreadAuthor demoAccountAuthor(const QString& domain);
 
 // Shows what the demo account sends through the composer in the board's list and on thread
 // pages, and starts it with two threads of its own (written by the program's own exporters),
-// so that their pages offer the owner's actions, editing among them.
+// so that their pages offer the owner's actions, editing among them. A thread whose title holds
+// "敏感词" is refused.
 void registerDemoOwnedThreads(FakeForumServer& server, const QString& domain,
                               const std::shared_ptr<FakeComposerState>& composer,
                               const std::shared_ptr<FakeThreadListState>& list);
