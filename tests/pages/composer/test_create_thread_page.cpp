@@ -5,7 +5,11 @@
 #include "support/fake_answer_gate.h"
 #include "support/fake_composed_threads.h"
 #include "support/fake_composer_routes.h"
+#include "support/scripted_file_picker.h"
+#include "support/task_runner.h"
 #include "support/ui/app_router_harness.h"
+#include "support/ui/web_test_forum.h"
+#include "viewModels/composer/rich_text_composer_controller.h"
 #include "viewModels/composer/thread_compose_view_model.h"
 #include "viewModels/thread/thread_detail_view_model.h"
 #include "widgets/common/clamped_label.h"
@@ -14,11 +18,14 @@
 #include "widgets/common/state_panel.h"
 #include "widgets/composer/thread_publish_options_dialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 
@@ -57,6 +64,15 @@ struct OptionsAnswers {
 // The thread composer over the program's routes, signed in as user 1, with the fake forum's
 // composer routes and the thread pages of what it keeps.
 struct ComposerApp {
+    // The test forum is shared by the whole process: nothing an earlier test left answers or
+    // counts here.
+    struct FreshForum {
+        FreshForum()
+        {
+            webTestForum().clearRoutes();
+            webTestForum().clearRequests();
+        }
+    } fresh;
     AppRouterHarness app{QSize(1000, 800), true};
     CurrentUserIdentityResolver resolver;
     std::shared_ptr<FakeComposerState> forum;
@@ -135,6 +151,16 @@ private Q_SLOTS:
         OptionsAnswers options;
         options.answer = ThreadPublishOptions{ThreadPublishDestination::theater,
                                               ThreadPublishVisibility::publicVisible};
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString picturePath = dir.filePath(u"插图.png"_s);
+        QImage picture(24, 16, QImage::Format_RGB32);
+        picture.fill(Qt::darkMagenta);
+        QVERIFY(picture.save(picturePath));
+        ScriptedFilePicker picker;
+        picker.answers = {picturePath};
+        composer.app.context.provideValue<FilePicker>(&picker, u"FilePicker"_s);
+
         CreateThreadPage* page = composer.open(u"/compose/thread"_s);
         QVERIFY(page);
         QCOMPARE(page->title(), u"发送主贴"_s);
@@ -147,6 +173,11 @@ private Q_SLOTS:
         typeText(composer.body(), u"写给剧场的正文"_s);
         QTRY_VERIFY(composer.publish()->isEnabled());
         QCOMPARE(composer.publish()->text(), u"发送主贴"_s);
+        // The toolbar's image and dice actions.
+        runTask(page->viewModel().pickAndInsertImage());
+        page->viewModel().insertDiceEmbed();
+        QCOMPARE(page->viewModel().composer().content().attachments.size(), 1);
+        QTRY_VERIFY(composer.app.shown(u"composer-accessory-panel"_s));
 
         QTest::mouseClick(composer.publish(), Qt::LeftButton);
         QTRY_COMPARE(composer.forum->threadOrder.size(), 1);
@@ -157,12 +188,17 @@ private Q_SLOTS:
         QCOMPARE(sent.title, u"第一次发帖"_s);
         QCOMPARE(sent.zoneId, qint64(253));
         QCOMPARE(sent.tagIdList, u"50771,"_s);
+        QCOMPARE(composer.forum->pictures.size(), 1);
         QTRY_VERIFY(!composer.app.shown(u"create-thread-page"_s));
         QVERIFY(composer.snackBar().startsWith(u"主贴已发送"_s));
 
         ThreadPage* thread = composer.openThread(tid);
         QVERIFY(thread);
-        QVERIFY(thread->viewModel().detail()->thread.content.contains(u"写给剧场的正文"_s));
+        const QString html = thread->viewModel().detail()->thread.content;
+        QVERIFY(html.contains(u"写给剧场的正文"_s));
+        QVERIFY2(html.contains(u"http://pic."_s + composer.app.endpoints.forumDomain + u"/u/"_s),
+                 qPrintable(html));
+        QVERIFY2(html.contains(u"<dice"_s), qPrintable(html));
     }
 
     // "/compose/thread/edit/<tid>": the spinner while the thread loads, then its title, spoiler
@@ -254,6 +290,48 @@ private Q_SLOTS:
         QVERIFY(options.labels.isEmpty());
         QVERIFY(composer.forum->threadOrder.isEmpty());
         QVERIFY(composer.app.shown(u"create-thread-page"_s));
+    }
+
+    // Leaving while the send runs does not stop it; its end shows nothing and navigates
+    // nowhere.
+    void sendOutlivesThePage()
+    {
+        ComposerApp composer;
+        OptionsAnswers options;
+        options.answer = ThreadPublishOptions();
+        auto gate = std::make_shared<FakeAnswerGate>();
+        composer.forum->failNext(
+            FakeComposerState::createThread,
+            FakeHttpResponse::json(
+                Json{{"code", 1}, {"data", {{"tid", "93009999"}, {"shortTitle", "晚到的回执"}}}})
+                .holdUntil(gate));
+        const QString earlier = composer.keepThread(u"下面的帖子"_s, u"<p>正文</p>"_s);
+        QVERIFY(composer.openThread(earlier));
+        CreateThreadPage* page = composer.open(u"/compose/thread"_s);
+        QVERIFY(page);
+        typeText(composer.title(), u"离开后才发完"_s);
+        composer.body()->setFocus();
+        typeText(composer.body(), u"正文"_s);
+        QTRY_VERIFY(composer.publish()->isEnabled());
+        QTest::mouseClick(composer.publish(), Qt::LeftButton);
+        QTRY_COMPARE(composer.app.forum
+                         .findRequests(composer.app.endpoints.forumWebHost,
+                                       u"/pcmapi/pc/bbs/v1/createThread"_s)
+                         .size(),
+                     1);
+        QVERIFY(page->publishButton()->isBusy());
+        const std::weak_ptr<ThreadComposeViewModel> sending = page->viewModel().weak_from_this();
+
+        QTest::mouseClick(composer.app.shownWidget<QAbstractButton>(u"create_thread_back_button"_s),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!composer.app.shown(u"create-thread-page"_s));
+        const QString below = composer.app.router->currentLocation();
+        QCOMPARE(below, u"/thread/"_s + earlier);
+        gate->release();
+        // The send ends and lets its view model go.
+        QTRY_VERIFY(sending.expired());
+        QCOMPARE(composer.app.router->currentLocation(), below);
+        QVERIFY(!composer.snackBar().contains(u"晚到的回执"_s));
     }
 
     // A refused send keeps the page, the draft and the chosen options for the next dialog.
