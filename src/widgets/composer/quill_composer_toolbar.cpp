@@ -37,7 +37,7 @@ namespace {
 constexpr double kToolbarRadius = 16;
 constexpr int kToolbarPadding = 12;
 constexpr int kToolbarButtonGap = 4;
-constexpr int kMaxIndent = 8;
+constexpr int kToolbarMaxIndent = 8;
 
 // One sequence for every toolbar of the process.
 qint64 emotionAttachmentSequence = 0;
@@ -328,7 +328,7 @@ void QuillComposerToolbar::indentSelection(bool increase)
         const int indent = composer_document_format::indentOf(
             composer_document_format::lineAttributes(block.blockFormat()));
         lines.emplace_back(block.position(),
-                           std::clamp(indent + (increase ? 1 : -1), 0, kMaxIndent));
+                           std::clamp(indent + (increase ? 1 : -1), 0, kToolbarMaxIndent));
     }
     m_controller->beginEditGroup();
     for (const auto& [position, indent] : lines) {

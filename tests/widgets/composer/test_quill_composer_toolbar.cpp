@@ -103,7 +103,7 @@ QString maskedDelta(const ComposerDocumentController& controller)
     return QuillDelta::fromJson(ops).canonical().toJsonString();
 }
 
-ComposerEmotion emotion(const QString& title)
+ComposerEmotion pickedEmotion(const QString& title)
 {
     return {std::nullopt, title, u"https://img.test/"_s + title + u".png"_s};
 }
@@ -165,7 +165,7 @@ private Q_SLOTS:
             controller.setSelection(selection);
         }
         QuillComposerToolbar toolbar(&controller, quietActions(), nullptr);
-        toolbar.insertEmotion(emotion(u"笑"_s));
+        toolbar.insertEmotion(pickedEmotion(u"笑"_s));
         QCOMPARE(maskedDelta(controller), compact(expected));
         QCOMPARE(controller.selection(), ComposerSelection::collapsed(caret));
         QCOMPARE(composerDocumentFault(controller), QString());
@@ -180,9 +180,9 @@ private Q_SLOTS:
         controller.setDelta(deltaOf(j(R"([{"insert":"\n"}])")), ComposerSelection::collapsed(0));
         QuillComposerToolbar first(&controller, quietActions(), nullptr);
         QuillComposerToolbar second(&controller, quietActions(), nullptr);
-        first.insertEmotion(emotion(u"一"_s));
-        second.insertEmotion(emotion(u"二"_s));
-        first.insertEmotion(emotion(u"三"_s));
+        first.insertEmotion(pickedEmotion(u"一"_s));
+        second.insertEmotion(pickedEmotion(u"二"_s));
+        first.insertEmotion(pickedEmotion(u"三"_s));
         QCOMPARE(controller.plainText(), u"\uFFFC\n\uFFFC\n\uFFFC\n"_s);
 
         static const QRegularExpression idForm(u"^emotion-attachment-(\\d+)-(\\d+)$"_s);
