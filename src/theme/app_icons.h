@@ -62,8 +62,25 @@ inline constexpr Glyph flag = 0xF023B;
 inline constexpr Glyph flagCheckered = 0xF023C;
 inline constexpr Glyph flagOutline = 0xF023D;
 inline constexpr Glyph flash = 0xF0241;
+inline constexpr Glyph formatAlignCenter = 0xF0260;
+inline constexpr Glyph formatAlignLeft = 0xF0262;
+inline constexpr Glyph formatAlignRight = 0xF0263;
+inline constexpr Glyph formatBold = 0xF0264;
+inline constexpr Glyph formatClear = 0xF0265;
+inline constexpr Glyph formatColorFill = 0xF0266;
+inline constexpr Glyph formatColorText = 0xF069E;
+inline constexpr Glyph formatHeader1 = 0xF026B;
+inline constexpr Glyph formatHeader2 = 0xF026C;
+inline constexpr Glyph formatIndentDecrease = 0xF0275;
+inline constexpr Glyph formatIndentIncrease = 0xF0276;
+inline constexpr Glyph formatItalic = 0xF0277;
+inline constexpr Glyph formatListBulleted = 0xF0279;
 inline constexpr Glyph formatListChecks = 0xF0756;
+inline constexpr Glyph formatListNumbered = 0xF027B;
 inline constexpr Glyph formatQuoteClose = 0xF027E;
+inline constexpr Glyph formatQuoteOpen = 0xF0757;
+inline constexpr Glyph formatStrikethroughVariant = 0xF0281;
+inline constexpr Glyph formatUnderline = 0xF0287;
 inline constexpr Glyph forum = 0xF028C;
 inline constexpr Glyph forumOutline = 0xF0822;
 inline constexpr Glyph fullscreen = 0xF0293;
@@ -93,8 +110,9 @@ inline constexpr Glyph pinOutline = 0xF0931;
 inline constexpr Glyph play = 0xF040A;
 inline constexpr Glyph playCircleOutline = 0xF040D;
 inline constexpr Glyph poll = 0xF041F;
-inline constexpr Glyph puzzleRemoveOutline = 0xF14D8;
 inline constexpr Glyph progressDownload = 0xF0997;
+inline constexpr Glyph puzzleRemoveOutline = 0xF14D8;
+inline constexpr Glyph redo = 0xF044E;
 inline constexpr Glyph refresh = 0xF0450;
 inline constexpr Glyph restart = 0xF0709;
 inline constexpr Glyph send = 0xF048A;
@@ -106,6 +124,7 @@ inline constexpr Glyph thumbUp = 0xF0513;
 inline constexpr Glyph thumbUpOutline = 0xF0514;
 inline constexpr Glyph timerSand = 0xF051F;
 inline constexpr Glyph undo = 0xF054C;
+inline constexpr Glyph unfoldMoreHorizontal = 0xF054F;
 inline constexpr Glyph update = 0xF06B0;
 inline constexpr Glyph video = 0xF0567;
 inline constexpr Glyph viewDashboard = 0xF056E;
@@ -164,8 +183,25 @@ inline constexpr Glyph all[] = {account,
                                 flagCheckered,
                                 flagOutline,
                                 flash,
+                                formatAlignCenter,
+                                formatAlignLeft,
+                                formatAlignRight,
+                                formatBold,
+                                formatClear,
+                                formatColorFill,
+                                formatColorText,
+                                formatHeader1,
+                                formatHeader2,
+                                formatIndentDecrease,
+                                formatIndentIncrease,
+                                formatItalic,
+                                formatListBulleted,
                                 formatListChecks,
+                                formatListNumbered,
                                 formatQuoteClose,
+                                formatQuoteOpen,
+                                formatStrikethroughVariant,
+                                formatUnderline,
                                 forum,
                                 forumOutline,
                                 fullscreen,
@@ -195,8 +231,9 @@ inline constexpr Glyph all[] = {account,
                                 play,
                                 playCircleOutline,
                                 poll,
-                                puzzleRemoveOutline,
                                 progressDownload,
+                                puzzleRemoveOutline,
+                                redo,
                                 refresh,
                                 restart,
                                 send,
@@ -208,6 +245,7 @@ inline constexpr Glyph all[] = {account,
                                 thumbUpOutline,
                                 timerSand,
                                 undo,
+                                unfoldMoreHorizontal,
                                 update,
                                 video,
                                 viewDashboard,

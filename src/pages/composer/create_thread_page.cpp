@@ -1,6 +1,237 @@
 #include "pages/composer/create_thread_page.h"
 
-CreateThreadPage::CreateThreadPage(AppContext&, std::optional<QString> editTid, QWidget* parent)
-    : ComingSoonPage(QStringLiteral("create-thread-page"), QStringLiteral("发帖"), parent)
+#include "navigation/app_navigation_extensions.h"
+#include "pages/composer/compose_status_box.h"
+#include "pages/composer/edit_restore_state_panel.h"
+#include "pages/composer/publish_floating_button.h"
+#include "pages/composer/rich_text_mode_section.h"
+#include "pages/composer/thread_title_field.h"
+#include "utils/app_context.h"
+#include "utils/detach.h"
+#include "utils/text_rules.h"
+#include "viewModels/composer/rich_text_composer_controller.h"
+#include "viewModels/composer/thread_compose_default_services.h"
+#include "viewModels/composer/thread_compose_view_model.h"
+#include "widgets/common/file_dialog_picker.h"
+#include "widgets/common/snack_bar_host.h"
+#include "widgets/common/tonal_icon_button.h"
+#include "widgets/composer/thread_publish_options_dialog.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kComposeFormPadding = 16;
+constexpr int kComposeFormSpacing = 16;
+// Free space under the form's last item, so the floating button never covers it.
+constexpr int kComposeFormBottomSpace = 124;
+constexpr int kPublishButtonMargin = 16;
+
+const QString kShortTitleMessage = QStringLiteral("标题不能少于4个字。");
+const QString kSendFailedFallback = QStringLiteral("主贴发送失败，请稍后再试。");
+const QString kSaveFailedFallback = QStringLiteral("主贴保存失败，请稍后再试。");
+
+} // namespace
+
+CreateThreadPage::CreateThreadPage(AppContext& context, std::optional<QString> editTid,
+                                   QWidget* parent)
+    : PageScaffold(Frame::appBar, QString(), parent)
     , m_editTid(std::move(editTid))
-{}
+{
+    setObjectName(QStringLiteral("create-thread-page"));
+    backButton()->setObjectName(QStringLiteral("create_thread_back_button"));
+    backButton()->setToolTip(QStringLiteral("返回帖子列表"));
+    backButton()->setAccessibleName(QStringLiteral("返回帖子列表"));
+    setBackVisible(true);
+
+    m_viewModel = ThreadComposeViewModel::create(
+        buildDefaultThreadComposeServices(context, std::make_shared<FileDialogPicker>()),
+        m_editTid);
+
+    m_stack = new QStackedWidget;
+    m_restorePanel = new EditRestoreStatePanel;
+    m_stack->addWidget(m_restorePanel);
+    buildForm();
+    setBody(m_stack);
+
+    m_publish = new PublishFloatingButton(this);
+    connect(m_publish, &QPushButton::clicked, this, &CreateThreadPage::handlePublishPressed);
+
+    connect(m_restorePanel, &StatePanel::actionTriggered, this, [this] {
+        detach(m_viewModel->reloadInitialEditDraft(), this,
+               QStringLiteral("restore the edited thread"));
+    });
+    connect(m_viewModel.get(), &ChangeNotifier::changed, this,
+            &CreateThreadPage::onViewModelChanged);
+    onViewModelChanged();
+    detach(m_viewModel->initialize(), this, QStringLiteral("restore the edited thread"));
+}
+
+CreateThreadPage::~CreateThreadPage()
+{
+    // The editor goes first: it must not outlive the document it shows. A running send keeps
+    // the view model; disposed, it tells nobody about it.
+    delete m_stack;
+    m_viewModel->dispose();
+}
+
+void CreateThreadPage::buildForm()
+{
+    m_form = new QScrollArea;
+    m_form->setObjectName(QStringLiteral("create_thread_form"));
+    m_form->setWidgetResizable(true);
+    m_form->setFrameShape(QFrame::NoFrame);
+    m_form->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(kComposeFormPadding, kComposeFormPadding / 2, kComposeFormPadding,
+                               kComposeFormBottomSpace);
+    column->setSpacing(kComposeFormSpacing);
+
+    m_spoiler = new QCheckBox(QStringLiteral("标记为剧透"), content);
+    m_spoiler->setObjectName(QStringLiteral("create_thread_spoiler_checkbox"));
+    connect(m_spoiler, &QCheckBox::toggled, this,
+            [this](bool checked) { m_viewModel->updateSpoiler(checked); });
+    column->addWidget(m_spoiler);
+
+    m_title = new ThreadTitleField(content);
+    connect(m_title->lineEdit(), &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_viewModel->updateTitle(text); });
+    column->addWidget(m_title);
+
+    m_section = new RichTextModeSection(*m_viewModel, content);
+    column->addWidget(m_section);
+
+    m_status = new ComposeStatusBox(content);
+    m_status->setObjectName(QStringLiteral("create_thread_status_message"));
+    m_status->hide();
+    column->addWidget(m_status);
+    column->addStretch(1);
+
+    m_form->setWidget(content);
+    m_stack->addWidget(m_form);
+}
+
+void CreateThreadPage::onViewModelChanged()
+{
+    const ThreadComposeViewModel& model = *m_viewModel;
+    setTitle(model.pageTitle());
+
+    if (m_title->lineEdit()->text() != model.title()) {
+        // setText leaves the caret at the end.
+        m_title->lineEdit()->setText(model.title());
+    }
+    m_title->setSpoiler(model.isSpoiler());
+    if (m_spoiler->isChecked() != model.isSpoiler()) {
+        const QSignalBlocker blocker(m_spoiler);
+        m_spoiler->setChecked(model.isSpoiler());
+    }
+    m_spoiler->setEnabled(!model.isPublishing());
+
+    const bool restoreFailedEmpty = model.restoreError() &&
+                                    !text::trimmed(*model.restoreError()).isEmpty() &&
+                                    !model.richTextDraft().hasPublishableContent();
+    const bool showRestore = model.isEditMode() && (model.isRestoring() || restoreFailedEmpty);
+    if (showRestore) {
+        m_restorePanel->setState(model.isRestoring(), model.restoreError());
+    }
+    m_stack->setCurrentWidget(showRestore ? static_cast<QWidget*>(m_restorePanel) : m_form);
+
+    m_section->setAttachments(model.composer().content().attachments);
+    const std::optional<QString> status = model.statusMessage();
+    m_status->setVisible(status.has_value());
+    if (status && m_status->text() != *status) {
+        m_status->setText(*status);
+    }
+
+    m_publish->setText(model.publishButtonLabel());
+    m_publish->setBusy(model.isPublishing());
+    m_publish->setEnabled(model.canPublish());
+    placePublishButton();
+}
+
+void CreateThreadPage::resizeEvent(QResizeEvent* event)
+{
+    PageScaffold::resizeEvent(event);
+    placePublishButton();
+}
+
+void CreateThreadPage::placePublishButton()
+{
+    m_publish->adjustSize();
+    m_publish->move(width() - m_publish->width() - kPublishButtonMargin,
+                    height() - m_publish->height() - kPublishButtonMargin);
+    m_publish->raise();
+}
+
+void CreateThreadPage::handlePublishPressed()
+{
+    detach(publish(), nullptr, QStringLiteral("publish a thread"));
+}
+
+QCoro::Task<> CreateThreadPage::publish()
+{
+    const QPointer<CreateThreadPage> page(this);
+    // The send keeps the view model after the page has gone.
+    const std::shared_ptr<ThreadComposeViewModel> model = m_viewModel;
+    if (!model->canPublish() || model->isPublishing()) {
+        co_return;
+    }
+    if (text::trimmed(model->title()).toUcs4().size() < minimumTitleCodePoints) {
+        showFloatingSnackBar(this, kShortTitleMessage);
+        co_return;
+    }
+    if (QWidget* focused = window()->focusWidget()) {
+        focused->clearFocus();
+    }
+    const bool editMode = model->isEditMode();
+    // Every task is made before it is awaited: GCC mishandles temporaries with destructors in
+    // a co_await expression.
+    auto asking = showThreadPublishOptionsDialog(
+        this, editMode ? QStringLiteral("保存") : QStringLiteral("发送"), model->publishOptions(),
+        [page]() -> QCoro::Task<> {
+            if (page) {
+                auto opening = page->openTheaterExplanation();
+                co_await std::move(opening);
+            }
+        });
+    const std::optional<ThreadPublishOptions> chosen = co_await std::move(asking);
+    if (!page || !chosen) {
+        co_return;
+    }
+
+    std::optional<QString> failure;
+    try {
+        auto sending = model->publishCurrentDraft(*chosen);
+        const ComposerSubmissionReceipt receipt = co_await std::move(sending);
+        if (!page) {
+            co_return;
+        }
+        showFloatingSnackBar(page, receipt.message);
+        auto cleaning = model->cleanupCurrentVoteCropFiles();
+        co_await std::move(cleaning);
+        if (page) {
+            AppNavigationExtensions::popOrGoThreadList(page);
+        }
+        co_return;
+    } catch (const ThreadPublishException& error) {
+        failure = error.message();
+    } catch (...) {
+        failure = editMode ? kSaveFailedFallback : kSendFailedFallback;
+    }
+    if (page && failure) {
+        showFloatingSnackBar(page, *failure);
+    }
+}
+
+QCoro::Task<> CreateThreadPage::openTheaterExplanation()
+{
+    auto opening = AppNavigationExtensions::pushThreadDetail(
+        this, QString::number(ThreadPublishOptionsDialog::theaterExplanationTid));
+    co_await std::move(opening);
+}

@@ -1,21 +1,68 @@
 #pragma once
 
-#include "widgets/common/coming_soon_page.h"
+#include "widgets/common/page_scaffold.h"
 
+#include <QCoro/QCoroTask>
+
+#include <memory>
 #include <optional>
 
 class AppContext;
+class EditRestoreStatePanel;
+class PublishFloatingButton;
+class QCheckBox;
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+class RichTextModeSection;
+class ThreadComposeViewModel;
+class ThreadTitleField;
 
-// Writes a new thread, or edits the thread editTid. Not available yet; says so.
-class CreateThreadPage final : public ComingSoonPage {
+// Writes a new thread, or edits the thread editTid: the spoiler checkbox, the title, the
+// rich-text section and, floating at the bottom end, the publish button, which asks for the
+// destination and visibility and then sends. In edit mode the form is replaced by the restore
+// panel while the thread is restored, and when the restore failed with nothing in the composer.
+//
+// The page owns its view model together with a running send: leaving the page does not stop
+// the send, and once the page is gone the send's end shows nothing and navigates nowhere.
+//
+// Object names: the page "create-thread-page", the back button "create_thread_back_button",
+// the form "create_thread_form", the checkbox "create_thread_spoiler_checkbox", the status
+// box "create_thread_status_message".
+class CreateThreadPage final : public PageScaffold {
     Q_OBJECT
 
 public:
+    static constexpr int minimumTitleCodePoints = 4;
+
     CreateThreadPage(AppContext& context, std::optional<QString> editTid,
                      QWidget* parent = nullptr);
+    ~CreateThreadPage() override;
 
     const std::optional<QString>& editTid() const { return m_editTid; }
+    ThreadComposeViewModel& viewModel() const { return *m_viewModel; }
+    PublishFloatingButton* publishButton() const { return m_publish; }
+    RichTextModeSection* richTextSection() const { return m_section; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void buildForm();
+    void onViewModelChanged();
+    void placePublishButton();
+    void handlePublishPressed();
+    QCoro::Task<> publish();
+    QCoro::Task<> openTheaterExplanation();
+
     std::optional<QString> m_editTid;
+    std::shared_ptr<ThreadComposeViewModel> m_viewModel;
+    QStackedWidget* m_stack = nullptr;
+    EditRestoreStatePanel* m_restorePanel = nullptr;
+    QScrollArea* m_form = nullptr;
+    QCheckBox* m_spoiler = nullptr;
+    ThreadTitleField* m_title = nullptr;
+    RichTextModeSection* m_section = nullptr;
+    QLabel* m_status = nullptr;
+    PublishFloatingButton* m_publish = nullptr;
 };

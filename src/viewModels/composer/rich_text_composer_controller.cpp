@@ -4,6 +4,7 @@
 #include "models/composer/quill_embed_keys.h"
 #include "services/composer/composer_image_picker_service.h"
 #include "services/composer/composer_image_upload_service.h"
+#include "services/composer/dice_roll_delta_post_processor.h"
 #include "services/composer/thread_video_upload_service.h"
 #include "services/vote/vote_crop_temp_file_service.h"
 #include "viewModels/composer/composer_attachment_derivation.h"
@@ -33,6 +34,7 @@ RichTextComposerController::RichTextComposerController(
     , m_videoUploadService(std::move(videoUploadService))
     , m_imagePicker(std::move(imagePicker))
     , m_imageUploadService(std::move(imageUploadService))
+    , m_dicePostProcessor(std::make_shared<const DiceRollDeltaPostProcessor>())
     , m_cropFolder(cropFolder ? *cropFolder : VoteCropTempFileService::cropFolder())
     , m_texts(std::move(texts))
     , m_controller(std::make_unique<ComposerDocumentController>())

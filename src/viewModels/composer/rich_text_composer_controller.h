@@ -28,6 +28,7 @@
 class ComposerDocumentController;
 class ComposerImagePickerService;
 class ComposerImageUploadService;
+class DiceRollDeltaPostProcessor;
 class ThreadVideoUploadService;
 
 // The texts of the screen that owns a composer controller; the defaults are the thread
@@ -166,6 +167,39 @@ public:
     // A video with its embed, uploaded at once (the thread composer's).
     QCoro::Task<> pickAndInsertVideoEmbed();
 
+    // --- Submit build -------------------------------------------------------------------------
+
+    static inline const QString videoAttachmentMissingMessage =
+        QStringLiteral("当前视频附件已丢失，请重新插入后再试。");
+    static inline const QString videoAttachmentFailedMessage =
+        QStringLiteral("视频附件上传失败，请移除后重试。");
+    static inline const QString videoAttachmentUploadingMessage =
+        QStringLiteral("视频附件仍在上传，请稍候再发。");
+    static inline const QString videoAttachmentWithoutAddressMessage =
+        QStringLiteral("视频附件还未生成可用地址，请稍候再试。");
+    static inline const QString imageUploadFailedMessage =
+        QStringLiteral("图片上传失败，请稍后再试。");
+    static inline const QString imagesUploadedMessage =
+        QStringLiteral("图片已上传，正在生成发送内容。");
+
+    // The content to publish: checks the videos, uploads the pending images one at a time, then
+    // answers the content with the post HTML (dice rolled, media addresses written in). Fails
+    // with ThreadVideoUploadException or ComposerImageUploadException, each with its sentence,
+    // or with what the export raises. The poll id is the created poll's, if any.
+    QCoro::Task<RichTextComposerContent>
+    buildSubmitExportedContentAsync(std::optional<qint64> voteId);
+    // Every video the document shows has an address; throws ThreadVideoUploadException.
+    void prepareVideoAttachmentsForSubmit() const;
+    // Uploads the referenced images without an address, in list order, telling the progress in
+    // the status line; the first failure stops and throws ComposerImageUploadException.
+    QCoro::Task<> prepareImageAttachmentsForSubmit();
+    // The current content with the post HTML; the stored content is not changed. The same
+    // content, attachments and poll id give the same HTML until the cache is reset.
+    RichTextComposerContent buildSubmitExportedContent(std::optional<qint64> voteId);
+    // The submit build's cache key: delta, attachments and poll id.
+    static QString submitBuildCacheKey(const RichTextComposerContent& content,
+                                       std::optional<qint64> voteId);
+
 private:
     struct ImagePayload {
         ComposerAttachment attachment;
@@ -220,9 +254,19 @@ private:
     // The attachment of the list with the id marked failed with the message.
     void markVideoFailed(const ComposerAttachment& attachment, const QString& message);
 
+    // --- Submit build -------------------------------------------------------------------------
+    const SubmitBuildSnapshot& buildSubmitSnapshotForContent(const RichTextComposerContent& content,
+                                                             std::optional<qint64> voteId);
+    // The same medium in a new state; the remote address kept unless given, no signed address.
+    static ComposerAttachment rebuildAttachment(const ComposerAttachment& attachment,
+                                                ComposerUploadState state, double progress,
+                                                std::optional<QString> errorMessage = {},
+                                                std::optional<QString> remoteUrl = {});
+
     std::shared_ptr<ThreadVideoUploadService> m_videoUploadService;
     std::shared_ptr<ComposerImagePickerService> m_imagePicker;
     std::shared_ptr<ComposerImageUploadService> m_imageUploadService;
+    std::shared_ptr<const DiceRollDeltaPostProcessor> m_dicePostProcessor;
     QString m_cropFolder;
     Texts m_texts;
     RichTextComposerContent m_content = RichTextComposerContent::empty();

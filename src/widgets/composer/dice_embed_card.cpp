@@ -4,6 +4,7 @@
 #include "theme/button_variant.h"
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/flow_layout.h"
+#include "widgets/common/height_reveal.h"
 #include "widgets/common/outlined_card.h"
 #include "widgets/common/outlined_text_field.h"
 #include "widgets/common/theme_hook.h"
@@ -56,69 +57,6 @@ protected:
         appIcons::paint(painter, QRectF(rect()), appIcons::diceMultipleOutline,
                         scheme.onPrimaryContainer, 20);
     }
-};
-
-// Shows a share of its panel's height, from none (hidden) to all of it, the panel drawn from
-// the top and clipped below: the card grows and shrinks with it.
-class DiceSettingsReveal final : public QWidget {
-public:
-    DiceSettingsReveal(QWidget* panel, QWidget* parent)
-        : QWidget(parent)
-        , m_panel(panel)
-    {
-        m_panel->setParent(this);
-        // Not Fixed: that would cap the height at the size hint's, not the height for the width
-        // (the presets wrap onto a second row on a narrow card).
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-        hide();
-    }
-
-    void setOpenness(double openness)
-    {
-        m_openness = openness;
-        setVisible(openness > 0);
-        updateGeometry();
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        return int(std::lround(m_openness * panelHeight(width)));
-    }
-    QSize sizeHint() const override
-    {
-        const int width = this->width() > 0 ? this->width() : m_panel->sizeHint().width();
-        return {m_panel->sizeHint().width(), heightForWidth(width)};
-    }
-    QSize minimumSizeHint() const override { return {m_panel->minimumSizeHint().width(), 0}; }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::LayoutRequest) {
-            updateGeometry();
-            place();
-        }
-        return QWidget::event(event);
-    }
-    void resizeEvent(QResizeEvent* event) override
-    {
-        place();
-        QWidget::resizeEvent(event);
-    }
-
-private:
-    int panelHeight(int width) const
-    {
-        return m_panel->hasHeightForWidth() ? m_panel->heightForWidth(width)
-                                            : m_panel->sizeHint().height();
-    }
-    void place() { m_panel->setGeometry(0, 0, width(), panelHeight(width())); }
-
-    QWidget* m_panel;
-    double m_openness = 0;
 };
 
 // Digits only, as many as typed: what a number is made of is read when reporting.
@@ -208,14 +146,14 @@ DiceEmbedCard::DiceEmbedCard(PelorandDiceEmbedData data, bool readOnly, QWidget*
     if (!m_readOnly) {
         m_previewRow->setObjectName(QStringLiteral("composer-dice-settings-toggle"));
         connect(m_previewRow, &DicePreviewRow::clicked, this, &DiceEmbedCard::toggleExpanded);
-        m_reveal = new DiceSettingsReveal(buildSettingsPanel(), this);
+        m_reveal = new HeightReveal(buildSettingsPanel(), this);
         layout->addWidget(m_reveal);
         m_animation = new QVariantAnimation(this);
         m_animation->setDuration(kSettingsAnimationMs);
         m_animation->setEasingCurve(QEasingCurve::OutCubic);
         connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
             const double openness = value.toDouble();
-            static_cast<DiceSettingsReveal*>(m_reveal)->setOpenness(openness);
+            static_cast<HeightReveal*>(m_reveal)->setOpenness(openness);
             m_previewRow->setOpenness(openness);
         });
     }

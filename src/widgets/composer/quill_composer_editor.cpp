@@ -5,8 +5,10 @@
 #include "viewModels/composer/composer_document_controller.h"
 #include "widgets/composer/card_link_embed_builder.h"
 #include "widgets/composer/composer_text_edit.h"
+#include "widgets/composer/dice_embed_builder.h"
 #include "widgets/composer/divider_embed_builder.h"
 #include "widgets/composer/embed_host.h"
+#include "widgets/composer/image_placeholder_embed_builder.h"
 #include "widgets/composer/unsupported_embed_builder.h"
 
 #include <QEvent>
@@ -68,12 +70,27 @@ void QuillComposerEditor::installBuilders()
             self->m_callbacks.onUpdateCardLinkEmbed(offset, data);
         }
     };
+    const auto updateDice = [self](qsizetype offset, const PelorandDiceEmbedData& data) {
+        if (self && self->m_callbacks.onUpdateDiceEmbed) {
+            self->m_callbacks.onUpdateDiceEmbed(offset, data);
+        }
+    };
+    const auto updateImage = [self](qsizetype offset,
+                                    const PelorandImagePlaceholderEmbedData& data) {
+        if (self && self->m_callbacks.onUpdateImagePlaceholderEmbed) {
+            self->m_callbacks.onUpdateImagePlaceholderEmbed(offset, data);
+        }
+    };
     auto unsupported = std::make_shared<UnsupportedEmbedBuilder>(false, remove);
-    // In the editor's order; the first whose key matches builds the embed. The details, dice,
-    // image, video and vote builders take their places between these as their cards come.
+    // In the editor's order; the first whose key matches builds the embed. The details, video
+    // and vote builders take their places between these as their cards come: details after the
+    // divider, video and vote after the image.
     std::vector<std::shared_ptr<ComposerEmbedBuilder>> builders{
         std::make_shared<DividerEmbedBuilder>(remove, tap),
+        std::make_shared<DiceEmbedBuilder>(updateDice, remove, tap),
         std::make_shared<CardLinkEmbedBuilder>(updateCardLink, remove, tap),
+        std::make_shared<ImagePlaceholderEmbedBuilder>(
+            updateImage, remove, tap, m_callbacks.imageLoader, m_callbacks.settings),
         unsupported,
     };
     m_edit->embedHost()->setBuilders(std::move(builders), unsupported);

@@ -16,7 +16,9 @@
 #include <optional>
 
 #include "viewModels/composer/composer_document_controller.h"
+class AppSettingsViewModel;
 class ComposerTextEdit;
+class ImageLoader;
 
 // What the compose screens hand the editor: every edit of an embed's content and every removal
 // of an embed goes back through them (offsets are the embeds' document offsets at the moment
@@ -33,17 +35,24 @@ struct QuillComposerEditorCallbacks {
     std::function<std::optional<ComposerAttachment>(const QString& attachmentId)>
         findAttachmentById;
     std::function<void(qsizetype offset)> onRemoveEmbed;
+    // What the image cards read: the loader of their previews (none: every image shows its
+    // fallback) and the settings with the shrink factors (none: the cards' defaults). Both
+    // stay with their owners, which keep them alive as long as the editor.
+    ImageLoader* imageLoader = nullptr;
+    AppSettingsViewModel* settings = nullptr;
 };
 
 // The composer's rich-text editing area: a rounded, outlined box of the full width, at least
 // kMinimumHeight high, holding the composer text edit with 16 pixels of spacing on every side.
 // The edit grows with the document (the page's scroll area scrolls it) and shows the
 // placeholder while the document is empty. Block embeds are shown by their builders, in this
-// order: divider, card link, and the unsupported builder, which also takes every kind that no
-// builder claims (details, dice, image, video and vote blocks among them until their cards
-// exist), keeping its value unchanged. The program's blocks carry tap zones above and below
-// that put the caret next to them. The view changes nothing but the selection: typing and
-// formatting go to the document controller, everything else through the callbacks.
+// order: divider, dice, card link, image, and the unsupported builder, which also takes every
+// kind that no builder claims (details, video and vote blocks among them until their cards
+// exist), keeping its value unchanged. The dice and image cards report their edits through
+// onUpdateDiceEmbed and onUpdateImagePlaceholderEmbed with the embed's offset at that moment.
+// The program's blocks carry tap zones above and below that put the caret next to them. The view
+// changes nothing but the selection: typing and formatting go to the document controller,
+// everything else through the callbacks.
 //
 // Object names: the box "quill-composer-editor", the edit "composer-text-edit".
 class QuillComposerEditor final : public QWidget {

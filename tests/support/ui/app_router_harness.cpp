@@ -9,13 +9,15 @@
 #include "support/ui/web_login_module.h"
 #include "viewModels/thread/thread_detail_view_model.h"
 
-AppRouterHarness::AppRouterHarness(QSize size)
+AppRouterHarness::AppRouterHarness(QSize size, bool sessionCookies)
 {
     FakePassportSite::install(forum, endpoints);
     FakeSessionRoutes::install(forum, endpoints);
     session = std::make_unique<AuthSessionManager>(endpoints, secureStore);
-    httpClient = std::make_unique<AppHttpClient>(
-        endpoints, std::vector<std::shared_ptr<RequestInterceptor>>());
+    httpClient = sessionCookies
+                     ? AppHttpClient::withAuth(endpoints, session.get())
+                     : std::make_unique<AppHttpClient>(
+                           endpoints, std::vector<std::shared_ptr<RequestInterceptor>>());
     context.provideNotifying<AuthSessionManager>(session.get(),
                                                  QStringLiteral("AuthSessionManager"));
     context.provideValue<AppHttpClient>(httpClient.get(), QStringLiteral("AppHttpClient"));

@@ -74,7 +74,9 @@ private:
 // login page and the session routes; a test that opens the login page starts the web engine.
 class AppRouterHarness {
 public:
-    explicit AppRouterHarness(QSize size = QSize(1000, 700));
+    // With sessionCookies, the client sends the session's cookies to the forum hosts, as the
+    // program's own client does; without, it sends none of its own.
+    explicit AppRouterHarness(QSize size = QSize(1000, 700), bool sessionCookies = false);
     ~AppRouterHarness();
 
     // Closes the window, then lets the requests that its pages started end before the services

@@ -1,13 +1,17 @@
+#include "models/composer/quill_embed_keys.h"
 #include "support/composer_document_checks.h"
 #include "viewModels/composer/composer_document_controller.h"
 #include "widgets/composer/block_embed_frame.h"
 #include "widgets/composer/composer_link_editor_dialog.h"
 #include "widgets/composer/composer_text_edit.h"
 #include "widgets/composer/embed_host.h"
+#include "widgets/composer/image_caption_dialog.h"
 #include "widgets/composer/quill_composer_editor.h"
 
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
@@ -159,7 +163,7 @@ private Q_SLOTS:
         screen.callbacks.onRemoveEmbed = [&](qsizetype offset) { removed.push_back(offset); };
         const QString delta = u"[{\"insert\":{\"formula\":{\"tex\":[1,{\"a\":null}]}}},"
                               "{\"insert\":\"\\n\"},"
-                              "{\"insert\":{\"pelorand-dice\":\"{\\\"count\\\":2}\"}},"
+                              "{\"insert\":{\"pelorand-vote-placeholder\":\"{\\\"title\\\":2}\"}},"
                               "{\"insert\":\"\\n\"},"
                               "{\"insert\":{\"pelorand-card-link\":\"not a record\"}},"
                               "{\"insert\":\"\\n\"}]"_s;
@@ -167,17 +171,81 @@ private Q_SLOTS:
         QTRY_VERIFY(screen.settled());
         const QString before = screen.controller.delta().toJsonString();
         QCOMPARE(before, deltaOf(delta).canonical().toJsonString());
-        for (const QString& kind : {u"formula"_s, u"pelorand-dice"_s, u"pelorand-card-link"_s}) {
+        for (const QString& kind :
+             {u"formula"_s, u"pelorand-vote-placeholder"_s, u"pelorand-card-link"_s}) {
             QVERIFY2(screen.find(u"composer-unsupported-embed-"_s + kind), qPrintable(kind));
         }
         // No tap zones: the unsupported block stands between plain space.
-        QVERIFY(!screen.find(u"pelorand-dice_embed_before_zone_2"_s));
-        auto* card = screen.find(u"composer-unsupported-embed-pelorand-dice"_s);
+        QVERIFY(!screen.find(u"vote_embed_before_zone_2"_s));
+        auto* card = screen.find(u"composer-unsupported-embed-pelorand-vote-placeholder"_s);
         auto* remove = card->findChild<QToolButton*>(u"composer-unsupported-remove-button"_s);
         QVERIFY(remove);
         remove->click();
         QCOMPARE(removed, std::vector<qsizetype>{2});
         QCOMPARE(screen.controller.delta().toJsonString(), before);
+    }
+
+    void diceAndImageCardsReportWithTheirOffsets()
+    {
+        EditorOnScreen screen;
+        std::vector<std::pair<qsizetype, PelorandDiceEmbedData>> dice;
+        std::vector<std::pair<qsizetype, PelorandImagePlaceholderEmbedData>> images;
+        std::vector<qsizetype> removed;
+        screen.callbacks.onUpdateDiceEmbed = [&](qsizetype offset,
+                                                 const PelorandDiceEmbedData& data) {
+            dice.emplace_back(offset, data);
+        };
+        screen.callbacks.onUpdateImagePlaceholderEmbed =
+            [&](qsizetype offset, const PelorandImagePlaceholderEmbedData& data) {
+                images.emplace_back(offset, data);
+            };
+        screen.callbacks.onRemoveEmbed = [&](qsizetype offset) { removed.push_back(offset); };
+        PelorandImagePlaceholderEmbedData image;
+        image.attachmentId = u"image-1"_s;
+        image.label = u"a.png"_s;
+        const auto op = [](QLatin1StringView key, const QString& value) {
+            return QuillDelta({QuillOp::embed(QString(key), json::toStd(value))})
+                .toJsonString()
+                .mid(1)
+                .chopped(1);
+        };
+        screen.show(u"[{\"insert\":\"ab\\n\"},"_s +
+                    op(quill_embed_keys::kDice, PelorandDiceEmbedData(2, 6).toJsonString()) +
+                    u",{\"insert\":\"\\n\"},"_s +
+                    op(quill_embed_keys::kImagePlaceholder, image.toJsonString()) +
+                    u",{\"insert\":\"\\n\"}]"_s);
+        QTRY_VERIFY(screen.settled());
+        QVERIFY(screen.find(u"composer-dice-embed"_s));
+        QVERIFY(screen.find(u"composer-image-embed"_s));
+        QVERIFY(screen.find(u"dice_embed_before_zone_3"_s));
+        QVERIFY(screen.find(u"image_embed_after_gesture_5"_s));
+
+        // Text typed above moves both blocks; the cards report where they are now.
+        screen.controller.setSelection(ComposerSelection::collapsed(0));
+        QTest::keyClicks(screen.editor->textEdit(), u"x"_s);
+        QTRY_VERIFY(screen.find(u"image_embed_after_gesture_6"_s));
+        auto* preset = screen.find<QPushButton>(u"composer-dice-preset-3d100"_s);
+        QVERIFY(preset);
+        preset->click();
+        QCOMPARE(dice.size(), std::size_t(1));
+        QCOMPARE(dice[0].first, qsizetype(4));
+        QCOMPARE(dice[0].second.count(), 3);
+        QCOMPARE(dice[0].second.faces(), 100);
+
+        screen.find<QToolButton>(u"composer-image-edit-button"_s)->click();
+        ImageCaptionDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = screen.area->findChild<ImageCaptionDialog*>()) &&
+                    dialog->isVisible());
+        dialog->field()->setPlainText(u" 说明 "_s);
+        dialog->findChild<QPushButton*>(u"composer-image-caption-save-button"_s)->click();
+        QTRY_COMPARE(images.size(), std::size_t(1));
+        QCOMPARE(images[0].first, qsizetype(6));
+        QVERIFY(images[0].second.caption == u" 说明 "_s);
+        QCOMPARE(images[0].second.attachmentId, u"image-1"_s);
+
+        screen.find<QToolButton>(u"composer-image-remove-button"_s)->click();
+        screen.find<QToolButton>(u"composer-dice-remove-button"_s)->click();
+        QCOMPARE(removed, (std::vector<qsizetype>{6, 4}));
     }
 
     void cardLinkEditGoesThroughTheDialog_data()

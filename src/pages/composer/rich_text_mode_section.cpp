@@ -1,0 +1,87 @@
+#include "pages/composer/rich_text_mode_section.h"
+
+#include "utils/detach.h"
+#include "viewModels/composer/rich_text_composer_controller.h"
+#include "viewModels/composer/thread_compose_view_model.h"
+#include "widgets/composer/composer_accessory_panel.h"
+#include "widgets/composer/quill_composer_editor.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kSectionSpacing = 12;
+
+} // namespace
+
+RichTextModeSection::RichTextModeSection(ThreadComposeViewModel& viewModel, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("rich-text-mode"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kSectionSpacing);
+
+    // The callbacks go through a guard: the view model outlives the section, but a send may
+    // keep it after the page has gone.
+    QPointer<ThreadComposeViewModel> model(&viewModel);
+    QuillComposerEditorCallbacks callbacks;
+    callbacks.onUpdateDetailsEmbed = [model](qsizetype offset, const auto& data) {
+        if (model) {
+            model->updateDetailsEmbed(offset, data);
+        }
+    };
+    callbacks.onUpdateDiceEmbed = [model](qsizetype offset, const auto& data) {
+        if (model) {
+            model->updateDiceEmbed(offset, data);
+        }
+    };
+    callbacks.onUpdateCardLinkEmbed = [model](qsizetype offset, const auto& data) {
+        if (model) {
+            model->updateCardLinkEmbed(offset, data);
+        }
+    };
+    callbacks.onPickImageForDetailsEmbed = [model]() {
+        return model ? model->pickImageForDetailsEmbed()
+                     : []() -> QCoro::Task<std::optional<PelorandImagePlaceholderEmbedData>> {
+            co_return std::nullopt;
+        }();
+    };
+    callbacks.onUpdateImagePlaceholderEmbed = [model](qsizetype offset, const auto& data) {
+        if (model) {
+            model->updateImagePlaceholderEmbed(offset, data);
+        }
+    };
+    callbacks.findAttachmentById = [model](const QString& id) {
+        return model ? model->findRichTextAttachmentById(id) : std::nullopt;
+    };
+    callbacks.onRemoveEmbed = [model](qsizetype offset) {
+        if (model) {
+            model->removeRichTextEmbed(offset);
+        }
+    };
+    m_editor = new QuillComposerEditor(&viewModel.richTextController(), std::move(callbacks),
+                                       QStringLiteral("开始输入主贴正文"), this);
+    layout->addWidget(m_editor);
+
+    // TOOLBAR: the composer toolbar goes here (divider, image, dice; no details, video or poll
+    // action yet).
+
+    m_panel = new ComposerAccessoryPanel(
+        QStringLiteral("附件与后续扩展"),
+        QStringLiteral("已选择的图片和视频附件会显示在这里，过大的正文预览会按设置自动缩放。"),
+        viewModel.composer().content().attachments, [model](const QString& id) {
+            if (model) {
+                model->removeRichTextAttachment(id);
+            }
+        });
+    layout->addWidget(m_panel);
+}
+
+void RichTextModeSection::setAttachments(const QList<ComposerAttachment>& attachments)
+{
+    if (attachments != m_panel->attachments()) {
+        m_panel->setAttachments(attachments);
+    }
+}

@@ -1,0 +1,73 @@
+#include "viewModels/composer/thread_compose_default_services.h"
+
+#include "auth/auth_session_manager.h"
+#include "network/app_http_client.h"
+#include "platform/file_picker.h"
+#include "services/composer/composer_image_upload_service.h"
+#include "services/composer/device_composer_image_picker_service.h"
+#include "services/composer/thread_edit_page_service.h"
+#include "services/composer/thread_publish_service.h"
+#include "services/composer/thread_video_upload_service.h"
+#include "services/composer/vote_create_service.h"
+#include "utils/app_context.h"
+
+namespace {
+
+const QString kThreadPublishUnconfigured = QStringLiteral("主贴发送服务未配置。");
+const QString kComposeTopicId = QStringLiteral("788");
+
+// A picker service over a file picker it keeps.
+struct OwnedPickerImageService {
+    std::shared_ptr<FilePicker> picker;
+    DeviceComposerImagePickerService service;
+
+    explicit OwnedPickerImageService(std::shared_ptr<FilePicker> filePicker)
+        : picker(std::move(filePicker))
+        , service(*picker)
+    {}
+};
+
+std::shared_ptr<ComposerImagePickerService>
+buildImagePicker(AppContext& context, std::shared_ptr<FilePicker> fallbackPicker)
+{
+    // The context's objects live as long as the program.
+    if (auto* picker = context.tryRead<ComposerImagePickerService>()) {
+        return std::shared_ptr<ComposerImagePickerService>(picker, [](auto*) {});
+    }
+    if (auto* filePicker = context.tryRead<FilePicker>()) {
+        return std::make_shared<DeviceComposerImagePickerService>(*filePicker);
+    }
+    auto owned = std::make_shared<OwnedPickerImageService>(std::move(fallbackPicker));
+    return std::shared_ptr<ComposerImagePickerService>(owned, &owned->service);
+}
+
+} // namespace
+
+ThreadComposeServices buildDefaultThreadComposeServices(AppContext& context,
+                                                        std::shared_ptr<FilePicker> fallbackPicker)
+{
+    AppHttpClient* client = context.tryRead<AppHttpClient>();
+    AuthSessionManager* session = context.tryRead<AuthSessionManager>();
+
+    ThreadComposeServices services;
+    if (client && session) {
+        services.threadPublishService =
+            std::make_shared<VizuThreadPublishService>(*client, *session);
+    } else {
+        services.threadPublishService =
+            std::make_shared<UnavailableThreadPublishService>(kThreadPublishUnconfigured);
+    }
+    services.voteCreateService = std::make_shared<NoopVoteCreateService>();
+    if (client && session) {
+        services.imageUploadService = std::make_shared<VizuComposerImageUploadService>(
+            *session, *client, VizuComposerImageUploadService::Options{kComposeTopicId, {}});
+    } else {
+        services.imageUploadService = std::make_shared<NoopComposerImageUploadService>();
+    }
+    services.videoUploadService = std::make_shared<StubThreadVideoUploadService>();
+    if (client) {
+        services.editPageService = std::make_shared<ThreadEditPageService>(*client);
+    }
+    services.imagePicker = buildImagePicker(context, std::move(fallbackPicker));
+    return services;
+}

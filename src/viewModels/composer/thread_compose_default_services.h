@@ -1,0 +1,15 @@
+#pragma once
+
+#include "viewModels/composer/thread_compose_view_model.h"
+
+#include <memory>
+
+class AppContext;
+class FilePicker;
+
+// The thread composer's services from the context: the forum implementations where the context
+// holds what they need (the HTTP client and the session), else the stand-bys, which fail every
+// call with their sentence, so that the page always opens. Polls and videos use their
+// stand-bys. Images are picked with the context's picker, else through fallbackPicker.
+ThreadComposeServices buildDefaultThreadComposeServices(AppContext& context,
+                                                        std::shared_ptr<FilePicker> fallbackPicker);

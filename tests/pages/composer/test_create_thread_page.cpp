@@ -1,0 +1,374 @@
+#include "auth/current_user_identity_resolver.h"
+#include "pages/composer/create_thread_page.h"
+#include "pages/composer/publish_floating_button.h"
+#include "pages/thread/thread_page.h"
+#include "support/fake_answer_gate.h"
+#include "support/fake_composed_threads.h"
+#include "support/fake_composer_routes.h"
+#include "support/scripted_file_picker.h"
+#include "support/task_runner.h"
+#include "support/ui/app_router_harness.h"
+#include "support/ui/web_test_forum.h"
+#include "viewModels/composer/rich_text_composer_controller.h"
+#include "viewModels/composer/thread_compose_view_model.h"
+#include "viewModels/thread/thread_detail_view_model.h"
+#include "widgets/common/clamped_label.h"
+#include "widgets/common/outlined_text_field.h"
+#include "widgets/common/snack_bar_host.h"
+#include "widgets/common/state_panel.h"
+#include "widgets/composer/thread_publish_options_dialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Types Chinese text as an input method commits it.
+void typeText(QWidget* target, const QString& text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(target, &event);
+}
+
+// What the options dialog was asked and what it answers, in place of the dialog.
+struct OptionsAnswers {
+    QStringList labels;
+    QList<ThreadPublishOptions> offered;
+    std::optional<ThreadPublishOptions> answer;
+
+    OptionsAnswers()
+    {
+        ThreadPublishOptionsDialog::setAnswerHook(
+            [this](const QString& label, const ThreadPublishOptions& options) {
+                labels.append(label);
+                offered.append(options);
+                return answer;
+            });
+    }
+    ~OptionsAnswers() { ThreadPublishOptionsDialog::setAnswerHook({}); }
+};
+
+// The thread composer over the program's routes, signed in as user 1, with the fake forum's
+// composer routes and the thread pages of what it keeps.
+struct ComposerApp {
+    // The test forum is shared by the whole process: nothing an earlier test left answers or
+    // counts here.
+    struct FreshForum {
+        FreshForum()
+        {
+            webTestForum().clearRoutes();
+            webTestForum().clearRequests();
+        }
+    } fresh;
+    AppRouterHarness app{QSize(1000, 800), true};
+    CurrentUserIdentityResolver resolver;
+    std::shared_ptr<FakeComposerState> forum;
+
+    ComposerApp()
+    {
+        forum = registerFakeComposerRoutes(app.forum, app.endpoints.forumDomain);
+        serveComposedThreads(app.forum, app.endpoints.forumDomain, forum, nullptr,
+                             FakeThreadAuthor{u"1"_s, u"100001"_s, u"作者"_s, QString()});
+        app.signIn();
+        app.identity.update(app.session.get(), nullptr, &resolver);
+    }
+
+    CreateThreadPage* open(const QString& location)
+    {
+        app.router->open(location);
+        return app.shownWidget<CreateThreadPage>(u"create-thread-page"_s);
+    }
+
+    QLineEdit* title() const
+    {
+        auto* field = app.shownWidget<OutlinedTextField>(u"create_thread_title_field"_s);
+        return field ? field->lineEdit() : nullptr;
+    }
+    QTextEdit* body() const { return app.shownWidget<QTextEdit>(u"composer-text-edit"_s); }
+    PublishFloatingButton* publish() const
+    {
+        return app.shownWidget<PublishFloatingButton>(u"create_thread_publish_button"_s);
+    }
+    // The message of the snack bar shown over the window's pages.
+    QString snackBar() const
+    {
+        auto* host = app.window->findChild<SnackBarHost*>();
+        return host && host->currentSnackBar() ? host->currentSnackBar()->message() : QString();
+    }
+
+    // Keeps a thread of user 1 on the forum.
+    QString keepThread(const QString& title, const QString& html)
+    {
+        FakeComposerState::Thread thread;
+        thread.title = title;
+        thread.content = html;
+        thread.format = Json{{"htmlV3", html.toStdString()},
+                             {"jsonV3", {{"type", "doc"}, {"content", Json::array()}}},
+                             {"imgList", Json::array()},
+                             {"videoInfo", {{"extra", 1}}}};
+        thread.visibleRange = u"ALL_SEE"_s;
+        return forum->addThread(thread);
+    }
+
+    // The thread page of tid, once loaded.
+    ThreadPage* openThread(const QString& tid)
+    {
+        app.router->open(u"/thread/"_s + tid);
+        auto* page = app.shownWidget<ThreadPage>(u"thread-page"_s);
+        if (page && QTest::qWaitFor([page] {
+                return page->viewModel().state() == ThreadDetailState::loaded;
+            })) {
+            return page;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
+class TestCreateThreadPage final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // "/compose/thread": a title and a body typed in, sent to the theater for everyone; the
+    // page leaves with the receipt and the thread page shows what was written.
+    void sendsANewThread()
+    {
+        ComposerApp composer;
+        OptionsAnswers options;
+        options.answer = ThreadPublishOptions{ThreadPublishDestination::theater,
+                                              ThreadPublishVisibility::publicVisible};
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString picturePath = dir.filePath(u"插图.png"_s);
+        QImage picture(24, 16, QImage::Format_RGB32);
+        picture.fill(Qt::darkMagenta);
+        QVERIFY(picture.save(picturePath));
+        ScriptedFilePicker picker;
+        picker.answers = {picturePath};
+        composer.app.context.provideValue<FilePicker>(&picker, u"FilePicker"_s);
+
+        CreateThreadPage* page = composer.open(u"/compose/thread"_s);
+        QVERIFY(page);
+        QCOMPARE(page->title(), u"发送主贴"_s);
+        QVERIFY(!composer.publish()->isEnabled());
+
+        typeText(composer.title(), u"第一次发帖"_s);
+        QVERIFY(!composer.publish()->isEnabled());
+        QVERIFY(composer.body());
+        composer.body()->setFocus();
+        typeText(composer.body(), u"写给剧场的正文"_s);
+        QTRY_VERIFY(composer.publish()->isEnabled());
+        QCOMPARE(composer.publish()->text(), u"发送主贴"_s);
+        // The toolbar's image and dice actions.
+        runTask(page->viewModel().pickAndInsertImage());
+        page->viewModel().insertDiceEmbed();
+        QCOMPARE(page->viewModel().composer().content().attachments.size(), 1);
+        QTRY_VERIFY(composer.app.shown(u"composer-accessory-panel"_s));
+
+        QTest::mouseClick(composer.publish(), Qt::LeftButton);
+        QTRY_COMPARE(composer.forum->threadOrder.size(), 1);
+        QCOMPARE(options.labels, QStringList{u"发送"_s});
+        QCOMPARE(options.offered.front(), ThreadPublishOptions());
+        const QString tid = composer.forum->threadOrder.front();
+        const FakeComposerState::Thread& sent = composer.forum->threads[tid];
+        QCOMPARE(sent.title, u"第一次发帖"_s);
+        QCOMPARE(sent.zoneId, qint64(253));
+        QCOMPARE(sent.tagIdList, u"50771,"_s);
+        QCOMPARE(composer.forum->pictures.size(), 1);
+        QTRY_VERIFY(!composer.app.shown(u"create-thread-page"_s));
+        QVERIFY(composer.snackBar().startsWith(u"主贴已发送"_s));
+
+        ThreadPage* thread = composer.openThread(tid);
+        QVERIFY(thread);
+        const QString html = thread->viewModel().detail()->thread.content;
+        QVERIFY(html.contains(u"写给剧场的正文"_s));
+        QVERIFY2(html.contains(u"http://pic."_s + composer.app.endpoints.forumDomain + u"/u/"_s),
+                 qPrintable(html));
+        QVERIFY2(html.contains(u"<dice"_s), qPrintable(html));
+    }
+
+    // "/compose/thread/edit/<tid>": the spinner while the thread loads, then its title, spoiler
+    // mark and body; the edit is saved and the thread page shows it.
+    void editsAThread()
+    {
+        ComposerApp composer;
+        OptionsAnswers options;
+        const QString tid = composer.keepThread(u"[剧透] 旧的标题"_s, u"<p>旧的正文</p>"_s);
+        auto gate = std::make_shared<FakeAnswerGate>();
+        composer.forum->failNext(
+            FakeComposerState::editPage,
+            FakeHttpResponse::html(composer.forum->editPageHtml(tid)).holdUntil(gate));
+        CreateThreadPage* page = composer.open(u"/compose/thread/edit/"_s + tid);
+        QVERIFY(page);
+        QCOMPARE(page->title(), u"编辑主贴"_s);
+        auto* panel = composer.app.shownWidget<StatePanel>(u"create_thread_restore_panel"_s);
+        QVERIFY(panel);
+        QVERIFY(panel->isBusy());
+        QVERIFY(!composer.publish()->isEnabled());
+
+        gate->release();
+        QTRY_VERIFY(composer.title());
+        QCOMPARE(composer.title()->text(), u"旧的标题"_s);
+        QVERIFY(
+            composer.app.shownWidget<QCheckBox>(u"create_thread_spoiler_checkbox"_s)->isChecked());
+        QVERIFY(composer.app.shown(u"create_thread_title_spoiler_prefix"_s));
+        QVERIFY(composer.body()->toPlainText().contains(u"旧的正文"_s));
+        QCOMPARE(composer.publish()->text(), u"保存修改"_s);
+        QVERIFY(composer.publish()->isEnabled());
+
+        composer.title()->end(false);
+        typeText(composer.title(), u"（改）"_s);
+        options.answer = ThreadPublishOptions();
+        QTest::mouseClick(composer.publish(), Qt::LeftButton);
+        QTRY_COMPARE(composer.forum->threads[tid].edits, 1);
+        QCOMPARE(options.labels, QStringList{u"保存"_s});
+        QCOMPARE(composer.forum->threads[tid].title, u"[剧透]旧的标题（改）"_s);
+        QTRY_VERIFY(!composer.app.shown(u"create-thread-page"_s));
+        QCOMPARE(composer.snackBar(), u"主贴修改已保存"_s);
+
+        ThreadPage* thread = composer.openThread(tid);
+        QVERIFY(thread);
+        QCOMPARE(thread->viewModel().detail()->thread.title, u"[剧透]旧的标题（改）"_s);
+        QVERIFY(thread->viewModel().detail()->thread.content.contains(u"旧的正文"_s));
+    }
+
+    // A failed restore shows its sentence and "重试恢复"; the retry restores the form.
+    void retriesAFailedRestore()
+    {
+        ComposerApp composer;
+        const QString tid = composer.keepThread(u"旧的标题"_s, u"<p>旧的正文</p>"_s);
+        composer.forum->failNext(FakeComposerState::editPage, FakeHttpResponse::html("busy", 503));
+        CreateThreadPage* page = composer.open(u"/compose/thread/edit/"_s + tid);
+        QVERIFY(page);
+        QPushButton* retry = nullptr;
+        QTRY_VERIFY((retry = composer.app.shownWidget<QPushButton>(
+                         u"create_thread_restore_retry_button"_s)));
+        QCOMPARE(retry->text().trimmed(), u"重试恢复"_s);
+        auto* panel = composer.app.shownWidget<StatePanel>(u"create_thread_restore_panel"_s);
+        QVERIFY(panel->titleLabel()->text().contains(u"编辑页加载失败（503）。"_s));
+        QVERIFY(!composer.title());
+
+        auto gate = std::make_shared<FakeAnswerGate>();
+        composer.forum->failNext(
+            FakeComposerState::editPage,
+            FakeHttpResponse::html(composer.forum->editPageHtml(tid)).holdUntil(gate));
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY(panel->isBusy());
+        QVERIFY(!composer.title());
+        gate->release();
+        QTRY_VERIFY(composer.title());
+        QCOMPARE(composer.title()->text(), u"旧的标题"_s);
+    }
+
+    // Two characters: only the snack bar; the dialog does not open and nothing is sent.
+    void refusesAShortTitle()
+    {
+        ComposerApp composer;
+        OptionsAnswers options;
+        CreateThreadPage* page = composer.open(u"/compose/thread"_s);
+        QVERIFY(page);
+        typeText(composer.title(), u"短题"_s);
+        composer.body()->setFocus();
+        typeText(composer.body(), u"正文"_s);
+        QTRY_VERIFY(composer.publish()->isEnabled());
+        QTest::mouseClick(composer.publish(), Qt::LeftButton);
+        QTRY_COMPARE(composer.snackBar(), u"标题不能少于4个字。"_s);
+        QVERIFY(options.labels.isEmpty());
+        QVERIFY(composer.forum->threadOrder.isEmpty());
+        QVERIFY(composer.app.shown(u"create-thread-page"_s));
+    }
+
+    // Leaving while the send runs does not stop it; its end shows nothing and navigates
+    // nowhere.
+    void sendOutlivesThePage()
+    {
+        ComposerApp composer;
+        OptionsAnswers options;
+        options.answer = ThreadPublishOptions();
+        auto gate = std::make_shared<FakeAnswerGate>();
+        composer.forum->failNext(
+            FakeComposerState::createThread,
+            FakeHttpResponse::json(
+                Json{{"code", 1}, {"data", {{"tid", "93009999"}, {"shortTitle", "晚到的回执"}}}})
+                .holdUntil(gate));
+        const QString earlier = composer.keepThread(u"下面的帖子"_s, u"<p>正文</p>"_s);
+        QVERIFY(composer.openThread(earlier));
+        CreateThreadPage* page = composer.open(u"/compose/thread"_s);
+        QVERIFY(page);
+        typeText(composer.title(), u"离开后才发完"_s);
+        composer.body()->setFocus();
+        typeText(composer.body(), u"正文"_s);
+        QTRY_VERIFY(composer.publish()->isEnabled());
+        QTest::mouseClick(composer.publish(), Qt::LeftButton);
+        QTRY_COMPARE(composer.app.forum
+                         .findRequests(composer.app.endpoints.forumWebHost,
+                                       u"/pcmapi/pc/bbs/v1/createThread"_s)
+                         .size(),
+                     1);
+        QVERIFY(page->publishButton()->isBusy());
+        const std::weak_ptr<ThreadComposeViewModel> sending = page->viewModel().weak_from_this();
+
+        QTest::mouseClick(composer.app.shownWidget<QAbstractButton>(u"create_thread_back_button"_s),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!composer.app.shown(u"create-thread-page"_s));
+        const QString below = composer.app.router->currentLocation();
+        QCOMPARE(below, u"/thread/"_s + earlier);
+        gate->release();
+        // The send ends and lets its view model go.
+        QTRY_VERIFY(sending.expired());
+        QCOMPARE(composer.app.router->currentLocation(), below);
+        QVERIFY(!composer.snackBar().contains(u"晚到的回执"_s));
+    }
+
+    // A refused send keeps the page, the draft and the chosen options for the next dialog.
+    void keepsOptionsAfterAFailedSend()
+    {
+        ComposerApp composer;
+        OptionsAnswers options;
+        const ThreadPublishOptions chosen{ThreadPublishDestination::theater,
+                                          ThreadPublishVisibility::selfOnly};
+        options.answer = chosen;
+        composer.forum->failNext(FakeComposerState::createThread,
+                                 FakeHttpResponse::json(Json{{"code", 0}, {"msg", "服务器忙"}}));
+        CreateThreadPage* page = composer.open(u"/compose/thread"_s);
+        QVERIFY(page);
+        typeText(composer.title(), u"会失败的主贴"_s);
+        composer.body()->setFocus();
+        typeText(composer.body(), u"正文"_s);
+        QTRY_VERIFY(composer.publish()->isEnabled());
+        QTest::mouseClick(composer.publish(), Qt::LeftButton);
+        QTRY_COMPARE(composer.snackBar(), u"服务器忙"_s);
+        QTRY_VERIFY(composer.publish()->isEnabled());
+        QVERIFY(composer.app.shown(u"create-thread-page"_s));
+        QCOMPARE(composer.title()->text(), u"会失败的主贴"_s);
+
+        // Cancelled: nothing changes.
+        options.answer = std::nullopt;
+        QTest::mouseClick(composer.publish(), Qt::LeftButton);
+        QTRY_COMPARE(options.offered.size(), 2);
+        QCOMPARE(options.offered.last(), chosen);
+        QVERIFY(composer.forum->threadOrder.isEmpty());
+
+        options.answer = ThreadPublishOptions();
+        QTest::mouseClick(composer.publish(), Qt::LeftButton);
+        QTRY_COMPARE(composer.forum->threadOrder.size(), 1);
+        QCOMPARE(options.offered.last(), chosen);
+    }
+};
+
+QTEST_MAIN(TestCreateThreadPage)
+#include "test_create_thread_page.moc"
