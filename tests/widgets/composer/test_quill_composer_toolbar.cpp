@@ -235,8 +235,12 @@ private Q_SLOTS:
         ToolbarOnScreen screen;
         screen.show(store);
         QVERIFY(!screen.warning());
+        auto* toggle = screen.toolbar->findChild<ComposerToolbarExpandToggle*>(
+            u"composer-toolbar-expand-toggle"_s);
+        QCOMPARE(toggle->label(), u"展开非兼容格式"_s);
         screen.clickToggle();
         QVERIFY(screen.toolbar->isExpanded());
+        QCOMPARE(toggle->label(), u"收起非兼容格式"_s);
         QTRY_VERIFY(screen.warning());
         QCOMPARE(screen.warning()
                      ->findChild<QLabel*>(u"composer_unsupported_format_warning_message"_s)
