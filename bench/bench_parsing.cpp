@@ -1,6 +1,18 @@
+#include "demo_messages.h"
+#include "models/mention/mention_light.h"
+#include "models/mention/mention_page.h"
+#include "models/mention/mention_reply.h"
 #include "models/model_parsing.h"
+#include "models/private_message/private_message_detail.h"
 #include "models/vote/vote.h"
+#include "network/app_http_client.h"
+#include "network/http_client.h"
+#include "services/private_message/private_message_detail_service.h"
+#include "services/private_message/private_message_send_service.h"
+#include "services/private_message/private_message_service_helper.h"
+#include "support/fake_message_routes.h"
 #include "utils/json.h"
+#include "viewModels/message/private_message_detail_view_model.h"
 
 #include <benchmark/benchmark.h>
 
@@ -97,6 +109,147 @@ void BM_ParseWideObject(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * document.size());
 }
 BENCHMARK(BM_ParseWideObject)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// A feed answer of 100 items, each as the forum sends it, with texts long enough that a light
+// page weighs about 300 KB.
+QByteArray feedPage(bool light)
+{
+    const QString text =
+        QStringLiteral("这一段剧情写得真好，第二幕的灯光和配乐尤其出色。").repeated(light ? 14 : 4);
+    Json items = Json::array();
+    for (int i = 0; i < 100; ++i) {
+        Json item = light ? fakeMentionLightItem(1000 + i, 62810007, 6281000701 + i, text)
+                          : fakeMentionReplyItem(1000 + i, 62810007, 6281000701 + i, text);
+        if (light) {
+            Json operators = Json::array();
+            for (int k = 0; k < 4; ++k) {
+                operators.push_back({{"uid", 3300 + k},
+                                     {"username", "点灯的观众"},
+                                     {"spaceUrl", "https://my.vizu.com/3300"},
+                                     {"optHeader", "https://img.vizu.com/avatar/a.png"},
+                                     {"certIconUrl", nullptr},
+                                     {"certTitle", nullptr}});
+            }
+            item["operators"] = operators;
+            item["post"]["quoteInfo"] = json::toStd(text);
+        } else {
+            item["quoteContent"] = json::toStd(text);
+            item["pics"] = {{{"url", "https://pic.vizu.com/p/1.jpg"},
+                             {"is_gif", 0},
+                             {"width", 640},
+                             {"height", 480}}};
+        }
+        items.push_back(std::move(item));
+    }
+    return json::dump(Json{{"data",
+                            {{"pageStr", "next"},
+                             {"hasNextPage", true},
+                             {"newList", Json::array()},
+                             {"hisList", items}}}});
+}
+
+template <typename T>
+void BM_ReadFeedPage(benchmark::State& state)
+{
+    const QByteArray body = feedPage(std::is_same_v<T, MentionLight>);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(MentionPage<T>::fromBody(body));
+    }
+    state.counters["page_kb"] = double(body.size()) / 1024.0;
+}
+BENCHMARK_TEMPLATE(BM_ReadFeedPage, MentionLight)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ReadFeedPage, MentionReply)->Unit(benchmark::kMillisecond);
+
+// Answers every conversation page from memory at once, so that only the view model's own work
+// is measured.
+class ReadyDetailService final : public PrivateMessageDetailService {
+public:
+    ReadyDetailService(AppHttpClient& client, QList<PrivateMessageDetail> pages)
+        : PrivateMessageDetailService(client)
+        , m_pages(std::move(pages))
+    {}
+
+    QCoro::Task<PrivateMessageDetail> getDetail(qint64 page, qint64) override
+    {
+        co_return m_pages.at(qsizetype(page - 1));
+    }
+
+private:
+    QList<PrivateMessageDetail> m_pages;
+};
+
+// The demo's 1,000-message conversation, read page by page (100 pages of 10) as the fake forum
+// answers them: the merges of all pages into the conversation, on the UI thread.
+void BM_MergeLongConversation(benchmark::State& state)
+{
+    FakeMessageState demo;
+    fillDemoMessages(demo, QStringLiteral("vizu.test"));
+    const FakeMessageState::Conversation& conversation =
+        *demo.conversation(demoLongConversationPuid);
+    QList<PrivateMessageDetail> pages;
+    for (qint64 page = 1; page <= 100; ++page) {
+        Json list = Json::array();
+        for (qint64 i = 1000 - page * 10; i < 1010 - page * 10; ++i) {
+            list.push_back(conversation.messages.at(qsizetype(i)));
+        }
+        const Json data{{"isSystem", 0},
+                        {"unread", 0},
+                        {"isban", 0},
+                        {"pmDetailList", list},
+                        {"loginPuid", 10086},
+                        {"page",
+                         {{"pageNum", page},
+                          {"pageSize", 10},
+                          {"total", 1000},
+                          {"isEnd", page == 100 ? 1 : 0},
+                          {"nextPage", page + 1},
+                          {"totalPage", 100}}},
+                        {"interval", 0}};
+        pages.append(PrivateMessageDetail::fromJson(data));
+    }
+    AppHttpClient client(ForumEndpoints::production(),
+                         std::vector<std::shared_ptr<RequestInterceptor>>());
+    ReadyDetailService service(client, pages);
+    for (auto _ : state) {
+        PrivateMessageDetailViewModel model(service, nullptr, nullptr, nullptr,
+                                            demoLongConversationPuid);
+        QCoro::Task<> first = model.init();
+        while (!model.hasReachedEnd()) {
+            QCoro::Task<> more = model.loadMore();
+        }
+        benchmark::DoNotOptimize(model.detail()->pmDetailList.size());
+        if (model.detail()->pmDetailList.size() != 1000) {
+            state.SkipWithError("the conversation did not load whole");
+        }
+    }
+}
+BENCHMARK(BM_MergeLongConversation)->Unit(benchmark::kMillisecond);
+
+// A client that accepts every message at once.
+class AcceptingClient final : public HttpClient {
+public:
+    QCoro::Task<HttpResponse> send(HttpRequest request) override
+    {
+        benchmark::DoNotOptimize(request.body.size());
+        HttpResponse response;
+        response.statusCode = 200;
+        response.body = QByteArrayLiteral(R"({"code":1,"internalCode":"PC000000","msg":"ok"})");
+        co_return response;
+    }
+};
+
+// A text send's own work besides the wait: the body written and the answer read.
+void BM_SendText(benchmark::State& state)
+{
+    AcceptingClient client;
+    PrivateMessageSendService service(client, ForumEndpoints::production());
+    const QString text = QStringLiteral("  晚上一起看电影吗？\n第二行 https://example.org/  ");
+    for (auto _ : state) {
+        QCoro::Task<> sending = service.sendMessage(text, 2201);
+        benchmark::DoNotOptimize(sending);
+    }
+}
+BENCHMARK(BM_SendText)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

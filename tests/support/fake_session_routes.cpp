@@ -20,23 +20,31 @@ bool FakeSessionRoutes::isSignedIn(const FakeHttpRequest& request)
     return false;
 }
 
+FakeHttpResponse FakeSessionRoutes::signedOutAnswer()
+{
+    nlohmann::ordered_json answer;
+    answer["code"] = 401;
+    answer["msg"] = "请先登录";
+    answer["data"] = nullptr;
+    return FakeHttpResponse::json(answer);
+}
+
 void FakeSessionRoutes::install(FakeForumServer& server, const ForumEndpoints& endpoints,
                                 const QString& rootPageHtml)
 {
-    server.route("POST", endpoints.userSpaceHost, validationPath,
-                 [](const FakeHttpRequest& request) {
-                     nlohmann::ordered_json answer;
-                     if (isSignedIn(request)) {
-                         answer["code"] = 0;
-                         answer["msg"] = "";
-                         answer["data"] = {{"list", nlohmann::ordered_json::array()}, {"total", 0}};
-                     } else {
-                         answer["code"] = 401;
-                         answer["msg"] = "请先登录";
-                         answer["data"] = nullptr;
-                     }
-                     return FakeHttpResponse::json(answer);
-                 });
+    server.route(
+        "POST", endpoints.userSpaceHost, validationPath, [](const FakeHttpRequest& request) {
+            if (!isSignedIn(request)) {
+                return signedOutAnswer();
+            }
+            const nlohmann::ordered_json page = {{"pageNum", 1}, {"pageSize", 1}, {"total", 0},
+                                                 {"isEnd", 1},   {"nextPage", 1}, {"totalPage", 1}};
+            nlohmann::ordered_json answer;
+            answer["code"] = 1;
+            answer["msg"] = "";
+            answer["data"] = {{"page", page}, {"dataList", nlohmann::ordered_json::array()}};
+            return FakeHttpResponse::json(answer);
+        });
 
     const QString page = rootPageHtml.isEmpty() ? defaultRootPage : rootPageHtml;
     const QByteArray domain = endpoints.forumDomain.toUtf8();

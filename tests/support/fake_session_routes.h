@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fake_http_response.h"
 #include "network/forum_endpoints.h"
 
 #include <QByteArray>
@@ -12,6 +13,8 @@ struct FakeHttpRequest;
 // The two requests that turn a web login into a session of the program: the private-message
 // list on the user-space site, which answers with a "data" object only to a signed-in visitor,
 // and the forum web site's root page, which sets the site's own cookies for such a visitor.
+// The list answered here is empty; registerFakeMessageRoutes() replaces the route with one that
+// serves its conversations and answers the check the same way.
 class FakeSessionRoutes {
 public:
     static inline const QString validationPath = QStringLiteral("/pcmapi/pc/space/v1/pm/getPmList");
@@ -33,4 +36,6 @@ public:
                         const QString& rootPageHtml = {});
 
     static bool isSignedIn(const FakeHttpRequest& request);
+    // The user-space site's answer to a visitor without session cookies.
+    static FakeHttpResponse signedOutAnswer();
 };

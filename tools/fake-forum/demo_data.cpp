@@ -1,5 +1,6 @@
 #include "demo_data.h"
 
+#include "demo_messages.h"
 #include "demo_owned_threads.h"
 #include "demo_thread_list.h"
 #include "demo_threads.h"
@@ -64,4 +65,7 @@ void registerDemoData(FakeForumServer& server, const QString& domain)
     user->followCount = 1;
     user->replyCount = 5;
     user->privateMessageCount = 2;
+    // The mention feeds and the private conversations; the conversation list also answers the
+    // sign-in's session check, in place of the route installed above.
+    registerDemoMessages(server, domain);
 }
