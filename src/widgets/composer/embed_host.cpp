@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 namespace fmt = composer_document_format;
 
@@ -154,6 +155,8 @@ bool EmbedHost::isComplete() const
 
 void EmbedHost::handleContentsChange(int position, int removed, int added)
 {
+    // An edit may change the width of an embed's line.
+    m_measureAll = true;
     if (!m_needsRescan) {
         if (removed > 0) {
             m_needsRescan = true;
@@ -196,11 +199,14 @@ void EmbedHost::sync()
         return;
     }
     m_syncing = true;
+    // A long rescan leaves less of the turn's budget to the builds.
+    QElapsedTimer clock;
+    clock.start();
     if (m_needsRescan) {
         rescan();
     }
     m_builtInPass = 0;
-    const bool more = buildPass();
+    const bool more = buildPass(clock);
     remeasure();
     place();
     showSelection();
@@ -265,7 +271,7 @@ void EmbedHost::rescan()
     }
 }
 
-bool EmbedHost::buildPass()
+bool EmbedHost::buildPass(const QElapsedTimer& clock)
 {
     std::vector<Slot*> missing;
     for (auto& [id, slot] : m_slots) {
@@ -277,8 +283,6 @@ bool EmbedHost::buildPass()
         m_missing = 0;
         return false;
     }
-    QElapsedTimer clock;
-    clock.start();
     std::sort(missing.begin(), missing.end(), [](const Slot* a, const Slot* b) {
         return a->cursor.position() < b->cursor.position();
     });
@@ -297,6 +301,11 @@ bool EmbedHost::buildPass()
             break;
         }
         buildView(*slot, availableWidth(slot->cursor.position()));
+        // Polishing and measuring a new view cost as much as building it: both count in the
+        // pass's budget.
+        if (slot->view) {
+            measure(*slot);
+        }
         ++built;
     }
     m_missing = qsizetype(missing.size()) - built;
@@ -324,6 +333,7 @@ void EmbedHost::buildView(Slot& slot, int width)
         slot.builder->update(slot.view, context)) {
         slot.stale = false;
         slot.measuredWidth = -1;
+        m_toMeasure.insert(slot.id);
         return;
     }
     dropView(slot);
@@ -366,33 +376,58 @@ void EmbedHost::dropView(Slot& slot)
     slot.measuredWidth = -1;
 }
 
+void EmbedHost::measure(Slot& slot)
+{
+    const int position = slot.cursor.position();
+    const int width = availableWidth(position);
+    if (slot.measuredWidth == width) {
+        return;
+    }
+    slot.measuredWidth = width;
+    const int height = std::max(1, slot.view->heightForWidth(width));
+    if (height == slot.height) {
+        return;
+    }
+    slot.height = height;
+    m_dirtyFrom = m_dirtyFrom < 0 ? position : std::min(m_dirtyFrom, position);
+    m_dirtyTo = std::max(m_dirtyTo, position + 1);
+}
+
 void EmbedHost::remeasure()
 {
-    QTextDocument* document = m_controller->document();
-    int from = -1;
-    int to = -1;
-    for (auto& [id, slot] : m_slots) {
-        if (!slot.view) {
-            continue;
-        }
-        const int position = slot.cursor.position();
-        const int width = availableWidth(position);
-        if (slot.measuredWidth == width) {
-            continue;
-        }
-        slot.measuredWidth = width;
-        const int height = std::max(1, slot.view->heightForWidth(width));
-        if (height == slot.height) {
-            continue;
-        }
-        slot.height = height;
-        from = from < 0 ? position : std::min(from, position);
-        to = std::max(to, position + 1);
+    const qreal textWidth = m_controller->document()->textWidth();
+    if (textWidth != m_measuredTextWidth) {
+        m_measuredTextWidth = textWidth;
+        m_measureAll = true;
     }
-    if (from >= 0) {
-        // Lays out the characters whose height changed, and what lies between them.
-        document->markContentsDirty(from, to - from);
+    if (m_measureAll) {
+        m_measureAll = false;
+        m_toMeasure.clear();
+        for (auto& [id, slot] : m_slots) {
+            if (slot.view) {
+                measure(slot);
+            }
+        }
+    } else {
+        for (const quint64 id : std::exchange(m_toMeasure, {})) {
+            const auto found = m_slots.find(id);
+            if (found != m_slots.end() && found->second.view) {
+                measure(found->second);
+            }
+        }
     }
+    layoutDirty();
+}
+
+void EmbedHost::layoutDirty()
+{
+    if (m_dirtyFrom < 0) {
+        return;
+    }
+    // Lays out the characters whose height changed, and what lies between them.
+    m_controller->document()->markContentsDirty(m_dirtyFrom, m_dirtyTo - m_dirtyFrom);
+    m_dirtyFrom = -1;
+    m_dirtyTo = -1;
 }
 
 void EmbedHost::place()
@@ -453,6 +488,7 @@ bool EmbedHost::eventFilter(QObject* watched, QEvent* event)
         const auto found = m_slots.find(watched->property("embedInstanceId").toULongLong());
         if (found != m_slots.end() && found->second.view == watched) {
             found->second.measuredWidth = -1;
+            m_toMeasure.insert(found->first);
             scheduleSync();
         }
     }

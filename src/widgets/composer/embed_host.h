@@ -8,12 +8,14 @@
 
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class BlockEmbedFrame;
 #include "viewModels/composer/composer_document_controller.h"
 class ComposerEmbedBuilder;
 class EmbedObjectInterface;
+class QElapsedTimer;
 class QTextEdit;
 class QTextFormat;
 
@@ -87,13 +89,18 @@ private:
     void scheduleSync();
     void sync();
     void rescan();
-    // Builds views until the pass's budget is spent; true when views are still missing.
-    bool buildPass();
+    // Builds views until the turn's budget, timed by clock, is spent; true when views are still
+    // missing.
+    bool buildPass(const QElapsedTimer& clock);
     void buildView(Slot& slot, int width);
     void dropView(Slot& slot);
-    // Heights of views at the present width; the characters whose height changed are laid out
-    // again.
+    // The view's height at its character's width; a changed height is laid out again by the
+    // next layoutDirty().
+    void measure(Slot& slot);
+    // Heights of the views that may have changed: all of them after a change of the document
+    // or of its width, else those that asked. Then lays out the characters whose height changed.
     void remeasure();
+    void layoutDirty();
     void place();
     void showSelection();
     qsizetype slotOffset(const Slot& slot) const;
@@ -107,7 +114,13 @@ private:
     std::unordered_map<quint64, Slot> m_slots;
     bool m_readOnly = false;
     bool m_needsRescan = true;
-    bool m_needsRemeasure = false;
+    // Every view is measured again at the next pass, else only those of m_toMeasure.
+    bool m_measureAll = true;
+    std::unordered_set<quint64> m_toMeasure;
+    qreal m_measuredTextWidth = -1;
+    // The range of characters whose height changed, not yet laid out; from < 0 when none.
+    int m_dirtyFrom = -1;
+    int m_dirtyTo = -1;
     bool m_syncScheduled = false;
     bool m_syncing = false;
     int m_width = -1;

@@ -413,14 +413,17 @@ private Q_SLOTS:
             turn.start();
             QCoreApplication::processEvents();
             longest = std::max(longest, turn.elapsed());
+            if (turn.elapsed() > 45)
+                qInfo("turn %lld", turn.elapsed());
         }
         QVERIFY(screen.settled());
         QCOMPARE(screen.host()->views().size(), qsizetype(2000));
         qInfo() << "opening" << opening << "ms, longest turn" << longest << "ms, all built after"
                 << clock.elapsed() << "ms";
-        // Building them all in one turn takes seconds; a turn builds a budgeted share. The
-        // bound leaves room for sanitizer builds on a busy machine.
-        QVERIFY2(longest < 1500, qPrintable(QString::number(longest)));
+        // Building them all in one turn takes seconds; a turn builds, polishes and measures a
+        // budgeted share. Sanitizer builds on a busy machine stay near 100 ms; the bound leaves
+        // them room.
+        QVERIFY2(longest < 250, qPrintable(QString::number(longest)));
         QVERIFY(screen.host()->viewAt(screen.controller.length() - 2));
     }
 };
