@@ -9,6 +9,7 @@
 #include "utils/app_context.h"
 #include "utils/detach.h"
 #include "utils/text_rules.h"
+#include "viewModels/composer/composer_emotion_catalog_controller.h"
 #include "viewModels/composer/rich_text_composer_controller.h"
 #include "viewModels/composer/thread_compose_default_services.h"
 #include "viewModels/composer/thread_compose_view_model.h"
@@ -49,6 +50,8 @@ CreateThreadPage::CreateThreadPage(AppContext& context, std::optional<QString> e
     backButton()->setAccessibleName(QStringLiteral("返回帖子列表"));
     setBackVisible(true);
 
+    m_preferences = composerPreferences(context);
+    m_emotionCatalog = context.tryRead<ComposerEmotionCatalogController>();
     m_viewModel = ThreadComposeViewModel::create(
         buildDefaultThreadComposeServices(context, std::make_shared<FileDialogPicker>()),
         m_editTid);
@@ -104,7 +107,7 @@ void CreateThreadPage::buildForm()
             [this](const QString& text) { m_viewModel->updateTitle(text); });
     column->addWidget(m_title);
 
-    m_section = new RichTextModeSection(*m_viewModel, content);
+    m_section = new RichTextModeSection(*m_viewModel, m_preferences, m_emotionCatalog, content);
     column->addWidget(m_section);
 
     m_status = new ComposeStatusBox(content);

@@ -8,7 +8,9 @@
 #include <optional>
 
 class AppContext;
+class ComposerEmotionCatalogController;
 class EditRestoreStatePanel;
+class PreferencesStore;
 class PublishFloatingButton;
 class QCheckBox;
 class QLabel;
@@ -57,6 +59,8 @@ private:
 
     std::optional<QString> m_editTid;
     std::shared_ptr<ThreadComposeViewModel> m_viewModel;
+    PreferencesStore* m_preferences = nullptr;
+    ComposerEmotionCatalogController* m_emotionCatalog = nullptr;
     QStackedWidget* m_stack = nullptr;
     EditRestoreStatePanel* m_restorePanel = nullptr;
     QScrollArea* m_form = nullptr;
