@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/composer/rich_text_mode_section.h"
 #include "widgets/common/page_scaffold.h"
 
 #include <QCoro/QCoroTask>
@@ -8,15 +9,12 @@
 #include <optional>
 
 class AppContext;
-class ComposerEmotionCatalogController;
 class EditRestoreStatePanel;
-class PreferencesStore;
 class PublishFloatingButton;
 class QCheckBox;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
-class RichTextModeSection;
 class ThreadComposeViewModel;
 class ThreadTitleField;
 
@@ -59,8 +57,7 @@ private:
 
     std::optional<QString> m_editTid;
     std::shared_ptr<ThreadComposeViewModel> m_viewModel;
-    PreferencesStore* m_preferences = nullptr;
-    ComposerEmotionCatalogController* m_emotionCatalog = nullptr;
+    RichTextModeSection::Sources m_sources;
     QStackedWidget* m_stack = nullptr;
     EditRestoreStatePanel* m_restorePanel = nullptr;
     QScrollArea* m_form = nullptr;

@@ -16,9 +16,7 @@ constexpr int kSectionSpacing = 12;
 
 } // namespace
 
-RichTextModeSection::RichTextModeSection(ThreadComposeViewModel& viewModel,
-                                         PreferencesStore* preferences,
-                                         ComposerEmotionCatalogController* emotionCatalog,
+RichTextModeSection::RichTextModeSection(ThreadComposeViewModel& viewModel, Sources sources,
                                          QWidget* parent)
     : QWidget(parent)
 {
@@ -65,6 +63,8 @@ RichTextModeSection::RichTextModeSection(ThreadComposeViewModel& viewModel,
             model->removeRichTextEmbed(offset);
         }
     };
+    callbacks.imageLoader = sources.imageLoader;
+    callbacks.settings = sources.settings;
     m_editor = new QuillComposerEditor(&viewModel.richTextController(), std::move(callbacks),
                                        QStringLiteral("开始输入主贴正文"), this);
     layout->addWidget(m_editor);
@@ -86,7 +86,7 @@ RichTextModeSection::RichTextModeSection(ThreadComposeViewModel& viewModel,
         }
     };
     m_toolbar = new QuillComposerToolbar(&viewModel.richTextController(), std::move(actions),
-                                         preferences, emotionCatalog, this);
+                                         sources.preferences, sources.emotionCatalog, this);
     layout->addWidget(m_toolbar);
 
     m_panel = new ComposerAccessoryPanel(

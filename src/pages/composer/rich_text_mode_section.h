@@ -5,8 +5,10 @@
 #include <QList>
 #include <QWidget>
 
+class AppSettingsViewModel;
 class ComposerAccessoryPanel;
 class ComposerEmotionCatalogController;
+class ImageLoader;
 class PreferencesStore;
 class QuillComposerEditor;
 class QuillComposerToolbar;
@@ -22,10 +24,18 @@ class RichTextModeSection final : public QWidget {
     Q_OBJECT
 
 public:
-    // The view model outlives the section; the preferences (where the toolbar keeps its warning
-    // dismissed) and the emotion catalogue, when given, outlive it too.
-    RichTextModeSection(ThreadComposeViewModel& viewModel, PreferencesStore* preferences,
-                        ComposerEmotionCatalogController* emotionCatalog,
+    // What the section reads besides the view model, each optional: the preferences (where the
+    // toolbar keeps its warning dismissed), the emotion catalogue, the image loader of the
+    // picture previews and the settings with their shrink factors.
+    struct Sources {
+        PreferencesStore* preferences = nullptr;
+        ComposerEmotionCatalogController* emotionCatalog = nullptr;
+        ImageLoader* imageLoader = nullptr;
+        AppSettingsViewModel* settings = nullptr;
+    };
+
+    // The view model and the sources outlive the section.
+    RichTextModeSection(ThreadComposeViewModel& viewModel, Sources sources,
                         QWidget* parent = nullptr);
     ~RichTextModeSection() override;
 
