@@ -34,6 +34,7 @@
 #include "services/user_home/user_home_service.h"
 #include "services/vote/vote_service.h"
 #include "userdata/pinned_thread_shortcut_store.h"
+#include "userdata/preferences_store.h"
 #include "userdata/thread_recommend_status_store.h"
 #include "utils/app_context.h"
 #include "utils/detach.h"
@@ -60,6 +61,8 @@ void populateAppContext(AppContext& context, AppSession& session, AppServices& s
                         AppSettingsViewModel& settings, PreferencesStore& preferences)
 {
     value(context, &session, "AppSession");
+    // The composer toolbar keeps the user's "不再显示" of its format warning there.
+    value(context, &preferences, "PreferencesStore");
     context.provideNotifying<AuthSessionManager>(session.authSessionManager.get(),
                                                  QStringLiteral("AuthSessionManager"));
     // Made when a login page first opens, so the web engine does not start with the program.

@@ -62,6 +62,7 @@ SettledApp launch(LaunchOptions options)
 
 const QStringList expectedEntries = {
     QStringLiteral("AppSession"),
+    QStringLiteral("PreferencesStore"),
     QStringLiteral("AuthSessionManager"),
     QStringLiteral("WebLoginProfile"),
     QStringLiteral("AppHttpClient"),

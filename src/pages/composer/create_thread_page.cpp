@@ -6,12 +6,15 @@
 #include "pages/composer/publish_floating_button.h"
 #include "pages/composer/rich_text_mode_section.h"
 #include "pages/composer/thread_title_field.h"
+#include "services/media/image_loader.h"
 #include "utils/app_context.h"
 #include "utils/detach.h"
 #include "utils/text_rules.h"
+#include "viewModels/composer/composer_emotion_catalog_controller.h"
 #include "viewModels/composer/rich_text_composer_controller.h"
 #include "viewModels/composer/thread_compose_default_services.h"
 #include "viewModels/composer/thread_compose_view_model.h"
+#include "viewModels/settings/app_settings_view_model.h"
 #include "widgets/common/file_dialog_picker.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/tonal_icon_button.h"
@@ -49,6 +52,10 @@ CreateThreadPage::CreateThreadPage(AppContext& context, std::optional<QString> e
     backButton()->setAccessibleName(QStringLiteral("返回帖子列表"));
     setBackVisible(true);
 
+    m_sources.preferences = composerPreferences(context);
+    m_sources.emotionCatalog = context.tryRead<ComposerEmotionCatalogController>();
+    m_sources.imageLoader = context.tryRead<ImageLoader>();
+    m_sources.settings = context.tryRead<AppSettingsViewModel>();
     m_viewModel = ThreadComposeViewModel::create(
         buildDefaultThreadComposeServices(context, std::make_shared<FileDialogPicker>()),
         m_editTid);
@@ -104,7 +111,7 @@ void CreateThreadPage::buildForm()
             [this](const QString& text) { m_viewModel->updateTitle(text); });
     column->addWidget(m_title);
 
-    m_section = new RichTextModeSection(*m_viewModel, content);
+    m_section = new RichTextModeSection(*m_viewModel, m_sources, content);
     column->addWidget(m_section);
 
     m_status = new ComposeStatusBox(content);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/composer/rich_text_mode_section.h"
 #include "widgets/common/page_scaffold.h"
 
 #include <QCoro/QCoroTask>
@@ -14,7 +15,6 @@ class QCheckBox;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
-class RichTextModeSection;
 class ThreadComposeViewModel;
 class ThreadTitleField;
 
@@ -57,6 +57,7 @@ private:
 
     std::optional<QString> m_editTid;
     std::shared_ptr<ThreadComposeViewModel> m_viewModel;
+    RichTextModeSection::Sources m_sources;
     QStackedWidget* m_stack = nullptr;
     EditRestoreStatePanel* m_restorePanel = nullptr;
     QScrollArea* m_form = nullptr;

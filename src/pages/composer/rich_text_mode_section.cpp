@@ -5,6 +5,7 @@
 #include "viewModels/composer/thread_compose_view_model.h"
 #include "widgets/composer/composer_accessory_panel.h"
 #include "widgets/composer/quill_composer_editor.h"
+#include "widgets/composer/quill_composer_toolbar.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -15,7 +16,8 @@ constexpr int kSectionSpacing = 12;
 
 } // namespace
 
-RichTextModeSection::RichTextModeSection(ThreadComposeViewModel& viewModel, QWidget* parent)
+RichTextModeSection::RichTextModeSection(ThreadComposeViewModel& viewModel, Sources sources,
+                                         QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("rich-text-mode"));
@@ -61,12 +63,31 @@ RichTextModeSection::RichTextModeSection(ThreadComposeViewModel& viewModel, QWid
             model->removeRichTextEmbed(offset);
         }
     };
+    callbacks.imageLoader = sources.imageLoader;
+    callbacks.settings = sources.settings;
     m_editor = new QuillComposerEditor(&viewModel.richTextController(), std::move(callbacks),
                                        QStringLiteral("开始输入主贴正文"), this);
     layout->addWidget(m_editor);
 
-    // TOOLBAR: the composer toolbar goes here (divider, image, dice; no details, video or poll
-    // action yet).
+    QuillComposerToolbarActions actions;
+    actions.onInsertDivider = [model] {
+        if (model) {
+            model->insertDividerEmbed();
+        }
+    };
+    actions.onPickImage = [model] {
+        if (model) {
+            detach(model->pickAndInsertImage(), model, QStringLiteral("pick an image"));
+        }
+    };
+    actions.onInsertDice = [model] {
+        if (model) {
+            model->insertDiceEmbed();
+        }
+    };
+    m_toolbar = new QuillComposerToolbar(&viewModel.richTextController(), std::move(actions),
+                                         sources.preferences, sources.emotionCatalog, this);
+    layout->addWidget(m_toolbar);
 
     m_panel = new ComposerAccessoryPanel(
         QStringLiteral("附件与后续扩展"),
@@ -77,6 +98,11 @@ RichTextModeSection::RichTextModeSection(ThreadComposeViewModel& viewModel, QWid
             }
         });
     layout->addWidget(m_panel);
+}
+
+RichTextModeSection::~RichTextModeSection()
+{
+    m_toolbar->dispose();
 }
 
 void RichTextModeSection::setAttachments(const QList<ComposerAttachment>& attachments)

@@ -9,6 +9,7 @@
 #include "services/composer/thread_publish_service.h"
 #include "services/composer/thread_video_upload_service.h"
 #include "services/composer/vote_create_service.h"
+#include "userdata/preferences_store.h"
 #include "utils/app_context.h"
 
 namespace {
@@ -70,4 +71,9 @@ ThreadComposeServices buildDefaultThreadComposeServices(AppContext& context,
     }
     services.imagePicker = buildImagePicker(context, std::move(fallbackPicker));
     return services;
+}
+
+PreferencesStore* composerPreferences(AppContext& context)
+{
+    return context.tryRead<PreferencesStore>();
 }

@@ -6,6 +6,7 @@
 
 class AppContext;
 class FilePicker;
+class PreferencesStore;
 
 // The thread composer's services from the context: the forum implementations where the context
 // holds what they need (the HTTP client and the session), else the stand-bys, which fail every
@@ -13,3 +14,6 @@ class FilePicker;
 // stand-bys. Images are picked with the context's picker, else through fallbackPicker.
 ThreadComposeServices buildDefaultThreadComposeServices(AppContext& context,
                                                         std::shared_ptr<FilePicker> fallbackPicker);
+
+// The user's preferences as the context holds them, for the composer toolbar; null without.
+PreferencesStore* composerPreferences(AppContext& context);

@@ -16,6 +16,7 @@
 #include "widgets/common/outlined_text_field.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/state_panel.h"
+#include "widgets/composer/quill_composer_toolbar.h"
 #include "widgets/composer/thread_publish_options_dialog.h"
 
 #include <QAbstractButton>
@@ -84,6 +85,8 @@ struct ComposerApp {
                              FakeThreadAuthor{u"1"_s, u"100001"_s, u"作者"_s, QString()});
         app.signIn();
         app.identity.update(app.session.get(), nullptr, &resolver);
+        app.preferences.setValue(QuillComposerToolbar::kWarningDismissedKey, true);
+        app.context.provideValue<PreferencesStore>(&app.preferences, u"PreferencesStore"_s);
     }
 
     CreateThreadPage* open(const QString& location)
@@ -96,6 +99,10 @@ struct ComposerApp {
     {
         auto* field = app.shownWidget<OutlinedTextField>(u"create_thread_title_field"_s);
         return field ? field->lineEdit() : nullptr;
+    }
+    QAbstractButton* button(const QString& name) const
+    {
+        return app.shownWidget<QAbstractButton>(name);
     }
     QTextEdit* body() const { return app.shownWidget<QTextEdit>(u"composer-text-edit"_s); }
     PublishFloatingButton* publish() const
@@ -173,10 +180,19 @@ private Q_SLOTS:
         typeText(composer.body(), u"写给剧场的正文"_s);
         QTRY_VERIFY(composer.publish()->isEnabled());
         QCOMPARE(composer.publish()->text(), u"发送主贴"_s);
-        // The toolbar's image and dice actions.
-        runTask(page->viewModel().pickAndInsertImage());
-        page->viewModel().insertDiceEmbed();
-        QCOMPARE(page->viewModel().composer().content().attachments.size(), 1);
+        // This page's toolbar has no poll, video or note button yet.
+        for (const QString& absent : {u"vote"_s, u"video"_s, u"details"_s}) {
+            QVERIFY2(!composer.app.find(u"composer-toolbar-"_s + absent + u"-button"_s),
+                     qPrintable(absent));
+        }
+        QTest::mouseClick(composer.button(u"composer-toolbar-image-button"_s), Qt::LeftButton);
+        QTRY_COMPARE(page->viewModel().composer().content().attachments.size(), 1);
+        // The format warning was dismissed earlier, so the panel opens at once.
+        QTest::mouseClick(composer.button(u"composer-toolbar-expand-toggle"_s), Qt::LeftButton);
+        QTRY_VERIFY(composer.button(u"composer-toolbar-dice-button"_s));
+        QTest::mouseClick(composer.button(u"composer-toolbar-dice-button"_s), Qt::LeftButton);
+        QTRY_VERIFY(
+            page->viewModel().composer().content().deltaJson.toJsonString().contains(u"dice"_s));
         QTRY_VERIFY(composer.app.shown(u"composer-accessory-panel"_s));
 
         QTest::mouseClick(composer.publish(), Qt::LeftButton);

@@ -125,14 +125,15 @@ class TestThreadComposeViewModel final : public QObject {
 
     // Keeps a thread on the fake forum for the edit page to show.
     void keepThread(const QString& tid, const QString& title,
-                    const QString& html = QStringLiteral("<p>原来的正文</p>"))
+                    const QString& html = QStringLiteral("<p>原来的正文</p>"),
+                    const Json& jsonV3Content = Json::array())
     {
         FakeComposerState::Thread thread;
         thread.tid = tid;
         thread.title = title;
         thread.content = html;
         thread.format = Json{{"htmlV3", html.toStdString()},
-                             {"jsonV3", {{"type", "doc"}, {"content", Json::array()}}},
+                             {"jsonV3", {{"type", "doc"}, {"content", jsonV3Content}}},
                              {"imgList", Json::array()},
                              {"videoInfo", {{"extra", 1}}}};
         thread.tagIdList = u"50771,"_s;
@@ -382,6 +383,34 @@ private Q_SLOTS:
         runTask(vm->publishCurrentDraft(vm->publishOptions()));
         QCOMPARE(m_publisher->drafts.front().editThreadId, std::optional(u"93000007"_s));
         QCOMPARE(m_publisher->drafts.front().topicId, std::optional(788));
+    }
+
+    // A restored poll keeps the forum's id: saving the edit does not create it again, until
+    // the poll itself is edited.
+    void restoredPollKeepsItsId()
+    {
+        const Json vote = {
+            {"type", "vote"},
+            {"attrs", {{"voteId", 77}, {"title", "旧的投票"}, {"choices", {"甲", "乙"}}}}};
+        keepThread(u"93000003"_s, u"带投票的帖子"_s, u"<p>原来的正文</p>"_s, Json::array({vote}));
+        const auto vm = model(u"93000003"_s, true);
+        runTask(vm->initialize());
+        QCOMPARE(vm->restoreError(), std::nullopt);
+        QVERIFY(vm->voteEmbedData());
+        QCOMPARE(vm->voteEmbedData()->title, u"旧的投票"_s);
+        QCOMPARE(vm->createdVoteId(), std::optional<qint64>(77));
+
+        runTask(vm->publishCurrentDraft(vm->publishOptions()));
+        QCOMPARE(m_votes->calls, 0);
+        QCOMPARE(m_publisher->drafts.front().voteId, std::optional(77));
+
+        PelorandVoteEmbedData changed = *vm->voteEmbedData();
+        changed.title = u"新的投票"_s;
+        vm->upsertVoteEmbed(changed);
+        QCOMPARE(vm->createdVoteId(), std::nullopt);
+        runTask(vm->publishCurrentDraft(vm->publishOptions()));
+        QCOMPARE(m_votes->calls, 1);
+        QCOMPARE(m_publisher->drafts.last().voteId, std::optional(41));
     }
 
     void restoreFailures_data()
