@@ -28,6 +28,7 @@
 #include "support/fake_forum_server.h"
 #include "support/fake_session_routes.h"
 #include "support/task_runner.h"
+#include "support/thread_cpu_time.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -43,14 +44,6 @@
 #include <vector>
 
 namespace {
-
-// CPU time of the calling thread: on a busy machine wall time also counts the time others run.
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 struct Medians {
     double wallMs = 0;

@@ -225,7 +225,6 @@ private:
 
     // --- Embed operations ---------------------------------------------------------------------
     void insertBlockEmbedWithLineBreaks(const QuillOp& embed);
-    ComposerSelection normalizedSelection() const;
     // Whether the character at offset is an embed under key (any key when empty) and, for an
     // instance id other than 0, that embed.
     bool holdsEmbed(qsizetype offset, const QString& key, quint64 instanceId) const;

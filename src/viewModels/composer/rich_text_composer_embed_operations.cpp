@@ -2,6 +2,8 @@
 // them, the poll and its crop files, and removing an attachment with its embeds.
 #include "viewModels/composer/rich_text_composer_controller.h"
 
+#include "viewModels/composer/composer_block_embed_insertion.h"
+
 #include "models/composer/quill_embed_keys.h"
 #include "services/vote/vote_crop_temp_file_service.h"
 #include "utils/detach.h"
@@ -26,21 +28,6 @@ const Json* embedValueUnder(const QuillOp& op, QLatin1StringView key)
     }
     const auto it = op.insert().find(json::toStd(QString(key)));
     return it == op.insert().end() ? nullptr : &*it;
-}
-
-// The formats of the line break that ends the line holding offset.
-Json lineAttributesAt(const QuillDelta& delta, qsizetype offset)
-{
-    qsizetype position = 0;
-    for (const QuillOp& op : delta.ops()) {
-        const qsizetype length = op.length();
-        if (op.isText() && position + length > offset &&
-            op.text().indexOf(u'\n', std::max<qsizetype>(0, offset - position)) >= 0) {
-            return op.attributes();
-        }
-        position += length;
-    }
-    return nullptr;
 }
 
 template <typename Record>
@@ -158,45 +145,14 @@ QStringList managedVoteCropPaths(const std::optional<PelorandVoteEmbedData>& dat
 
 // --- Placement ------------------------------------------------------------------------------
 
-ComposerSelection RichTextComposerController::normalizedSelection() const
-{
-    const ComposerSelection selection = m_controller->selection();
-    if (selection.start() >= 0 && selection.end() >= 0) {
-        return selection;
-    }
-    const qsizetype length = m_controller->length();
-    return ComposerSelection::collapsed(std::clamp<qsizetype>(length - 1, 0, length));
-}
-
 void RichTextComposerController::insertBlockEmbedWithLineBreaks(const QuillOp& embed)
 {
     if (isDisposed()) {
         return;
     }
-    const ComposerSelection selection = normalizedSelection();
-    const QString text = m_controller->plainText();
-    const qsizetype start = selection.start();
-    const qsizetype end = selection.end();
-    const bool startsLine = start == 0 || (start <= text.size() && text.at(start - 1) == u'\n');
-    const bool breakFollows = end >= text.size() || text.at(end) == u'\n';
-
-    // The line split before the embed keeps its formats; a break made after it is a plain one.
-    QuillDelta inserted;
-    qsizetype embedAt = start;
-    if (!startsLine) {
-        inserted.append(QuillOp::text(QStringLiteral("\n"),
-                                      lineAttributesAt(serializeControllerDelta(), start)));
-        ++embedAt;
-    }
-    inserted.append(embed);
-    if (!breakFollows) {
-        inserted.append(QuillOp::text(QStringLiteral("\n")));
-    }
     {
         const ComposerScopedFlag suppressed(m_suppressChangeHandling);
-        m_controller->replace(
-            start, end - start, inserted,
-            ComposerSelection::collapsed(breakFollows ? embedAt + 1 : embedAt + 2));
+        composer_block_embed_insertion::insertBlockEmbedWithLineBreaks(*m_controller, embed);
     }
     handleRichTextChanged();
 }

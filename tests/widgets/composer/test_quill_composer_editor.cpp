@@ -1,5 +1,6 @@
 #include "models/composer/quill_embed_keys.h"
 #include "support/composer_document_checks.h"
+#include "support/thread_cpu_time.h"
 #include "viewModels/composer/composer_document_controller.h"
 #include "widgets/composer/block_embed_frame.h"
 #include "widgets/composer/composer_link_editor_dialog.h"
@@ -407,22 +408,19 @@ private Q_SLOTS:
         clock.start();
         screen.show(QuillDelta(std::move(ops)).toJsonString());
         const qint64 opening = clock.elapsed();
+        // The UI thread's own CPU time per turn: other processes on a busy machine do not count.
         qint64 longest = 0;
-        QElapsedTimer turn;
         while (!screen.settled() && clock.elapsed() < 200'000) {
-            turn.start();
+            const double before = threadCpuMs();
             QCoreApplication::processEvents();
-            longest = std::max(longest, turn.elapsed());
-            if (turn.elapsed() > 45)
-                qInfo("turn %lld", turn.elapsed());
+            longest = std::max(longest, qint64(threadCpuMs() - before));
         }
         QVERIFY(screen.settled());
         QCOMPARE(screen.host()->views().size(), qsizetype(2000));
         qInfo() << "opening" << opening << "ms, longest turn" << longest << "ms, all built after"
                 << clock.elapsed() << "ms";
         // Building them all in one turn takes seconds; a turn builds, polishes and measures a
-        // budgeted share. Sanitizer builds on a busy machine stay near 100 ms; the bound leaves
-        // them room.
+        // budgeted share. Sanitizer builds stay near 100 ms; the bound leaves them room.
         QVERIFY2(longest < 250, qPrintable(QString::number(longest)));
         QVERIFY(screen.host()->viewAt(screen.controller.length() - 2));
     }
