@@ -4,6 +4,7 @@
 #include "viewModels/composer/rich_text_composer_controller.h"
 #include "viewModels/composer/thread_compose_view_model.h"
 #include "widgets/composer/composer_accessory_panel.h"
+#include "widgets/composer/composer_text_edit.h"
 #include "widgets/composer/quill_composer_editor.h"
 #include "widgets/composer/quill_composer_toolbar.h"
 
@@ -87,6 +88,7 @@ RichTextModeSection::RichTextModeSection(ThreadComposeViewModel& viewModel, Sour
     };
     m_toolbar = new QuillComposerToolbar(&viewModel.richTextController(), std::move(actions),
                                          sources.preferences, sources.emotionCatalog, this);
+    m_toolbar->keepFocusIn(m_editor->textEdit());
     layout->addWidget(m_toolbar);
 
     m_panel = new ComposerAccessoryPanel(

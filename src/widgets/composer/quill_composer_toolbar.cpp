@@ -149,6 +149,14 @@ QuillComposerToolbar::~QuillComposerToolbar()
     dispose();
 }
 
+void QuillComposerToolbar::keepFocusIn(QWidget* editor)
+{
+    // A press gives the focus to the nearest widget around the pressed one that takes it on a
+    // click; the toolbar takes it and hands it straight to the editor.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocusProxy(editor);
+}
+
 void QuillComposerToolbar::dispose()
 {
     if (m_disposed) {

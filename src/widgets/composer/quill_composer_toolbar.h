@@ -73,6 +73,10 @@ public:
     // Disposes the catalogue controller the toolbar made itself; a given one stays as it is.
     void dispose();
 
+    // A press anywhere on the toolbar leaves the keyboard focus in the editor: without this, a
+    // scroll area around both takes it, and what the user types after tapping "bold" is lost.
+    void keepFocusIn(QWidget* editor);
+
     bool isExpanded() const { return m_expanded; }
     // Opens or closes the expanded panel; opening may warn (see the class comment).
     void toggleExpanded();

@@ -308,6 +308,24 @@ private Q_SLOTS:
         QVERIFY(composer.app.shown(u"create-thread-page"_s));
     }
 
+    // A press on a toolbar button leaves the keyboard in the editor, so typing goes on there.
+    void toolbarLeavesTheFocusInTheEditor()
+    {
+        ComposerApp composer;
+        QVERIFY(composer.open(u"/compose/thread"_s));
+        composer.app.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(composer.app.window.get()));
+        composer.body()->setFocus();
+        QTRY_VERIFY(composer.body()->hasFocus());
+        for (const QString& name :
+             {u"composer-toolbar-bold-button"_s, u"composer-toolbar-header-1-button"_s}) {
+            QWidget* button = composer.app.window->findChild<QWidget*>(name);
+            QVERIFY2(button, qPrintable(name));
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            QVERIFY2(composer.body()->hasFocus(), qPrintable(name));
+        }
+    }
+
     // Leaving while the send runs does not stop it; its end shows nothing and navigates
     // nowhere.
     void sendOutlivesThePage()
