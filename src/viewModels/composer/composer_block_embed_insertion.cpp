@@ -30,6 +30,14 @@ void insertBlockEmbedWithLineBreaks(ComposerDocumentController& controller, cons
     const qsizetype end = selection.end();
     const bool atLineStart = start == 0 || text.at(start - 1) == u'\n';
     const bool atLineEnd = end >= text.size() || text.at(end) == u'\n';
+    // The embed's line ends with the break that follows it. Where that is the break of a list
+    // item or a heading, the embed gets a plain break of its own, so it never sits inside the
+    // item; the formatted line stays after it.
+    const bool formattedLineEnds =
+        atLineEnd && !composer_document_format::lineAttributes(
+                          controller.document()->findBlock(int(end)).blockFormat())
+                          .is_null();
+    const bool breakAfter = !atLineEnd || formattedLineEnds;
 
     // All of it in one change: an embed inserted inside a line would otherwise get lines of its
     // own from the controller before the breaks below are added.
@@ -42,11 +50,11 @@ void insertBlockEmbedWithLineBreaks(ComposerDocumentController& controller, cons
         ++embedAt;
     }
     inserted.append(embed);
-    if (!atLineEnd) {
+    if (breakAfter) {
         inserted.append(QuillOp::text(QStringLiteral("\n")));
     }
     controller.replace(start, end - start, inserted,
-                       ComposerSelection::collapsed(atLineEnd ? embedAt + 1 : embedAt + 2));
+                       ComposerSelection::collapsed(breakAfter ? embedAt + 2 : embedAt + 1));
 }
 
 } // namespace composer_block_embed_insertion

@@ -14,8 +14,9 @@ namespace composer_block_embed_insertion {
 ComposerSelection normalizedSelection(const ComposerDocumentController& controller);
 
 // Replaces the normalized selection with the embed, opening a line before it unless it starts
-// a line and one after it unless a line break follows. The line split before the embed keeps
-// its attributes. One undo step; the caret ends after the embed's own line break, or right
+// a line and one after it unless a line break follows (or the break that follows is the one of
+// a list item or heading: the embed's own line is always plain). The line split before the embed
+// keeps its attributes. One undo step; the caret ends after the embed's own line break, or right
 // after the embed when a line break already followed.
 void insertBlockEmbedWithLineBreaks(ComposerDocumentController& controller, const QuillOp& embed);
 

@@ -151,6 +151,14 @@ private Q_SLOTS:
             << j(R"([{"insert":"ab"},{"insert":"\n","attributes":{"header":2}},)") + j(image) +
                    j(R"(,{"insert":"\nc"},{"insert":"\n","attributes":{"header":2}}])")
             << qsizetype(5);
+        QTest::newRow("an empty list item: the block gets a plain line, the item stays after it")
+            << j(R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"ordered"}},)"
+                 R"({"insert":"\n","attributes":{"list":"ordered"}},{"insert":"\n"}])")
+            << ComposerSelection::collapsed(2)
+            << j(R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"ordered"}},)") + j(image) +
+                   j(R"(,{"insert":"\n"},{"insert":"\n","attributes":{"list":"ordered"}},)"
+                     R"({"insert":"\n"}])")
+            << qsizetype(4);
     }
     void blockInsertion()
     {
