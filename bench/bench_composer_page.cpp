@@ -1,7 +1,8 @@
 // The thread composer's page on the generated benchmark document, at 1280 pixels, beside
 // Chromium (QtWebEngine, offscreen) holding the document's forum web-editor HTML in a plain
 // contenteditable page. The document is first published as a thread to the loopback fake forum
-// (in this process, so its answers count in the opening time); then:
+// (in this process, so its answers count in the opening time; the web engine's requests go
+// there too); then:
 // - opening "/compose/thread/edit/<tid>" over the program's route table: the edit page fetched
 //   from the fake forum, the thread restored, the editor loaded with every card built, the
 //   whole page laid out (median of warm runs, the first not counted); Chromium: the page loaded
@@ -28,6 +29,7 @@
 #include "viewModels/composer/composer_document_controller.h"
 #include "viewModels/composer/rich_text_composer_controller.h"
 #include "viewModels/composer/thread_compose_view_model.h"
+#include "widgets/auth/web_login_profile.h"
 #include "widgets/composer/composer_text_edit.h"
 #include "widgets/composer/embed_host.h"
 #include "widgets/composer/quill_composer_editor.h"
@@ -210,11 +212,17 @@ int main(int argc, char* argv[])
         }
     }
     const int editWidth = edit.width();
+    const ForumEndpoints endpoints = harness->endpoints;
     closeComposer(*harness);
     harness.reset();
     benchMeasure::settle();
 
     // --- Chromium -----------------------------------------------------------------------------
+    // The web engine reads its switches once, when it starts: what the page asks for goes to
+    // the fake forum too, as the program's own requests do.
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + ' ' +
+                             WebLoginProfile::proxySwitches(endpoints).toLatin1();
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
     const QString html = composerKeystrokes::contentEditablePage(document, editWidth);
     auto* profile = new QWebEngineProfile(&app);
     auto* webPage = new QWebEnginePage(profile, &app);
