@@ -109,8 +109,18 @@ bool restored(const ThreadComposeViewModel& model)
 
 // Opens the location and waits until the thread is restored, the editor shows it with every
 // card built and the whole page is laid out; none when it did not open or restore.
-CreateThreadPage* openComposer(AppRouterHarness& app, const QString& location)
+// Milliseconds from the open to each stage: the thread restored into the composer (the page
+// fetched and read, the editor's document filled), every card built, the page laid out.
+struct OpenStages {
+    double restoredMs = 0;
+    double cardsMs = 0;
+    double laidOutMs = 0;
+};
+
+CreateThreadPage* openComposer(AppRouterHarness& app, const QString& location, OpenStages& stages)
 {
+    QElapsedTimer clock;
+    clock.start();
     app.router->open(location);
     auto* page = app.shownWidget<CreateThreadPage>(u"create-thread-page"_s);
     if (!page) {
@@ -124,12 +134,15 @@ CreateThreadPage* openComposer(AppRouterHarness& app, const QString& location)
     if (!restored(page->viewModel()) || page->viewModel().restoreError()) {
         return nullptr;
     }
+    stages.restoredMs = elapsedMs(clock);
     ComposerTextEdit& edit = *page->richTextSection()->editor()->textEdit();
     composerKeystrokes::settleEditor(edit);
+    stages.cardsMs = elapsedMs(clock);
     // The edit grows to its document, the form's column around it, then the page.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     page->layout()->activate();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    stages.laidOutMs = elapsedMs(clock);
     return page;
 }
 
@@ -167,12 +180,15 @@ int main(int argc, char* argv[])
     const QString location = u"/compose/thread/edit/"_s + tid;
 
     std::vector<double> opens;
+    std::vector<double> restoredStages;
+    std::vector<double> cardStages;
     CreateThreadPage* page = nullptr;
     for (int i = 0; i <= runs; ++i) {
         closeComposer(*harness);
         QElapsedTimer timer;
         timer.start();
-        page = openComposer(*harness, location);
+        OpenStages stages;
+        page = openComposer(*harness, location, stages);
         const double ms = elapsedMs(timer);
         if (!page) {
             std::fprintf(stderr, "the edit page did not open and restore\n");
@@ -180,6 +196,8 @@ int main(int argc, char* argv[])
         }
         if (i > 0) {
             opens.push_back(ms);
+            restoredStages.push_back(stages.restoredMs);
+            cardStages.push_back(stages.cardsMs);
         }
     }
     const double pelorandOpen = benchMeasure::median(opens);
@@ -243,6 +261,10 @@ int main(int argc, char* argv[])
                 "%.2fx (targets: < 150 ms and faster than Chromium: %s)\n",
                 pelorandOpen, chromiumOpen, chromiumOpen / pelorandOpen,
                 pelorandOpen < 150 && pelorandOpen < chromiumOpen ? "met" : "missed");
+    std::printf("  Pelorand's opening by stage (medians from the open): restored into the "
+                "composer %.2f ms, cards built %.2f ms, page laid out %.2f ms\n",
+                benchMeasure::median(restoredStages), benchMeasure::median(cardStages),
+                pelorandOpen);
     composerKeystrokes::printKeys("Pelorand", keys);
     composerKeystrokes::printKeys("Chromium", chromiumKeys);
     if (!keys.empty()) {
