@@ -14,33 +14,26 @@
 // Run a Release build: pelorand_composer_editor_bench [runs, default 10]
 #include "bench_measure.h"
 #include "composer_document_generator.h"
-#include "services/composer/content_export_service.h"
-#include "services/composer/html_export_service.h"
+#include "composer_keystrokes.h"
 #include "viewModels/composer/composer_document_controller.h"
 #include "widgets/composer/composer_text_edit.h"
 #include "widgets/composer/embed_host.h"
 #include "widgets/composer/quill_composer_editor.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollArea>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
 
 constexpr int kWidth = 920;
-constexpr int kKeysPerPlace = 100;
 
 double elapsedMs(const QElapsedTimer& timer)
 {
@@ -52,70 +45,10 @@ double mib(qint64 kib)
     return double(kib) / 1024.0;
 }
 
-// Until every card is built and placed, and the whole document laid out.
-void settleEditor(ComposerTextEdit& edit)
-{
-    while (!edit.embedHost()->isComplete()) {
-        QCoreApplication::processEvents();
-    }
-    // The views of embeds that went are deleted now, not at some later turn.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTextDocument* document = edit.document();
-    (void)document->documentLayout()->blockBoundingRect(document->lastBlock());
-}
-
-struct Place {
-    const char* name;
-    std::function<qsizetype(const ComposerDocumentController&)> offset;
-    // Puts the caret at the same place in the contenteditable page.
-    const char* script;
-};
-
-const char* const kCaretHelpers = R"(
-  const root = document.getElementById('e');
-  root.focus();
-  const texts = (from) => {
-    const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
-    if (from) walker.currentNode = from;
-    return walker;
-  };
-  const put = (node, offset) => {
-    const range = document.createRange();
-    range.setStart(node, offset);
-    range.collapse(true);
-    const selection = getSelection();
-    selection.removeAllRanges();
-    selection.addRange(range);
-  };
-)";
-
-std::vector<Place> places()
-{
-    return {
-        {"start", [](const ComposerDocumentController&) { return qsizetype(0); },
-         "put(texts().nextNode(), 0);"},
-        {"paragraph",
-         [](const ComposerDocumentController& c) { return benchLineStart(c.delta(), nullptr); },
-         "put(texts(root.querySelectorAll('p')[10]).nextNode(), 1);"},
-        {"list",
-         [](const ComposerDocumentController& c) { return benchLineStart(c.delta(), "list"); },
-         "put(texts(root.querySelector('li')).nextNode(), 1);"},
-        {"after an embed", benchOffsetAfterBlockEmbed,
-         "put(texts(root.querySelectorAll('hr')[2]).nextNode(), 0);"},
-        {"end", [](const ComposerDocumentController& c) { return c.length() - 1; },
-         "{ const w = texts(); let last = null, n; while ((n = w.nextNode())) last = n;"
-         " put(last, last.length); }"},
-    };
-}
-
-void printKeys(const char* who, const std::vector<double>& keys)
-{
-    std::printf("  %-9s per key: median %.3f ms, 95th percentile %.3f ms, max %.3f ms\n", who,
-                benchMeasure::median(keys), benchMeasure::percentile(keys, 0.95),
-                *std::max_element(keys.begin(), keys.end()));
-}
-
 } // namespace
+
+using composerKeystrokes::printKeys;
+using composerKeystrokes::settleEditor;
 
 int main(int argc, char* argv[])
 {
@@ -163,24 +96,9 @@ int main(int argc, char* argv[])
     const double pelorandLoad = benchMeasure::median(loads);
 
     const auto typeAtEveryPlace = [&] {
-        std::vector<double> times;
         controller->setDelta(document);
         settleEditor(edit);
-        for (const Place& place : places()) {
-            controller->setSelection(ComposerSelection::collapsed(place.offset(*controller)));
-            benchMeasure::settle();
-            for (int i = 0; i < kKeysPerPlace; ++i) {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-                QElapsedTimer timer;
-                timer.start();
-                QApplication::sendEvent(&edit, &press);
-                const QTextBlock block = edit.document()->findBlock(edit.textCursor().position());
-                (void)edit.document()->documentLayout()->blockBoundingRect(block);
-                QCoreApplication::processEvents();
-                times.push_back(elapsedMs(timer));
-            }
-        }
-        return times;
+        return composerKeystrokes::typeAtEveryPlace(*controller, edit);
     };
     // The editor's own listeners, then with one more that writes the delta's JSON on every
     // change, as the composer's controller compares its documents.
@@ -215,16 +133,7 @@ int main(int argc, char* argv[])
     }
 
     // --- Chromium -----------------------------------------------------------------------------
-    const HtmlExportService exporter;
-    const QString webHtml =
-        ContentExportService().exportDocument(exporter.buildNormalizedRichTextDocument(document));
-    const QString html =
-        QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><style>"
-                       "body{margin:0;width:%1px;font-family:'Noto Sans SC',sans-serif;"
-                       "font-size:14px}</style></head><body><div id=\"e\" "
-                       "contenteditable=\"true\">")
-            .arg(kWidth) +
-        webHtml + QStringLiteral("</div></body></html>");
+    const QString html = composerKeystrokes::contentEditablePage(document, kWidth);
     const qint64 beforeChromiumKib = benchMeasure::treePssKib();
     auto* profile = new QWebEngineProfile(&app);
     auto* webPage = new QWebEnginePage(profile, &app);
@@ -238,16 +147,7 @@ int main(int argc, char* argv[])
     }
     benchMeasure::settle();
     const qint64 chromiumKib = benchMeasure::treePssKib() - beforeChromiumKib;
-    std::vector<double> chromiumKeys;
-    for (const Place& place : places()) {
-        const auto times = benchMeasure::chromiumKeystrokesMs(
-            *webPage, QString::fromUtf8(kCaretHelpers) + QString::fromUtf8(place.script),
-            kKeysPerPlace);
-        if (times.size() != std::size_t(kKeysPerPlace)) {
-            std::printf("  Chromium: the caret script for '%s' failed\n", place.name);
-        }
-        chromiumKeys.insert(chromiumKeys.end(), times.begin(), times.end());
-    }
+    const std::vector<double> chromiumKeys = composerKeystrokes::chromiumTypeAtEveryPlace(*webPage);
     const double chromiumLoad = benchMeasure::median(chromiumLoads);
 
     std::printf("  load: Pelorand median %.2f ms (target < 80 ms), Chromium median %.2f ms, "
