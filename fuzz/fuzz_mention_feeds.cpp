@@ -14,6 +14,8 @@ constexpr const char* kTarget = "fuzz_mention_feeds";
 template <typename T>
 void readPage(const QByteArray& body)
 {
+    // Each feed's reader keeps its own bound: the target reads every input twice.
+    fuzz::TimeBound bound(kTarget, fuzz::kReaderBoundMs);
     MentionPage<T> page;
     try {
         page = MentionPage<T>::fromBody(body);
@@ -36,7 +38,6 @@ void readPage(const QByteArray& body)
 int fuzz::runTarget(const std::uint8_t* data, std::size_t size)
 {
     fuzz::ensureCoreApplication();
-    fuzz::TimeBound bound(kTarget, fuzz::kReaderBoundMs);
     const QByteArray body = fuzz::bytes(data, size);
     readPage<MentionReply>(body);
     readPage<MentionLight>(body);

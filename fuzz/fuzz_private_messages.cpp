@@ -18,6 +18,8 @@ constexpr const char* kTarget = "fuzz_private_messages";
 template <typename T>
 void readData(const QByteArray& body)
 {
+    // Each reader keeps its own bound: the target reads every input three times.
+    fuzz::TimeBound bound(kTarget, fuzz::kReaderBoundMs);
     T record;
     try {
         record = T::fromJson(
@@ -37,11 +39,11 @@ void readData(const QByteArray& body)
 int fuzz::runTarget(const std::uint8_t* data, std::size_t size)
 {
     fuzz::ensureCoreApplication();
-    fuzz::TimeBound bound(kTarget, fuzz::kReaderBoundMs);
     const QByteArray body = fuzz::bytes(data, size);
     readData<PrivateMessageList>(body);
     readData<PrivateMessageDetail>(body);
 
+    fuzz::TimeBound bound(kTarget, fuzz::kReaderBoundMs);
     HttpResponse response;
     response.statusCode = 200;
     response.body = body;
