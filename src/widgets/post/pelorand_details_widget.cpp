@@ -117,8 +117,13 @@ int PelorandDetailsWidget::heightForWidth(int width) const
 
 QSize PelorandDetailsWidget::sizeHint() const
 {
-    const int width = this->width() > 0 ? this->width() : 360;
-    return {width, heightForWidth(width)};
+    // Before the widget has a width of its own the hint lays nothing out (showing it asks for
+    // the hint, and its body would be laid out at the default width, nested bodies narrower
+    // still, for nothing): the height comes with the width.
+    if (!testAttribute(Qt::WA_Resized)) {
+        return {400, 0};
+    }
+    return {width(), heightForWidth(width())};
 }
 
 QSize PelorandDetailsWidget::minimumSizeHint() const
@@ -151,6 +156,10 @@ QString PelorandDetailsWidget::summaryLinkAt(const QPoint& point) const
 
 void PelorandDetailsWidget::arrange()
 {
+    // Until the widget has its width, the body would be laid out at a width it never shows.
+    if (!testAttribute(Qt::WA_Resized)) {
+        return;
+    }
     const int header = headerHeight(width());
     const int summaryLeft = kPadding + kChevron + kChevronGap;
     const int summaryWidth = std::max(1, width() - summaryLeft - kPadding);

@@ -168,6 +168,33 @@ private Q_SLOTS:
         }
     }
 
+    // Showing a column shows its blocks before they have their widths: nested open details
+    // must not lay their bodies out at the default widget width (and every narrower nesting
+    // below it), which cost a hostile post several full layouts of each text.
+    void nestedDetailsLayOutTheirTextsOnlyAtTheirOwnWidths()
+    {
+        PelorandHtmlWidgetFactory factory(0.5, 1.4);
+        const auto column = build(u"<details open><summary>a</summary><details open>"
+                                  "<summary>b</summary><p>正文</p></details></details>"_s,
+                                  factory);
+        QCoreApplication::sendPostedEvents();
+        RichTextBlock* body = nullptr;
+        for (auto* text : column->findChildren<RichTextBlock*>()) {
+            if (text->document()->toPlainText() == u"正文"_s) {
+                body = text;
+            }
+        }
+        QVERIFY(body);
+        QVERIFY(body->knowsHeightFor(body->width()));
+        QWidget parent;
+        const QWidget defaultSized(&parent);
+        for (int width = defaultSized.width(); width > 0; width -= 4) {
+            if (width != body->width()) {
+                QVERIFY2(!body->knowsHeightFor(width), qPrintable(QString::number(width)));
+            }
+        }
+    }
+
     void summaryLinksAreFollowedElsewhereTheHeaderToggles_data()
     {
         QTest::addColumn<QString>("html");
