@@ -404,6 +404,20 @@ std::optional<ComposerEmbed> ComposerDocumentController::embedAt(qsizetype offse
                          quill_embed_keys::isBlockEmbedKey(op.embedKey())};
 }
 
+std::optional<qsizetype> ComposerDocumentController::firstEmbedOffset(QLatin1StringView key) const
+{
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (fmt::isEmbed(format) && format.property(fmt::kEmbedKey).toString() == key) {
+                return fragment.position();
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 bool ComposerDocumentController::isBlockEmbedAt(qsizetype offset) const
 {
     if (offset < 0 || offset >= lastPosition() || characterAt(offset) != fmt::kObjectCharacter) {

@@ -106,6 +106,8 @@ public:
 
     std::vector<ComposerEmbed> embeds() const;
     std::optional<ComposerEmbed> embedAt(qsizetype offset) const;
+    // The offset of the first embed under key, found without reading any embed's value.
+    std::optional<qsizetype> firstEmbedOffset(QLatin1StringView key) const;
 
     // Several edits as one undo step; each edit still notifies. Groups nest.
     void beginEditGroup();

@@ -250,27 +250,23 @@ void RichTextComposerController::removeEmbed(qsizetype offset, quint64 instanceI
 
 std::optional<qsizetype> RichTextComposerController::findVoteEmbedOffset() const
 {
-    qsizetype offset = 0;
-    const QuillDelta delta = serializeControllerDelta();
-    for (const QuillOp& op : delta.ops()) {
-        if (embedValueUnder(op, keys::kVotePlaceholder)) {
-            return offset;
-        }
-        offset += op.length();
-    }
-    return std::nullopt;
+    // Asked on every change of the document: found by the characters' keys, without writing
+    // the document out.
+    return m_controller->firstEmbedOffset(keys::kVotePlaceholder);
 }
 
 std::optional<PelorandVoteEmbedData>
 RichTextComposerController::extractVoteEmbedDataAtOffset(qsizetype offset) const
 {
-    const QuillDelta delta = serializeControllerDelta();
-    const std::optional<QuillDelta::Position> position = delta.find(offset);
-    if (!position || position->start != offset) {
+    const std::optional<ComposerEmbed> embed = m_controller->embedAt(offset);
+    if (!embed || embed->key != keys::kVotePlaceholder) {
         return std::nullopt;
     }
-    return decodeEmbed<PelorandVoteEmbedData>(delta.ops()[std::size_t(position->index)],
-                                              keys::kVotePlaceholder);
+    try {
+        return PelorandVoteEmbedData::fromJsonString(json::textForm(embed->value));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 std::optional<qsizetype>
