@@ -58,7 +58,8 @@ QString loginForm(const QString& error, Variant variant)
     return page(
         QStringLiteral("登录 - 演示通行证"),
         QStringLiteral("<h1>登录演示论坛</h1>\n"
-                       "<p class=\"demo\" id=\"demo-account\">演示账号：%1<br>演示密码：%2</p>\n"
+                       "<p class=\"demo\" id=\"demo-account\">演示账号：%1<br>演示密码：%2<br>"
+                       "另一个演示账号：%6（密码相同）</p>\n"
                        "<p class=\"error\" id=\"error\">%3</p>\n"
                        "<form id=\"login-form\" method=\"post\" action=\"%4\">\n"
                        "<label for=\"account\">账号</label>"
@@ -69,7 +70,7 @@ QString loginForm(const QString& error, Variant variant)
                        "<button id=\"submit\" type=\"submit\">登录</button>\n"
                        "</form>\n%5")
             .arg(FakePassportSite::account, FakePassportSite::password, error,
-                 FakePassportSite::submitPath, script));
+                 FakePassportSite::submitPath, script, FakePassportSite::secondAccount));
 }
 
 QByteArray domainCookie(const QString& name, const QString& value, const ForumEndpoints& endpoints,
@@ -83,10 +84,10 @@ QByteArray domainCookie(const QString& name, const QString& value, const ForumEn
     return line;
 }
 
-FakeHttpResponse& addSessionCookies(FakeHttpResponse& response, const ForumEndpoints& endpoints)
+FakeHttpResponse& addSessionCookies(FakeHttpResponse& response, const ForumEndpoints& endpoints,
+                                    const QString& userCookie = FakePassportSite::userCookieValue)
 {
-    response.addCookie(
-        domainCookie(QStringLiteral("u"), FakePassportSite::userCookieValue, endpoints, false));
+    response.addCookie(domainCookie(QStringLiteral("u"), userCookie, endpoints, false));
     response.addCookie(domainCookie(QStringLiteral("us"), FakePassportSite::userTokenCookieValue,
                                     endpoints, true));
     response.addCookie(domainCookie(QStringLiteral("_VIZUSSOID"), FakePassportSite::ssoCookieValue,
@@ -99,18 +100,23 @@ FakeHttpResponse landingRedirect(const ForumEndpoints& endpoints)
     return FakeHttpResponse::redirect(FakePassportSite::landingUrl(endpoints).toEncoded());
 }
 
-FakeHttpResponse signedInRedirect(const ForumEndpoints& endpoints)
+FakeHttpResponse signedInRedirect(const ForumEndpoints& endpoints,
+                                  const QString& userCookie = FakePassportSite::userCookieValue)
 {
     FakeHttpResponse response = landingRedirect(endpoints);
-    return addSessionCookies(response, endpoints);
+    return addSessionCookies(response, endpoints, userCookie);
 }
 
 FakeHttpResponse answerSubmit(const FakeHttpRequest& request, const ForumEndpoints& endpoints,
                               Variant variant)
 {
+    const QString account = request.formValue(QStringLiteral("account")).trimmed();
+    const bool second = account == FakePassportSite::secondAccount;
     const bool accepted =
-        request.formValue(QStringLiteral("account")).trimmed() == FakePassportSite::account &&
+        (account == FakePassportSite::account || second) &&
         request.formValue(QStringLiteral("password")) == FakePassportSite::password;
+    const QString userCookie =
+        second ? FakePassportSite::secondUserCookieValue : FakePassportSite::userCookieValue;
     if (variant == Variant::ClosesWindow) {
         if (!accepted) {
             nlohmann::ordered_json answer{{"ok", false},
@@ -118,7 +124,7 @@ FakeHttpResponse answerSubmit(const FakeHttpRequest& request, const ForumEndpoin
             return FakeHttpResponse::json(answer);
         }
         FakeHttpResponse response = FakeHttpResponse::json(nlohmann::ordered_json{{"ok", true}});
-        return addSessionCookies(response, endpoints);
+        return addSessionCookies(response, endpoints, userCookie);
     }
     if (!accepted) {
         return FakeHttpResponse::html(loginForm(kWrongCredentials, variant));
@@ -144,7 +150,7 @@ FakeHttpResponse answerSubmit(const FakeHttpRequest& request, const ForumEndpoin
     case Variant::LoginPageError:
         break;
     }
-    return signedInRedirect(endpoints);
+    return signedInRedirect(endpoints, userCookie);
 }
 
 } // namespace

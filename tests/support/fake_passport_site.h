@@ -30,11 +30,14 @@ public:
     static inline const QString donePath = QStringLiteral("/v2/login/done");
     static inline const QString account = QStringLiteral("demo");
     static inline const QString password = QStringLiteral("pelorand");
+    // A second account with the same password, to switch to.
+    static inline const QString secondAccount = QStringLiteral("demo2");
     static constexpr int errorStatus = 503;
 
     // The cookies a successful sign-in sets, on the forum domain; the user cookie starts with
     // the user's puid, as the forum's does.
     static inline const QString userCookieValue = QStringLiteral("24681357|demo-u");
+    static inline const QString secondUserCookieValue = QStringLiteral("13572468|demo2-u");
     static inline const QString userTokenCookieValue = QStringLiteral("demo-us-7f3a9c");
     static inline const QString ssoCookieValue = QStringLiteral("demo-sso-52e1b8");
     // Set instead of the session cookies by the variant without them.

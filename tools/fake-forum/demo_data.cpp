@@ -1,11 +1,13 @@
 #include "demo_data.h"
 
+#include "demo_followers.h"
 #include "demo_messages.h"
 #include "demo_owned_threads.h"
 #include "demo_thread_list.h"
 #include "demo_threads.h"
 
 #include "support/fake_composer_routes.h"
+#include "support/fake_follower_routes.h"
 #include "support/fake_forum_server.h"
 #include "support/fake_gift_routes.h"
 #include "support/fake_image_routes.h"
@@ -15,6 +17,8 @@
 #include "support/fake_thread_action_routes.h"
 #include "support/fake_user_routes.h"
 #include "support/fake_vote_routes.h"
+
+#include <QTimer>
 
 void registerDemoData(FakeForumServer& server, const QString& domain)
 {
@@ -36,6 +40,8 @@ void registerDemoData(FakeForumServer& server, const QString& domain)
     const std::shared_ptr<FakeGiftState> gifts = registerFakeGiftRoutes(server, domain);
     gifts->addReceivedGifts(QStringLiteral("62810001"), QStringLiteral("6281000101"), 27);
     gifts->addReceivedGifts(QStringLiteral("62810001"), QStringLiteral("6281000104"), 3);
+    // Three coin items wait to be received on the "me" page.
+    gifts->receivable.append({QStringLiteral("r-1003"), 8, QStringLiteral("连续登录奖励"), 0});
     // Post pictures; the stalled one is never released, so it ends by the client's time-out.
     registerFakeImageRoutes(server, domain);
     // Polls 7880021 to 7880026 (text, multiple choice, pictures, ended, voted, 3000 options);
@@ -61,10 +67,26 @@ void registerDemoData(FakeForumServer& server, const QString& domain)
     // The demo account's profile and a few unread notices for the shell's badges.
     const std::shared_ptr<FakeUserState> user = registerFakeUserRoutes(server, endpoints);
     user->username = QStringLiteral("演示账号");
-    user->lightCount = 3;
-    user->followCount = 1;
+    user->avatarUrl = QStringLiteral("http://img.%1/gift-givers/7.png").arg(domain);
+    user->euid = 1234567890123;
+    user->lightCount = 12;
+    user->followCount = 7;
     user->replyCount = 5;
     user->privateMessageCount = 2;
+    // Its light count grows by one every three minutes, so the badge timer can be seen working.
+    auto* lights = new QTimer(&server);
+    QObject::connect(lights, &QTimer::timeout, &server, [user] { ++user->lightCount; });
+    lights->start(std::chrono::minutes(3));
+    // The second demo account of the passport site: many lights and nothing else.
+    FakeUserAccount second;
+    second.username = QStringLiteral("第二演示账号");
+    second.avatarUrl = QStringLiteral("http://img.%1/gift-givers/12.png").arg(domain);
+    second.euid = 2234567890123;
+    second.lightCount = 150;
+    user->otherAccounts.insert(
+        FakePassportSite::secondUserCookieValue.section(QLatin1Char('|'), 0, 0), second);
+    // The demo account's follower reminders.
+    fillDemoFollowers(*registerFakeFollowerRoutes(server, endpoints), domain);
     // The mention feeds and the private conversations; the conversation list also answers the
     // sign-in's session check, in place of the route installed above.
     registerDemoMessages(server, domain);

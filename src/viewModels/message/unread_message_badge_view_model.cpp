@@ -18,6 +18,26 @@ int sanitizeCount(int count)
 
 } // namespace
 
+QString unreadMessageBadgeKindName(UnreadMessageBadgeKind kind)
+{
+    switch (kind) {
+    case UnreadMessageBadgeKind::light:
+        return QStringLiteral("light");
+    case UnreadMessageBadgeKind::follow:
+        return QStringLiteral("follow");
+    case UnreadMessageBadgeKind::reply:
+        return QStringLiteral("reply");
+    case UnreadMessageBadgeKind::privateMessage:
+        return QStringLiteral("privateMessage");
+    }
+    return {};
+}
+
+QString unreadMessageBadgeKindText(UnreadMessageBadgeKind kind)
+{
+    return QStringLiteral("UnreadMessageBadgeKind.") + unreadMessageBadgeKindName(kind);
+}
+
 UnreadMessageBadgeViewModel::UnreadMessageBadgeViewModel(QObject* parent)
     : ChangeNotifier(parent)
 {}
@@ -87,6 +107,7 @@ void UnreadMessageBadgeViewModel::handleDependenciesChanged()
     const bool intervalChanged = interval != m_lastIntervalSeconds;
     const bool visibleChanged = visible != m_lastHasVisibleBadgeSetting;
     const bool keyChanged = key != m_lastSelectionKey;
+    const bool accountSwitched = puid && m_lastPuid && puidChanged;
     m_lastPuid = puid;
     m_lastIntervalSeconds = interval;
     m_lastHasVisibleBadgeSetting = visible;
@@ -101,6 +122,12 @@ void UnreadMessageBadgeViewModel::handleDependenciesChanged()
             notifyListeners();
         }
         return;
+    }
+    if (accountSwitched && (m_counts != UnreadMessageBadgeCounts() || m_lastError)) {
+        // The old account's counts never show for the new one.
+        m_counts = UnreadMessageBadgeCounts();
+        m_lastError.reset();
+        notifyListeners();
     }
     if (!visible) {
         stopRefreshTimer();
@@ -153,8 +180,22 @@ QCoro::Task<> UnreadMessageBadgeViewModel::refresh()
     if (!m_service || !puid || !hasVisibleBadgeSetting()) {
         co_return;
     }
+    if (m_refreshInFlight.isValid() && !m_refreshInFlight.isDone() && m_refreshPuid != *puid) {
+        // Started for another account: its result is dropped, and this account's own refresh
+        // follows as soon as it ends.
+        QPointer<UnreadMessageBadgeViewModel> self(this);
+        const SharedTask<void> previous = m_refreshInFlight;
+        co_await previous;
+        if (!self || isDisposed()) {
+            co_return;
+        }
+        auto again = refresh();
+        co_await std::move(again);
+        co_return;
+    }
     if (!m_refreshInFlight.isValid() || m_refreshInFlight.isDone()) {
         ++m_requestSequence;
+        m_refreshPuid = *puid;
         m_refreshInFlight = SharedTask<void>(refreshInternal(m_requestSequence, *puid, m_service));
     }
     const SharedTask<void> inFlight = m_refreshInFlight;
@@ -207,17 +248,11 @@ void UnreadMessageBadgeViewModel::syncCountsFromMessagesPage(std::optional<int> 
                                                              std::optional<int> replyCount)
 {
     m_droppedThroughSequence = m_requestSequence;
-    UnreadMessageBadgeCounts next = m_counts;
-    if (lightCount) {
-        next.lightCount = sanitizeCount(*lightCount);
-    }
-    if (privateMessageCount) {
-        next.privateMessageCount = sanitizeCount(*privateMessageCount);
-    }
-    if (replyCount) {
-        next.replyCount = sanitizeCount(*replyCount);
-    }
-    applyCounts(next);
+    const auto sanitized = [](std::optional<int> count) -> std::optional<int> {
+        return count ? std::optional<int>(sanitizeCount(*count)) : std::nullopt;
+    };
+    applyCounts(m_counts.copyWith(sanitized(lightCount), sanitized(replyCount),
+                                  sanitized(privateMessageCount)));
 }
 
 void UnreadMessageBadgeViewModel::setCountsForTesting(int privateMessage, int reply, int light,

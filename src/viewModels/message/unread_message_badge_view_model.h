@@ -17,7 +17,12 @@ class CurrentUserIdentityController;
 class QTimer;
 class UnreadMessageSchemaService;
 
-enum class UnreadMessageBadgeKind { privateMessage, reply, light, follow };
+enum class UnreadMessageBadgeKind { light, follow, reply, privateMessage };
+
+// "light", "follow", "reply" or "privateMessage".
+QString unreadMessageBadgeKindName(UnreadMessageBadgeKind kind);
+// "UnreadMessageBadgeKind." followed by the name.
+QString unreadMessageBadgeKindText(UnreadMessageBadgeKind kind);
 
 struct UnreadMessageBadgeEntry {
     UnreadMessageBadgeKind kind;
@@ -31,6 +36,10 @@ struct UnreadMessageBadgeEntry {
 // at once and then every interval; signed out the counts are zero and nothing is fetched. At most
 // one refresh runs; a result for a user who is no longer signed in, or older than counts handed
 // in by the messages page, is dropped. A failed refresh keeps the counts and logs.
+//
+// Counts belong to one account: when the puid changes to another one, the counts go to zero at
+// once, and a refresh still running for the old puid is followed, as soon as it ends, by one for
+// the new puid.
 class UnreadMessageBadgeViewModel final : public ChangeNotifier {
     Q_OBJECT
 
@@ -83,6 +92,8 @@ private:
     QMetaObject::Connection m_identityConnection;
     QMetaObject::Connection m_settingsConnection;
     SharedTask<void> m_refreshInFlight;
+    // The puid the refresh in flight was started for.
+    QString m_refreshPuid;
     QTimer* m_refreshTimer = nullptr;
     bool m_isRefreshing = false;
     int m_requestSequence = 0;

@@ -1,6 +1,7 @@
 #include "viewModels/user/current_user_profile_view_model.h"
 
 #include "auth/auth_session_manager.h"
+#include "auth/current_user_identity_resolver.h"
 #include "services/user_home/current_user_profile_http_service.h"
 #include "utils/detach.h"
 
@@ -16,6 +17,7 @@ CurrentUserProfileViewModel::CurrentUserProfileViewModel(AuthSessionManager& ses
     , m_service(service)
     , m_store(preferences)
     , m_signedIn(session.isLoggedIn())
+    , m_puid(loginPuid())
 {
     m_sessionConnection = connect(&session, &ChangeNotifier::changed, this,
                                   &CurrentUserProfileViewModel::handleAuthStateChanged);
@@ -54,17 +56,33 @@ QCoro::Task<> CurrentUserProfileViewModel::refreshProfile()
     if (!m_session.isLoggedIn()) {
         co_return;
     }
-    if (!isRefreshing()) {
-        m_refresh = SharedTask<void>(refreshInternal());
+    if (!m_refresh.isValid() || m_refresh.isDone() || m_refreshLogin != m_login) {
+        m_refreshLogin = m_login;
+        m_refresh = SharedTask<void>(refreshInternal(m_login));
     }
     // The copy keeps the shared state alive while this caller waits.
     const SharedTask<void> refresh = m_refresh;
     co_await refresh;
 }
 
-QCoro::Task<> CurrentUserProfileViewModel::refreshInternal()
+std::optional<QString> CurrentUserProfileViewModel::loginPuid() const
+{
+    if (!m_session.isLoggedIn()) {
+        return std::nullopt;
+    }
+    return CurrentUserIdentityResolver::resolveCurrentUserPuidFromCookies(
+        m_session.activeCookieHeader());
+}
+
+bool CurrentUserProfileViewModel::isCurrentLogin(quint64 login) const
+{
+    return login == m_login && m_session.isLoggedIn();
+}
+
+QCoro::Task<> CurrentUserProfileViewModel::refreshInternal(quint64 login)
 {
     QPointer<CurrentUserProfileViewModel> self(this);
+    ++m_runningRefreshes;
     notifyListeners();
     std::optional<CurrentUserProfile> fetched;
     QString error;
@@ -77,30 +95,38 @@ QCoro::Task<> CurrentUserProfileViewModel::refreshInternal()
     if (!self) {
         co_return;
     }
-    if (fetched && m_session.isLoggedIn()) {
-        // A sign-out while the fetch ran has already removed the profile: it stays removed.
+    --m_runningRefreshes;
+    if (fetched && isCurrentLogin(login)) {
         m_store.save(*fetched);
         m_profile = fetched;
     } else if (!fetched) {
         qWarning().noquote() << "Failed to refresh current user profile:" << error;
-        if (!m_profile && m_session.isLoggedIn()) {
+        if (!m_profile && isCurrentLogin(login)) {
             m_profile = m_store.load();
         }
     }
+    // A result for a login that has ended (a sign-out, or another account) is dropped: the
+    // next account never sees it, nor uses its euid.
     notifyListeners();
 }
 
 void CurrentUserProfileViewModel::handleAuthStateChanged()
 {
     const bool signedIn = m_session.isLoggedIn();
-    if (signedIn == m_signedIn) {
+    const std::optional<QString> puid = loginPuid();
+    if (signedIn == m_signedIn && puid == m_puid) {
         return;
     }
+    const bool switched = signedIn && m_signedIn;
     m_signedIn = signedIn;
+    m_puid = puid;
+    ++m_login;
+    if (!signedIn || switched) {
+        // Another account without a sign-out between counts as a sign-out first.
+        clearProfile();
+    }
     if (signedIn) {
         detach(refreshProfile(), this, QStringLiteral("refresh the current user profile"));
-    } else {
-        clearProfile();
     }
 }
 

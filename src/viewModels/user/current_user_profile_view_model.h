@@ -17,6 +17,12 @@ class PreferencesStore;
 // the profile, a sign-out removes it and its stored copy. The stored copy shows at start-up
 // until the forum answers; a failed fetch keeps what is shown (or falls back to the stored
 // copy) and only logs.
+//
+// A profile belongs to the login it was fetched for. Each sign-in starts a new login, and so
+// does a change of the login's puid without a sign-out between (a sign-out and a sign-in). A
+// refresh remembers its login; its result is stored and shown only while that login lasts, and
+// a refresh asked for under a later login sends its own request instead of joining the old one.
+// Within one login there is one request at a time.
 class CurrentUserProfileViewModel final : public ChangeNotifier {
     Q_OBJECT
 
@@ -31,7 +37,8 @@ public:
     QCoro::Task<> refreshProfile();
 
     const std::optional<CurrentUserProfile>& profile() const { return m_profile; }
-    bool isRefreshing() const { return m_refresh.isValid() && !m_refresh.isDone(); }
+    // A request is on its way, for this login or an earlier one.
+    bool isRefreshing() const { return m_runningRefreshes > 0; }
 
     // Tests set the profile directly; listeners hear of it.
     void setProfile(std::optional<CurrentUserProfile> profile)
@@ -44,8 +51,10 @@ public:
 
 private:
     QCoro::Task<> initializeInternal();
-    QCoro::Task<> refreshInternal();
+    QCoro::Task<> refreshInternal(quint64 login);
     void handleAuthStateChanged();
+    std::optional<QString> loginPuid() const;
+    bool isCurrentLogin(quint64 login) const;
     void clearProfile();
 
     AuthSessionManager& m_session;
@@ -54,6 +63,11 @@ private:
     SharedTask<void> m_initialization;
     SharedTask<void> m_refresh;
     bool m_signedIn = false;
+    std::optional<QString> m_puid;
+    // Counts the logins seen; the refresh in flight belongs to m_refreshLogin.
+    quint64 m_login = 0;
+    quint64 m_refreshLogin = 0;
+    int m_runningRefreshes = 0;
     std::optional<CurrentUserProfile> m_profile;
     QMetaObject::Connection m_sessionConnection;
 };

@@ -2,17 +2,16 @@
 
 #include "theme/app_icons.h"
 #include "theme/pelorand_theme_context.h"
+#include "utils/compact_count.h"
 
-#include <QFontMetricsF>
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace {
 
-constexpr double kPillHeight = 16;
-constexpr double kPillPadding = 4;
-constexpr double kPillGap = 2;
-// Between the envelope and the pills, so that their rings leave it whole.
-constexpr double kGlyphGap = 1;
+constexpr int kPillGap = 2;
+constexpr int kNarrowArea = 22;
+constexpr int kWideArea = 40;
 
 } // namespace
 
@@ -25,7 +24,8 @@ MessagesNavBadgeIcon::MessagesNavBadgeIcon(bool selected, QList<UnreadMessageBad
     setObjectName(selected ? QStringLiteral("messages-nav-badge-icon-selected")
                            : QStringLiteral("messages-nav-badge-icon"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kBoxWidth + 2 * kSideRoom, kBoxHeight + 2 * kTopRoom);
+    syncPills();
 }
 
 void MessagesNavBadgeIcon::setBadges(const QList<UnreadMessageBadgeEntry>& badges)
@@ -33,121 +33,113 @@ void MessagesNavBadgeIcon::setBadges(const QList<UnreadMessageBadgeEntry>& badge
     if (badges == m_badges) {
         return;
     }
+    const bool hadBadges = !m_badges.isEmpty();
     m_badges = badges;
-    update();
+    syncPills();
+    if (hadBadges != !m_badges.isEmpty()) {
+        // The icon moves between the centre and the box's corner.
+        update();
+    }
 }
 
 QString MessagesNavBadgeIcon::countText(int count)
 {
-    return count > 99 ? QStringLiteral("99+") : QString::number(count);
+    return formatCompactCount(count);
 }
 
-QColor MessagesNavBadgeIcon::pillColor(UnreadMessageBadgeKind kind, const ColorScheme& scheme)
+QColor MessagesNavBadgeIcon::pillColor(UnreadMessageBadgeKind kind)
 {
     switch (kind) {
-    case UnreadMessageBadgeKind::privateMessage:
-        return scheme.error;
-    case UnreadMessageBadgeKind::reply:
-        return scheme.tertiary;
     case UnreadMessageBadgeKind::light:
-        return scheme.primary;
+        return QColor(0xEF, 0x6C, 0x00);
     case UnreadMessageBadgeKind::follow:
-        return scheme.secondary;
+        return QColor(0x19, 0x76, 0xD2);
+    case UnreadMessageBadgeKind::reply:
+        return QColor(0xD3, 0x2F, 0x2F);
+    case UnreadMessageBadgeKind::privateMessage:
+        return QColor(0x6B, 0x72, 0x80);
     }
-    return scheme.error;
+    return QColor(0x6B, 0x72, 0x80);
 }
 
-QColor MessagesNavBadgeIcon::pillTextColor(UnreadMessageBadgeKind kind, const ColorScheme& scheme)
+QRectF MessagesNavBadgeIcon::boxRect() const
 {
-    switch (kind) {
-    case UnreadMessageBadgeKind::privateMessage:
-        return scheme.onError;
-    case UnreadMessageBadgeKind::reply:
-        return scheme.onTertiary;
-    case UnreadMessageBadgeKind::light:
-        return scheme.onPrimary;
-    case UnreadMessageBadgeKind::follow:
-        return scheme.onSecondary;
-    }
-    return scheme.onError;
-}
-
-QFont MessagesNavBadgeIcon::pillFont() const
-{
-    QFont font = PelorandThemeContext::font(this, TextRole::labelSmall);
-    font.setPixelSize(11);
-    font.setWeight(QFont::DemiBold);
-    return font;
+    return {double(kSideRoom), double(kTopRoom), double(kBoxWidth), double(kBoxHeight)};
 }
 
 QRectF MessagesNavBadgeIcon::iconRect() const
 {
-    return {(width() - kIconSize) / 2.0, (height() - kIconSize) / 2.0, double(kIconSize),
-            double(kIconSize)};
+    const QRectF box = boxRect();
+    if (m_badges.isEmpty()) {
+        return {box.center().x() - kIconSize / 2.0, box.center().y() - kIconSize / 2.0,
+                double(kIconSize), double(kIconSize)};
+    }
+    return {box.left(), box.bottom() - kIconSize, double(kIconSize), double(kIconSize)};
 }
 
-QRectF MessagesNavBadgeIcon::glyphRect() const
+QRectF MessagesNavBadgeIcon::pillAreaRect() const
 {
-    // The envelope fills the icon's box but for 2 at the sides and 4 above and below.
-    return iconRect().adjusted(2, 4, -2, -4);
+    if (m_badges.isEmpty()) {
+        return {};
+    }
+    const bool wide = m_badges.size() > 2;
+    const double width = wide ? kWideArea : kNarrowArea;
+    const double raise = wide ? 4 : 1;
+    const QRectF box = boxRect();
+    const double right = box.right() + kSideRoom;
+    return {right - width, box.top() - raise, width, box.height() + raise};
 }
 
 QList<QRectF> MessagesNavBadgeIcon::pillRects() const
 {
-    const QFontMetricsF metrics(pillFont());
-    QList<double> widths;
-    for (const UnreadMessageBadgeEntry& badge : m_badges) {
-        widths.append(std::max(kPillHeight, metrics.horizontalAdvance(countText(badge.count)) +
-                                                2 * kPillPadding));
-    }
-    // Beside the envelope, never over it: one row at the icon's top right, or a second row
-    // under it when the room beside the envelope runs out. A row still too long lets its pills
-    // overlap each other.
-    const double start = glyphRect().right() + kGlyphGap;
-    const double available = width() - 1.0 - start;
-    const auto rowWidth = [&widths](qsizetype from, qsizetype to) {
-        double total = 0;
-        for (qsizetype i = from; i < to; ++i) {
-            total += widths.at(i) + (i > from ? kPillGap : 0);
-        }
-        return total;
-    };
-    qsizetype firstRow = widths.size();
-    if (rowWidth(0, widths.size()) > available) {
-        firstRow = 1;
-        while (firstRow < widths.size() && rowWidth(0, firstRow + 1) <= available) {
-            ++firstRow;
-        }
-        firstRow = std::max(firstRow, (widths.size() + 1) / 2);
-    }
-    const double top = std::max(0.0, iconRect().top() - 4);
     QList<QRectF> rects;
-    const auto placeRow = [&](qsizetype from, qsizetype to, double y) {
-        const double total = rowWidth(from, to);
-        const double overlap =
-            total > available && to - from > 1 ? (total - available) / double(to - from - 1) : 0;
-        double x = start;
-        for (qsizetype i = from; i < to; ++i) {
-            rects.append(QRectF(x, y, widths.at(i), kPillHeight));
-            x += widths.at(i) + kPillGap - overlap;
-        }
-    };
-    placeRow(0, firstRow, top);
-    placeRow(firstRow, widths.size(), top + kPillHeight);
+    for (const MessagesNavBadgePill* pill : m_pills) {
+        rects.append(QRectF(pill->geometry()));
+    }
     return rects;
 }
 
-QList<QRectF> MessagesNavBadgeIcon::countRects() const
+void MessagesNavBadgeIcon::syncPills()
 {
-    QList<QRectF> rects = pillRects();
-    // A pill that the next one in its row overlaps shows its count in the part left free.
-    for (qsizetype i = 0; i + 1 < rects.size(); ++i) {
-        const QRectF& next = rects.at(i + 1);
-        if (qFuzzyCompare(next.top(), rects.at(i).top()) && next.left() < rects.at(i).right()) {
-            rects[i].setRight(next.left());
-        }
+    while (m_pills.size() > m_badges.size()) {
+        delete m_pills.takeLast();
     }
-    return rects;
+    while (m_pills.size() < m_badges.size()) {
+        auto* pill = new MessagesNavBadgePill(this);
+        pill->show();
+        m_pills.append(pill);
+    }
+    for (qsizetype i = 0; i < m_badges.size(); ++i) {
+        m_pills.at(i)->setEntry(m_badges.at(i));
+    }
+    if (m_pills.isEmpty()) {
+        return;
+    }
+    // A wrap aligned to the end: pills fill a row while they fit, each row flush right.
+    const QRectF area = pillAreaRect();
+    const int areaWidth = int(area.width());
+    QList<QList<MessagesNavBadgePill*>> rows(1);
+    int used = 0;
+    for (MessagesNavBadgePill* pill : m_pills) {
+        const int width = pill->preferredWidth();
+        if (!rows.last().isEmpty() && used + kPillGap + width > areaWidth) {
+            rows.append(QList<MessagesNavBadgePill*>());
+            used = 0;
+        }
+        used += (rows.last().isEmpty() ? 0 : kPillGap) + width;
+        rows.last().append(pill);
+    }
+    int top = int(area.top());
+    for (const QList<MessagesNavBadgePill*>& row : rows) {
+        int right = int(area.right());
+        for (qsizetype i = row.size() - 1; i >= 0; --i) {
+            MessagesNavBadgePill* pill = row.at(i);
+            const int width = pill->preferredWidth();
+            pill->setGeometry(right - width, top, width, MessagesNavBadgePill::kHeight);
+            right -= width + kPillGap;
+        }
+        top += MessagesNavBadgePill::kHeight + kPillGap;
+    }
 }
 
 void MessagesNavBadgeIcon::paintEvent(QPaintEvent*)
@@ -155,22 +147,53 @@ void MessagesNavBadgeIcon::paintEvent(QPaintEvent*)
     const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
     const QColor iconColor = m_selected ? scheme.onSecondaryContainer : scheme.onSurfaceVariant;
     appIcons::paint(painter, iconRect(), m_selected ? appIcons::email : appIcons::emailOutline,
                     iconColor, kIconSize);
+}
 
-    const QList<QRectF> rects = pillRects();
-    const QList<QRectF> counts = countRects();
-    painter.setFont(pillFont());
-    for (int i = 0; i < rects.size(); ++i) {
-        const UnreadMessageBadgeEntry& badge = m_badges.at(i);
-        const QRectF& pill = rects.at(i);
-        // A ring in the panel's colour keeps overlapping pills apart.
-        painter.setPen(QPen(scheme.surfaceContainerLow, 1.5));
-        painter.setBrush(pillColor(badge.kind, scheme));
-        painter.drawRoundedRect(pill, kPillHeight / 2, kPillHeight / 2);
-        painter.setPen(pillTextColor(badge.kind, scheme));
-        painter.drawText(counts.at(i), Qt::AlignCenter, countText(badge.count));
+MessagesNavBadgePill::MessagesNavBadgePill(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void MessagesNavBadgePill::setEntry(const UnreadMessageBadgeEntry& entry)
+{
+    if (entry == m_entry) {
+        return;
     }
+    m_entry = entry;
+    setObjectName(QStringLiteral("messages-nav-badge-") + unreadMessageBadgeKindName(entry.kind));
+    update();
+}
+
+QFont MessagesNavBadgePill::countFont()
+{
+    QFont font = PelorandThemeContext::font(nullptr, TextRole::labelSmall);
+    font.setPixelSize(8);
+    font.setWeight(QFont::ExtraBold);
+    return font;
+}
+
+int MessagesNavBadgePill::preferredWidth() const
+{
+    const QFontMetrics metrics(countFont());
+    return std::max(kMinWidth, metrics.horizontalAdvance(text()) + 2 * kPadding);
+}
+
+void MessagesNavBadgePill::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor border = Qt::white;
+    border.setAlphaF(0.8);
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(MessagesNavBadgeIcon::pillColor(m_entry.kind));
+    painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    painter.setPen(Qt::white);
+    painter.setFont(countFont());
+    painter.drawText(rect(), Qt::AlignCenter, text());
 }

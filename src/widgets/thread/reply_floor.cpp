@@ -56,11 +56,6 @@ bool sameCardContent(const ReplyFloorConfig& a, const ReplyFloorConfig& b)
 
 } // namespace
 
-QString formatCompactCount(int count)
-{
-    return count >= 100 ? QStringLiteral("99+") : QString::number(count);
-}
-
 ReplyFloor::ReplyFloor(AppContext& context, ReplyFloorConfig config, QWidget* parent)
     : QWidget(parent)
     , m_context(context)

@@ -2,6 +2,7 @@
 
 #include "models/author_identity.h"
 #include "models/thread/single_reply_floor.h"
+#include "utils/compact_count.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -47,10 +48,6 @@ struct ReplyFloorConfig {
     std::optional<QString> currentUserPuid;
     std::optional<QString> hiddenQuotePid;
 };
-
-// The count shown on count chips: up to 99 the number, from 100 "99+". Also the count of the
-// "me" page.
-QString formatCompactCount(int count);
 
 // The card of one reply: author header with the header actions, quote, visibility banner,
 // post body, inline video and action row. Its object name is the key prefix, "-" and the pid.

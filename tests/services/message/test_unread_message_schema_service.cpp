@@ -5,9 +5,12 @@
 #include "services/message/unread_message_schema_service.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_user_routes.h"
+#include "support/hostile_json.h"
 #include "support/task_runner.h"
 
 #include <QTest>
+
+#include <climits>
 
 Q_DECLARE_METATYPE(UnreadMessageBadgeCounts)
 
@@ -52,6 +55,28 @@ private Q_SLOTS:
             << UnreadMessageBadgeCounts{} << "Invalid unread message badge payload schema list.";
         QTest::newRow("root list") << QByteArray("[1]") << UnreadMessageBadgeCounts{}
                                    << "Invalid unread message badge payload root object.";
+        // Hostile bodies: a value or the sentence ("decoder": the JSON layer refuses the body);
+        // a count that does not fit is capped, never negative.
+        const auto list = [](const QByteArray& count) {
+            return QByteArray(R"("status":200,"result":{"schema_list":[{"msg_type":1,)"
+                              R"("unread_count":)" +
+                              count + R"(},{"msg_type":3,"unread_count":2}]})");
+        };
+        const auto braced = [](const QByteArray& members) {
+            return QByteArray('{' + members + '}');
+        };
+        QTest::newRow("deep value, then the keys")
+            << objectWithDeepMember(list("4")) << UnreadMessageBadgeCounts{} << "decoder";
+        QTest::newRow("count 1e400")
+            << braced(list("1e400")) << UnreadMessageBadgeCounts{} << "decoder";
+        QTest::newRow("count 2^64") << braced(list("18446744073709551616"))
+                                    << UnreadMessageBadgeCounts{INT_MAX, 0, 2, 0} << "";
+        QTest::newRow("count of 20 digits")
+            << braced(list("-99999999999999999999")) << UnreadMessageBadgeCounts{0, 0, 2, 0} << "";
+        QTest::newRow("not JSON") << QByteArray("{\"status\":200,") << UnreadMessageBadgeCounts{}
+                                  << "decoder";
+        QTest::newRow("8 MB of padding") << QByteArray(QByteArray(8 << 20, ' ') + braced(list("4")))
+                                         << UnreadMessageBadgeCounts{4, 0, 2, 0} << "";
     }
 
     void schema()
@@ -64,6 +89,8 @@ private Q_SLOTS:
             QVERIFY(error.isEmpty());
         } catch (const JsonFormatException& failure) {
             QCOMPARE(QString::fromUtf8(failure.what()), error);
+        } catch (const std::exception&) {
+            QCOMPARE(error, QStringLiteral("decoder"));
         }
     }
 

@@ -5,6 +5,7 @@
 #include "services/user_home/current_user_profile_http_service.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_user_routes.h"
+#include "support/hostile_json.h"
 #include "support/task_runner.h"
 
 #include <QTest>
@@ -94,6 +95,61 @@ private Q_SLOTS:
         QFETCH(int, count);
         const QByteArray body = "{\"code\":1,\"data\":{\"simpleReddots\":" + reddots + "}}";
         QCOMPARE(parsePrivateMessageUnreadCountFromBody(body), count);
+    }
+
+    // Both readers over one hostile body: a value or their format sentence ("decoder": the JSON
+    // layer refuses the body), never a negative count.
+    void hostileBodies_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("profileError");
+        QTest::addColumn<int>("count");
+        const auto body = [](const QByteArray& euid, const QByteArray& content) {
+            return QByteArray(R"("code":1,"data":{"euid":)" + euid +
+                              R"(,"userInfo":{"username":"a","header":"h"},)"
+                              R"("simpleReddots":[{"sub":[{"id":"pc_pLetter","content":)" +
+                              content + "}]}]}");
+        };
+        const auto braced = [](const QByteArray& members) {
+            return QByteArray('{' + members + '}');
+        };
+        QTest::newRow("deep value, then the keys")
+            << objectWithDeepMember(body("5", "3")) << "decoder" << -1;
+        QTest::newRow("euid 1e400") << braced(body("1e400", "3")) << "decoder" << -1;
+        QTest::newRow("euid 2^64") << braced(body("18446744073709551616", "3"))
+                                   << "Invalid current user profile field: euid." << 3;
+        QTest::newRow("euid 12.9") << braced(body("12.9", "3")) << "" << 3;
+        QTest::newRow("count of 20 digits") << braced(body("5", "99999999999999999999")) << "" << 0;
+        QTest::newRow("count of 20 digits as text")
+            << braced(body("5", "\"-99999999999999999999\"")) << "" << 0;
+        QTest::newRow("not JSON") << QByteArray("<html>502</html>") << "decoder" << -1;
+        QTest::newRow("8 MB of padding")
+            << QByteArray(QByteArray(8 << 20, ' ') + braced(body("5", "3"))) << "" << 3;
+    }
+
+    void hostileBodies()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, profileError);
+        QFETCH(int, count);
+        const auto sentence = [](const std::exception& failure) {
+            return dynamic_cast<const JsonFormatException*>(&failure)
+                       ? QString::fromUtf8(failure.what())
+                       : QStringLiteral("decoder");
+        };
+        try {
+            const CurrentUserProfile profile = parseCurrentUserProfileFromBody(body, 1);
+            QVERIFY2(profileError.isEmpty(), qPrintable(profileError));
+            QVERIFY(profile.euid == 5 || profile.euid == 12);
+        } catch (const std::exception& failure) {
+            QCOMPARE(sentence(failure), profileError);
+        }
+        try {
+            QCOMPARE(parsePrivateMessageUnreadCountFromBody(body), count);
+        } catch (const std::exception& failure) {
+            QCOMPARE(count, -1);
+            QCOMPARE(sentence(failure), QStringLiteral("decoder"));
+        }
     }
 
     void fetchesTheSignedInUser()

@@ -4,6 +4,7 @@
 #include "services/message/unread_message_schema_service.h"
 #include "services/thread/reply_page_locator_cache_service.h"
 #include "services/user_home/current_user_profile_http_service.h"
+#include "support/fake_answer_gate.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_user_routes.h"
 #include "support/manual_clock.h"
@@ -40,6 +41,16 @@ private:
     int schemaRequests() const
     {
         return int(m_forum.server().findRequests(m_forum.endpoints().gamesApiHost).size());
+    }
+
+    int schemaRequestsFor(const QString& puid) const
+    {
+        int count = 0;
+        for (const FakeHttpRequest& request :
+             m_forum.server().findRequests(m_forum.endpoints().gamesApiHost)) {
+            count += request.queryValue(QStringLiteral("puid")) == puid ? 1 : 0;
+        }
+        return count;
     }
 
     void signIn(const QString& puid = QStringLiteral("24681357"))
@@ -181,6 +192,72 @@ private Q_SLOTS:
         m_badges->syncCountsFromMessagesPage(3, std::nullopt, -2);
         QCOMPARE(m_badges->lastError(), std::nullopt);
         QCOMPARE(m_badges->counts(), (UnreadMessageBadgeCounts{3, 1, 0, 2}));
+    }
+
+    // Counts belong to one account: a switch zeroes them at once; a refresh still running for
+    // the old account is dropped and followed by one for the new account as soon as it ends.
+    void accountSwitch_data()
+    {
+        QTest::addColumn<bool>("duringRefresh");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("during a refresh") << true << 60;
+        QTest::newRow("during a refresh, interval 0") << true << 0;
+        QTest::newRow("no refresh running") << false << 60;
+        QTest::newRow("no refresh running, interval 0") << false << 0;
+    }
+
+    void accountSwitch()
+    {
+        QFETCH(bool, duringRefresh);
+        QFETCH(int, interval);
+        const QString second = QStringLiteral("13572468");
+        FakeUserAccount account;
+        account.avatarUrl = QStringLiteral("http://img.vizu.test/avatars/second.png");
+        account.lightCount = 9;
+        m_user->otherAccounts.insert(second, account);
+        const auto gate = std::make_shared<FakeAnswerGate>();
+        if (duringRefresh) {
+            m_user->schemaGate = gate;
+        }
+        runTask(m_settings->updateUnreadMessageBadgeRefreshIntervalSeconds(interval));
+        QList<UnreadMessageBadgeCounts> shown;
+        const QObject scope;
+        connect(m_badges.get(), &ChangeNotifier::changed, &scope,
+                [&shown, this] { shown.append(m_badges->counts()); });
+
+        signIn();
+        if (duringRefresh) {
+            QTRY_COMPARE(schemaRequestsFor(QStringLiteral("24681357")), 1);
+        } else {
+            QTRY_COMPARE(m_badges->counts(), (UnreadMessageBadgeCounts{150, 1, 0, 2}));
+            QTRY_VERIFY(!m_badges->isRefreshing());
+        }
+        shown.clear();
+        signIn(second);
+        QCOMPARE(m_badges->counts(), UnreadMessageBadgeCounts());
+        if (duringRefresh) {
+            QCOMPARE(schemaRequestsFor(second), 0);
+            gate->release();
+        }
+        QTRY_COMPARE(m_badges->counts(), (UnreadMessageBadgeCounts{9, 0, 0, 0}));
+        QTRY_VERIFY(!m_badges->isRefreshing());
+        QCOMPARE(schemaRequestsFor(second), 1);
+        // The old account's counts never showed for the new one.
+        for (const UnreadMessageBadgeCounts& counts : std::as_const(shown)) {
+            QVERIFY(counts.lightCount != 150);
+        }
+        QCOMPARE(m_badges->refreshTimerIntervalSeconds(),
+                 interval > 0 ? std::optional<int>(interval) : std::nullopt);
+    }
+
+    void countsCopyAndHash()
+    {
+        const UnreadMessageBadgeCounts counts{1, 2, 3, 4};
+        QCOMPARE(counts.copyWith(7, std::nullopt, 9), (UnreadMessageBadgeCounts{7, 2, 3, 9}));
+        QCOMPARE(counts.copyWith(std::nullopt, 5, std::nullopt),
+                 (UnreadMessageBadgeCounts{1, 2, 5, 4}));
+        QCOMPARE(qHash(counts), qHash(UnreadMessageBadgeCounts{1, 2, 3, 4}));
+        QVERIFY(qHash(counts) != qHash(UnreadMessageBadgeCounts{1, 3, 3, 4}));
     }
 };
 

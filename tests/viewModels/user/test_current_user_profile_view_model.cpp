@@ -1,6 +1,7 @@
 #include "auth/auth_session_manager.h"
 #include "platform/in_memory_secure_store.h"
 #include "services/user_home/current_user_profile_http_service.h"
+#include "support/fake_answer_gate.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_user_routes.h"
 #include "support/task_runner.h"
@@ -38,11 +39,11 @@ private:
     std::unique_ptr<CurrentUserProfileHttpService> m_service;
     std::unique_ptr<CurrentUserProfileViewModel> m_model;
 
-    void signIn()
+    void signIn(const QString& puid = QStringLiteral("24681357"))
     {
         AuthCookieEntry cookie;
         cookie.name = QStringLiteral("u");
-        cookie.value = QStringLiteral("24681357|x");
+        cookie.value = puid + QStringLiteral("|x");
         cookie.domain = m_forum.endpoints().forumDomain;
         runTask(m_session->saveLoginCookieEntries({cookie}));
     }
@@ -153,6 +154,53 @@ private Q_SLOTS:
         signIn();
         QCOMPARE(reddotRequests(), before);
         QVERIFY(!m_model->isRefreshing());
+    }
+
+    // A refresh belongs to the login it started under: when it ends after a switch to another
+    // account, or after a sign-out, nothing of it is stored or shown; the new account's own
+    // refresh is sent at once and kept.
+    void aRefreshOfAnEndedLoginIsDropped_data()
+    {
+        QTest::addColumn<bool>("switchAccount");
+        QTest::newRow("another account") << true;
+        QTest::newRow("signed out") << false;
+    }
+
+    void aRefreshOfAnEndedLoginIsDropped()
+    {
+        QFETCH(bool, switchAccount);
+        FakeUserAccount second;
+        second.username = QStringLiteral("第二账号");
+        second.euid = 777;
+        second.avatarUrl = QStringLiteral("http://img.vizu.test/avatars/second.png");
+        m_user->otherAccounts.insert(QStringLiteral("13572468"), second);
+        const auto gate = std::make_shared<FakeAnswerGate>();
+        m_user->reddotGate = gate;
+        m_model = makeModel();
+        runTask(m_model->initialize());
+
+        signIn();
+        QTRY_COMPARE(reddotRequests(), 1);
+        if (switchAccount) {
+            signIn(QStringLiteral("13572468"));
+            QCOMPARE(m_model->profile(), std::nullopt);
+            // Its own request, not the first account's.
+            QTRY_COMPARE(reddotRequests(), 2);
+            QTRY_VERIFY(m_model->profile().has_value());
+            QCOMPARE(m_model->profile()->username, second.username);
+        } else {
+            runTask(m_session->clearLoginCookies());
+        }
+        gate->release();
+        QTRY_VERIFY(!m_model->isRefreshing());
+        if (switchAccount) {
+            QCOMPARE(m_model->profile()->euid, qint64(777));
+            QCOMPARE(CurrentUserProfileStore(m_preferences).load()->username, second.username);
+            QCOMPARE(reddotRequests(), 2);
+        } else {
+            QCOMPARE(m_model->profile(), std::nullopt);
+            QCOMPARE(CurrentUserProfileStore(m_preferences).load(), std::nullopt);
+        }
     }
 };
 

@@ -1,11 +1,12 @@
 #include "theme/pelorand_theme_context.h"
 #include "widgets/navigation/messages_nav_badge_icon.h"
 
-#include <QFontMetricsF>
 #include <QImage>
 #include <QTest>
 
 namespace {
+
+using Kind = UnreadMessageBadgeKind;
 
 int pixelsOf(const QImage& image, const QColor& color)
 {
@@ -30,96 +31,84 @@ private Q_SLOTS:
     {
         MessagesNavBadgeIcon icon(false, {});
         QVERIFY(icon.pillRects().isEmpty());
+        QVERIFY(icon.pillAreaRect().isEmpty());
+        // The icon alone, centred in the box.
+        QCOMPARE(icon.iconRect().center(), icon.boxRect().center());
         const ColorScheme scheme = PelorandThemeContext::colorScheme(&icon);
         const QImage image = icon.grab().toImage();
-        QCOMPARE(pixelsOf(image, scheme.error), 0);
         QVERIFY(pixelsOf(image, scheme.onSurfaceVariant) > 0);
         QCOMPARE(icon.objectName(), QStringLiteral("messages-nav-badge-icon"));
     }
 
-    void withBadges()
+    // The box, the pill area, each pill's box, name and colour, for one to four single-digit
+    // counts.
+    void geometryAndColours_data()
     {
-        MessagesNavBadgeIcon icon(true, {{UnreadMessageBadgeKind::privateMessage, 5},
-                                         {UnreadMessageBadgeKind::reply, 100}});
-        QCOMPARE(icon.objectName(), QStringLiteral("messages-nav-badge-icon-selected"));
-        const QList<QRectF> pills = icon.pillRects();
-        QCOMPARE(pills.size(), 2);
-        // At the icon's top right beside the envelope, the second below the first, inside the
-        // widget.
-        const QRectF box = icon.iconRect();
-        QVERIFY(pills[0].top() < box.top());
-        QVERIFY(pills[0].left() > icon.glyphRect().right());
-        QVERIFY(pills[1].top() >= pills[0].bottom());
-        QVERIFY(pills[1].right() > box.right());
-        QVERIFY(QRectF(icon.rect()).contains(pills[1]));
-        QVERIFY(pills[1].width() > pills[0].width());
-        // One pill starts right beside the envelope.
-        const MessagesNavBadgeIcon one(false, {{UnreadMessageBadgeKind::follow, 1}});
-        QCOMPARE(one.pillRects().constFirst().left(), one.glyphRect().right() + 1);
-
-        const ColorScheme scheme = PelorandThemeContext::colorScheme(&icon);
-        const QImage image = icon.grab().toImage();
-        QVERIFY(pixelsOf(image, scheme.error) > 20);
-        QVERIFY(pixelsOf(image, scheme.tertiary) > 20);
-        QVERIFY(pixelsOf(image, scheme.onSecondaryContainer) > 0);
-
-        icon.setBadges({});
-        QVERIFY(icon.pillRects().isEmpty());
+        QTest::addColumn<QList<Kind>>("kinds");
+        QTest::addColumn<QRectF>("area");
+        QTest::addColumn<QList<QRectF>>("pills");
+        QTest::newRow("one") << QList<Kind>{Kind::reply} << QRectF(26, 3, 22, 35)
+                             << QList<QRectF>{{33, 3, 15, 13}};
+        QTest::newRow("two") << QList<Kind>{Kind::privateMessage, Kind::light}
+                             << QRectF(26, 3, 22, 35)
+                             << QList<QRectF>{{33, 3, 15, 13}, {33, 18, 15, 13}};
+        QTest::newRow("three") << QList<Kind>{Kind::privateMessage, Kind::reply, Kind::follow}
+                               << QRectF(8, 0, 40, 38)
+                               << QList<QRectF>{{16, 0, 15, 13}, {33, 0, 15, 13}, {33, 15, 15, 13}};
+        QTest::newRow("four")
+            << QList<Kind>{Kind::privateMessage, Kind::reply, Kind::light, Kind::follow}
+            << QRectF(8, 0, 40, 38)
+            << QList<QRectF>{{16, 0, 15, 13}, {33, 0, 15, 13}, {16, 15, 15, 13}, {33, 15, 15, 13}};
     }
 
-    void manyBadgesStayInside()
+    void geometryAndColours()
     {
-        MessagesNavBadgeIcon icon(false, {{UnreadMessageBadgeKind::privateMessage, 999},
-                                          {UnreadMessageBadgeKind::reply, 999},
-                                          {UnreadMessageBadgeKind::light, 999},
-                                          {UnreadMessageBadgeKind::follow, 999}});
+        QFETCH(QList<Kind>, kinds);
+        QFETCH(QRectF, area);
+        QFETCH(QList<QRectF>, pills);
+        QList<UnreadMessageBadgeEntry> badges;
+        for (qsizetype i = 0; i < kinds.size(); ++i) {
+            badges.append({kinds.at(i), int(i) + 1});
+        }
+        MessagesNavBadgeIcon icon(true, badges);
+        QCOMPARE(icon.size(), QSize(48, 42));
+        QCOMPARE(icon.boxRect(), QRectF(3, 4, 42, 34));
+        // The icon at the box's bottom left.
+        QCOMPARE(icon.iconRect(), QRectF(3, 14, 24, 24));
+        QCOMPARE(icon.pillAreaRect(), area);
+        QCOMPARE(icon.pillRects(), pills);
+
+        const QMap<Kind, QColor> colours{{Kind::light, QColor(0xEF6C00)},
+                                         {Kind::follow, QColor(0x1976D2)},
+                                         {Kind::reply, QColor(0xD32F2F)},
+                                         {Kind::privateMessage, QColor(0x6B7280)}};
+        const QImage image = icon.grab().toImage();
+        for (qsizetype i = 0; i < kinds.size(); ++i) {
+            const MessagesNavBadgePill* pill = icon.findChild<MessagesNavBadgePill*>(
+                QStringLiteral("messages-nav-badge-") + unreadMessageBadgeKindName(kinds.at(i)));
+            QVERIFY(pill);
+            QCOMPARE(pill->text(), QString::number(i + 1));
+            const QPoint inside(int(pills.at(i).left()) + 3, int(pills.at(i).center().y()));
+            QCOMPARE(image.pixelColor(inside).rgb(), colours.value(kinds.at(i)).rgb());
+        }
+    }
+
+    void countsChangeInPlace()
+    {
+        MessagesNavBadgeIcon icon(false, {{Kind::light, 5}});
+        const QSize size = icon.size();
+        icon.setBadges({{Kind::light, 150}, {Kind::follow, 7}});
+        QCOMPARE(icon.size(), size);
+        QCOMPARE(icon.pills().size(), 2);
+        QCOMPARE(icon.pills().at(0)->text(), QStringLiteral("99+"));
+        // A wide count makes its pill wider than the least width; both stay inside the widget.
+        QVERIFY(icon.pillRects().at(0).width() > MessagesNavBadgePill::kMinWidth);
         for (const QRectF& pill : icon.pillRects()) {
             QVERIFY(QRectF(icon.rect()).contains(pill));
         }
-    }
-
-    // However many badges and whatever their counts, no pill covers the envelope and every pill
-    // stays inside the widget; up to four short counts, each is written whole where no other
-    // pill lies.
-    void badgesLeaveTheEnvelopeFree_data()
-    {
-        QTest::addColumn<QList<int>>("counts");
-        QTest::addColumn<bool>("readable");
-        QTest::newRow("one") << QList<int>{3} << true;
-        QTest::newRow("two") << QList<int>{2, 5} << true;
-        QTest::newRow("two, one wide") << QList<int>{5, 100} << true;
-        QTest::newRow("four") << QList<int>{2, 5, 3, 1} << true;
-        QTest::newRow("four wide") << QList<int>{999, 999, 999, 999} << false;
-    }
-
-    void badgesLeaveTheEnvelopeFree()
-    {
-        QFETCH(QList<int>, counts);
-        QFETCH(bool, readable);
-        const QList<UnreadMessageBadgeKind> kinds{
-            UnreadMessageBadgeKind::privateMessage, UnreadMessageBadgeKind::reply,
-            UnreadMessageBadgeKind::light, UnreadMessageBadgeKind::follow};
-        QList<UnreadMessageBadgeEntry> badges;
-        for (qsizetype i = 0; i < counts.size(); ++i) {
-            badges.append({kinds.at(i), counts.at(i)});
-        }
-        const MessagesNavBadgeIcon icon(false, badges);
-        const QList<QRectF> pills = icon.pillRects();
-        const QList<QRectF> written = icon.countRects();
-        QCOMPARE(pills.size(), counts.size());
-        const QFontMetricsF metrics(icon.pillFont());
-        for (qsizetype i = 0; i < pills.size(); ++i) {
-            QVERIFY2(!pills.at(i).intersects(icon.glyphRect()), qPrintable(QString::number(i)));
-            QVERIFY(QRectF(icon.rect()).contains(pills.at(i)));
-            if (!readable) {
-                continue;
-            }
-            QVERIFY(written.at(i).width() >=
-                    metrics.horizontalAdvance(MessagesNavBadgeIcon::countText(counts.at(i))));
-            for (qsizetype j = i + 1; j < pills.size(); ++j) {
-                QVERIFY(!written.at(i).intersects(pills.at(j)));
-            }
-        }
+        icon.setBadges({});
+        QVERIFY(icon.pills().isEmpty());
+        QVERIFY(!icon.findChild<MessagesNavBadgePill*>());
     }
 
     void countText_data()
@@ -136,6 +125,19 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(QString, text);
         QCOMPARE(MessagesNavBadgeIcon::countText(count), text);
+    }
+
+    void kindOrderAndText()
+    {
+        const QList<Kind> order{Kind::light, Kind::follow, Kind::reply, Kind::privateMessage};
+        const QStringList texts{QStringLiteral("UnreadMessageBadgeKind.light"),
+                                QStringLiteral("UnreadMessageBadgeKind.follow"),
+                                QStringLiteral("UnreadMessageBadgeKind.reply"),
+                                QStringLiteral("UnreadMessageBadgeKind.privateMessage")};
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            QCOMPARE(int(order.at(i)), int(i));
+            QCOMPARE(unreadMessageBadgeKindText(order.at(i)), texts.at(i));
+        }
     }
 };
 
