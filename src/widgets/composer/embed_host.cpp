@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 #include <unordered_set>
 #include <utility>
 
@@ -157,6 +158,7 @@ void EmbedHost::handleContentsChange(int position, int removed, int added)
 {
     // An edit may change the width of an embed's line.
     m_measureAll = true;
+    placeFrom(position);
     if (!m_needsRescan) {
         if (removed > 0) {
             m_needsRescan = true;
@@ -426,6 +428,7 @@ void EmbedHost::layoutDirty()
     }
     // Lays out the characters whose height changed, and what lies between them.
     m_controller->document()->markContentsDirty(m_dirtyFrom, m_dirtyTo - m_dirtyFrom);
+    placeFrom(m_dirtyFrom);
     m_dirtyFrom = -1;
     m_dirtyTo = -1;
 }
@@ -436,11 +439,24 @@ void EmbedHost::place()
     QAbstractTextDocumentLayout* layout = document->documentLayout();
     const QPoint scroll(m_edit->horizontalScrollBar()->value(),
                         m_edit->verticalScrollBar()->value());
+    if (scroll != m_placedScroll) {
+        m_placedScroll = scroll;
+        m_placeFrom = 0;
+    }
+    // What lies before the first change stands where it stood: a pass that built cards at the
+    // end of a long document places those, not every card above them again.
+    const int from = m_placeFrom <= 0 || m_placeFrom == std::numeric_limits<int>::max()
+                         ? m_placeFrom
+                         : document->findBlock(m_placeFrom).position();
+    m_placeFrom = std::numeric_limits<int>::max();
     for (auto& [id, slot] : m_slots) {
         if (!slot.view) {
             continue;
         }
         const int position = slot.cursor.position();
+        if (position < from && !slot.view->isHidden()) {
+            continue;
+        }
         const QTextBlock block = document->findBlock(position);
         const QRectF box = layout->blockBoundingRect(block);
         QPointF at = box.topLeft();
@@ -462,6 +478,11 @@ void EmbedHost::place()
     }
 }
 
+void EmbedHost::placeFrom(int position)
+{
+    m_placeFrom = std::min(m_placeFrom, std::max(0, position));
+}
+
 void EmbedHost::showSelection()
 {
     const ComposerSelection selection = m_controller->selection();
@@ -479,6 +500,7 @@ bool EmbedHost::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_viewport) {
         if (event->type() == QEvent::Resize) {
+            placeFrom(0);
             scheduleSync();
         }
         return false;

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QTextCursor>
@@ -102,6 +103,8 @@ private:
     void remeasure();
     void layoutDirty();
     void place();
+    // Views from the position on are placed again at the next placement.
+    void placeFrom(int position);
     void showSelection();
     qsizetype slotOffset(const Slot& slot) const;
 
@@ -120,6 +123,10 @@ private:
     qreal m_measuredTextWidth = -1;
     // The range of characters whose height changed, not yet laid out; from < 0 when none.
     int m_dirtyFrom = -1;
+    // Views at or after this position may stand somewhere else since the last placement
+    // (INT_MAX: none moved); the layout above a change stays where it was.
+    int m_placeFrom = 0;
+    QPoint m_placedScroll;
     int m_dirtyTo = -1;
     bool m_syncScheduled = false;
     bool m_syncing = false;

@@ -395,6 +395,53 @@ private Q_SLOTS:
         QVERIFY(!screen.find(u"composer-unsupported-remove-button"_s));
     }
 
+    // Cards follow their characters when what is above them changes, and stay put when an
+    // edit is below them.
+    void cardsFollowEditsAboveThemOnly()
+    {
+        EditorOnScreen screen;
+        QString delta = u"["_s;
+        for (int i = 0; i < 3; ++i) {
+            delta += u"{\"insert\":\"line %1\\n\"},{\"insert\":{\"divider\":\"hr\"}},"
+                     "{\"insert\":\"\\n\"},"_s.arg(i);
+        }
+        delta += u"{\"insert\":\"end\\n\"}]"_s;
+        screen.show(delta);
+        QTRY_VERIFY(screen.settled());
+        const auto topsNow = [&screen] {
+            QList<int> result;
+            for (const ComposerEmbed& embed : screen.controller.embeds()) {
+                BlockEmbedFrame* view = screen.host()->viewAt(embed.offset);
+                result.append(view && view->isVisible() ? view->y() : -1);
+            }
+            return result;
+        };
+        const QList<int> before = topsNow();
+        QCOMPARE(before.size(), 3);
+        QVERIFY(!before.contains(-1));
+
+        // Typing on the last line moves nothing.
+        screen.controller.setSelection(
+            ComposerSelection::collapsed(screen.controller.length() - 1));
+        QTest::keyClicks(screen.editor->textEdit(), u"xyz"_s);
+        QTRY_VERIFY(screen.settled());
+        QCOMPARE(topsNow(), before);
+
+        // A line added between the first and the second card moves the two below it.
+        screen.controller.setSelection(
+            ComposerSelection::collapsed(screen.controller.embeds()[1].offset - 1));
+        QTest::keyClick(screen.editor->textEdit(), Qt::Key_Return);
+        QTRY_VERIFY(screen.settled());
+        QTRY_VERIFY(topsNow()[1] > before[1]);
+        const QList<int> after = topsNow();
+        QCOMPARE(after[0], before[0]);
+        QCOMPARE(after[2] - before[2], after[1] - before[1]);
+
+        // And removing it brings them back.
+        QTest::keyClick(screen.editor->textEdit(), Qt::Key_Backspace);
+        QTRY_COMPARE(topsNow(), before);
+    }
+
     void thousandsOfEmbedsOpenWithoutALongStall()
     {
         std::vector<QuillOp> ops;
