@@ -6,6 +6,7 @@
 #include "fake_video_routes.h"
 
 #include <QCryptographicHash>
+#include <QLocale>
 #include <QMessageAuthenticationCode>
 #include <QUrlQuery>
 
@@ -257,7 +258,10 @@ std::shared_ptr<FakeVideoUploadState> registerFakeVideoUploadRoutes(FakeForumSer
                                                          s->bucket, objectKey)
                     .toUtf8();
             if (token != s->token || request.header("authorization") != expected ||
-                !QDateTime::fromString(date, Qt::RFC2822Date).isValid()) {
+                !date.endsWith(QStringLiteral(" GMT")) ||
+                !QLocale::c()
+                     .toDateTime(date.chopped(4), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"))
+                     .isValid()) {
                 return ossError(403, QStringLiteral("SignatureDoesNotMatch"));
             }
             if (request.hasHeader("cookie")) {

@@ -66,13 +66,15 @@ bool VideoUploadConfigService::shouldRefresh() const
 
 QCoro::Task<VideoUploadConfig> VideoUploadConfigService::getConfig()
 {
-    co_await ensureInitialized();
+    auto initializing = ensureInitialized();
+    co_await std::move(initializing);
     if (m_cached && !shouldRefresh()) {
         co_return *m_cached;
     }
     std::exception_ptr failure;
     try {
-        co_return co_await refresh();
+        auto refreshing = refresh();
+        co_return co_await std::move(refreshing);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -84,7 +86,8 @@ QCoro::Task<VideoUploadConfig> VideoUploadConfigService::getConfig()
 
 QCoro::Task<VideoUploadConfig> VideoUploadConfigService::refresh()
 {
-    co_await ensureInitialized();
+    auto initializing = ensureInitialized();
+    co_await std::move(initializing);
     if (!m_inFlight.isValid()) {
         const quint64 flight = ++m_flight;
         SharedTask<VideoUploadConfig> reading(readShared(flight));
@@ -103,7 +106,8 @@ QCoro::Task<VideoUploadConfig> VideoUploadConfigService::readShared(quint64 flig
     std::exception_ptr failure;
     std::optional<VideoUploadConfig> config;
     try {
-        config = co_await readFromForum();
+        auto reading = readFromForum();
+        config = co_await std::move(reading);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -139,7 +143,8 @@ QCoro::Task<VideoUploadConfig> VideoUploadConfigService::readFromForum()
     const QUrl page = pageUrl();
     const QUrl siteRoot = endpoints.url(endpoints.forumWebHost, QStringLiteral("/"));
 
-    const QString html = co_await fetchText(page, siteRoot);
+    auto fetchingPage = fetchText(page, siteRoot);
+    const QString html = co_await std::move(fetchingPage);
     const QList<QUrl> scripts = reader::scriptUrls(html, page);
     if (scripts.isEmpty()) {
         failReading(QStringLiteral(
@@ -156,8 +161,10 @@ QCoro::Task<VideoUploadConfig> VideoUploadConfigService::readFromForum()
             QStringLiteral("未能在新发帖页中定位到 webpack runtime chunk，可能页面结构已更新。"));
     }
 
-    const QString route = co_await fetchText(*routeChunk, page);
-    const QString runtime = co_await fetchText(*runtimeChunk, page);
+    auto fetchingRoute = fetchText(*routeChunk, page);
+    const QString route = co_await std::move(fetchingRoute);
+    auto fetchingRuntime = fetchText(*runtimeChunk, page);
+    const QString runtime = co_await std::move(fetchingRuntime);
     const QList<qint64> ids = reader::lazyChunkIds(route);
     if (ids.isEmpty()) {
         failReading(QStringLiteral("未能在 route chunk 中解析出懒加载 chunk 编号。"));
@@ -169,7 +176,8 @@ QCoro::Task<VideoUploadConfig> VideoUploadConfigService::readFromForum()
         if (!chunkUrl) {
             continue;
         }
-        const QString chunk = co_await fetchText(*chunkUrl, page);
+        auto fetchingChunk = fetchText(*chunkUrl, page);
+        const QString chunk = co_await std::move(fetchingChunk);
         const auto entries = reader::channelEntries(chunk);
         const auto video = entries.constFind(QStringLiteral("VIDEO"));
         if (video == entries.constEnd()) {
@@ -187,7 +195,8 @@ QCoro::Task<VideoUploadConfig> VideoUploadConfigService::readFromForum()
         config.fetchedAtEpochMs = m_clock.nowMs();
         m_cached = config;
         try {
-            co_await m_store.save(config);
+            auto saving = m_store.save(config);
+            co_await std::move(saving);
         } catch (const std::exception& error) {
             // The configuration serves this run; the next start reads it again.
             qWarning().noquote() << "Failed to store the video upload configuration:"

@@ -43,7 +43,8 @@ QCoro::Task<std::optional<VideoUploadConfig>> VideoUploadConfigStore::load()
 {
     std::optional<QString> text;
     try {
-        text = co_await store().read(storageKey);
+        auto reading = store().read(storageKey);
+        text = co_await std::move(reading);
     } catch (const std::exception& error) {
         qWarning().noquote() << "Failed to read the stored video upload configuration:"
                              << error.what();
@@ -54,5 +55,6 @@ QCoro::Task<std::optional<VideoUploadConfig>> VideoUploadConfigStore::load()
 
 QCoro::Task<> VideoUploadConfigStore::save(VideoUploadConfig config)
 {
-    co_await store().write(storageKey, storedText(config));
+    auto writing = store().write(storageKey, storedText(config));
+    co_await std::move(writing);
 }
