@@ -1,7 +1,6 @@
 #include "network/http_response.h"
 #include "platform/composer_local_files.h"
 #include "platform/in_memory_secure_store.h"
-#include "services/composer/composer_video_picker_service.h"
 #include "services/composer/video_upload_config_service.h"
 #include "services/composer/video_upload_signing.h"
 #include "services/composer/vizu_thread_video_upload_service.h"
@@ -9,6 +8,7 @@
 #include "support/fake_session_routes.h"
 #include "support/fake_video_upload_routes.h"
 #include "support/manual_clock.h"
+#include "support/scripted_video_picker.h"
 #include "support/signed_in_forum.h"
 #include "support/task_runner.h"
 
@@ -32,17 +32,6 @@ QString md5Of(const QByteArray& bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
-
-// Answers the picks it is given, in order; none is a cancelled pick.
-class ScriptedVideoPicker final : public ComposerVideoPickerService {
-public:
-    QList<std::optional<PickedComposerVideo>> picks;
-
-    QCoro::Task<std::optional<PickedComposerVideo>> pickVideo() override
-    {
-        co_return picks.isEmpty() ? std::nullopt : picks.takeFirst();
-    }
-};
 
 ComposerAttachment videoAttachment(const std::optional<QString>& localPath)
 {
