@@ -56,11 +56,11 @@ AppServices::bootstrap(AppHttpClient& client, ReplyPageLocatorCacheService& repl
         std::make_unique<VideoUploadConfigService>(client, [settingsModel] {
             return std::chrono::hours(
                 settingsModel->settings().videoUploadConfigRefreshIntervalHours());
-        });
+        }, options.secureStore);
     co_await services->videoUploadConfigService->ensureInitialized();
     // Nobody waits for these; their failures are of no interest at start-up.
-    detach(services->videoUploadConfigService->refresh(), nullptr,
-           QStringLiteral("refresh the video upload configuration"));
+    detach(services->videoUploadConfigService->getConfig(), nullptr,
+           QStringLiteral("read the video upload configuration"));
     detach(VoteCropTempFileService::cleanupExpiredFiles(), nullptr,
            QStringLiteral("clean up expired vote crops"));
 

@@ -31,6 +31,7 @@ class ThreadReportService;
 class ThreadSearchService;
 class UnreadMessageSchemaService;
 class UserHomeService;
+class SecureStore;
 class VideoUploadConfigService;
 class VoteService;
 
@@ -39,6 +40,9 @@ struct AppServicesOptions {
     QString databasePath;
     // Where downloaded pictures are kept; empty means the program's cache folder.
     QString imageCacheDirectory;
+    // The secure store of the login, which also keeps the video channel configuration; none
+    // opens the platform's store when first needed.
+    std::shared_ptr<SecureStore> secureStore;
 };
 
 // The long-lived services of the program, created once at start-up. The locate cache is

@@ -57,6 +57,7 @@ QCoro::Task<std::unique_ptr<LaunchedApp>> launchApp(LaunchOptions options)
     AppServicesOptions servicesOptions;
     servicesOptions.databasePath = options.databasePath;
     servicesOptions.imageCacheDirectory = options.imageCacheDirectory;
+    servicesOptions.secureStore = app->secureStore;
     app->services = co_await AppServices::bootstrap(
         *app->session->httpClient, *app->replyLocateCache, *app->settings, servicesOptions);
 

@@ -150,10 +150,11 @@ private Q_SLOTS:
         AppContext& context = app->window->context();
         QCOMPARE(&context.read<HttpClient>(),
                  static_cast<HttpClient*>(&context.read<AppHttpClient>()));
-        // The home screen asks for the board's list; nothing else goes out.
+        // The home screen asks for the board's list, and start-up for the video channel on the
+        // new-post page; nothing else goes out.
         const auto onlyTheList = [this] {
             for (const FakeHttpRequest& request : m_forum.server().requests()) {
-                if (!request.path.contains(u"/topics/")) {
+                if (!request.path.contains(u"/topics/") && request.path != u"/newpost/788") {
                     return false;
                 }
             }

@@ -16,6 +16,7 @@
 #include "support/fake_session_routes.h"
 #include "support/fake_thread_action_routes.h"
 #include "support/fake_user_routes.h"
+#include "support/fake_video_upload_routes.h"
 #include "support/fake_vote_routes.h"
 
 #include <QTimer>
@@ -90,4 +91,7 @@ void registerDemoData(FakeForumServer& server, const QString& domain)
     // The mention feeds and the private conversations; the conversation list also answers the
     // sign-in's session check, in place of the route installed above.
     registerDemoMessages(server, domain);
+    // Video uploads from the composer: the new-post page's channel, its credentials, the
+    // object storage and the uploaded videos, served with byte ranges.
+    registerFakeVideoUploadRoutes(server, endpoints);
 }

@@ -56,6 +56,11 @@ CreateThreadPage::CreateThreadPage(AppContext& context, std::optional<QString> e
     m_sources.emotionCatalog = context.tryRead<ComposerEmotionCatalogController>();
     m_sources.imageLoader = context.tryRead<ImageLoader>();
     m_sources.settings = context.tryRead<AppSettingsViewModel>();
+    if (const auto* engines = context.tryRead<VideoBackendFactory>()) {
+        m_sources.videoEngines = *engines;
+    } else {
+        m_sources.videoEngines = {[] { return createQtMultimediaVideoBackend(); }};
+    }
     m_viewModel = ThreadComposeViewModel::create(
         buildDefaultThreadComposeServices(context, std::make_shared<FileDialogPicker>()),
         m_editTid);

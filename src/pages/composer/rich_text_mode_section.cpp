@@ -66,6 +66,8 @@ RichTextModeSection::RichTextModeSection(ThreadComposeViewModel& viewModel, Sour
     };
     callbacks.imageLoader = sources.imageLoader;
     callbacks.settings = sources.settings;
+    callbacks.videoEngines = sources.videoEngines;
+    callbacks.attachmentChanges = &viewModel.composer();
     m_editor = new QuillComposerEditor(&viewModel.richTextController(), std::move(callbacks),
                                        QStringLiteral("开始输入主贴正文"), this);
     layout->addWidget(m_editor);
@@ -84,6 +86,11 @@ RichTextModeSection::RichTextModeSection(ThreadComposeViewModel& viewModel, Sour
     actions.onInsertDice = [model] {
         if (model) {
             model->insertDiceEmbed();
+        }
+    };
+    actions.onInsertVideo = [model] {
+        if (model) {
+            detach(model->pickAndInsertVideo(), model, QStringLiteral("add a video"));
         }
     };
     m_toolbar = new QuillComposerToolbar(&viewModel.richTextController(), std::move(actions),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/composer/composer_attachment.h"
+#include "widgets/video/video_backend.h"
 
 #include <QList>
 #include <QWidget>
@@ -17,7 +18,7 @@ class ThreadComposeViewModel;
 // The rich-text part of the thread composer, in a column: the editor on the view model's
 // composer ("开始输入主贴正文"), the toolbar, and the attachment panel "附件与后续扩展". Every
 // edit of a block and every removal goes to the view model. The toolbar inserts dividers,
-// images and dice; notes, videos and polls have no button yet.
+// images, dice and videos; notes and polls have no button yet.
 //
 // Object name: "rich-text-mode".
 class RichTextModeSection final : public QWidget {
@@ -32,6 +33,8 @@ public:
         ComposerEmotionCatalogController* emotionCatalog = nullptr;
         ImageLoader* imageLoader = nullptr;
         AppSettingsViewModel* settings = nullptr;
+        // The engines of the video cards' local previews.
+        VideoBackendFactory videoEngines;
     };
 
     // The view model and the sources outlive the section.

@@ -4,10 +4,13 @@
 #include "network/app_http_client.h"
 #include "platform/file_picker.h"
 #include "services/composer/composer_image_upload_service.h"
+#include "services/composer/composer_video_picker_service.h"
 #include "services/composer/device_composer_image_picker_service.h"
 #include "services/composer/thread_edit_page_service.h"
 #include "services/composer/thread_publish_service.h"
 #include "services/composer/thread_video_upload_service.h"
+#include "services/composer/video_upload_config_service.h"
+#include "services/composer/vizu_thread_video_upload_service.h"
 #include "services/composer/vote_create_service.h"
 #include "userdata/preferences_store.h"
 #include "utils/app_context.h"
@@ -42,6 +45,25 @@ buildImagePicker(AppContext& context, std::shared_ptr<FilePicker> fallbackPicker
     return std::shared_ptr<ComposerImagePickerService>(owned, &owned->service);
 }
 
+// The forum's upload where the context holds the client, the session and the channel
+// configuration, else the stand-by. Videos are picked with the context's picker.
+std::shared_ptr<ThreadVideoUploadService> buildVideoUploadService(AppContext& context)
+{
+    AppHttpClient* client = context.tryRead<AppHttpClient>();
+    AuthSessionManager* session = context.tryRead<AuthSessionManager>();
+    VideoUploadConfigService* configs = context.tryRead<VideoUploadConfigService>();
+    if (!client || !session || !configs) {
+        return std::make_shared<StubThreadVideoUploadService>();
+    }
+    std::shared_ptr<ComposerVideoPickerService> picker;
+    if (auto* contextPicker = context.tryRead<ComposerVideoPickerService>()) {
+        // The context's objects live as long as the program.
+        picker = std::shared_ptr<ComposerVideoPickerService>(contextPicker, [](auto*) {});
+    }
+    return std::make_shared<VizuThreadVideoUploadService>(*session, *client, *configs,
+                                                          std::move(picker));
+}
+
 } // namespace
 
 ThreadComposeServices buildDefaultThreadComposeServices(AppContext& context,
@@ -65,7 +87,7 @@ ThreadComposeServices buildDefaultThreadComposeServices(AppContext& context,
     } else {
         services.imageUploadService = std::make_shared<NoopComposerImageUploadService>();
     }
-    services.videoUploadService = std::make_shared<StubThreadVideoUploadService>();
+    services.videoUploadService = buildVideoUploadService(context);
     if (client) {
         services.editPageService = std::make_shared<ThreadEditPageService>(*client);
     }

@@ -10,6 +10,7 @@
 #include "widgets/composer/embed_host.h"
 #include "widgets/composer/image_placeholder_embed_builder.h"
 #include "widgets/composer/unsupported_embed_builder.h"
+#include "widgets/composer/video_placeholder_embed_builder.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -82,15 +83,19 @@ void QuillComposerEditor::installBuilders()
         }
     };
     auto unsupported = std::make_shared<UnsupportedEmbedBuilder>(false, remove);
-    // In the editor's order; the first whose key matches builds the embed. The details, video
-    // and vote builders take their places between these as their cards come: details after the
-    // divider, video and vote after the image.
+    // In the editor's order; the first whose key matches builds the embed. The details and vote
+    // builders take their places between these as their cards come: details after the divider,
+    // vote after the video.
     std::vector<std::shared_ptr<ComposerEmbedBuilder>> builders{
         std::make_shared<DividerEmbedBuilder>(remove, tap),
         std::make_shared<DiceEmbedBuilder>(updateDice, remove, tap),
         std::make_shared<CardLinkEmbedBuilder>(updateCardLink, remove, tap),
         std::make_shared<ImagePlaceholderEmbedBuilder>(
             updateImage, remove, tap, m_callbacks.imageLoader, m_callbacks.settings),
+        std::make_shared<VideoPlaceholderEmbedBuilder>(
+            remove, tap, m_callbacks.findAttachmentById, m_callbacks.attachmentChanges,
+            VideoPlaceholderEmbedCard::Services{m_callbacks.imageLoader, m_callbacks.settings,
+                                                m_callbacks.videoEngines, nullptr}),
         unsupported,
     };
     m_edit->embedHost()->setBuilders(std::move(builders), unsupported);

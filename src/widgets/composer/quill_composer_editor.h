@@ -6,6 +6,7 @@
 #include "models/composer/pelorand_details_embed_data.h"
 #include "models/composer/pelorand_dice_embed_data.h"
 #include "models/composer/pelorand_image_placeholder_embed_data.h"
+#include "widgets/video/video_backend.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -17,6 +18,7 @@
 
 #include "viewModels/composer/composer_document_controller.h"
 class AppSettingsViewModel;
+class ChangeNotifier;
 class ComposerTextEdit;
 class ImageLoader;
 
@@ -40,14 +42,19 @@ struct QuillComposerEditorCallbacks {
     // stay with their owners, which keep them alive as long as the editor.
     ImageLoader* imageLoader = nullptr;
     AppSettingsViewModel* settings = nullptr;
+    // What the video cards read: the engines of their local previews (none: the fallback
+    // shows) and the notifier of attachment changes, after which they look their attachment up
+    // again through findAttachmentById.
+    VideoBackendFactory videoEngines;
+    ChangeNotifier* attachmentChanges = nullptr;
 };
 
 // The composer's rich-text editing area: a rounded, outlined box of the full width, at least
 // kMinimumHeight high, holding the composer text edit with 16 pixels of spacing on every side.
 // The edit grows with the document (the page's scroll area scrolls it) and shows the
 // placeholder while the document is empty. Block embeds are shown by their builders, in this
-// order: divider, dice, card link, image, and the unsupported builder, which also takes every
-// kind that no builder claims (details, video and vote blocks among them until their cards
+// order: divider, dice, card link, image, video, and the unsupported builder, which also takes
+// every kind that no builder claims (details and vote blocks among them until their cards
 // exist), keeping its value unchanged. The dice and image cards report their edits through
 // onUpdateDiceEmbed and onUpdateImagePlaceholderEmbed with the embed's offset at that moment.
 // The program's blocks carry tap zones above and below that put the caret next to them. The view

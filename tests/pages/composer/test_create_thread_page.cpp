@@ -2,12 +2,17 @@
 #include "pages/composer/create_thread_page.h"
 #include "pages/composer/publish_floating_button.h"
 #include "pages/thread/thread_page.h"
+#include "platform/in_memory_secure_store.h"
+#include "services/composer/video_upload_config_service.h"
 #include "support/fake_answer_gate.h"
 #include "support/fake_composed_threads.h"
 #include "support/fake_composer_routes.h"
+#include "support/fake_video_upload_routes.h"
 #include "support/scripted_file_picker.h"
+#include "support/scripted_video_picker.h"
 #include "support/task_runner.h"
 #include "support/ui/app_router_harness.h"
+#include "support/ui/fake_video_backend.h"
 #include "support/ui/web_test_forum.h"
 #include "viewModels/composer/rich_text_composer_controller.h"
 #include "viewModels/composer/thread_compose_view_model.h"
@@ -18,10 +23,12 @@
 #include "widgets/common/state_panel.h"
 #include "widgets/composer/quill_composer_toolbar.h"
 #include "widgets/composer/thread_publish_options_dialog.h"
+#include "widgets/composer/video_placeholder_embed_card.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -180,8 +187,8 @@ private Q_SLOTS:
         typeText(composer.body(), u"写给剧场的正文"_s);
         QTRY_VERIFY(composer.publish()->isEnabled());
         QCOMPARE(composer.publish()->text(), u"发送主贴"_s);
-        // This page's toolbar has no poll, video or note button yet.
-        for (const QString& absent : {u"vote"_s, u"video"_s, u"details"_s}) {
+        // This page's toolbar has no poll or note button yet.
+        for (const QString& absent : {u"vote"_s, u"details"_s}) {
             QVERIFY2(!composer.app.find(u"composer-toolbar-"_s + absent + u"-button"_s),
                      qPrintable(absent));
         }
@@ -215,6 +222,56 @@ private Q_SLOTS:
         QVERIFY2(html.contains(u"http://pic."_s + composer.app.endpoints.forumDomain + u"/u/"_s),
                  qPrintable(html));
         QVERIFY2(html.contains(u"<dice"_s), qPrintable(html));
+    }
+
+    // The toolbar's video button picks a file, which goes up to the forum's object storage
+    // at once; its card shows the picked file's frame and then "已就绪".
+    void uploadsAVideoFromTheToolbar()
+    {
+        ComposerApp composer;
+        auto video = registerFakeVideoUploadRoutes(composer.app.forum, composer.app.endpoints);
+        VideoUploadConfigService configs(
+            *composer.app.httpClient, [] { return std::chrono::hours(72); },
+            std::make_shared<InMemorySecureStore>());
+        composer.app.context.provideValue<VideoUploadConfigService>(&configs,
+                                                                    u"VideoUploadConfigService"_s);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"片段.mp4"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("fake video bytes");
+        file.close();
+        ScriptedVideoPicker picker;
+        picker.picks = {PickedComposerVideo{path, u"片段.mp4"_s, 16, std::nullopt}};
+        composer.app.context.provideValue<ComposerVideoPickerService>(
+            &picker, u"ComposerVideoPickerService"_s);
+        FakeVideoBackends engines;
+        VideoBackendFactory factory = engines.factory();
+        composer.app.context.provideValue<VideoBackendFactory>(&factory, u"VideoBackendFactory"_s);
+
+        CreateThreadPage* page = composer.open(u"/compose/thread"_s);
+        QVERIFY(page);
+        QVERIFY(composer.button(u"composer-toolbar-video-button"_s));
+        QTest::mouseClick(composer.button(u"composer-toolbar-video-button"_s), Qt::LeftButton);
+        const auto uploaded = [page] {
+            const auto attachments = page->viewModel().composer().content().attachments;
+            return attachments.size() == 1 &&
+                   attachments.front().uploadState == ComposerUploadState::uploaded;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(uploaded(), 10000);
+        const ComposerAttachment attachment =
+            page->viewModel().composer().content().attachments.front();
+        QVERIFY2(attachment.remoteUrl.value_or(QString()).startsWith(u"http://vod."_s),
+                 qPrintable(attachment.remoteUrl.value_or(QString())));
+        QCOMPARE(video->objects.size(), 1);
+        QCOMPARE(video->objects.first(), QByteArray("fake video bytes"));
+        auto* card = composer.app.shownWidget<VideoPlaceholderEmbedCard>(u"composer-video-embed"_s);
+        QVERIFY(card);
+        QTRY_COMPARE(card->badgeText(), u"已就绪"_s);
+        QCOMPARE(card->previewKind(), VideoPlaceholderEmbedCard::PreviewKind::localVideo);
+        QTRY_VERIFY(!engines.made.isEmpty());
+        composer.app.closePages();
     }
 
     // "/compose/thread/edit/<tid>": the spinner while the thread loads, then its title, spoiler
