@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QDateTime>
 #include <QImage>
 #include <QPainter>
 
@@ -311,6 +312,71 @@ std::shared_ptr<FakeVoteState> registerFakeVoteRoutes(FakeForumServer& server,
             poll.mySorts.clear();
             poll.userCount = std::max<qint64>(0, poll.userCount - 1);
             return cancelAnswer(state->pollJson(pollId));
+        });
+
+    server.routeRegex(
+        "POST", api,
+        apiPathPattern(QStringLiteral("1"), QStringLiteral("bbsintapi/vote/v1/createVote")),
+        [state](const FakeHttpRequest& request) {
+            const auto body = orderedJsonObject(request.body);
+            if (!hasJsonHeaders(request) ||
+                !request.header("user-agent").contains("Windows NT 10.0") || !body) {
+                return badRequest(QStringLiteral("headers"));
+            }
+            const OrderedJson& json = *body;
+            QStringList expected{QStringLiteral("optionList"), QStringLiteral("title"),
+                                 QStringLiteral("userOptionLimit"), QStringLiteral("votingType")};
+            if (json.contains("deadLine")) {
+                expected.append(QStringLiteral("deadLine"));
+            }
+            const bool pictures = json.contains("votingType") && json["votingType"] == 1;
+            if (pictures) {
+                expected.append(QStringLiteral("optionVoteList"));
+            }
+            if (jsonKeys(json) != expected || !json["optionList"].is_array() ||
+                !json["title"].is_string() || !json["userOptionLimit"].is_number_integer() ||
+                !(json["votingType"] == 0 || json["votingType"] == 1) ||
+                (json.contains("deadLine") && !json["deadLine"].is_number_integer())) {
+                return badRequest(QStringLiteral("body"));
+            }
+            FakeVoteState::Poll poll;
+            poll.title = QString::fromStdString(json["title"].get<std::string>());
+            poll.votingType = json["votingType"].get<int>();
+            poll.userOptionLimit = json["userOptionLimit"].get<qint64>();
+            if (json.contains("deadLine")) {
+                poll.endTimeStr = QDateTime::currentDateTime()
+                                      .addDays(json["deadLine"].get<qint64>())
+                                      .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            }
+            qint64 sort = 0;
+            for (const OrderedJson& option : json["optionList"]) {
+                if (!option.is_string()) {
+                    return badRequest(QStringLiteral("optionList"));
+                }
+                poll.options.append(
+                    {++sort, QString::fromStdString(option.get<std::string>()), 0, QString()});
+            }
+            if (pictures) {
+                const OrderedJson& list = json["optionVoteList"];
+                if (!list.is_array() || qsizetype(list.size()) != poll.options.size()) {
+                    return badRequest(QStringLiteral("optionVoteList"));
+                }
+                for (qsizetype i = 0; i < poll.options.size(); ++i) {
+                    const OrderedJson& entry = list[size_t(i)];
+                    if (!entry.is_object() ||
+                        jsonKeys(entry) !=
+                            QStringList{QStringLiteral("content"), QStringLiteral("attachment")} ||
+                        !entry["attachment"].is_string()) {
+                        return badRequest(QStringLiteral("optionVoteList"));
+                    }
+                    poll.options[i].attachment =
+                        QString::fromStdString(entry["attachment"].get<std::string>());
+                }
+            }
+            const qint64 id = state->nextCreatedPollId++;
+            state->polls.insert(id, poll);
+            return FakeHttpResponse::json(
+                OrderedJson{{"code", 200}, {"data", id}, {"msg", "success"}});
         });
 
     server.routePrefix(

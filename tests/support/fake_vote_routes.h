@@ -46,14 +46,18 @@ struct FakeVoteState {
     QMap<qint64, Poll> polls;
     // Ids whose every call answers HTTP 502.
     QSet<qint64> brokenPollIds;
+    // The id the next poll created through the gateway gets.
+    qint64 nextCreatedPollId = 7890001;
 
     // The poll object as the forum's answers carry it under "data".
     nlohmann::ordered_json pollJson(qint64 id) const;
 };
 
-// Serves loading a poll and withdrawing a vote on the API gateway, voting on the forum web
-// site, and the pictures of picture polls on "img." + domain. Requests whose address, headers
+// Serves loading, creating a poll and withdrawing a vote on the API gateway, voting on the forum
+// web site, and the pictures of picture polls on "img." + domain. Requests whose address, headers
 // or body differ from what the forum takes get HTTP 400; an unknown poll, an ended poll, a
-// second vote and other refusals get the forum's answer with a message.
+// second vote and other refusals get the forum's answer with a message. A created poll joins
+// `polls` (its deadline as an end time that many days from now) and answers
+// {"code":200,"data":<id>,"msg":"success"}; failures are queued per exact path, so per version.
 std::shared_ptr<FakeVoteState> registerFakeVoteRoutes(FakeForumServer& server,
                                                       const QString& domain);
