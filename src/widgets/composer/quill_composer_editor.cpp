@@ -10,6 +10,7 @@
 #include "widgets/composer/embed_host.h"
 #include "widgets/composer/image_placeholder_embed_builder.h"
 #include "widgets/composer/unsupported_embed_builder.h"
+#include "widgets/composer/vote_embed_builder.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -91,6 +92,7 @@ void QuillComposerEditor::installBuilders()
         std::make_shared<CardLinkEmbedBuilder>(updateCardLink, remove, tap),
         std::make_shared<ImagePlaceholderEmbedBuilder>(
             updateImage, remove, tap, m_callbacks.imageLoader, m_callbacks.settings),
+        std::make_shared<VoteEmbedBuilder>(remove, tap, m_callbacks.imageLoader),
         unsupported,
     };
     m_edit->embedHost()->setBuilders(std::move(builders), unsupported);
