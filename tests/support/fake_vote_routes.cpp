@@ -202,6 +202,34 @@ OrderedJson FakeVoteState::pollJson(qint64 id) const
     };
 }
 
+std::optional<OrderedJson> FakeVoteState::voteInfoJson(qint64 id) const
+{
+    if (!polls.contains(id)) {
+        return std::nullopt;
+    }
+    const Poll poll = polls.value(id);
+    OrderedJson origin = OrderedJson::array();
+    OrderedJson choices = OrderedJson::array();
+    for (const Option& option : poll.options) {
+        OrderedJson choice{{"name", utf8(option.content)}};
+        if (!option.attachment.isEmpty()) {
+            choice["image"] = OrderedJson{{"remoteUrl", utf8(option.attachment)}};
+        }
+        origin.push_back(choice);
+        choices.push_back(utf8(option.content));
+    }
+    OrderedJson info{{"voteId", id}};
+    if (poll.votingType == 1) {
+        info["voteType"] = "image";
+    }
+    info["title"] = utf8(poll.title);
+    info["limit"] = poll.userOptionLimit;
+    info["duration"] = poll.deadlineDays ? OrderedJson(*poll.deadlineDays) : OrderedJson(nullptr);
+    info["originChoices"] = std::move(origin);
+    info["choices"] = std::move(choices);
+    return info;
+}
+
 std::shared_ptr<FakeVoteState> registerFakeVoteRoutes(FakeForumServer& server,
                                                       const QString& domain)
 {
@@ -344,6 +372,7 @@ std::shared_ptr<FakeVoteState> registerFakeVoteRoutes(FakeForumServer& server,
             poll.votingType = json["votingType"].get<int>();
             poll.userOptionLimit = json["userOptionLimit"].get<qint64>();
             if (json.contains("deadLine")) {
+                poll.deadlineDays = json["deadLine"].get<qint64>();
                 poll.endTimeStr = QDateTime::currentDateTime()
                                       .addDays(json["deadLine"].get<qint64>())
                                       .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

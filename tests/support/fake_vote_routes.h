@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 
 class FakeForumServer;
 
@@ -32,6 +33,8 @@ struct FakeVoteState {
         QList<Option> options;
         // The signed-in user's vote.
         QList<qint64> mySorts;
+        // The deadline it was created with, in days.
+        std::optional<qint64> deadlineDays;
     };
 
     // Poll ids the demo posts use, with their kinds.
@@ -51,6 +54,8 @@ struct FakeVoteState {
 
     // The poll object as the forum's answers carry it under "data".
     nlohmann::ordered_json pollJson(qint64 id) const;
+    // The poll as a thread's edit page carries it ("voteInfo"), or none for an unknown id.
+    std::optional<nlohmann::ordered_json> voteInfoJson(qint64 id) const;
 };
 
 // Serves loading, creating a poll and withdrawing a vote on the API gateway, voting on the forum

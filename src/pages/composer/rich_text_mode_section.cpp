@@ -86,6 +86,7 @@ RichTextModeSection::RichTextModeSection(ThreadComposeViewModel& viewModel, Sour
             model->insertDiceEmbed();
         }
     };
+    actions.onOpenVotePanel = sources.openVotePanel;
     m_toolbar = new QuillComposerToolbar(&viewModel.richTextController(), std::move(actions),
                                          sources.preferences, sources.emotionCatalog, this);
     m_toolbar->keepFocusIn(m_editor->textEdit());

@@ -3,7 +3,9 @@
 #include "models/composer/composer_attachment.h"
 
 #include <QList>
+
 #include <QWidget>
+#include <functional>
 
 class AppSettingsViewModel;
 class ComposerAccessoryPanel;
@@ -17,7 +19,7 @@ class ThreadComposeViewModel;
 // The rich-text part of the thread composer, in a column: the editor on the view model's
 // composer ("开始输入主贴正文"), the toolbar, and the attachment panel "附件与后续扩展". Every
 // edit of a block and every removal goes to the view model. The toolbar inserts dividers,
-// images and dice; notes, videos and polls have no button yet.
+// images and dice and opens the page's poll panel; notes and videos have no button yet.
 //
 // Object name: "rich-text-mode".
 class RichTextModeSection final : public QWidget {
@@ -32,6 +34,8 @@ public:
         ComposerEmotionCatalogController* emotionCatalog = nullptr;
         ImageLoader* imageLoader = nullptr;
         AppSettingsViewModel* settings = nullptr;
+        // The toolbar's poll button; no button when empty.
+        std::function<void()> openVotePanel;
     };
 
     // The view model and the sources outlive the section.

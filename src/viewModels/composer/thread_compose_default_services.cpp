@@ -9,6 +9,7 @@
 #include "services/composer/thread_publish_service.h"
 #include "services/composer/thread_video_upload_service.h"
 #include "services/composer/vote_create_service.h"
+#include "services/vote/vizu_vote_create_service.h"
 #include "userdata/preferences_store.h"
 #include "utils/app_context.h"
 
@@ -42,6 +43,27 @@ buildImagePicker(AppContext& context, std::shared_ptr<FilePicker> fallbackPicker
     return std::shared_ptr<ComposerImagePickerService>(owned, &owned->service);
 }
 
+// The poll creation over an image upload of its own, which it keeps.
+struct OwnedVoteCreateService {
+    VizuComposerImageUploadService upload;
+    VizuVoteCreateService service;
+
+    OwnedVoteCreateService(AppHttpClient& client, AuthSessionManager& session)
+        : upload(session, client, VizuComposerImageUploadService::Options{kComposeTopicId, {}})
+        , service(client, upload)
+    {}
+};
+
+std::shared_ptr<VoteCreateService> buildVoteCreateService(AppHttpClient* client,
+                                                          AuthSessionManager* session)
+{
+    if (!client || !session) {
+        return std::make_shared<NoopVoteCreateService>();
+    }
+    auto owned = std::make_shared<OwnedVoteCreateService>(*client, *session);
+    return std::shared_ptr<VoteCreateService>(owned, &owned->service);
+}
+
 } // namespace
 
 ThreadComposeServices buildDefaultThreadComposeServices(AppContext& context,
@@ -58,7 +80,7 @@ ThreadComposeServices buildDefaultThreadComposeServices(AppContext& context,
         services.threadPublishService =
             std::make_shared<UnavailableThreadPublishService>(kThreadPublishUnconfigured);
     }
-    services.voteCreateService = std::make_shared<NoopVoteCreateService>();
+    services.voteCreateService = buildVoteCreateService(client, session);
     if (client && session) {
         services.imageUploadService = std::make_shared<VizuComposerImageUploadService>(
             *session, *client, VizuComposerImageUploadService::Options{kComposeTopicId, {}});

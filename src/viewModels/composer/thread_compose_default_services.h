@@ -10,8 +10,9 @@ class PreferencesStore;
 
 // The thread composer's services from the context: the forum implementations where the context
 // holds what they need (the HTTP client and the session), else the stand-bys, which fail every
-// call with their sentence, so that the page always opens. Polls and videos use their
-// stand-bys. Images are picked with the context's picker, else through fallbackPicker.
+// call with their sentence, so that the page always opens. Polls are created over an image
+// upload of their own; videos use their stand-by. Images are picked with the context's picker, else
+// through fallbackPicker.
 ThreadComposeServices buildDefaultThreadComposeServices(AppContext& context,
                                                         std::shared_ptr<FilePicker> fallbackPicker);
 
