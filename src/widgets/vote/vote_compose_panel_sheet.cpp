@@ -46,7 +46,6 @@ QCoro::Task<std::optional<VoteComposePanelResult>> showVoteComposePanelSheet(
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 0, 16, 16);
     // The crop page opens over the panel; a panel that has gone gets no crop.
@@ -64,7 +63,9 @@ QCoro::Task<std::optional<VoteComposePanelResult>> showVoteComposePanelSheet(
     column->addWidget(panel);
     column->addStretch(1);
     scroll->setWidget(content);
+    // The scroll area paints its viewport and content by default; the sheet's card shows through.
     scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     sheet->addContent(scroll, 1);
 
     auto result = std::make_shared<std::optional<VoteComposePanelResult>>();
