@@ -19,6 +19,11 @@ FakeThread composedThread(const FakeComposerState& composer, const QString& tid,
     thread.content = htmlV3 != kept.format.end() && htmlV3->is_string()
                          ? QString::fromStdString(htmlV3->get<std::string>())
                          : kept.content;
+    // As the forum shows a thread's poll: a span that names it.
+    static const QRegularExpression poll(
+        QStringLiteral("<div data-vizu-node=\"vote\" data-vote-id=\"(\\d+)\"[^>]*></div>"));
+    thread.content.replace(poll,
+                           QStringLiteral("<span data-type=\"vote\" data-vote-id=\"\\1\"></span>"));
     thread.createdAtMs = kept.createdAtMs;
     for (const FakeComposerState::Reply& sent : composer.replies) {
         if (sent.tid != tid) {

@@ -254,11 +254,18 @@ QString FakeComposerState::editPageHtml(const QString& tid) const
     for (const QString& tag : thread.tagIdList.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         tags.push_back(OrderedJson{{"tagId", tag.toLongLong()}});
     }
+    OrderedJson format = thread.format;
+    if (thread.voteId && voteInfo && format.is_object()) {
+        if (const std::optional<OrderedJson> info = voteInfo(*thread.voteId)) {
+            format["appJsonV3"] =
+                OrderedJson{{"data", {{"title", utf8(thread.title)}, {"voteInfo", *info}}}};
+        }
+    }
     const OrderedJson post{
         {"tid", thread.tid.toLongLong()},
         {"title", utf8(thread.title)},
         {"content", utf8(thread.content)},
-        {"format", editPageFormatAsText ? OrderedJson(thread.format.dump()) : thread.format},
+        {"format", editPageFormatAsText ? OrderedJson(format.dump()) : format},
         {"topic", OrderedJson{{"topicId", thread.topicId}, {"name", "综合讨论"}}},
         {"tagList", tags},
         {"zoneId", thread.zoneId},

@@ -85,6 +85,9 @@ struct FakeComposerState {
     // The edit page gives the format record as a JSON text (as the forum stores it) or as an
     // object.
     bool editPageFormatAsText = true;
+    // The "voteInfo" of a thread's poll for its edit page, which carries it in the format's
+    // "appJsonV3"; none leaves the format as it was sent.
+    std::function<std::optional<nlohmann::ordered_json>(qint64 voteId)> voteInfo;
 
     std::optional<FakeHttpResponse> screen(const Thread& thread) const
     {

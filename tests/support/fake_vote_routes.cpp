@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QDateTime>
 #include <QImage>
 #include <QPainter>
 
@@ -201,6 +202,34 @@ OrderedJson FakeVoteState::pollJson(qint64 id) const
     };
 }
 
+std::optional<OrderedJson> FakeVoteState::voteInfoJson(qint64 id) const
+{
+    if (!polls.contains(id)) {
+        return std::nullopt;
+    }
+    const Poll poll = polls.value(id);
+    OrderedJson origin = OrderedJson::array();
+    OrderedJson choices = OrderedJson::array();
+    for (const Option& option : poll.options) {
+        OrderedJson choice{{"name", utf8(option.content)}};
+        if (!option.attachment.isEmpty()) {
+            choice["image"] = OrderedJson{{"remoteUrl", utf8(option.attachment)}};
+        }
+        origin.push_back(choice);
+        choices.push_back(utf8(option.content));
+    }
+    OrderedJson info{{"voteId", id}};
+    if (poll.votingType == 1) {
+        info["voteType"] = "image";
+    }
+    info["title"] = utf8(poll.title);
+    info["limit"] = poll.userOptionLimit;
+    info["duration"] = poll.deadlineDays ? OrderedJson(*poll.deadlineDays) : OrderedJson(nullptr);
+    info["originChoices"] = std::move(origin);
+    info["choices"] = std::move(choices);
+    return info;
+}
+
 std::shared_ptr<FakeVoteState> registerFakeVoteRoutes(FakeForumServer& server,
                                                       const QString& domain)
 {
@@ -311,6 +340,72 @@ std::shared_ptr<FakeVoteState> registerFakeVoteRoutes(FakeForumServer& server,
             poll.mySorts.clear();
             poll.userCount = std::max<qint64>(0, poll.userCount - 1);
             return cancelAnswer(state->pollJson(pollId));
+        });
+
+    server.routeRegex(
+        "POST", api,
+        apiPathPattern(QStringLiteral("1"), QStringLiteral("bbsintapi/vote/v1/createVote")),
+        [state](const FakeHttpRequest& request) {
+            const auto body = orderedJsonObject(request.body);
+            if (!hasJsonHeaders(request) ||
+                !request.header("user-agent").contains("Windows NT 10.0") || !body) {
+                return badRequest(QStringLiteral("headers"));
+            }
+            const OrderedJson& json = *body;
+            QStringList expected{QStringLiteral("optionList"), QStringLiteral("title"),
+                                 QStringLiteral("userOptionLimit"), QStringLiteral("votingType")};
+            if (json.contains("deadLine")) {
+                expected.append(QStringLiteral("deadLine"));
+            }
+            const bool pictures = json.contains("votingType") && json["votingType"] == 1;
+            if (pictures) {
+                expected.append(QStringLiteral("optionVoteList"));
+            }
+            if (jsonKeys(json) != expected || !json["optionList"].is_array() ||
+                !json["title"].is_string() || !json["userOptionLimit"].is_number_integer() ||
+                !(json["votingType"] == 0 || json["votingType"] == 1) ||
+                (json.contains("deadLine") && !json["deadLine"].is_number_integer())) {
+                return badRequest(QStringLiteral("body"));
+            }
+            FakeVoteState::Poll poll;
+            poll.title = QString::fromStdString(json["title"].get<std::string>());
+            poll.votingType = json["votingType"].get<int>();
+            poll.userOptionLimit = json["userOptionLimit"].get<qint64>();
+            if (json.contains("deadLine")) {
+                poll.deadlineDays = json["deadLine"].get<qint64>();
+                poll.endTimeStr = QDateTime::currentDateTime()
+                                      .addDays(json["deadLine"].get<qint64>())
+                                      .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            }
+            qint64 sort = 0;
+            for (const OrderedJson& option : json["optionList"]) {
+                if (!option.is_string()) {
+                    return badRequest(QStringLiteral("optionList"));
+                }
+                poll.options.append(
+                    {++sort, QString::fromStdString(option.get<std::string>()), 0, QString()});
+            }
+            if (pictures) {
+                const OrderedJson& list = json["optionVoteList"];
+                if (!list.is_array() || qsizetype(list.size()) != poll.options.size()) {
+                    return badRequest(QStringLiteral("optionVoteList"));
+                }
+                for (qsizetype i = 0; i < poll.options.size(); ++i) {
+                    const OrderedJson& entry = list[size_t(i)];
+                    if (!entry.is_object() ||
+                        jsonKeys(entry) !=
+                            QStringList{QStringLiteral("content"), QStringLiteral("attachment")} ||
+                        !entry["attachment"].is_string()) {
+                        return badRequest(QStringLiteral("optionVoteList"));
+                    }
+                    poll.options[i].attachment =
+                        QString::fromStdString(entry["attachment"].get<std::string>());
+                }
+            }
+            const qint64 id = state->nextCreatedPollId++;
+            state->polls.insert(id, poll);
+            return FakeHttpResponse::json(
+                OrderedJson{{"code", 200}, {"data", id}, {"msg", "success"}});
         });
 
     server.routePrefix(

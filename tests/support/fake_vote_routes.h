@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 
 class FakeForumServer;
 
@@ -32,6 +33,8 @@ struct FakeVoteState {
         QList<Option> options;
         // The signed-in user's vote.
         QList<qint64> mySorts;
+        // The deadline it was created with, in days.
+        std::optional<qint64> deadlineDays;
     };
 
     // Poll ids the demo posts use, with their kinds.
@@ -46,14 +49,20 @@ struct FakeVoteState {
     QMap<qint64, Poll> polls;
     // Ids whose every call answers HTTP 502.
     QSet<qint64> brokenPollIds;
+    // The id the next poll created through the gateway gets.
+    qint64 nextCreatedPollId = 7890001;
 
     // The poll object as the forum's answers carry it under "data".
     nlohmann::ordered_json pollJson(qint64 id) const;
+    // The poll as a thread's edit page carries it ("voteInfo"), or none for an unknown id.
+    std::optional<nlohmann::ordered_json> voteInfoJson(qint64 id) const;
 };
 
-// Serves loading a poll and withdrawing a vote on the API gateway, voting on the forum web
-// site, and the pictures of picture polls on "img." + domain. Requests whose address, headers
+// Serves loading, creating a poll and withdrawing a vote on the API gateway, voting on the forum
+// web site, and the pictures of picture polls on "img." + domain. Requests whose address, headers
 // or body differ from what the forum takes get HTTP 400; an unknown poll, an ended poll, a
-// second vote and other refusals get the forum's answer with a message.
+// second vote and other refusals get the forum's answer with a message. A created poll joins
+// `polls` (its deadline as an end time that many days from now) and answers
+// {"code":200,"data":<id>,"msg":"success"}; failures are queued per exact path, so per version.
 std::shared_ptr<FakeVoteState> registerFakeVoteRoutes(FakeForumServer& server,
                                                       const QString& domain);

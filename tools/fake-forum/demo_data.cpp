@@ -47,11 +47,13 @@ void registerDemoData(FakeForumServer& server, const QString& domain)
     registerFakeImageRoutes(server, domain);
     // Polls 7880021 to 7880026 (text, multiple choice, pictures, ended, voted, 3000 options);
     // 7880029 answers HTTP 502.
-    registerFakeVoteRoutes(server, domain);
+    const std::shared_ptr<FakeVoteState> votes = registerFakeVoteRoutes(server, domain);
     // New threads, edits, replies and picture uploads from the composer, shown in the list
     // and on thread pages; the demo account's own threads among them.
-    registerDemoOwnedThreads(server, domain, registerFakeComposerRoutes(server, domain),
-                             threadList);
+    const std::shared_ptr<FakeComposerState> composed = registerFakeComposerRoutes(server, domain);
+    registerDemoOwnedThreads(server, domain, composed, threadList);
+    // Polls created at send time show on their thread pages and come back on the edit page.
+    composed->voteInfo = [votes](qint64 id) { return votes->voteInfoJson(id); };
     // Long threads 91000001, 91000050, 91000250 and 91003000 (1 to 3,000 pages, made page by
     // page) with the reply page hint; the showcase post links a reply on page 40 of 91000250.
     static std::unique_ptr<FakeReplyLocatorForum> longThreads;

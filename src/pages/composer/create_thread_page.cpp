@@ -19,6 +19,8 @@
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/tonal_icon_button.h"
 #include "widgets/composer/thread_publish_options_dialog.h"
+#include "widgets/vote/vote_compose_panel_sheet.h"
+#include "widgets/vote/vote_square_crop_page.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -61,6 +63,11 @@ CreateThreadPage::CreateThreadPage(AppContext& context, std::optional<QString> e
     } else {
         m_sources.videoEngines = {[] { return createQtMultimediaVideoBackend(); }};
     }
+    m_sources.openVotePanel = [page = QPointer<CreateThreadPage>(this)] {
+        if (page) {
+            detach(page->openVotePanel(), page, QStringLiteral("open the poll panel"));
+        }
+    };
     m_viewModel = ThreadComposeViewModel::create(
         buildDefaultThreadComposeServices(context, std::make_shared<FileDialogPicker>()),
         m_editTid);
@@ -238,6 +245,40 @@ QCoro::Task<> CreateThreadPage::publish()
     }
     if (page && failure) {
         showFloatingSnackBar(page, *failure);
+    }
+}
+
+QCoro::Task<> CreateThreadPage::openVotePanel()
+{
+    const QPointer<CreateThreadPage> page(this);
+    const std::weak_ptr<ThreadComposeViewModel> weakModel = m_viewModel;
+    if (QWidget* focused = window()->focusWidget()) {
+        focused->clearFocus();
+    }
+    auto crop = [](QWidget* context,
+                   PickedComposerImage picked) -> QCoro::Task<std::optional<PickedComposerImage>> {
+        auto cropping = showVoteSquareCropPage(context, std::move(picked));
+        co_return co_await std::move(cropping);
+    };
+    auto pick = [weakModel]() -> QCoro::Task<std::optional<PickedComposerImage>> {
+        const std::shared_ptr<ThreadComposeViewModel> model = weakModel.lock();
+        if (!model || model->isDisposed()) {
+            co_return std::nullopt;
+        }
+        auto picking = model->pickVoteEmbedImage();
+        co_return co_await std::move(picking);
+    };
+    auto opening = showVoteComposePanelSheet(this, m_viewModel->voteEmbedData(), std::move(crop),
+                                             std::move(pick), m_sources.imageLoader);
+    const std::optional<VoteComposePanelResult> result = co_await std::move(opening);
+    const std::shared_ptr<ThreadComposeViewModel> model = weakModel.lock();
+    if (!page || !result || !model || model->isDisposed()) {
+        co_return;
+    }
+    if (result->action == VoteComposePanelAction::confirm && result->vote) {
+        model->upsertVoteEmbed(*result->vote);
+    } else {
+        model->removeVoteEmbed();
     }
 }
 

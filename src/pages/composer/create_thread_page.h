@@ -54,6 +54,8 @@ private:
     void handlePublishPressed();
     QCoro::Task<> publish();
     QCoro::Task<> openTheaterExplanation();
+    // The poll panel for the document's poll; its answer inserts, replaces or removes it.
+    QCoro::Task<> openVotePanel();
 
     std::optional<QString> m_editTid;
     std::shared_ptr<ThreadComposeViewModel> m_viewModel;

@@ -93,6 +93,7 @@ RichTextModeSection::RichTextModeSection(ThreadComposeViewModel& viewModel, Sour
             detach(model->pickAndInsertVideo(), model, QStringLiteral("add a video"));
         }
     };
+    actions.onOpenVotePanel = sources.openVotePanel;
     m_toolbar = new QuillComposerToolbar(&viewModel.richTextController(), std::move(actions),
                                          sources.preferences, sources.emotionCatalog, this);
     m_toolbar->keepFocusIn(m_editor->textEdit());

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 class AppSettingsViewModel;
 class ComposerAccessoryPanel;
 class ComposerEmotionCatalogController;
@@ -18,7 +20,7 @@ class ThreadComposeViewModel;
 // The rich-text part of the thread composer, in a column: the editor on the view model's
 // composer ("开始输入主贴正文"), the toolbar, and the attachment panel "附件与后续扩展". Every
 // edit of a block and every removal goes to the view model. The toolbar inserts dividers,
-// images, dice and videos; notes and polls have no button yet.
+// images, dice and videos and opens the page's poll panel; notes have no button yet.
 //
 // Object name: "rich-text-mode".
 class RichTextModeSection final : public QWidget {
@@ -35,6 +37,8 @@ public:
         AppSettingsViewModel* settings = nullptr;
         // The engines of the video cards' local previews.
         VideoBackendFactory videoEngines;
+        // The toolbar's poll button; no button when empty.
+        std::function<void()> openVotePanel;
     };
 
     // The view model and the sources outlive the section.

@@ -9,6 +9,9 @@
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <chrono>
+#include <stdexcept>
+
 namespace {
 
 QString normalizedPath(const QString& path)
@@ -40,6 +43,41 @@ QString VoteCropTempFileService::cropFolder()
         base = QDir::tempPath();
     }
     return QDir(base).filePath(folderName);
+}
+
+QString VoteCropTempFileService::createTempCropFile()
+{
+    return createTempCropFile(cropFolder());
+}
+
+QString VoteCropTempFileService::createTempCropFile(const QString& folder)
+{
+    if (!QDir().mkpath(folder)) {
+        throw std::runtime_error("the crop folder cannot be created");
+    }
+    const QDir dir(folder);
+    qint64 micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+    QString path;
+    do {
+        path = dir.filePath(filePrefix + QString::number(micros++) + QStringLiteral(".png"));
+    } while (QFileInfo::exists(path) || QFileInfo(path).isSymLink());
+    return path;
+}
+
+QString VoteCropTempFileService::croppedImageName(const QString& pickedName)
+{
+    QString name = text::trimmed(pickedName);
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString segment = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = segment.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0) {
+        segment.truncate(dot);
+    } else if (segment.isEmpty()) {
+        segment = QStringLiteral("vote-image");
+    }
+    return segment + QStringLiteral("-square.png");
 }
 
 bool VoteCropTempFileService::isManagedCropPath(const QString& path)

@@ -15,6 +15,18 @@ public:
     // "vote-crop" in the cache folder, or in the temporary folder without one.
     static QString cropFolder();
 
+    // A new crop file's path in the folder ("vote-crop-" + microseconds since the epoch +
+    // ".png", a later microsecond when that name is taken); the folder is created with its
+    // parents when missing, the file itself is not. Throws std::runtime_error when the folder
+    // cannot be made.
+    static QString createTempCropFile();
+    static QString createTempCropFile(const QString& folder);
+
+    // The name of a square crop of a picture of this name: the last segment of the trimmed name
+    // ("\" read as "/") without its extension (a name whose only "." comes first keeps it),
+    // "vote-image" when blank, followed by "-square.png".
+    static QString croppedImageName(const QString& pickedName);
+
     // Whether the path reads as a crop of ours: trimmed and with "\" read as "/", its folder is
     // named "vote-crop" and its file name begins with "vote-crop-". A text test only; a null or
     // blank path is none. It tells which pictures a poll owns, not which files may be deleted.

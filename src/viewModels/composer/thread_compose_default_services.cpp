@@ -12,6 +12,7 @@
 #include "services/composer/video_upload_config_service.h"
 #include "services/composer/vizu_thread_video_upload_service.h"
 #include "services/composer/vote_create_service.h"
+#include "services/vote/vizu_vote_create_service.h"
 #include "userdata/preferences_store.h"
 #include "utils/app_context.h"
 
@@ -64,6 +65,27 @@ std::shared_ptr<ThreadVideoUploadService> buildVideoUploadService(AppContext& co
                                                           std::move(picker));
 }
 
+// The poll creation over an image upload of its own, which it keeps.
+struct OwnedVoteCreateService {
+    VizuComposerImageUploadService upload;
+    VizuVoteCreateService service;
+
+    OwnedVoteCreateService(AppHttpClient& client, AuthSessionManager& session)
+        : upload(session, client, VizuComposerImageUploadService::Options{kComposeTopicId, {}})
+        , service(client, upload)
+    {}
+};
+
+std::shared_ptr<VoteCreateService> buildVoteCreateService(AppHttpClient* client,
+                                                          AuthSessionManager* session)
+{
+    if (!client || !session) {
+        return std::make_shared<NoopVoteCreateService>();
+    }
+    auto owned = std::make_shared<OwnedVoteCreateService>(*client, *session);
+    return std::shared_ptr<VoteCreateService>(owned, &owned->service);
+}
+
 } // namespace
 
 ThreadComposeServices buildDefaultThreadComposeServices(AppContext& context,
@@ -80,7 +102,7 @@ ThreadComposeServices buildDefaultThreadComposeServices(AppContext& context,
         services.threadPublishService =
             std::make_shared<UnavailableThreadPublishService>(kThreadPublishUnconfigured);
     }
-    services.voteCreateService = std::make_shared<NoopVoteCreateService>();
+    services.voteCreateService = buildVoteCreateService(client, session);
     if (client && session) {
         services.imageUploadService = std::make_shared<VizuComposerImageUploadService>(
             *session, *client, VizuComposerImageUploadService::Options{kComposeTopicId, {}});

@@ -11,6 +11,7 @@
 #include "widgets/composer/image_placeholder_embed_builder.h"
 #include "widgets/composer/unsupported_embed_builder.h"
 #include "widgets/composer/video_placeholder_embed_builder.h"
+#include "widgets/composer/vote_embed_builder.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -96,6 +97,7 @@ void QuillComposerEditor::installBuilders()
             remove, tap, m_callbacks.findAttachmentById, m_callbacks.attachmentChanges,
             VideoPlaceholderEmbedCard::Services{m_callbacks.imageLoader, m_callbacks.settings,
                                                 m_callbacks.videoEngines, nullptr}),
+        std::make_shared<VoteEmbedBuilder>(remove, tap, m_callbacks.imageLoader),
         unsupported,
     };
     m_edit->embedHost()->setBuilders(std::move(builders), unsupported);

@@ -8,6 +8,7 @@
 #include "support/fake_composed_threads.h"
 #include "support/fake_composer_routes.h"
 #include "support/fake_video_upload_routes.h"
+#include "support/fake_vote_routes.h"
 #include "support/scripted_file_picker.h"
 #include "support/scripted_video_picker.h"
 #include "support/task_runner.h"
@@ -24,6 +25,8 @@
 #include "widgets/composer/quill_composer_toolbar.h"
 #include "widgets/composer/thread_publish_options_dialog.h"
 #include "widgets/composer/video_placeholder_embed_card.h"
+#include "widgets/composer/vote_placeholder_embed_card.h"
+#include "widgets/vote/vote_compose_panel_sheet.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -33,6 +36,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -187,8 +191,8 @@ private Q_SLOTS:
         typeText(composer.body(), u"写给剧场的正文"_s);
         QTRY_VERIFY(composer.publish()->isEnabled());
         QCOMPARE(composer.publish()->text(), u"发送主贴"_s);
-        // This page's toolbar has no poll or note button yet.
-        for (const QString& absent : {u"vote"_s, u"details"_s}) {
+        // This page's toolbar has no note button yet.
+        for (const QString& absent : {u"details"_s}) {
             QVERIFY2(!composer.app.find(u"composer-toolbar-"_s + absent + u"-button"_s),
                      qPrintable(absent));
         }
@@ -272,6 +276,98 @@ private Q_SLOTS:
         QCOMPARE(card->previewKind(), VideoPlaceholderEmbedCard::PreviewKind::localVideo);
         QTRY_VERIFY(!engines.made.isEmpty());
         composer.app.closePages();
+    }
+
+    // The toolbar's poll button opens the panel; its answer puts the poll into the document,
+    // takes it out again or replaces it. Sent, the poll is created on the forum first and
+    // shows on the thread page; the thread's edit page brings it back.
+    void addsAPollThatIsCreatedOnSend()
+    {
+        ComposerApp composer;
+        const std::shared_ptr<FakeVoteState> votes =
+            registerFakeVoteRoutes(composer.app.forum, composer.app.endpoints.forumDomain);
+        composer.forum->voteInfo = [votes](qint64 id) { return votes->voteInfoJson(id); };
+        OptionsAnswers options;
+        options.answer = ThreadPublishOptions();
+        PelorandVoteEmbedData poll;
+        poll.title = u"周末去哪"_s;
+        poll.userOptionLimit = 2;
+        poll.deadlineDays = 3;
+        poll.options = {{u"爬山"_s}, {u"看海"_s}, {u"宅家"_s}};
+        QList<std::optional<PelorandVoteEmbedData>> asked;
+        std::optional<VoteComposePanelResult> answer;
+        voteComposePanelSheet::setAnswerHook(
+            [&](const std::optional<PelorandVoteEmbedData>& current) {
+                asked.append(current);
+                return answer;
+            });
+        const auto resetHook = qScopeGuard([] { voteComposePanelSheet::setAnswerHook({}); });
+
+        CreateThreadPage* page = composer.open(u"/compose/thread"_s);
+        QVERIFY(page);
+        typeText(composer.title(), u"投票发帖测试"_s);
+        answer = VoteComposePanelResult{VoteComposePanelAction::confirm, poll};
+        QTest::mouseClick(composer.button(u"composer-toolbar-vote-button"_s), Qt::LeftButton);
+        QTRY_VERIFY(composer.app.shown(u"composer-vote-embed"_s));
+        QCOMPARE(asked, (QList<std::optional<PelorandVoteEmbedData>>{std::nullopt}));
+
+        // Removed, then added again: the panel is offered the poll in the document.
+        answer = VoteComposePanelResult{VoteComposePanelAction::remove, std::nullopt};
+        QTest::mouseClick(composer.button(u"composer-toolbar-vote-button"_s), Qt::LeftButton);
+        QTRY_VERIFY(!composer.app.shown(u"composer-vote-embed"_s));
+        QCOMPARE(asked.value(1), std::optional(poll));
+        // Then a picture poll with two pictures.
+        QTemporaryDir dir;
+        PelorandVoteEmbedData pictures;
+        pictures.type = PelorandVoteType::image;
+        pictures.title = u"猫还是狗"_s;
+        pictures.deadlineDays = 3;
+        pictures.options.clear();
+        for (const QString& name : {u"猫"_s, u"狗"_s}) {
+            const QString path = dir.filePath(name + u".png"_s);
+            QImage picture(20, 20, QImage::Format_RGB32);
+            picture.fill(Qt::darkCyan);
+            QVERIFY(picture.save(path, "PNG"));
+            pictures.options.append({name, path, name + u"-square.png"_s});
+        }
+        answer = VoteComposePanelResult{VoteComposePanelAction::confirm, pictures};
+        QTest::mouseClick(composer.button(u"composer-toolbar-vote-button"_s), Qt::LeftButton);
+        QTRY_VERIFY(composer.app.shown(u"composer-vote-embed"_s));
+        // A closed panel changes nothing.
+        answer.reset();
+        QTest::mouseClick(composer.button(u"composer-toolbar-vote-button"_s), Qt::LeftButton);
+        QTRY_COMPARE(asked.size(), 4);
+        QVERIFY(composer.app.shown(u"composer-vote-embed"_s));
+
+        // Only a poll and a title: the thread can be sent.
+        QTRY_VERIFY(composer.publish()->isEnabled());
+        QTest::mouseClick(composer.publish(), Qt::LeftButton);
+        QTRY_COMPARE(composer.forum->threadOrder.size(), 1);
+        const QString tid = composer.forum->threadOrder.front();
+        const qint64 voteId = votes->nextCreatedPollId - 1;
+        QCOMPARE(composer.forum->threads[tid].voteId, std::optional(voteId));
+        QVERIFY(composer.forum->threads[tid].content.contains(u"[vote]%1[/vote]"_s.arg(voteId)));
+        const FakeVoteState::Poll created = votes->polls.value(voteId);
+        QCOMPARE(created.title, u"猫还是狗"_s);
+        QCOMPARE(created.votingType, 1);
+        QCOMPARE(created.deadlineDays, std::optional<qint64>(3));
+        QCOMPARE(created.options.size(), 2);
+        QVERIFY(created.options.at(1).attachment.startsWith(u"http://pic."_s));
+        QTRY_VERIFY(!composer.app.shown(u"create-thread-page"_s));
+
+        QVERIFY(composer.openThread(tid));
+        QTRY_VERIFY(composer.app.shown(u"post-vote-%1"_s.arg(voteId)));
+
+        // The edit page brings the poll back into the editor.
+        composer.open(u"/compose/thread/edit/"_s + tid);
+        QTRY_VERIFY(composer.app.shown(u"composer-vote-embed"_s));
+        auto* card = composer.app.shownWidget<VotePlaceholderEmbedCard>(u"composer-vote-embed"_s);
+        QCOMPARE(card->data().title, u"猫还是狗"_s);
+        QCOMPARE(card->data().type, PelorandVoteType::image);
+        QCOMPARE(card->data().deadlineDays, std::optional(3));
+        QCOMPARE(card->data().options.size(), 2);
+        QCOMPARE(card->data().options.at(1).imageUrl,
+                 std::optional(created.options.at(1).attachment));
     }
 
     // "/compose/thread/edit/<tid>": the spinner while the thread loads, then its title, spoiler

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -162,6 +163,52 @@ private Q_SLOTS:
             (QStringList{QStringLiteral("other.png"), QStringLiteral("vote-crop-2.png"),
                          QStringLiteral("vote-crop-dir"), QStringLiteral("vote-crop-link.png")}));
         QVERIFY(QFile::exists(outside));
+    }
+
+    void croppedImageName_data()
+    {
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("extension cut") << u"photo.jpeg"_s << u"photo-square.png"_s;
+        QTest::newRow("Windows path without extension")
+            << u"C:\\Users\\me\\cat"_s << u"cat-square.png"_s;
+        QTest::newRow("last dot only") << u" a.b.c.png "_s << u"a.b.c-square.png"_s;
+        QTest::newRow("blank") << u"   "_s << u"vote-image-square.png"_s;
+        QTest::newRow("folder only") << u"/tmp/pictures/"_s << u"vote-image-square.png"_s;
+        QTest::newRow("only an extension") << u".png"_s << u".png-square.png"_s;
+    }
+    void croppedImageName()
+    {
+        QFETCH(QString, picked);
+        QFETCH(QString, expected);
+        QCOMPARE(VoteCropTempFileService::croppedImageName(picked), expected);
+    }
+
+    void createTempCropFileNamesANewCropInAFolderItMakes()
+    {
+        QTemporaryDir root;
+        const QString folder = root.filePath(u"cache/vote-crop"_s);
+        const QString first = VoteCropTempFileService::createTempCropFile(folder);
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(QFileInfo(first).absolutePath(), QFileInfo(folder).absoluteFilePath());
+        QVERIFY(QRegularExpression(u"^vote-crop-\\d{16,}\\.png$"_s)
+                    .match(QFileInfo(first).fileName())
+                    .hasMatch());
+        QVERIFY(!QFileInfo::exists(first));
+        QVERIFY(VoteCropTempFileService::isManagedCropPath(first));
+        // A name already taken is never handed out again.
+        QFile taken(first);
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        taken.close();
+        QVERIFY(VoteCropTempFileService::createTempCropFile(folder) != first);
+
+        // A file where the folder should be: no crop can be made.
+        const QString blocked = root.filePath(u"blocked"_s);
+        QFile blocker(blocked);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, VoteCropTempFileService::createTempCropFile(
+                                                         blocked + u"/vote-crop"_s));
     }
 
     void createsAMissingFolder()

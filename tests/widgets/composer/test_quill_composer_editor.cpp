@@ -164,7 +164,8 @@ private Q_SLOTS:
         screen.callbacks.onRemoveEmbed = [&](qsizetype offset) { removed.push_back(offset); };
         const QString delta = u"[{\"insert\":{\"formula\":{\"tex\":[1,{\"a\":null}]}}},"
                               "{\"insert\":\"\\n\"},"
-                              "{\"insert\":{\"pelorand-vote-placeholder\":\"{\\\"title\\\":2}\"}},"
+                              "{\"insert\":{\"pelorand-vote-placeholder\":"
+                              "\"{\\\"userOptionLimit\\\":\\\"x\\\"}\"}},"
                               "{\"insert\":\"\\n\"},"
                               "{\"insert\":{\"pelorand-card-link\":\"not a record\"}},"
                               "{\"insert\":\"\\n\"}]"_s;
@@ -184,6 +185,22 @@ private Q_SLOTS:
         remove->click();
         QCOMPARE(removed, std::vector<qsizetype>{2});
         QCOMPARE(screen.controller.delta().toJsonString(), before);
+    }
+
+    void aPollBlockShowsItsCardAndRemovesItself()
+    {
+        EditorOnScreen screen;
+        std::vector<qsizetype> removed;
+        screen.callbacks.onRemoveEmbed = [&](qsizetype offset) { removed.push_back(offset); };
+        screen.show(u"[{\"insert\":\"ab\\n\"},{\"insert\":{\"pelorand-vote-placeholder\":"
+                    "\"{\\\"title\\\":\\\"午饭\\\",\\\"options\\\":[{\\\"text\\\":\\\"面\\\"},"
+                    "{\\\"text\\\":\\\"饭\\\"}]}\"}},{\"insert\":\"\\n\"}]"_s);
+        QTRY_VERIFY(screen.settled());
+        auto* card = screen.find(u"composer-vote-embed"_s);
+        QVERIFY(card);
+        QVERIFY(!screen.find(u"composer-unsupported-embed-pelorand-vote-placeholder"_s));
+        card->findChild<QToolButton*>(u"composer-vote-remove-button"_s)->click();
+        QCOMPARE(removed, std::vector<qsizetype>{3});
     }
 
     void diceAndImageCardsReportWithTheirOffsets()

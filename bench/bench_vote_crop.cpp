@@ -1,0 +1,150 @@
+// The square crop of a poll picture: a 6000 x 4000 JPEG read and decoded for the crop page, then
+// a square of its full height cut from it after a quarter turn, encoded as PNG and written to a
+// new crop file; and the longest time the UI thread was busy at once during the whole confirm.
+// Run a Release build: pelorand_vote_crop_bench (offscreen unless QT_QPA_PLATFORM says
+// otherwise).
+#include "bench_application.h"
+#include "viewModels/vote/vote_square_crop_view_model.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int kCropRuns = 5;
+const QSize kCropPictureSize(6000, 4000);
+
+// The longest gap between turns of the UI thread's event loop, seen by a timer that wants to
+// run every millisecond.
+class CropStallWatch {
+public:
+    CropStallWatch()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longestNs = std::max(m_longestNs, now - m_lastNs);
+            m_lastNs = now;
+        });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_lastNs = 0;
+        m_longestNs = 0;
+        m_timer.start();
+    }
+    // Milliseconds, less the timer's own interval.
+    double stop()
+    {
+        m_timer.stop();
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longestNs = std::max(m_longestNs, now - m_lastNs);
+        return std::max(0.0, double(m_longestNs) / 1e6 - 1.0);
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_lastNs = 0;
+    qint64 m_longestNs = 0;
+};
+
+// A photo-like picture: gradients and shapes, so the JPEG and the PNG are of a real size.
+QImage cropBenchPicture()
+{
+    QImage image(kCropPictureSize, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, kCropPictureSize.width(), kCropPictureSize.height());
+    gradient.setColorAt(0, QColor(40, 90, 160));
+    gradient.setColorAt(1, QColor(230, 180, 90));
+    painter.fillRect(image.rect(), gradient);
+    for (int i = 0; i < 400; ++i) {
+        painter.setBrush(QColor::fromHsv((i * 37) % 360, 160, 220, 160));
+        painter.drawEllipse(QPoint((i * 7919) % 6000, (i * 104729) % 4000), 40 + i % 200,
+                            30 + i % 150);
+    }
+    return image;
+}
+
+void reportCrop(const char* name, std::vector<double> values, double target = 0)
+{
+    std::sort(values.begin(), values.end());
+    std::printf("%-34s median %7.1f ms  max %7.1f ms", name, values[values.size() / 2],
+                values.back());
+    if (target > 0) {
+        std::printf("  (target < %.0f ms)", target);
+    }
+    std::printf("\n");
+}
+
+} // namespace
+
+int main()
+{
+    ensureBenchApplication();
+    QTemporaryDir root;
+    const QString picture = root.filePath(QStringLiteral("photo.jpg"));
+    if (!cropBenchPicture().save(picture, "JPEG", 90)) {
+        std::fprintf(stderr, "the picture could not be written\n");
+        return 1;
+    }
+    std::vector<double> loads;
+    std::vector<double> writes;
+    std::vector<double> stalls;
+    qint64 pngBytes = 0;
+    for (int i = 0; i < kCropRuns; ++i) {
+        VoteSquareCropViewModel model({picture, QStringLiteral("photo.jpg"), {}},
+                                      root.filePath(QStringLiteral("vote-crop")));
+        QElapsedTimer clock;
+        clock.start();
+        model.load();
+        while (model.loadState() == VoteSquareCropViewModel::LoadState::loading) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+        loads.push_back(double(clock.nsecsElapsed()) / 1e6);
+        if (model.loadState() != VoteSquareCropViewModel::LoadState::ready) {
+            std::fprintf(stderr, "the picture did not load\n");
+            return 1;
+        }
+        CropStallWatch watch;
+        watch.start();
+        clock.restart();
+        bool done = false;
+        std::optional<PickedComposerImage> cropped;
+        auto confirming = [](VoteSquareCropViewModel& crop, bool& finished,
+                             std::optional<PickedComposerImage>& out) -> QCoro::Task<> {
+            auto task = crop.confirm(QRect(1000, 0, 4000, 4000), 1);
+            out = co_await std::move(task);
+            finished = true;
+        }(model, done, cropped);
+        while (!done) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+        writes.push_back(double(clock.nsecsElapsed()) / 1e6);
+        stalls.push_back(watch.stop());
+        if (!cropped) {
+            std::fprintf(stderr, "the crop failed\n");
+            return 1;
+        }
+        pngBytes = cropped->sizeBytes.value_or(0);
+    }
+    std::printf("Square crop of a %dx%d JPEG (4000 px square, a quarter turn), %d runs\n",
+                kCropPictureSize.width(), kCropPictureSize.height(), kCropRuns);
+    reportCrop("read and decode for the page", loads);
+    reportCrop("crop written (render, PNG, file)", writes, 1500);
+    reportCrop("longest UI stall during the crop", stalls, 16);
+    std::printf("PNG written: %lld bytes\n", static_cast<long long>(pngBytes));
+    return 0;
+}
