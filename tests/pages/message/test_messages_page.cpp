@@ -1,6 +1,10 @@
+#include "navigation/reply_jump_controller.h"
 #include "pages/message/messages_page.h"
 #include "pages/message/messages_tab_bar.h"
 #include "pages/message/private_messages_tab.h"
+#include "services/thread/reply_page_locator_cache_service.h"
+#include "services/thread/reply_page_locator_service.h"
+#include "support/fake_answer_gate.h"
 #include "support/fake_message_routes.h"
 #include "support/ui/app_router_harness.h"
 #include "utils/detach.h"
@@ -10,9 +14,11 @@
 #include "widgets/common/paged_list_body.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/state_panel.h"
+#include "widgets/mention/mention_light_card.h"
 #include "widgets/mention/mention_list_section.h"
 #include "widgets/private_message/private_message_card.h"
 
+#include <QCoro/QCoroSignal>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -21,6 +27,29 @@ using namespace Qt::StringLiterals;
 using Json = nlohmann::ordered_json;
 
 namespace {
+
+class LocateGate final : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void opened();
+};
+
+// Records each locate and answers "page 1" once the test opens the gate.
+class HeldLocator final : public ReplyPageLocatorService {
+public:
+    using ReplyPageLocatorService::ReplyPageLocatorService;
+
+    QCoro::Task<ReplyPageLocateResult> locateReplyPage(QString tid, QString pid, int, int, int,
+                                                       IsCanceled) override
+    {
+        calls.append(tid + QLatin1Char('|') + pid);
+        co_await qCoro(&gate, &LocateGate::opened);
+        co_return ReplyPageLocateResult::exact(1, 15, 1);
+    }
+
+    LocateGate gate;
+    QStringList calls;
+};
 
 // The messages page over the harness with the fake forum's message routes.
 struct MessagesApp {
@@ -180,6 +209,35 @@ private Q_SLOTS:
         messages.app.closePages();
     }
 
+    void aLightOpensTheLitReplyAndClosingThePageDropsTheJump()
+    {
+        MessagesApp messages;
+        InMemoryPreferencesStore preferences;
+        ReplyPageLocatorCacheService cache(preferences);
+        HeldLocator locator(
+            cache, *messages.app.httpClient, [] { return false; },
+            *messages.app.threadDetailService);
+        messages.app.context.provideValue<ReplyPageLocatorService>(&locator,
+                                                                   u"ReplyPageLocatorService"_s);
+        FakeMessageState::FeedPage lights;
+        auto item = fakeMentionLightItem(31, 62810001, 555, u"被点亮的回复"_s);
+        item["post"]["pid"] = 777;
+        lights.newList.append(item);
+        messages.state->lightPages.append(lights);
+        MessagesPage* page = messages.open(u"/messages?tab=light"_s);
+        QTRY_VERIFY(page->lightSection()->findChild<MentionLightCard*>());
+        auto* card = page->lightSection()->findChild<MentionLightCard*>();
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(4, 4));
+        QTRY_COMPARE(locator.calls, QStringList{u"62810001|777"_s});
+        QVERIFY(page->replyJumpController()->isActive());
+
+        // The page goes while the locate runs: its answer opens nothing.
+        messages.app.closePages();
+        Q_EMIT locator.gate.opened();
+        QTest::qWait(0);
+        QVERIFY(!messages.app.router->currentLocation().startsWith(u"/thread"_s));
+    }
+
     void badgeLabels_data()
     {
         QTest::addColumn<int>("count");
@@ -227,8 +285,14 @@ private Q_SLOTS:
     {
         MessagesApp messages;
         messages.state->failNext(FakeMessageState::listRoute, FakeHttpResponse::text("down", 500));
+        const auto gate = messages.state->holdNext(FakeMessageState::listRoute);
         MessagesPage* page = messages.open(u"/messages?tab=private"_s);
         PrivateMessagesTab* tab = page->privateTab();
+        // Loading with nothing shown: the full-height loading state, the chip disabled.
+        QTRY_VERIFY(tab->body()->loadingPanel()->isVisible());
+        QCOMPARE(tab->body()->loadingPanel()->titleLabel()->text(), u"正在加载消息"_s);
+        QVERIFY(!tab->unreadOnlyChip()->isEnabled());
+        gate->release();
         QTRY_VERIFY(tab->body()->errorPanel()->isVisible());
         QCOMPARE(tab->body()->errorPanel()->messageLabel()->text(),
                  PrivateMessageListViewModel::firstPageFailureText);
