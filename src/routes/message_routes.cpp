@@ -19,8 +19,7 @@ QWidget* buildConversation(AppContext& context, const RouteState& state)
     auto* page =
         new PrivateMessageDetailPage(context, *puid, state.queryParameter(QStringLiteral("title")),
                                      state.queryParameter(QStringLiteral("avatar")));
-    page->setBackVisible(true);
-    QObject::connect(page, &ComingSoonPage::backRequested, page,
+    QObject::connect(page, &PrivateMessageDetailPage::backRequested, page,
                      [page] { AppNavigationExtensions::popOrGoMessages(page); });
     return page;
 }

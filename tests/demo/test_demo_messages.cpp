@@ -93,17 +93,26 @@ private Q_SLOTS:
         QCOMPARE(list.messageList()->dataList.size(), qsizetype(25));
 
         PrivateMessageDetailService detailService(m_forum.client());
+        int failedPages = 0;
         for (const PrivateMessagePeek& peek : list.messageList()->dataList) {
             PrivateMessageDetailViewModel conversation(detailService, nullptr, nullptr, nullptr,
                                                        peek.puid);
             runTask(conversation.init());
             while (!conversation.hasReachedEnd()) {
-                runTask(conversation.loadMore());
+                // One conversation's second page fails once, so its states can be seen; asking
+                // again reads it.
+                try {
+                    runTask(conversation.loadMore());
+                } catch (const std::exception&) {
+                    QCOMPARE(peek.puid, demoFailingConversationPuid);
+                    ++failedPages;
+                }
             }
             QCOMPARE(conversation.detail()->pmDetailList.size(),
                      m_state->conversation(peek.puid)->messages.size());
         }
         QCOMPARE(m_state->conversation(demoLongConversationPuid)->messages.size(), qsizetype(1000));
+        QCOMPARE(failedPages, 1);
     }
 };
 

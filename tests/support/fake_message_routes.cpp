@@ -194,6 +194,10 @@ FakeHttpResponse conversationPage(FakeMessageState& state, const FakeHttpRequest
     }
     const auto [pageNum, pageSize] = *page;
     FakeMessageState::Conversation* conversation = state.conversation(fromPuid.get<qint64>());
+    if (conversation && conversation->failPageOnce == pageNum) {
+        conversation->failPageOnce = 0;
+        return FakeHttpResponse::text("busy", 503);
+    }
     const QList<OrderedJson> none;
     const QList<OrderedJson>& messages = conversation ? conversation->messages : none;
     // Page 1 holds the newest messages; each page lists its messages oldest first.

@@ -45,6 +45,8 @@ struct FakeMessageState {
         qint64 interval = 0;
         // Oldest first, each as the conversation page answers it.
         QList<nlohmann::ordered_json> messages;
+        // The next request for this page of the conversation fails once (HTTP 503); 0: none.
+        qint64 failPageOnce = 0;
         // Preview and time of a conversation without messages.
         QString emptyPreview;
         qint64 emptyTime = 0;

@@ -226,6 +226,15 @@ void addConversations(FakeMessageState& state, const QString& domain)
             c.emptyPreview = QString();
             c.emptyTime = last;
         } else {
+            if (c.puid == demoFailingConversationPuid) {
+                // A conversation of three pages over two days whose second page fails once.
+                for (int k = 0; k < 21; ++k) {
+                    state.addMessage(c, k % 2 == 0 ? c.puid : kDemoPuid,
+                                     QStringLiteral("前一天的第 %1 条消息").arg(k + 1),
+                                     last - 86400 - (21 - k) * 600);
+                }
+                c.failPageOnce = 2;
+            }
             state.addMessage(c, c.puid, QStringLiteral("你好，我是%1。").arg(c.nickName),
                              last - 600);
             state.addMessage(c, kDemoPuid, QStringLiteral("你好！"), last - 300);

@@ -18,5 +18,8 @@ std::shared_ptr<FakeMessageState> registerDemoMessages(FakeForumServer& server,
 // The demo data alone, for the benchmarks and the tests of the demo.
 void fillDemoMessages(FakeMessageState& state, const QString& domain);
 
+// The puid of the conversation of 24 messages whose second page fails once.
+inline constexpr qint64 demoFailingConversationPuid = 30000004;
+
 // The puid of the long conversation.
 inline constexpr qint64 demoLongConversationPuid = 30001000;

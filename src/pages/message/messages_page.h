@@ -1,19 +1,100 @@
 #pragma once
 
 #include "navigation/mention_tab.h"
-#include "widgets/common/coming_soon_page.h"
+#include "viewModels/message/messages_page_view_models.h"
+#include "widgets/common/page_scaffold.h"
+
+#include <memory>
 
 class AppContext;
+class AuthSessionManager;
+class ClampedLabel;
+class MentionListSection;
+class MessagesTabBar;
+class NotifierPagedListAdapter;
+class PrivateMessagesTab;
+class QStackedWidget;
+class ReplyJumpController;
+class UnreadMessageBadgeViewModel;
+struct MentionLight;
+struct MentionReply;
+struct PrivateMessagePeek;
 
-// Mentions, lights and private messages. Not available yet; says so.
-class MessagesPage final : public ComingSoonPage {
+// The messages branch: who replied to the user, who lit the user's replies, and the user's
+// conversations, one tab each under a one-line subtitle. The page owns the three feeds and
+// starts them all at once, the current tab's first; the conversations only while signed in
+// (they load at sign-in and are dropped at sign-out). The tabs stay built and keep their
+// scroll positions. The location follows the tab ("/messages", "?tab=light", "?tab=private")
+// without a history entry, and a new "tab" in the location shows that tab.
+//
+// After every completed load of a feed its count goes to the app-wide badges: the new replies,
+// the new lights, the unread conversations among those loaded. A tapped mention opens the
+// reply in its thread through the page's own jump controller (a light: the lit reply).
+class MessagesPage final : public PageScaffold {
     Q_OBJECT
 
 public:
     MessagesPage(AppContext& context, MentionTab tab, QWidget* parent = nullptr);
+    ~MessagesPage() override;
 
+    // The tab the location asked for.
     const MentionTab& tab() const { return m_tab; }
+    MentionTab currentTab() const { return m_currentTab; }
+    // A new "tab" from the location.
+    void setRouteTab(MentionTab tab);
+    void setCurrentTab(MentionTab tab, bool animate = false);
+
+    QString subtitle() const;
+    bool isSignedIn() const;
+    int privateUnreadCount() const;
+
+    MessagesTabBar* tabBar() const { return m_tabBar; }
+    MentionListSection* replySection() const { return m_replySection; }
+    MentionListSection* lightSection() const { return m_lightSection; }
+    PrivateMessagesTab* privateTab() const { return m_privateTab; }
+    const MessagesPageViewModels& viewModels() const { return m_models; }
+    ReplyJumpController* replyJumpController() const { return m_jump; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void ensureTabInitialized(MentionTab tab);
+    void handleSessionChanged();
+    void handleReplyCountChanged();
+    void handleLightCountChanged();
+    void handlePrivateCountChanged();
+    void syncView();
+    void syncRouteIfNeeded();
+    void openReply(const MentionReply& reply);
+    void openLight(const MentionLight& light);
+    void openConversation(const PrivateMessagePeek& conversation);
+    void openGallery(const QStringList& urls, int index);
+    void openLink(const QString& href);
+
+    AppContext& m_context;
     MentionTab m_tab;
+    MessagesPageViewModels m_models;
+    std::unique_ptr<NotifierPagedListAdapter> m_replyList;
+    std::unique_ptr<NotifierPagedListAdapter> m_lightList;
+    AuthSessionManager* m_session = nullptr;
+    UnreadMessageBadgeViewModel* m_badges = nullptr;
+    ReplyJumpController* m_jump;
+    MentionTab m_currentTab;
+    bool m_replyTabInitialized = false;
+    bool m_lightTabInitialized = false;
+    bool m_privateTabInitialized = false;
+    std::optional<QString> m_lastSyncedLocation;
+    int m_lastReplyLoadCount = 0;
+    int m_lastLightLoadCount = 0;
+    int m_lastPrivateLoadVersion = 0;
+    bool m_lastLoggedIn = false;
+    bool m_routerConnected = false;
+
+    ClampedLabel* m_subtitle;
+    MessagesTabBar* m_tabBar;
+    QStackedWidget* m_stack;
+    MentionListSection* m_replySection;
+    MentionListSection* m_lightSection;
+    PrivateMessagesTab* m_privateTab;
 };

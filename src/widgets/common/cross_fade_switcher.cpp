@@ -49,6 +49,12 @@ QWidget* CrossFadeSwitcher::currentPage() const
     return m_current >= 0 ? m_pages.at(m_current) : nullptr;
 }
 
+void CrossFadeSwitcher::setDuration(int durationMs)
+{
+    m_durationMs = durationMs;
+    m_animation->setDuration(durationMs);
+}
+
 void CrossFadeSwitcher::setCurrentIndex(int index)
 {
     if (index == m_current || index < 0 || index >= m_pages.size()) {

@@ -19,6 +19,8 @@ public:
     int currentIndex() const { return m_current; }
     QWidget* currentPage() const;
     void setCurrentIndex(int index);
+    // The length of the next switches.
+    void setDuration(int durationMs);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -105,7 +105,9 @@ void PelorandHtmlWidget::build(const TextStyle& textStyle)
         textStyle.color != PelorandThemeContext::colorScheme(this).onSurface) {
         m_factory->setTextColor(textStyle.color);
     }
-    PostBlockBuilder builder(style, &PelorandHtmlWidget::claimCustomElement);
+    PostBlockBuilder builder(style, m_options.enableCustomElements
+                                        ? PostElementHook(&PelorandHtmlWidget::claimCustomElement)
+                                        : PostElementHook());
     if (m_html.size() > kInlineBuildCharacters) {
         detach(buildOffThread(std::move(builder)), this, QStringLiteral("build a long post"));
         return;

@@ -48,6 +48,9 @@ public:
         bool enableImageTap = true;
         // file: and asset: images, for the composer's own previews only.
         bool allowLocalImageSources = false;
+        // The program's own elements (card links, dice, polls) as their own views; off, they
+        // render as ordinary markup, as in a private message.
+        bool enableCustomElements = true;
         // Builds the live view of a poll span; without it the span shows a placeholder.
         std::function<QWidget*(qint64 voteId, QWidget* parent)> pollBuilder;
     };

@@ -43,6 +43,18 @@ AppRouterHarness::AppRouterHarness(QSize size, bool sessionCookies)
     // Pictures without a disk cache, from the test forum.
     imageLoader = std::make_unique<ImageLoader>(endpoints);
     context.provideValue<ImageLoader>(imageLoader.get(), QStringLiteral("ImageLoader"));
+    mentionReplyService = std::make_unique<MentionReplyService>(*httpClient);
+    context.provideValue<MentionReplyService>(mentionReplyService.get(),
+                                              QStringLiteral("MentionReplyService"));
+    mentionLightService = std::make_unique<MentionLightService>(*httpClient);
+    context.provideValue<MentionLightService>(mentionLightService.get(),
+                                              QStringLiteral("MentionLightService"));
+    privateMessageListService = std::make_unique<PrivateMessageListService>(*httpClient);
+    context.provideValue<PrivateMessageListService>(privateMessageListService.get(),
+                                                    QStringLiteral("PrivateMessageListService"));
+    privateMessageDetailService = std::make_unique<PrivateMessageDetailService>(*httpClient);
+    context.provideValue<PrivateMessageDetailService>(
+        privateMessageDetailService.get(), QStringLiteral("PrivateMessageDetailService"));
 
     router = appRouter::buildAppRouter(NavigatorKey{QStringLiteral("rootNavigator")});
     router->setAnimationsEnabled(false);

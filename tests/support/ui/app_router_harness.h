@@ -7,6 +7,10 @@
 #include "router/router.h"
 #include "routes/app_router.h"
 #include "services/media/image_loader.h"
+#include "services/mention/mention_light_service.h"
+#include "services/mention/mention_reply_service.h"
+#include "services/private_message/private_message_detail_service.h"
+#include "services/private_message/private_message_list_service.h"
 #include "services/search/thread_search_service.h"
 #include "services/thread/thread_detail_service.h"
 #include "services/thread/thread_list_service.h"
@@ -139,6 +143,11 @@ public:
     // Thread pages from the test forum (threads a test registers there).
     std::unique_ptr<CountingThreadDetailService> threadDetailService;
     std::unique_ptr<ImageLoader> imageLoader;
+    // The messages branch's services, over the test forum.
+    std::unique_ptr<MentionReplyService> mentionReplyService;
+    std::unique_ptr<MentionLightService> mentionLightService;
+    std::unique_ptr<PrivateMessageListService> privateMessageListService;
+    std::unique_ptr<PrivateMessageDetailService> privateMessageDetailService;
     AppContext context;
     ScriptedUrlLauncher launcher;
     std::unique_ptr<Router> router;

@@ -1,0 +1,95 @@
+#include "widgets/common/rounded_cover_image.h"
+
+#include "services/media/image_loader.h"
+#include "theme/pelorand_theme_context.h"
+#include "widgets/common/cover_pixmap.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+RoundedCoverImage::RoundedCoverImage(ImageLoader* loader, const QUrl& source,
+                                     appIcons::Glyph fallback, QWidget* parent)
+    : QWidget(parent)
+    , m_fallback(fallback)
+{
+    if (!loader || source.isEmpty() || !ImageLoader::isAllowedSource(source) ||
+        source.scheme() == QLatin1String("data")) {
+        m_broken = true;
+        return;
+    }
+    if (auto cached = loader->cachedImage(source)) {
+        m_image = std::move(cached);
+        return;
+    }
+    loader->load(source, this, [this](const ImageLoadResult& result) {
+        m_image = result.image;
+        m_broken = result.isBroken() || !m_image;
+        m_shown = QPixmap();
+        update();
+    });
+}
+
+QUrl RoundedCoverImage::webAddress(const QString& text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty()) {
+        return {};
+    }
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ? url : QUrl();
+}
+
+void RoundedCoverImage::setRadius(double radius)
+{
+    m_radius = radius;
+    update();
+}
+
+void RoundedCoverImage::setFallbackSize(double size)
+{
+    m_fallbackSize = size;
+    update();
+}
+
+void RoundedCoverImage::setTappable(bool tappable)
+{
+    m_tappable = tappable;
+    setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void RoundedCoverImage::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_tappable && event->button() == Qt::LeftButton &&
+        rect().contains(event->position().toPoint())) {
+        Q_EMIT tapped();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void RoundedCoverImage::paintEvent(QPaintEvent*)
+{
+    const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box = rect();
+    QPainterPath clip;
+    clip.addRoundedRect(box, m_radius, m_radius);
+    painter.setPen(Qt::NoPen);
+    if (m_fallback != 0) {
+        painter.setBrush(scheme.surfaceContainerHighest);
+        painter.drawPath(clip);
+    }
+    if (m_image && !m_image->image.isNull()) {
+        const QSize target = (box.size() * devicePixelRatioF()).toSize();
+        if (m_shown.size() != target) {
+            m_shown = coverPixmap(m_image->image, target);
+        }
+        painter.setClipPath(clip);
+        painter.drawPixmap(box, m_shown, QRectF(QPointF(0, 0), m_shown.size()));
+    } else if (m_broken && m_fallback != 0) {
+        appIcons::paint(painter, box, m_fallback, scheme.onSurfaceVariant, m_fallbackSize);
+    }
+}

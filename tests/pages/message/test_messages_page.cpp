@@ -1,0 +1,308 @@
+#include "navigation/reply_jump_controller.h"
+#include "pages/message/messages_page.h"
+#include "pages/message/messages_tab_bar.h"
+#include "pages/message/private_messages_tab.h"
+#include "services/thread/reply_page_locator_cache_service.h"
+#include "services/thread/reply_page_locator_service.h"
+#include "support/fake_answer_gate.h"
+#include "support/fake_message_routes.h"
+#include "support/ui/app_router_harness.h"
+#include "utils/detach.h"
+#include "viewModels/message/private_message_list_view_model.h"
+#include "widgets/common/choice_chip.h"
+#include "widgets/common/clamped_label.h"
+#include "widgets/common/paged_list_body.h"
+#include "widgets/common/pull_to_refresh.h"
+#include "widgets/common/state_panel.h"
+#include "widgets/mention/mention_light_card.h"
+#include "widgets/mention/mention_list_section.h"
+#include "widgets/private_message/private_message_card.h"
+
+#include <QCoro/QCoroSignal>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+class LocateGate final : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void opened();
+};
+
+// Records each locate and answers "page 1" once the test opens the gate.
+class HeldLocator final : public ReplyPageLocatorService {
+public:
+    using ReplyPageLocatorService::ReplyPageLocatorService;
+
+    QCoro::Task<ReplyPageLocateResult> locateReplyPage(QString tid, QString pid, int, int, int,
+                                                       IsCanceled) override
+    {
+        calls.append(tid + QLatin1Char('|') + pid);
+        co_await qCoro(&gate, &LocateGate::opened);
+        co_return ReplyPageLocateResult::exact(1, 15, 1);
+    }
+
+    LocateGate gate;
+    QStringList calls;
+};
+
+// The messages page over the harness with the fake forum's message routes.
+struct MessagesApp {
+    struct FreshForum {
+        FreshForum()
+        {
+            webTestForum().clearRoutes();
+            webTestForum().clearRequests();
+        }
+    } fresh;
+    AppRouterHarness app{QSize(900, 700), true};
+    std::shared_ptr<FakeMessageState> state;
+
+    explicit MessagesApp(bool signedIn = true)
+    {
+        state = registerFakeMessageRoutes(app.forum, app.endpoints);
+        state->loginPuid = 1;
+        if (signedIn) {
+            app.signIn();
+        }
+    }
+
+    void replyPage(int newCount, int oldCount, const QString& cursor = {})
+    {
+        FakeMessageState::FeedPage page;
+        page.cursor = cursor;
+        for (int i = 0; i < newCount + oldCount; ++i) {
+            const qint64 id = 1000 * (state->replyPages.size() + 1) + i;
+            auto item = fakeMentionReplyItem(id, 50 + i, 900 + id, u"回复 %1"_s.arg(id));
+            (i < newCount ? page.newList : page.hisList).append(item);
+        }
+        state->replyPages.append(page);
+    }
+
+    void conversation(qint64 sid, qint64 unread, qint64 isSystem = 0, qint64 isBlock = 0)
+    {
+        FakeMessageState::Conversation value;
+        value.sid = sid;
+        value.puid = 3000 + sid;
+        value.nickName = u"会话%1"_s.arg(sid);
+        value.unread = unread;
+        value.isSystem = isSystem;
+        value.isBlock = isBlock;
+        value.emptyPreview = u"<p>你好&amp;lt;</p>"_s;
+        value.emptyTime = 1765000000 + sid;
+        state->conversations.append(value);
+    }
+
+    MessagesPage* open(const QString& location = u"/messages"_s)
+    {
+        app.router->go(location);
+        return app.shownWidget<MessagesPage>(u"messages-page"_s);
+    }
+
+    qsizetype requests(const QString& path) const
+    {
+        return app.forum.findRequests({}, path).size();
+    }
+};
+
+const QString kListPath = u"/pcmapi/pc/space/v1/pm/getPmList"_s;
+
+void clickTab(MessagesPage* page, int index)
+{
+    QTest::mouseClick(page->tabBar(), Qt::LeftButton, {}, page->tabBar()->tabRect(index).center());
+}
+
+} // namespace
+
+class TestMessagesPage final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tabFollowsTheLocationAndTheLocationTheTab_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("tap");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("light from the query, tap private")
+            << u"/messages?tab=light"_s << int(MentionTab::light) << 2
+            << u"/messages?tab=private"_s;
+        QTest::newRow("unknown value, tap light")
+            << u"/messages?tab=nope"_s << int(MentionTab::reply) << 1 << u"/messages?tab=light"_s;
+        QTest::newRow("private, tap reply")
+            << u"/messages?tab=private"_s << int(MentionTab::privateMessage) << 0 << u"/messages"_s;
+    }
+
+    void tabFollowsTheLocationAndTheLocationTheTab()
+    {
+        QFETCH(QString, location);
+        QFETCH(int, shown);
+        QFETCH(int, tap);
+        QFETCH(QString, after);
+        MessagesApp messages;
+        MessagesPage* page = messages.open(location);
+        QVERIFY(page);
+        QCOMPARE(int(page->currentTab()), shown);
+        QCOMPARE(int(page->tabBar()->currentTab()), shown);
+        clickTab(page, tap);
+        QCOMPARE(int(page->currentTab()), tap);
+        QTRY_COMPARE(messages.app.router->currentLocation(), after);
+        // Replacing the location keeps the page and its tab.
+        QCOMPARE(messages.app.shownWidget<MessagesPage>(u"messages-page"_s), page);
+        QCOMPARE(int(page->currentTab()), tap);
+        messages.app.closePages();
+    }
+
+    void signInLoadsTheConversationsOnceAndSignOutClearsThem()
+    {
+        MessagesApp messages(false);
+        messages.replyPage(1, 1);
+        messages.conversation(1, 1);
+        MessagesPage* page = messages.open(u"/messages?tab=private"_s);
+        // Signed out: both feeds are asked for (the fake forum refuses visitors), the
+        // conversations ask for a login.
+        QTRY_VERIFY(messages.requests(u"/pcmapi/pc/space/v1/getMentionedRemindList"_s) == 1);
+        QTRY_VERIFY(messages.requests(u"/pcmapi/pc/space/v1/getLightRemindList"_s) == 1);
+        QTRY_VERIFY(!page->viewModels().light->isLoading());
+        QVERIFY(page->privateTab()->loginRequired()->isVisible());
+        QCOMPARE(messages.requests(kListPath), 0);
+
+        messages.app.signIn();
+        QTRY_COMPARE(page->viewModels().privateMessages->loadVersion(), 1);
+        QCOMPARE(messages.requests(kListPath), 1);
+        QVERIFY(!page->privateTab()->loginRequired()->isVisible());
+        QCOMPARE(messages.app.badges.counts().privateMessageCount, 1);
+
+        messages.app.signOut();
+        QTRY_VERIFY(page->privateTab()->loginRequired()->isVisible());
+        QVERIFY(!page->viewModels().privateMessages->messageList());
+        QCOMPARE(page->privateUnreadCount(), 0);
+        messages.app.closePages();
+    }
+
+    void countsGoToTheBadgesOncePerLoad()
+    {
+        MessagesApp messages;
+        messages.replyPage(120, 0);
+        MessagesPage* page = messages.open();
+        QTRY_COMPARE(page->viewModels().reply->loadCount(), 1);
+        QCOMPARE(messages.app.badges.counts().replyCount, 120);
+        QCOMPARE(MessagesTabBar::badgeLabel(page->tabBar()->count(MentionTab::reply)), u"99+"_s);
+        QVERIFY(page->tabBar()->findChild<QWidget*>(u"messages-tab-badge-reply"_s));
+        QVERIFY(!page->tabBar()->findChild<QWidget*>(u"messages-tab-badge-light"_s));
+
+        // The badges change elsewhere; a refresh that brings the same items hands them over
+        // again, and a notification without a completed load does not.
+        messages.app.badges.syncCountsFromMessagesPage(std::nullopt, std::nullopt, 3);
+        Q_EMIT page->viewModels().reply->changed();
+        QCOMPARE(messages.app.badges.counts().replyCount, 3);
+        auto* section = page->replySection();
+        QVERIFY(section);
+        detach(section->body()->pullToRefresh()->trigger(), page, u"refresh the replies"_s);
+        QTRY_COMPARE(page->viewModels().reply->loadCount(), 2);
+        QCOMPARE(messages.app.badges.counts().replyCount, 120);
+        messages.app.closePages();
+    }
+
+    void aLightOpensTheLitReplyAndClosingThePageDropsTheJump()
+    {
+        MessagesApp messages;
+        InMemoryPreferencesStore preferences;
+        ReplyPageLocatorCacheService cache(preferences);
+        HeldLocator locator(
+            cache, *messages.app.httpClient, [] { return false; },
+            *messages.app.threadDetailService);
+        messages.app.context.provideValue<ReplyPageLocatorService>(&locator,
+                                                                   u"ReplyPageLocatorService"_s);
+        FakeMessageState::FeedPage lights;
+        auto item = fakeMentionLightItem(31, 62810001, 555, u"被点亮的回复"_s);
+        item["post"]["pid"] = 777;
+        lights.newList.append(item);
+        messages.state->lightPages.append(lights);
+        MessagesPage* page = messages.open(u"/messages?tab=light"_s);
+        QTRY_VERIFY(page->lightSection()->findChild<MentionLightCard*>());
+        auto* card = page->lightSection()->findChild<MentionLightCard*>();
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(4, 4));
+        QTRY_COMPARE(locator.calls, QStringList{u"62810001|777"_s});
+        QVERIFY(page->replyJumpController()->isActive());
+
+        // The page goes while the locate runs: its answer opens nothing.
+        messages.app.closePages();
+        Q_EMIT locator.gate.opened();
+        QTest::qWait(0);
+        QVERIFY(!messages.app.router->currentLocation().startsWith(u"/thread"_s));
+    }
+
+    void badgeLabels_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("none") << 0 << QString();
+        QTest::newRow("99") << 99 << u"99"_s;
+        QTest::newRow("100") << 100 << u"99+"_s;
+    }
+
+    void badgeLabels()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, label);
+        QCOMPARE(MessagesTabBar::badgeLabel(count), label);
+    }
+
+    void conversationCardsAndFilter()
+    {
+        MessagesApp messages;
+        messages.conversation(1, 1, 1, 1);
+        messages.conversation(2, 0);
+        MessagesPage* page = messages.open(u"/messages?tab=private"_s);
+        PrivateMessagesTab* tab = page->privateTab();
+        QTRY_VERIFY(tab->findChild<PrivateMessageCard*>(u"private-message-card-1"_s));
+        auto* card = tab->findChild<PrivateMessageCard*>(u"private-message-card-1"_s);
+        QCOMPARE(card->badgeNames(),
+                 (QStringList{u"private-message-badge-unread"_s, u"private-message-badge-system"_s,
+                              u"private-message-badge-blocked"_s}));
+        QVERIFY(tab->findChild<PrivateMessageCard*>(u"private-message-card-2"_s)
+                    ->badgeNames()
+                    .isEmpty());
+        QCOMPARE(page->privateUnreadCount(), 1);
+
+        // The chip waits for the filtered first page.
+        QVERIFY(tab->unreadOnlyChip()->isEnabled());
+        QTest::mouseClick(tab->unreadOnlyChip(), Qt::LeftButton);
+        QVERIFY(!tab->unreadOnlyChip()->isEnabled());
+        QTRY_VERIFY(!page->viewModels().privateMessages->isLoading());
+        QVERIFY(tab->unreadOnlyChip()->isEnabled());
+        QVERIFY(tab->unreadOnlyChip()->isChecked());
+        messages.app.closePages();
+    }
+
+    void conversationTabStates()
+    {
+        MessagesApp messages;
+        messages.state->failNext(FakeMessageState::listRoute, FakeHttpResponse::text("down", 500));
+        const auto gate = messages.state->holdNext(FakeMessageState::listRoute);
+        MessagesPage* page = messages.open(u"/messages?tab=private"_s);
+        PrivateMessagesTab* tab = page->privateTab();
+        // Loading with nothing shown: the full-height loading state, the chip disabled.
+        QTRY_VERIFY(tab->body()->loadingPanel()->isVisible());
+        QCOMPARE(tab->body()->loadingPanel()->titleLabel()->text(), u"正在加载消息"_s);
+        QVERIFY(!tab->unreadOnlyChip()->isEnabled());
+        gate->release();
+        QTRY_VERIFY(tab->body()->errorPanel()->isVisible());
+        QCOMPARE(tab->body()->errorPanel()->messageLabel()->text(),
+                 PrivateMessageListViewModel::firstPageFailureText);
+        // Retrying an empty list shows the empty state.
+        QTest::mouseClick(tab->body()->errorPanel()->actionButton(), Qt::LeftButton);
+        QTRY_VERIFY(tab->body()->emptyPanel()->isVisible());
+        QCOMPARE(tab->body()->emptyPanel()->titleLabel()->text(), u"暂无消息"_s);
+        messages.app.closePages();
+    }
+};
+
+QTEST_MAIN(TestMessagesPage)
+#include "test_messages_page.moc"
