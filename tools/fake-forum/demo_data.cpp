@@ -6,6 +6,7 @@
 #include "demo_threads.h"
 
 #include "support/fake_composer_routes.h"
+#include "support/fake_emotion_routes.h"
 #include "support/fake_forum_server.h"
 #include "support/fake_gift_routes.h"
 #include "support/fake_image_routes.h"
@@ -68,4 +69,6 @@ void registerDemoData(FakeForumServer& server, const QString& domain)
     // The mention feeds and the private conversations; the conversation list also answers the
     // sign-in's session check, in place of the route installed above.
     registerDemoMessages(server, domain);
+    // The emotion catalogue download and its pictures on the picture host.
+    registerFakeEmotionRoutes(server, endpoints);
 }
