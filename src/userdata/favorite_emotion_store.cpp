@@ -21,7 +21,7 @@ namespace {
 constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;
 
 // The list in the file, and whether a file is there that could not be read as one.
-struct FileState {
+struct FavoriteFileState {
     FavoriteEmotionSnapshot snapshot;
     bool unreadable = false;
 };
@@ -85,7 +85,7 @@ QByteArray encodeSnapshot(const FavoriteEmotionSnapshot& snapshot)
     return json::dump(Json{{"version", 1}, {"items", items}});
 }
 
-FileState readFile(const QString& path)
+FavoriteFileState readFile(const QString& path)
 {
     QFile file(path);
     if (!file.exists()) {
@@ -249,7 +249,7 @@ QCoro::Task<FavoriteEmotionSnapshot> FavoriteEmotionStore::changeAfter(SharedTas
         co_await previous;
     }
     auto writing = QtConcurrent::run([path, change, nowMs] {
-        const FileState current = readFile(path);
+        const FavoriteFileState current = readFile(path);
         std::pair<FavoriteEmotionSnapshot, QString> outcome{change(current.snapshot), QString()};
         if (!(outcome.first == current.snapshot)) {
             outcome.second =

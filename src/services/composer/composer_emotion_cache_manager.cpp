@@ -13,13 +13,13 @@ namespace {
 // Emotion pictures are small; this bounds the folder however many fit under the count.
 constexpr qint64 kEmotionDiskBytes = 64LL * 1024 * 1024;
 
-std::optional<ForumEndpoints>& configuredEndpoints()
+std::optional<ForumEndpoints>& configuredEmotionEndpoints()
 {
     static std::optional<ForumEndpoints> endpoints;
     return endpoints;
 }
 
-QPointer<ComposerEmotionCacheManager>& sharedInstance()
+QPointer<ComposerEmotionCacheManager>& sharedEmotionCacheManager()
 {
     static QPointer<ComposerEmotionCacheManager> manager;
     return manager;
@@ -51,10 +51,10 @@ ComposerEmotionCacheManager::~ComposerEmotionCacheManager() = default;
 
 ComposerEmotionCacheManager& ComposerEmotionCacheManager::instance()
 {
-    QPointer<ComposerEmotionCacheManager>& manager = sharedInstance();
+    QPointer<ComposerEmotionCacheManager>& manager = sharedEmotionCacheManager();
     if (!manager) {
         manager = new ComposerEmotionCacheManager(
-            configuredEndpoints().value_or(ForumEndpoints::production()),
+            configuredEmotionEndpoints().value_or(ForumEndpoints::production()),
             QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
                 QStringLiteral("/emotion_images"),
             QCoreApplication::instance());
@@ -64,7 +64,7 @@ ComposerEmotionCacheManager& ComposerEmotionCacheManager::instance()
 
 void ComposerEmotionCacheManager::useEndpoints(const ForumEndpoints& endpoints)
 {
-    configuredEndpoints() = endpoints;
+    configuredEmotionEndpoints() = endpoints;
 }
 
 ImageLoadOptions ComposerEmotionCacheManager::cachedOptions(const QString& cacheKey) const

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kDownloadFailed = QStringLiteral("下载表情配置文件失败，请稍后重试。");
+const QString kEmotionDownloadFailed = QStringLiteral("下载表情配置文件失败，请稍后重试。");
 
 // Pictures a downloaded catalogue may name: remote addresses and the program's resources.
 bool isDownloadablePicture(const QString& url)
@@ -66,7 +66,7 @@ QCoro::Task<QString> EmotionConfigUpdateService::updateFromRemote(QString target
         auto sending = m_client.send(std::move(request));
         response = co_await std::move(sending);
     } catch (const HttpTransportException&) {
-        throw EmotionConfigUpdateException(kDownloadFailed);
+        throw EmotionConfigUpdateException(kEmotionDownloadFailed);
     }
     if (!response.isSuccess()) {
         throw EmotionConfigUpdateException(

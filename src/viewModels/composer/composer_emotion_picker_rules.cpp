@@ -7,7 +7,7 @@ namespace emotion_picker {
 
 namespace {
 
-std::optional<double> movedTo(const ScrollState& state, double target)
+std::optional<double> clampedScrollTarget(const ScrollState& state, double target)
 {
     const double clamped =
         std::clamp(target, state.minimum, std::max(state.minimum, state.maximum));
@@ -59,7 +59,7 @@ std::pair<bool, bool> scrollAffordances(const ScrollState& state)
 std::optional<double> pageScrollTarget(const ScrollState& state, bool towardsLeft)
 {
     const double page = std::clamp(state.visibleWidth * 0.78, 120.0, 280.0);
-    return movedTo(state, towardsLeft ? state.offset - page : state.offset + page);
+    return clampedScrollTarget(state, towardsLeft ? state.offset - page : state.offset + page);
 }
 
 std::optional<double> wheelScrollTarget(const ScrollState& state, double deltaX, double deltaY)
@@ -68,7 +68,7 @@ std::optional<double> wheelScrollTarget(const ScrollState& state, double deltaX,
     if (std::abs(delta) < 0.5) {
         return std::nullopt;
     }
-    return movedTo(state, state.offset + delta);
+    return clampedScrollTarget(state, state.offset + delta);
 }
 
 std::optional<double> keepVisibleTarget(const ScrollState& state, int index)
@@ -76,10 +76,10 @@ std::optional<double> keepVisibleTarget(const ScrollState& state, int index)
     const double start = index * (kChipWidth + kChipGap);
     const double end = start + kChipWidth;
     if (start < state.offset) {
-        return movedTo(state, start);
+        return clampedScrollTarget(state, start);
     }
     if (end > state.offset + state.visibleWidth) {
-        return movedTo(state, end - state.visibleWidth);
+        return clampedScrollTarget(state, end - state.visibleWidth);
     }
     return std::nullopt;
 }
