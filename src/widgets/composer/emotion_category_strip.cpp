@@ -34,7 +34,7 @@ public:
                         const QString& cacheKey, QWidget* parent)
         : HoverButton(parent)
         , m_picture(new EmotionImage(category.thumbnailUrl().value_or(QString()), cache, cacheKey,
-                                     category.label() == QLatin1String("收藏")
+                                     category.label() == QStringLiteral("收藏")
                                          ? appIcons::bookmarkOutline
                                          : appIcons::emoticonOutline,
                                      this))

@@ -16,6 +16,9 @@ EmotionGrid::EmotionGrid(int categoryIndex, const QList<ComposerEmotion>& emotio
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
+    // The sheet's surface shows through the grid.
+    setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: "
+                                 "transparent; }"));
     viewport()->setAutoFillBackground(false);
     m_body->setAutoFillBackground(false);
     for (int i = 0; i < emotions.size(); ++i) {
