@@ -102,7 +102,9 @@ void populateAppContext(AppContext& context, AppSession& session, AppServices& s
     value(context, services.videoUploadConfigService.get(), "VideoUploadConfigService");
 
     context.provideLazy<EmotionConfigFileService>(
-        [](AppContext&) { return std::make_shared<EmotionConfigFileService>(); },
+        [](AppContext& c) {
+            return std::make_shared<EmotionConfigFileService>(c.read<FilePicker>());
+        },
         QStringLiteral("EmotionConfigFileService"));
     // The file pickers of the composers: the desktop's open-file dialog, and a duration probe
     // on the context's video engine when it has one.

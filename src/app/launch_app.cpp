@@ -6,6 +6,7 @@
 #include "app/ui_binding.h"
 #include "platform/package_info.h"
 #include "platform/secure_store.h"
+#include "services/composer/composer_emotion_cache_manager.h"
 #include "services/statistics/first_launch_statistics_report_service.h"
 #include "services/thread/reply_page_locator_cache_service.h"
 #include "theme/system_color_scheme.h"
@@ -40,6 +41,8 @@ QCoro::Task<std::unique_ptr<LaunchedApp>> launchApp(LaunchOptions options)
     PreferencesStore* preferences = app->preferences.get();
     ThreadRecommendStatusStore::instance().setPreferencesAccessor(
         [weak = std::weak_ptr<PreferencesStore>(app->preferences)] { return weak.lock().get(); });
+    // Emotion pictures go out over the same hosts and proxy as everything else.
+    ComposerEmotionCacheManager::useEndpoints(options.endpoints);
 
     app->reportService = std::make_unique<FirstLaunchStatisticsReportService>(
         options.endpoints, [preferences] { return preferences; },

@@ -7,10 +7,14 @@
 #include <optional>
 
 // One kind of file the user may choose: a name shown in the picker and the extensions, without
-// the dot, that it lets through.
+// the dot, that it lets through; and how the dialog opens.
 struct FilePickerFilter {
     QString label;
     QStringList extensions;
+    // The folder the dialog opens in; empty for the platform's choice.
+    QString initialDirectory;
+    // The confirm button's text; empty for the platform's.
+    QString acceptLabel;
 };
 
 // The program's way to the platform's open-file dialog. The implementation for the desktop

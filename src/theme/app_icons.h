@@ -24,6 +24,7 @@ inline constexpr Glyph android = 0xF0032;
 inline constexpr Glyph apple = 0xF0035;
 inline constexpr Glyph arrowExpand = 0xF0616;
 inline constexpr Glyph arrowLeft = 0xF004D;
+inline constexpr Glyph bookmarkOutline = 0xF00C3;
 inline constexpr Glyph cardTextOutline = 0xF0B78;
 inline constexpr Glyph chartBar = 0xF0128;
 inline constexpr Glyph chatOutline = 0xF0EDE;
@@ -53,6 +54,7 @@ inline constexpr Glyph earth = 0xF01E7;
 inline constexpr Glyph email = 0xF01EE;
 inline constexpr Glyph emailOutline = 0xF01F0;
 inline constexpr Glyph emoticonOutline = 0xF01F2;
+inline constexpr Glyph emoticonSadOutline = 0xF01F8;
 inline constexpr Glyph eyeOff = 0xF0209;
 inline constexpr Glyph eyeOutline = 0xF06D0;
 inline constexpr Glyph fileGifBox = 0xF0D78;
@@ -89,6 +91,7 @@ inline constexpr Glyph giftOutline = 0xF02A1;
 inline constexpr Glyph helpCircleOutline = 0xF0625;
 inline constexpr Glyph image = 0xF02E9;
 inline constexpr Glyph imageBrokenVariant = 0xF02EE;
+inline constexpr Glyph imageOutline = 0xF0976;
 inline constexpr Glyph informationOutline = 0xF02FD;
 inline constexpr Glyph lightbulb = 0xF0335;
 inline constexpr Glyph lightbulbOutline = 0xF0336;
@@ -145,6 +148,7 @@ inline constexpr Glyph all[] = {account,
                                 apple,
                                 arrowExpand,
                                 arrowLeft,
+                                bookmarkOutline,
                                 cardTextOutline,
                                 chartBar,
                                 chatOutline,
@@ -174,6 +178,7 @@ inline constexpr Glyph all[] = {account,
                                 email,
                                 emailOutline,
                                 emoticonOutline,
+                                emoticonSadOutline,
                                 eyeOff,
                                 eyeOutline,
                                 fileGifBox,
@@ -210,6 +215,7 @@ inline constexpr Glyph all[] = {account,
                                 helpCircleOutline,
                                 image,
                                 imageBrokenVariant,
+                                imageOutline,
                                 informationOutline,
                                 lightbulb,
                                 lightbulbOutline,

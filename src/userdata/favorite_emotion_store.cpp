@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -19,13 +20,21 @@ namespace {
 // A favourites file beyond this is not read: it cannot be one this program wrote.
 constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;
 
-FavoriteEmotionSnapshot decodeSnapshot(const QByteArray& bytes)
+// The list in the file, and whether a file is there that could not be read as one.
+struct FavoriteFileState {
+    FavoriteEmotionSnapshot snapshot;
+    bool unreadable = false;
+};
+
+} // namespace
+
+std::optional<FavoriteEmotionSnapshot> FavoriteEmotionStore::decodeSnapshot(QByteArrayView bytes)
 {
     FavoriteEmotionSnapshot snapshot;
     const Json root = json::tryParse(bytes);
     const Json& items = json::member(root, "items");
     if (!root.is_object() || !items.is_array()) {
-        return snapshot;
+        return std::nullopt;
     }
     int position = -1;
     for (const Json& item : items) {
@@ -62,6 +71,8 @@ FavoriteEmotionSnapshot decodeSnapshot(const QByteArray& bytes)
     return snapshot;
 }
 
+namespace {
+
 QByteArray encodeSnapshot(const FavoriteEmotionSnapshot& snapshot)
 {
     Json items = Json::array();
@@ -74,23 +85,40 @@ QByteArray encodeSnapshot(const FavoriteEmotionSnapshot& snapshot)
     return json::dump(Json{{"version", 1}, {"items", items}});
 }
 
-FavoriteEmotionSnapshot readFile(const QString& path)
+FavoriteFileState readFile(const QString& path)
 {
     QFile file(path);
-    if (!file.exists() || file.size() > kMaxFileBytes || !file.open(QIODevice::ReadOnly)) {
+    if (!file.exists()) {
         return {};
     }
-    return decodeSnapshot(file.read(kMaxFileBytes));
+    if (file.size() > kMaxFileBytes || !file.open(QIODevice::ReadOnly)) {
+        return {{}, true};
+    }
+    std::optional<FavoriteEmotionSnapshot> snapshot =
+        FavoriteEmotionStore::decodeSnapshot(file.read(kMaxFileBytes));
+    if (!snapshot) {
+        return {{}, true};
+    }
+    return {std::move(*snapshot), false};
 }
 
-// Replaces the file whole; answers what went wrong, or nothing.
-QString writeFile(const QString& path, const QByteArray& bytes)
+// Replaces the file whole, first keeping an unreadable one aside; answers what went wrong, or
+// nothing.
+QString writeFile(const QString& path, const QByteArray& bytes, bool keepAside, qint64 nowMs)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         return QStringLiteral("Cannot create the favourite emotions folder.");
     }
+    if (keepAside && QFile::exists(path) &&
+        !QFile::rename(path, path + QStringLiteral(".corrupt-%1").arg(nowMs))) {
+        return QStringLiteral("Cannot keep the unreadable favourite emotions file aside.");
+    }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // Unbuffered: a failed write is then the save file's own error, and commit() refuses to
+    // replace the file with what was written so far (a buffered write failing in the flush
+    // would still be committed).
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        file.write(bytes) != bytes.size() || !file.commit()) {
         return QStringLiteral("Cannot write the favourite emotions file: ") + file.errorString();
     }
     return QString();
@@ -158,7 +186,7 @@ QCoro::Task<FavoriteEmotionSnapshot> FavoriteEmotionStore::load()
     if (previous.isValid()) {
         co_await previous;
     }
-    auto reading = QtConcurrent::run([path] { return readFile(path); });
+    auto reading = QtConcurrent::run([path] { return readFile(path).snapshot; });
     co_return co_await reading;
 }
 
@@ -175,23 +203,60 @@ QCoro::Task<FavoriteEmotionSnapshot> FavoriteEmotionStore::append(QString imageU
     entry.title = titleFromUrl(*url);
     entry.url = *url;
     entry.addedAtEpochMs = micros / 1000;
-
-    const SharedTask<FavoriteEmotionSnapshot> change(appendAfter(m_tail, std::move(entry)));
-    m_tail = SharedTask<void>(settle(change));
-    co_return co_await change;
+    // Named, not a temporary inside co_await: GCC destroys such temporaries twice.
+    auto changing = enqueue([entry](const FavoriteEmotionSnapshot& current) {
+        FavoriteEmotionSnapshot next = current;
+        next.items.prepend(entry);
+        return next;
+    });
+    co_return co_await std::move(changing);
 }
 
-QCoro::Task<FavoriteEmotionSnapshot> FavoriteEmotionStore::appendAfter(SharedTask<void> previous,
-                                                                       FavoriteEmotionEntry entry)
+QCoro::Task<FavoriteEmotionSnapshot> FavoriteEmotionStore::deleteByIds(QList<QString> ids)
+{
+    QSet<QString> wanted;
+    for (const QString& id : std::as_const(ids)) {
+        const QString trimmed = text::trimmed(id);
+        if (!trimmed.isEmpty()) {
+            wanted.insert(trimmed);
+        }
+    }
+    auto changing = enqueue([wanted](const FavoriteEmotionSnapshot& current) {
+        FavoriteEmotionSnapshot next;
+        for (const FavoriteEmotionEntry& entry : current.items) {
+            if (!wanted.contains(entry.id)) {
+                next.items.append(entry);
+            }
+        }
+        return next;
+    });
+    co_return co_await std::move(changing);
+}
+
+QCoro::Task<FavoriteEmotionSnapshot> FavoriteEmotionStore::enqueue(Change change)
+{
+    const SharedTask<FavoriteEmotionSnapshot> task(
+        changeAfter(m_tail, std::move(change), m_clock().toMSecsSinceEpoch()));
+    m_tail = SharedTask<void>(settle(task));
+    co_return co_await task;
+}
+
+QCoro::Task<FavoriteEmotionSnapshot> FavoriteEmotionStore::changeAfter(SharedTask<void> previous,
+                                                                       Change change, qint64 nowMs)
 {
     const QString path = filePath();
     if (previous.isValid()) {
         co_await previous;
     }
-    auto writing = QtConcurrent::run([path, entry] {
-        std::pair<FavoriteEmotionSnapshot, QString> outcome{readFile(path), QString()};
-        outcome.first.items.prepend(entry);
-        outcome.second = writeFile(path, encodeSnapshot(outcome.first));
+    auto writing = QtConcurrent::run([path, change, nowMs] {
+        const FavoriteFileState current = readFile(path);
+        std::pair<FavoriteEmotionSnapshot, QString> outcome{change(current.snapshot), QString()};
+        if (!(outcome.first == current.snapshot)) {
+            outcome.second =
+                writeFile(path, encodeSnapshot(outcome.first), current.unreadable, nowMs);
+        } else {
+            outcome.first = current.snapshot;
+        }
         return outcome;
     });
     const std::pair<FavoriteEmotionSnapshot, QString> outcome = co_await writing;

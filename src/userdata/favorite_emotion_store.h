@@ -2,6 +2,7 @@
 
 #include "utils/shared_task.h"
 
+#include <QByteArrayView>
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QList>
@@ -30,7 +31,9 @@ struct FavoriteEmotionSnapshot {
 
 // The favourite emotions in "userdata/favorite_emotions.json" below the application's data
 // folder. Changes run one after the other in call order; the file is replaced whole. A missing
-// or unreadable file reads as no favourites. File work runs off the UI thread.
+// or unreadable file reads as no favourites; before a change writes over an unreadable file,
+// that file is kept aside as "favorite_emotions.json.corrupt-<ms>", so nothing the user kept is
+// lost to a bad read. File work runs off the UI thread.
 class FavoriteEmotionStore {
 public:
     static inline const QString invalidUrlMessage = QStringLiteral("只支持 http/https 图片地址。");
@@ -47,6 +50,13 @@ public:
     // std::invalid_argument with invalidUrlMessage for anything but an http(s) address with a
     // host; a failed write reaches the caller.
     QCoro::Task<FavoriteEmotionSnapshot> append(QString imageUrl);
+    // Removes the entries with these ids (trimmed; blank ones ignored) and gives the list left.
+    // Writes nothing when no entry matches.
+    QCoro::Task<FavoriteEmotionSnapshot> deleteByIds(QList<QString> ids);
+
+    // What the file's bytes hold; none when they are no favourites file at all (not JSON, not
+    // an object, "items" not a list). Entries without a usable address are skipped.
+    static std::optional<FavoriteEmotionSnapshot> decodeSnapshot(QByteArrayView bytes);
 
     // Trimmed; "//" gets "https:"; http(s) with a host, written out in normal form; else none.
     static std::optional<QString> normalizeUrl(const QString& text);
@@ -55,8 +65,12 @@ public:
     QString filePath() const;
 
 private:
-    QCoro::Task<FavoriteEmotionSnapshot> appendAfter(SharedTask<void> previous,
-                                                     FavoriteEmotionEntry entry);
+    using Change = std::function<FavoriteEmotionSnapshot(const FavoriteEmotionSnapshot&)>;
+    // Runs the change on the file after the previous one; a change that gives back an
+    // unchanged list writes nothing.
+    QCoro::Task<FavoriteEmotionSnapshot> changeAfter(SharedTask<void> previous, Change change,
+                                                     qint64 nowMs);
+    QCoro::Task<FavoriteEmotionSnapshot> enqueue(Change change);
 
     FolderProvider m_folder;
     ClockFunction m_clock;

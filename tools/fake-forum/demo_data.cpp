@@ -7,6 +7,7 @@
 #include "demo_threads.h"
 
 #include "support/fake_composer_routes.h"
+#include "support/fake_emotion_routes.h"
 #include "support/fake_follower_routes.h"
 #include "support/fake_forum_server.h"
 #include "support/fake_gift_routes.h"
@@ -96,4 +97,6 @@ void registerDemoData(FakeForumServer& server, const QString& domain)
     // Video uploads from the composer: the new-post page's channel, its credentials, the
     // object storage and the uploaded videos, served with byte ranges.
     registerFakeVideoUploadRoutes(server, endpoints);
+    // The emotion catalogue download and its pictures on the picture host.
+    registerFakeEmotionRoutes(server, endpoints);
 }

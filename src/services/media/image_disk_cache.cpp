@@ -1,13 +1,24 @@
 #include "services/media/image_disk_cache.h"
 
+#include <QDateTime>
+#include <QDirIterator>
+#include <QFile>
 #include <QIODevice>
 #include <QMutexLocker>
 #include <QNetworkCacheMetaData>
 #include <QNetworkDiskCache>
 
+#include <algorithm>
+#include <vector>
+
 ImageDiskCache::ImageDiskCache(QString directory, qint64 maxBytes)
+    : ImageDiskCache(std::move(directory), maxBytes, Limits())
+{}
+
+ImageDiskCache::ImageDiskCache(QString directory, qint64 maxBytes, Limits limits)
     : m_directory(std::move(directory))
     , m_maxBytes(maxBytes)
+    , m_limits(limits)
 {}
 
 ImageDiskCache::~ImageDiskCache() = default;
@@ -27,6 +38,13 @@ QNetworkDiskCache& ImageDiskCache::cache()
 std::optional<QByteArray> ImageDiskCache::read(const QUrl& url, qint64 maxBytes)
 {
     const QMutexLocker lock(&m_mutex);
+    if (m_limits.maxAgeSeconds > 0) {
+        const QDateTime expires = cache().metaData(url).expirationDate();
+        if (expires.isValid() && expires < QDateTime::currentDateTimeUtc()) {
+            cache().remove(url);
+            return std::nullopt;
+        }
+    }
     const std::unique_ptr<QIODevice> device(cache().data(url));
     if (!device || device->size() > maxBytes) {
         return std::nullopt;
@@ -44,6 +62,9 @@ void ImageDiskCache::write(const QUrl& url, const QByteArray& bytes, const QByte
     QNetworkCacheMetaData metaData;
     metaData.setUrl(url);
     metaData.setSaveToDisk(true);
+    if (m_limits.maxAgeSeconds > 0) {
+        metaData.setExpirationDate(QDateTime::currentDateTimeUtc().addSecs(m_limits.maxAgeSeconds));
+    }
     if (!contentType.isEmpty()) {
         metaData.setRawHeaders({{QByteArrayLiteral("Content-Type"), contentType}});
     }
@@ -54,9 +75,55 @@ void ImageDiskCache::write(const QUrl& url, const QByteArray& bytes, const QByte
     }
     if (device->write(bytes) == bytes.size()) {
         store.insert(device);
+        dropOldestBeyondLimit();
     } else {
         store.remove(url);
     }
+}
+
+QStringList ImageDiskCache::entryFiles() const
+{
+    std::vector<std::pair<QDateTime, QString>> found;
+    QDirIterator files(m_directory, {QStringLiteral("*.d")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        found.emplace_back(files.fileInfo().lastModified(), files.filePath());
+    }
+    std::sort(found.begin(), found.end());
+    QStringList paths;
+    for (const auto& [time, path] : found) {
+        paths.append(path);
+    }
+    return paths;
+}
+
+void ImageDiskCache::dropOldestBeyondLimit()
+{
+    if (m_limits.maxObjects <= 0) {
+        return;
+    }
+    const QStringList files = entryFiles();
+    for (qsizetype i = 0; i < files.size() - m_limits.maxObjects; ++i) {
+        const QUrl stored = cache().fileMetaData(files.at(i)).url();
+        if (!stored.isEmpty()) {
+            cache().remove(stored);
+        } else {
+            QFile::remove(files.at(i));
+        }
+    }
+}
+
+void ImageDiskCache::clear()
+{
+    const QMutexLocker lock(&m_mutex);
+    cache().clear();
+}
+
+int ImageDiskCache::objectCount()
+{
+    const QMutexLocker lock(&m_mutex);
+    return int(entryFiles().size());
 }
 
 void ImageDiskCache::remove(const QUrl& url)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <memory>
@@ -15,7 +16,16 @@ class QNetworkDiskCache;
 // call runs at a time, and the folder is first touched by the first call.
 class ImageDiskCache {
 public:
+    // Further bounds beside the size; 0 means none.
+    struct Limits {
+        // Entries kept; the least recently written go first.
+        int maxObjects = 0;
+        // An entry older than this reads as absent and is dropped.
+        qint64 maxAgeSeconds = 0;
+    };
+
     ImageDiskCache(QString directory, qint64 maxBytes);
+    ImageDiskCache(QString directory, qint64 maxBytes, Limits limits);
     ~ImageDiskCache();
 
     ImageDiskCache(const ImageDiskCache&) = delete;
@@ -25,12 +35,20 @@ public:
     std::optional<QByteArray> read(const QUrl& url, qint64 maxBytes);
     void write(const QUrl& url, const QByteArray& bytes, const QByteArray& contentType);
     void remove(const QUrl& url);
+    // Drops every entry.
+    void clear();
+    // Entries on disk now.
+    int objectCount();
 
 private:
     QNetworkDiskCache& cache();
+    // The stored entry files, oldest first.
+    QStringList entryFiles() const;
+    void dropOldestBeyondLimit();
 
     QMutex m_mutex;
     const QString m_directory;
     const qint64 m_maxBytes;
+    const Limits m_limits;
     std::unique_ptr<QNetworkDiskCache> m_cache;
 };

@@ -49,10 +49,11 @@ QString addressKey(const QUrl& url)
     return url.adjusted(QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
 }
 
-// The address, and the size a picture is fitted to when the load asks for one.
-QString cacheKey(const QUrl& url, QSize fitWithin = {})
+// The address (or the caller's key), and the size a picture is fitted to when the load asks
+// for one.
+QString cacheKey(const QUrl& url, QSize fitWithin = {}, const QString& callerKey = {})
 {
-    QString key = addressKey(url);
+    QString key = callerKey.isEmpty() ? addressKey(url) : QStringLiteral("key:") + callerKey;
     if (fitWithin.isValid() && !fitWithin.isEmpty()) {
         key += QStringLiteral(" fit %1x%2").arg(fitWithin.width()).arg(fitWithin.height());
     }
@@ -164,7 +165,9 @@ ImageLoader::ImageLoader(const ForumEndpoints& endpoints, ImageLoaderOptions opt
 {
     m_client->setTransferTimeoutMs(m_options.transferTimeoutMs);
     m_workers->setMaxThreadCount(workerCount(m_options));
-    if (!m_options.diskCacheDirectory.isEmpty()) {
+    if (m_options.diskCache) {
+        m_disk = m_options.diskCache;
+    } else if (!m_options.diskCacheDirectory.isEmpty()) {
         m_disk = std::make_shared<ImageDiskCache>(m_options.diskCacheDirectory,
                                                   m_options.diskCacheBytes);
     }
@@ -226,7 +229,28 @@ bool ImageLoader::isAllowedSource(const QUrl& url, ImageLoadOptions options)
 std::shared_ptr<const DecodedImage> ImageLoader::cachedImage(const QUrl& url,
                                                              ImageLoadOptions options)
 {
-    return findCached(cacheKey(url, options.fitWithin));
+    return findCached(cacheKey(url, options.fitWithin, options.cacheKey));
+}
+
+void ImageLoader::forgetCached(const QUrl& url, ImageLoadOptions options)
+{
+    const auto found =
+        m_memoryIndex.find(cacheKey(url, usableFit(options.fitWithin), options.cacheKey));
+    if (found == m_memoryIndex.end()) {
+        return;
+    }
+    m_memoryBytes -= (*found)->cost;
+    m_memory.erase(*found);
+    m_memoryIndex.erase(found);
+}
+
+QUrl ImageLoader::diskCacheUrl(const QUrl& url, const ImageLoadOptions& options)
+{
+    if (options.cacheKey.isEmpty()) {
+        return url;
+    }
+    return QUrl(QStringLiteral("pelorand-cache:") +
+                QString::fromLatin1(QUrl::toPercentEncoding(options.cacheKey)));
 }
 
 std::shared_ptr<const DecodedImage> ImageLoader::findCached(const QString& key)
@@ -298,7 +322,7 @@ qint64 ImageLoader::memoryCacheLimitForWindow(QSize windowSize, double devicePix
 
 void ImageLoader::withdraw(const QUrl& url, const QObject* receiver, ImageLoadOptions options)
 {
-    const QString key = cacheKey(url, options.fitWithin);
+    const QString key = cacheKey(url, options.fitWithin, options.cacheKey);
     const auto entry = m_entries.find(key);
     if (entry == m_entries.end() || entry->result || !receiver) {
         return;
@@ -324,7 +348,7 @@ void ImageLoader::load(const QUrl& url, const QObject* receiver, Callback onDone
         return;
     }
     const QSize fitWithin = usableFit(options.fitWithin);
-    const QString key = cacheKey(url, fitWithin);
+    const QString key = cacheKey(url, fitWithin, options.cacheKey);
     if (const auto entry = m_entries.find(key); entry != m_entries.end()) {
         entry->waiters.push_back(std::move(waiter));
         return;
@@ -347,6 +371,7 @@ void ImageLoader::load(const QUrl& url, const QObject* receiver, Callback onDone
     Entry entry;
     entry.url = url;
     entry.fitWithin = fitWithin;
+    entry.diskUrl = diskCacheUrl(url, options);
     entry.waiters.push_back(std::move(waiter));
     m_entries.insert(key, std::move(entry));
     m_queue.push_back(key);
@@ -371,7 +396,8 @@ void ImageLoader::startQueued()
         }
         entry->started = true;
         ++m_unfinished;
-        detach(run(key, entry->url, entry->fitWithin), nullptr, QStringLiteral("load an image"));
+        detach(run(key, entry->url, entry->fitWithin, entry->diskUrl), nullptr,
+               QStringLiteral("load an image"));
     }
 }
 
@@ -402,12 +428,12 @@ QCoro::Task<ImageLoadResult> ImageLoader::load(QUrl url, ImageLoadOptions option
     co_return *state->result;
 }
 
-QCoro::Task<> ImageLoader::run(QString key, QUrl url, QSize fitWithin)
+QCoro::Task<> ImageLoader::run(QString key, QUrl url, QSize fitWithin, QUrl diskUrl)
 {
     const std::shared_ptr<std::atomic_bool> alive = m_alive;
     ImageLoadResult result;
     if (isNetworkScheme(url.scheme().toLower())) {
-        result = co_await fetch(key, url, fitWithin);
+        result = co_await fetch(key, url, fitWithin, diskUrl);
     } else {
         const qint64 maxBytes = m_options.maxBodyBytes;
         const ImageDecodeLimits limits = m_options.decodeLimits;
@@ -437,7 +463,8 @@ void ImageLoader::preview(const QUrl& url, int minSide, const QObject* receiver,
         {QPointer<const QObject>(receiver), receiver != nullptr, std::move(onPreview)});
 }
 
-QCoro::Task<ImageLoadResult> ImageLoader::fetch(QString key, QUrl url, QSize fitWithin)
+QCoro::Task<ImageLoadResult> ImageLoader::fetch(QString key, QUrl url, QSize fitWithin,
+                                                QUrl diskUrl)
 {
     const std::shared_ptr<std::atomic_bool> alive = m_alive;
     const std::shared_ptr<ImageDiskCache> disk = m_disk;
@@ -446,8 +473,8 @@ QCoro::Task<ImageLoadResult> ImageLoader::fetch(QString key, QUrl url, QSize fit
 
     if (disk) {
         QFuture<std::optional<QByteArray>> reading =
-            QtConcurrent::run(workers, [alive, disk, url, maxBytes] {
-                return alive->load() ? disk->read(url, maxBytes) : std::nullopt;
+            QtConcurrent::run(workers, [alive, disk, diskUrl, maxBytes] {
+                return alive->load() ? disk->read(diskUrl, maxBytes) : std::nullopt;
             });
         const std::optional<QByteArray> stored = co_await reading;
         if (!alive->load()) {
@@ -459,7 +486,8 @@ QCoro::Task<ImageLoadResult> ImageLoader::fetch(QString key, QUrl url, QSize fit
                 co_return found;
             }
             // Not what was stored, or no longer readable: fetch it again.
-            QFuture<void> removing = QtConcurrent::run(workers, [disk, url] { disk->remove(url); });
+            QFuture<void> removing =
+                QtConcurrent::run(workers, [disk, diskUrl] { disk->remove(diskUrl); });
             co_await removing;
             if (!alive->load()) {
                 co_return ImageLoadResult::broken(ImageLoadFailure::Cancelled);
@@ -496,8 +524,8 @@ QCoro::Task<ImageLoadResult> ImageLoader::fetch(QString key, QUrl url, QSize fit
     }
     std::function<void(const QByteArray&)> keep;
     if (disk) {
-        keep = [disk, url, contentType = response.headers.value("content-type")](
-                   const QByteArray& bytes) { disk->write(url, bytes, contentType); };
+        keep = [disk, diskUrl, contentType = response.headers.value("content-type")](
+                   const QByteArray& bytes) { disk->write(diskUrl, bytes, contentType); };
     }
     co_return co_await decode(key, *body, fitWithin, std::move(keep));
 }

@@ -34,12 +34,18 @@ struct ImageLoadOptions {
     // shape, never enlarged): what a view that shows it at that size needs. Loads of one address
     // at different sizes are kept apart in memory and share the download.
     QSize fitWithin;
+    // When set, the picture is kept in memory and on disk under this key instead of under its
+    // address, so that a new key loads it afresh.
+    QString cacheKey;
 };
 
 struct ImageLoaderOptions {
     // Where downloaded pictures are kept; empty keeps none on disk.
     QString diskCacheDirectory;
     qint64 diskCacheBytes = 256LL * 1024 * 1024;
+    // A disk cache its owner shares with the loader (to remove or empty entries); when set,
+    // diskCacheDirectory and diskCacheBytes are not used.
+    std::shared_ptr<ImageDiskCache> diskCache;
     // Decoded pictures kept in memory, least recently used dropped first.
     qint64 memoryCacheBytes = 128LL * 1024 * 1024;
     // Loads reading, downloading or decoding at one time; later ones wait their turn.
@@ -111,6 +117,11 @@ public:
 
     // The decoded picture when the memory cache holds it; marks it as recently used.
     std::shared_ptr<const DecodedImage> cachedImage(const QUrl& url, ImageLoadOptions options = {});
+    // Drops the picture from the memory cache, also when views still hold it, so that the
+    // next load reads it again.
+    void forgetCached(const QUrl& url, ImageLoadOptions options = {});
+    // Where the disk cache keeps the picture of this load.
+    static QUrl diskCacheUrl(const QUrl& url, const ImageLoadOptions& options);
 
     // The bytes of the pictures in the memory cache, those that views hold included.
     qint64 memoryCacheBytes() const { return m_memoryBytes; }
@@ -142,6 +153,7 @@ private:
     struct Entry {
         QUrl url;
         QSize fitWithin;
+        QUrl diskUrl;
         bool started = false;
         std::vector<Waiter> waiters;
         std::optional<ImageLoadResult> result;
@@ -162,9 +174,9 @@ private:
 
     // Starts waiting loads while fewer than the most run.
     void startQueued();
-    QCoro::Task<> run(QString key, QUrl url, QSize fitWithin);
+    QCoro::Task<> run(QString key, QUrl url, QSize fitWithin, QUrl diskUrl);
     // From the disk cache, else downloaded (and then kept on disk).
-    QCoro::Task<ImageLoadResult> fetch(QString key, QUrl url, QSize fitWithin);
+    QCoro::Task<ImageLoadResult> fetch(QString key, QUrl url, QSize fitWithin, QUrl diskUrl);
     // Decodes on a worker, with a preview first when one is asked for; `keep` runs on the
     // worker after a good decode.
     QCoro::Task<ImageLoadResult> decode(QString key, QByteArray bytes, QSize fitWithin,

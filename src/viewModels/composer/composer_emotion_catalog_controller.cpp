@@ -1,5 +1,6 @@
 #include "viewModels/composer/composer_emotion_catalog_controller.h"
 
+#include "services/composer/composer_emotion_cache_manager.h"
 #include "utils/text_rules.h"
 #include "viewModels/settings/app_settings_view_model.h"
 
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
+#include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -55,8 +58,9 @@ ComposerEmotionCatalogController::ComposerEmotionCatalogController(QObject* pare
 
 ComposerEmotionCatalogController::ComposerEmotionCatalogController(
     TextLoader assetLoader, TextLoader fileLoader, std::shared_ptr<FavoriteEmotionStore> favorites,
-    QObject* parent)
+    QObject* parent, ComposerEmotionCacheManager* cacheManager)
     : ChangeNotifier(parent)
+    , m_cacheManager(cacheManager ? cacheManager : &ComposerEmotionCacheManager::instance())
     , m_assetLoader(assetLoader ? std::move(assetLoader) : TextLoader(readResource))
     , m_fileLoader(fileLoader ? std::move(fileLoader) : TextLoader(readCatalogFile))
     , m_favoritesStore(std::move(favorites))
@@ -229,6 +233,100 @@ QCoro::Task<> ComposerEmotionCatalogController::addFavoriteImageUrl(QString imag
     if (!self || self->isDisposed()) {
         co_return;
     }
+    applyFavorites(std::move(favorites));
+}
+
+void ComposerEmotionCatalogController::applyFavorites(FavoriteEmotionSnapshot favorites)
+{
     applyResolvedState(m_baseCatalog, m_customConfigPath, m_notice, std::move(favorites));
     notifyListeners();
+}
+
+QCoro::Task<> ComposerEmotionCatalogController::deleteFavoriteEmotionRecords(QList<QString> ids)
+{
+    QPointer<ComposerEmotionCatalogController> self(this);
+    const std::shared_ptr<FavoriteEmotionStore> store = m_favoritesStore;
+    if (!isInitialized()) {
+        auto initializing = ensureInitialized();
+        co_await std::move(initializing);
+    }
+    auto deleting = store->deleteByIds(std::move(ids));
+    FavoriteEmotionSnapshot favorites = co_await std::move(deleting);
+    if (!self || self->isDisposed()) {
+        co_return;
+    }
+    applyFavorites(std::move(favorites));
+}
+
+QCoro::Task<>
+ComposerEmotionCatalogController::updateCustomConfigFilePath(std::optional<QString> path)
+{
+    QPointer<ComposerEmotionCatalogController> self(this);
+    const std::shared_ptr<FavoriteEmotionStore> store = m_favoritesStore;
+    const std::optional<QString> normalized = normalizeCustomConfigPath(path);
+    auto loading = loadBaseCatalogForPath(normalized);
+    ComposerEmotionCatalog base = co_await std::move(loading);
+    auto favoritesLoading = store->load();
+    FavoriteEmotionSnapshot favorites = co_await std::move(favoritesLoading);
+    if (!self || self->isDisposed()) {
+        co_return;
+    }
+    // The newest choice wins: a load started earlier for the old path is dropped when it ends,
+    // and is no longer under way.
+    ++m_loadSequence;
+    m_isLoading = false;
+    applyResolvedState(std::move(base), normalized, std::nullopt, std::move(favorites));
+    notifyListeners();
+    if (m_settings) {
+        auto saving = m_settings->updateCustomEmotionConfigFilePath(normalized);
+        co_await std::move(saving);
+    }
+}
+
+QString ComposerEmotionCatalogController::cacheKeyFor(const QString& url) const
+{
+    return QStringLiteral("emotion:%1:").arg(m_cacheGeneration) + url;
+}
+
+QCoro::Task<> ComposerEmotionCatalogController::clearCache()
+{
+    QPointer<ComposerEmotionCatalogController> self(this);
+    ComposerEmotionCacheManager* const manager = m_cacheManager;
+    QList<QString> remote;
+    QSet<QString> seen;
+    for (const ComposerEmotionCategory& category : std::as_const(m_catalog.categories)) {
+        for (const ComposerEmotion& emotion : category.emotions) {
+            const QString url = text::trimmed(emotion.url);
+            const QUrl parsed(url, QUrl::StrictMode);
+            const QString scheme = parsed.scheme().toLower();
+            if (!parsed.isValid() ||
+                (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+                seen.contains(url)) {
+                continue;
+            }
+            seen.insert(url);
+            remote.append(url);
+        }
+    }
+    // Started together, then awaited: the removals run side by side on the workers.
+    std::vector<QCoro::Task<>> removals;
+    removals.reserve(std::size_t(remote.size()));
+    for (const QString& url : std::as_const(remote)) {
+        removals.push_back(manager->remove(url, cacheKeyFor(url)));
+    }
+    for (QCoro::Task<>& removal : removals) {
+        co_await std::move(removal);
+    }
+    auto emptying = manager->emptyCache();
+    co_await std::move(emptying);
+    if (!self || self->isDisposed()) {
+        co_return;
+    }
+    ++m_cacheGeneration;
+    notifyListeners();
+}
+
+void ComposerEmotionCatalogController::dispose()
+{
+    ChangeNotifier::dispose();
 }

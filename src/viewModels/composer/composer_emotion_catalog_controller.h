@@ -12,6 +12,7 @@
 #include <optional>
 
 class AppSettingsViewModel;
+class ComposerEmotionCacheManager;
 
 // The emotion catalogue of the composer, shared by the whole program: the favourites as the
 // first category "收藏", then the built-in catalogue or the custom catalogue file named in the
@@ -27,12 +28,14 @@ public:
     static inline const QString builtInCatalogAsset = QStringLiteral(":/assets/emotions.json");
     static inline const QString favoritesLabel = QStringLiteral("收藏");
 
-    // The resource catalogue, the file system and the favourites in the application's data
-    // folder; an empty loader means the default one.
+    // The resource catalogue, the file system, the favourites in the application's data
+    // folder and the program's emotion picture cache; an empty loader means the default one,
+    // no cache manager the program's one.
     explicit ComposerEmotionCatalogController(QObject* parent = nullptr);
     ComposerEmotionCatalogController(TextLoader assetLoader, TextLoader fileLoader,
                                      std::shared_ptr<FavoriteEmotionStore> favorites,
-                                     QObject* parent = nullptr);
+                                     QObject* parent = nullptr,
+                                     ComposerEmotionCacheManager* cacheManager = nullptr);
 
     // Trimmed, one pair of surrounding double quotes dropped, then the absolute path; blank
     // gives none.
@@ -47,6 +50,21 @@ public:
     // ("只支持 http/https 图片地址。") for anything but an http(s) address; every failure reaches
     // the caller.
     QCoro::Task<> addFavoriteImageUrl(QString imageUrl);
+    // Removes these favourites and shows the rest; failures reach the caller.
+    QCoro::Task<> deleteFavoriteEmotionRecords(QList<QString> ids);
+    // Loads the catalogue of this custom file (none: the built-in one) and shows it with the
+    // favourites, without falling back: a ComposerEmotionCatalogException reaches the caller
+    // and changes nothing. Then saves the path in the bound settings. A load started before
+    // that ends later is dropped.
+    QCoro::Task<> updateCustomConfigFilePath(std::optional<QString> path);
+
+    // "emotion:<generation>:<url>": the key of the url's picture in the emotion cache.
+    QString cacheKeyFor(const QString& url) const;
+    // Drops every remote picture of the catalogue from the cache, empties the cache and
+    // starts a new key generation, so that every picture loads again.
+    QCoro::Task<> clearCache();
+    // Loads and changes that end afterwards neither apply nor notify.
+    void dispose() override;
 
     const ComposerEmotionCatalog& catalog() const { return m_catalog; }
     const std::optional<QString>& notice() const { return m_notice; }
@@ -54,6 +72,8 @@ public:
     bool isLoading() const { return m_isLoading; }
     bool isInitialized() const { return m_catalogLoaded && m_favoritesLoaded; }
     bool hasFavoriteRecords() const { return !m_favorites.items.isEmpty(); }
+    ComposerEmotionCacheManager& cacheManager() const { return *m_cacheManager; }
+    int cacheGeneration() const { return m_cacheGeneration; }
 
 private:
     QCoro::Task<> loadResolvedState(std::optional<QString> path);
@@ -61,6 +81,10 @@ private:
     void applyResolvedState(ComposerEmotionCatalog base, std::optional<QString> path,
                             std::optional<QString> notice, FavoriteEmotionSnapshot favorites);
 
+    // Favourites changed: shows them with the catalogue as it is.
+    void applyFavorites(FavoriteEmotionSnapshot favorites);
+
+    ComposerEmotionCacheManager* m_cacheManager;
     TextLoader m_assetLoader;
     TextLoader m_fileLoader;
     std::shared_ptr<FavoriteEmotionStore> m_favoritesStore;
@@ -74,4 +98,5 @@ private:
     bool m_catalogLoaded = false;
     bool m_favoritesLoaded = false;
     int m_loadSequence = 0;
+    int m_cacheGeneration = 0;
 };

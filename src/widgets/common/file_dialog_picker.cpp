@@ -30,6 +30,12 @@ QCoro::Task<std::optional<QString>> FileDialogPicker::pickFile(FilePickerFilter 
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setNameFilter(nameFilter(filter));
+    if (!filter.initialDirectory.isEmpty()) {
+        dialog->setDirectory(filter.initialDirectory);
+    }
+    if (!filter.acceptLabel.isEmpty()) {
+        dialog->setLabelText(QFileDialog::Accept, filter.acceptLabel);
+    }
     dialog->open();
     const std::optional<int> result = co_await DialogFinishWaiter::wait(dialog.data());
     if (!dialog) {

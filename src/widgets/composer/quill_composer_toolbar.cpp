@@ -12,6 +12,7 @@
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/height_reveal.h"
 #include "widgets/common/theme_hook.h"
+#include "widgets/composer/composer_emotion_picker_sheet.h"
 #include "widgets/composer/composer_quill_color_picker_dialog.h"
 #include "widgets/composer/composer_toolbar_button.h"
 #include "widgets/composer/composer_toolbar_expand_toggle.h"
@@ -192,10 +193,8 @@ void QuillComposerToolbar::addToggle(QWidget* row, appIcons::Glyph glyph, const 
 
 void QuillComposerToolbar::buildStrip(QWidget* strip)
 {
-    // The emotion picker sheet is not there yet: the button shows what is coming.
     addButton(strip, appIcons::emoticonOutline, QStringLiteral("表情"), QStringLiteral("emotion"),
-              {})
-        ->setEnabled(false);
+              [this] { openEmotionPicker(); });
     addToggle(strip, appIcons::formatBold, QStringLiteral("加粗"), QStringLiteral("bold"),
               QStringLiteral("bold"), true);
     addToggle(strip, appIcons::formatItalic, QStringLiteral("斜体"), QStringLiteral("italic"),
@@ -410,6 +409,26 @@ QCoro::Task<> QuillComposerToolbar::showUnsupportedFormatWarningIfNeeded()
     if (doNotShowAgain) {
         m_warningPreference.dismiss();
     }
+}
+
+void QuillComposerToolbar::openEmotionPicker()
+{
+    if (m_disposed) {
+        return;
+    }
+    ComposerEmotionCatalogController* catalog = resolveEmotionCatalogController();
+    // The editor gives up the keyboard while the sheet is over it.
+    if (QWidget* focused = QApplication::focusWidget()) {
+        focused->clearFocus();
+    }
+    QPointer<QuillComposerToolbar> self(this);
+    detach(showComposerEmotionPickerSheet(*catalog, this,
+                                          [self](const ComposerEmotion& emotion) {
+                                              if (self) {
+                                                  self->insertEmotion(emotion);
+                                              }
+                                          }),
+           this, QStringLiteral("show the emotion picker"));
 }
 
 ComposerEmotionCatalogController* QuillComposerToolbar::resolveEmotionCatalogController()

@@ -39,10 +39,11 @@ struct QuillComposerToolbarActions {
 // the formats that the forum's official clients and web site may not show, which grows in and
 // out over 220 ms. Both wrap their buttons onto further rows (4 apart).
 //
-// Strip: 表情 (disabled until the emotion picker comes), bold, italic, headings 1 and 2,
-// underline, strike-through, numbered and bullet lists, left, centre and right alignment, text
-// and background colour, 分割线, 图片, 链接, 投票 and 视频 (when given), undo, redo.
-// Expanded panel: clear format, block quote, indent more and less, 折叠说明 (when given), 骰子.
+// Strip: 表情 (opens the emotion picker sheet, which inserts each picked emotion), bold, italic,
+// headings 1 and 2, underline, strike-through, numbered and bullet lists, left, centre and right
+// alignment, text and background colour, 分割线, 图片, 链接, 投票 and 视频 (when given), undo,
+// redo. Expanded panel: clear format, block quote, indent more and less, 折叠说明 (when given),
+// 骰子.
 //
 // The format buttons act on the controller's selection and show what it carries, refreshed on
 // every change of the controller; undo and redo are enabled as the history allows. The first
@@ -86,6 +87,9 @@ public:
     // What the emotion picker is given: the given catalogue controller, else one the toolbar
     // makes on first need and keeps.
     ComposerEmotionCatalogController* resolveEmotionCatalogController();
+    // Opens the emotion picker over the window with that controller; each picture tapped in it
+    // is inserted.
+    void openEmotionPicker();
     // Inserts the emotion as an image block on a line of its own at the selection, under a new
     // attachment id. The picker's on-selected callback.
     void insertEmotion(const ComposerEmotion& emotion);

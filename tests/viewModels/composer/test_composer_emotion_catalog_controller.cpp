@@ -1,6 +1,9 @@
 #include "models/composer/composer_emotion_catalog.h"
 #include "network/api_config.h"
+#include "services/composer/composer_emotion_cache_manager.h"
 #include "services/thread/reply_page_locator_cache_service.h"
+#include "support/fake_emotion_routes.h"
+#include "support/fake_forum_fixture.h"
 #include "support/manual_clock.h"
 #include "support/task_runner.h"
 #include "userdata/favorite_emotion_store.h"
@@ -9,8 +12,11 @@
 #include "viewModels/composer/composer_emotion_catalog_controller.h"
 #include "viewModels/settings/app_settings_view_model.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPromise>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +33,38 @@ QStringList labels(const ComposerEmotionCatalog& catalog)
     return result;
 }
 
+// Catalogue texts that the test hands out when it chooses.
+class HeldTexts {
+public:
+    ComposerEmotionCatalogController::TextLoader loader()
+    {
+        return [this](QString) -> QCoro::Task<QByteArray> {
+            auto promise = std::make_shared<QPromise<QByteArray>>();
+            promise->start();
+            m_waiting.append(promise);
+            QFuture<QByteArray> future = promise->future();
+            co_return co_await future;
+        };
+    }
+    int waiting() const { return int(m_waiting.size()); }
+    void answer(int index, const QByteArray& text)
+    {
+        m_waiting.at(index)->addResult(text);
+        m_waiting.at(index)->finish();
+    }
+
+private:
+    QList<std::shared_ptr<QPromise<QByteArray>>> m_waiting;
+};
+
+QByteArray catalogNamed(const QString& label)
+{
+    return QStringLiteral(
+               R"({"categories":[{"category":"%1","emotions":[{"url":"http:\/\/e/1.png"}]}]})")
+        .arg(label)
+        .toUtf8();
+}
+
 } // namespace
 
 class TestComposerEmotionCatalogController final : public QObject {
@@ -41,6 +79,12 @@ private:
         return std::make_unique<ComposerEmotionCatalogController>(
             ComposerEmotionCatalogController::TextLoader(),
             ComposerEmotionCatalogController::TextLoader(), m_favorites);
+    }
+
+    std::unique_ptr<ComposerEmotionCatalogController> makeHeldController(HeldTexts& held)
+    {
+        return std::make_unique<ComposerEmotionCatalogController>(
+            held.loader(), ComposerEmotionCatalogController::TextLoader(), m_favorites);
     }
 
     QString writeFile(const QString& name, const QByteArray& content)
@@ -196,6 +240,145 @@ private Q_SLOTS:
         auto again = makeController();
         runTask(again->ensureInitialized());
         QCOMPARE(again->catalog().categories.at(0), favourites);
+    }
+
+    void onlyTheLatestLoadApplies()
+    {
+        HeldTexts held;
+        auto controller = makeHeldController(held);
+        QCoro::Task<> first = controller->ensureInitialized();
+        QCoro::Task<> second = controller->reload();
+        QTRY_COMPARE(held.waiting(), 2);
+        QVERIFY(controller->isLoading());
+
+        held.answer(0, catalogNamed(QStringLiteral("first")));
+        runTask(std::move(first));
+        QVERIFY(controller->isLoading());
+        QVERIFY(controller->catalog().categories.isEmpty());
+
+        held.answer(1, catalogNamed(QStringLiteral("second")));
+        runTask(std::move(second));
+        QVERIFY(!controller->isLoading());
+        QCOMPARE(labels(controller->catalog()),
+                 (QStringList{QStringLiteral("收藏"), QStringLiteral("second")}));
+    }
+
+    void aNewCustomPathWinsOverAnOlderLoad()
+    {
+        HeldTexts held;
+        auto controller = makeHeldController(held);
+        QCoro::Task<> old = controller->ensureInitialized();
+        QTRY_COMPARE(held.waiting(), 1);
+
+        const QString mine =
+            writeFile(QStringLiteral("mine.json"), catalogNamed(QStringLiteral("mine")));
+        runTask(controller->updateCustomConfigFilePath(QStringLiteral(" \"%1\" ").arg(mine)));
+        QCOMPARE(controller->customConfigPath(), mine);
+        QVERIFY(!controller->isLoading());
+
+        // The built-in load started before ends now: it is dropped.
+        QSignalSpy changed(controller.get(), &ChangeNotifier::changed);
+        held.answer(0, catalogNamed(QStringLiteral("built-in")));
+        runTask(std::move(old));
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(labels(controller->catalog()),
+                 (QStringList{QStringLiteral("收藏"), QStringLiteral("mine")}));
+
+        // A file that cannot be used changes nothing and reaches the caller.
+        const QString broken = writeFile(QStringLiteral("broken.json"), "[]");
+        try {
+            runTask(controller->updateCustomConfigFilePath(broken));
+            QFAIL("accepted");
+        } catch (const ComposerEmotionCatalogException& failure) {
+            QCOMPARE(failure.message(), QStringLiteral("表情配置根节点必须是对象。"));
+        }
+        QCOMPARE(controller->customConfigPath(), mine);
+    }
+
+    void disposedControllerDropsAHeldLoad()
+    {
+        HeldTexts held;
+        auto controller = makeHeldController(held);
+        QCoro::Task<> load = controller->ensureInitialized();
+        QTRY_COMPARE(held.waiting(), 1);
+        controller->dispose();
+        QSignalSpy changed(controller.get(), &ChangeNotifier::changed);
+        held.answer(0, catalogNamed(QStringLiteral("late")));
+        runTask(std::move(load));
+        QCOMPARE(changed.size(), 0);
+        QVERIFY(controller->catalog().categories.isEmpty());
+    }
+
+    void favouritesAreDeleted()
+    {
+        auto controller = makeController();
+        runTask(controller->addFavoriteImageUrl(QStringLiteral("https://e.example/1.png")));
+        runTask(controller->addFavoriteImageUrl(QStringLiteral("https://e.example/2.png")));
+        const QString newest = *controller->catalog().categories.at(0).emotions.at(0).id;
+        QSignalSpy changed(controller.get(), &ChangeNotifier::changed);
+        runTask(controller->deleteFavoriteEmotionRecords({newest}));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(controller->catalog().categories.at(0).emotions.size(), 1);
+        QCOMPARE(controller->catalog().categories.at(0).emotions.at(0).url,
+                 QStringLiteral("https://e.example/1.png"));
+        QVERIFY(controller->hasFavoriteRecords());
+    }
+
+    void clearingTheCacheLoadsPicturesAgain()
+    {
+        FakeForumFixture forum;
+        QVERIFY(forum.start());
+        const FakeEmotionRoutes routes =
+            registerFakeEmotionRoutes(forum.server(), forum.endpoints());
+        QTemporaryDir cacheDir;
+        ComposerEmotionCacheManager cache(forum.endpoints(), cacheDir.path());
+        const QString url = routes.pictureUrl(QStringLiteral("smile.png")).toString();
+        const QString catalog =
+            QStringLiteral(R"({"categories":[{"emotions":[{"url":"%1"},{"url":" %1 "}]}]})")
+                .arg(url);
+        auto controller = std::make_unique<ComposerEmotionCatalogController>(
+            [catalog](QString) -> QCoro::Task<QByteArray> { co_return catalog.toUtf8(); },
+            ComposerEmotionCatalogController::TextLoader(), m_favorites, nullptr, &cache);
+        runTask(controller->ensureInitialized());
+        QCOMPARE(controller->cacheKeyFor(url), QStringLiteral("emotion:0:") + url);
+
+        const auto load = [&] {
+            return runTask(cache.cachedLoader().load(
+                QUrl(url), cache.cachedOptions(controller->cacheKeyFor(url))));
+        };
+        const auto requests = [&] {
+            return forum.server().findRequests(routes.pictureHost).size();
+        };
+        QVERIFY(!load().isBroken());
+        QCOMPARE(requests(), 1);
+        QVERIFY(!load().isBroken());
+        QCOMPARE(requests(), 1);
+        QTRY_COMPARE(cache.storedObjectCount(), 1);
+
+        QSignalSpy changed(controller.get(), &ChangeNotifier::changed);
+        runTask(controller->clearCache());
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(controller->cacheKeyFor(url), QStringLiteral("emotion:1:") + url);
+        QCOMPARE(cache.storedObjectCount(), 0);
+        QVERIFY(!load().isBroken());
+        QCOMPARE(requests(), 2);
+    }
+
+    void builtInPicturesAreThere()
+    {
+        auto controller = makeController();
+        runTask(controller->ensureInitialized());
+        int pictures = 0;
+        for (const ComposerEmotionCategory& category : controller->catalog().categories) {
+            for (const ComposerEmotion& emotion : category.emotions) {
+                QVERIFY2(emotion.url.startsWith(QLatin1String(":/")), qPrintable(emotion.url));
+                const QImage image(emotion.url);
+                QVERIFY2(!image.isNull(), qPrintable(emotion.url));
+                QCOMPARE(image.size(), QSize(64, 64));
+                ++pictures;
+            }
+        }
+        QVERIFY(pictures > 0);
     }
 };
 

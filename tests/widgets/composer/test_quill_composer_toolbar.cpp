@@ -352,8 +352,8 @@ private Q_SLOTS:
         }
         QCOMPARE(screen.log.ran, given);
 
-        // The emotion button waits for its picker; the component's buttons are always there.
-        QVERIFY(!screen.button(u"emotion"_s)->isEnabled());
+        // The emotion button opens the picker; the component's buttons are always there.
+        QVERIFY(screen.button(u"emotion"_s)->isEnabled());
         QCOMPARE(screen.button(u"emotion"_s)->toolTip(), u"表情"_s);
         for (const QString& name : {u"bold"_s,
                                     u"italic"_s,

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "models/composer/composer_emotion_catalog.h"
+#include "utils/change_notifier.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+class ComposerEmotionCatalogController;
+
+// The state of one opening of the emotion picker: the category shown, and the management mode
+// of the favourites (the category at index 0) with its selection and deletion. It follows the
+// catalogue controller, which it neither owns nor disposes. A tap on a picture outside the
+// selection mode is announced through emotionChosen; the sentences of the deletion through
+// message.
+class ComposerEmotionPickerViewModel final : public ChangeNotifier {
+    Q_OBJECT
+
+public:
+    explicit ComposerEmotionPickerViewModel(ComposerEmotionCatalogController& catalog,
+                                            QObject* parent = nullptr);
+
+    ComposerEmotionCatalogController& catalogController() const { return *m_catalog; }
+    const ComposerEmotionCatalog& catalog() const;
+    // None without categories.
+    std::optional<int> shownIndex() const;
+    const ComposerEmotionCategory* shownCategory() const;
+
+    bool isManaging() const { return m_managing; }
+    bool isDeleting() const { return m_deleting; }
+    const QSet<QString>& selectedIds() const { return m_selectedIds; }
+    // Management mode on and the favourites shown.
+    bool isSelectionMode() const;
+    // The favourites are shown and hold one, or the management mode is on.
+    bool showsManagementBar() const;
+    bool canStartManaging() const;
+    // Every distinct id of the shown category's emotions is selected (and there is one).
+    bool allSelected() const;
+    bool isSelected(const ComposerEmotion& emotion) const;
+
+    void chooseCategory(int index);
+    void startManaging();
+    void cancelManaging();
+    void toggleSelectAll();
+    // In the selection mode toggles the emotion's id; else announces it as chosen.
+    void tapEmotion(const ComposerEmotion& emotion);
+    // Deletes the selected favourites; does nothing while one runs or with none selected.
+    QCoro::Task<> deleteSelected();
+
+Q_SIGNALS:
+    void emotionChosen(const ComposerEmotion& emotion);
+    void message(const QString& text);
+
+private:
+    QSet<QString> shownIds() const;
+
+    QPointer<ComposerEmotionCatalogController> m_catalog;
+    int m_pickedIndex = 0;
+    bool m_picked = false;
+    bool m_managing = false;
+    bool m_deleting = false;
+    QSet<QString> m_selectedIds;
+};

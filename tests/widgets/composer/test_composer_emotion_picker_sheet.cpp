@@ -1,0 +1,187 @@
+#include "services/composer/composer_emotion_cache_manager.h"
+#include "support/task_runner.h"
+#include "userdata/favorite_emotion_store.h"
+#include "viewModels/composer/composer_document_controller.h"
+#include "viewModels/composer/composer_emotion_catalog_controller.h"
+#include "viewModels/composer/composer_emotion_picker_view_model.h"
+#include "widgets/common/sheet_host.h"
+#include "widgets/composer/composer_emotion_picker_sheet.h"
+#include "widgets/composer/emotion_grid.h"
+#include "widgets/composer/emotion_grid_tile.h"
+#include "widgets/composer/emotion_image.h"
+#include "widgets/composer/quill_composer_toolbar.h"
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+class TestComposerEmotionPickerSheet final : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ComposerEmotionCatalogController> m_catalog;
+
+    void makeCatalog(const QByteArray& text = {})
+    {
+        const QString root = m_dir->path();
+        ComposerEmotionCatalogController::TextLoader loader;
+        if (!text.isEmpty()) {
+            loader = [text](QString) -> QCoro::Task<QByteArray> { co_return text; };
+        }
+        m_catalog = std::make_unique<ComposerEmotionCatalogController>(
+            loader, ComposerEmotionCatalogController::TextLoader(),
+            std::make_shared<FavoriteEmotionStore>([root] { return root; },
+                                                   [] {
+                                                       return QDateTime::fromMSecsSinceEpoch(
+                                                           1'700'000'000'000, QTimeZone::utc());
+                                                   }));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { SheetHost::setAnimationsEnabled(false); }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        makeCatalog();
+    }
+
+    void cleanup() { m_catalog.reset(); }
+
+    void theToolbarInsertsEachTappedEmotion()
+    {
+        ComposerDocumentController document;
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* toolbar = new QuillComposerToolbar(&document, {[] {}, [] {}, {}, [] {}, {}, {}},
+                                                 nullptr, m_catalog.get(), &window);
+        column->addWidget(toolbar);
+        column->addStretch(1);
+        window.resize(900, 700);
+        window.show();
+
+        toolbar->findChild<QAbstractButton*>(QStringLiteral("composer-toolbar-emotion-button"))
+            ->click();
+        QWidget* sheet = nullptr;
+        QTRY_VERIFY((sheet = window.findChild<QWidget*>(
+                         QStringLiteral("composer-emotion-picker-sheet"))) != nullptr);
+        // No favourites: the first built-in category.
+        QAbstractButton* tile = nullptr;
+        QTRY_VERIFY((tile = sheet->findChild<QAbstractButton*>(
+                         QStringLiteral("composer-emotion-item-1-0"))) != nullptr);
+        QTRY_VERIFY(tile->isVisible());
+        // The sheet takes half the window's height.
+        QVERIFY(qAbs(sheet->window()
+                         ->findChild<QWidget*>(QStringLiteral("composer-emotion-picker"))
+                         ->height() -
+                     350) <= 2);
+        tile->click();
+        tile->click();
+        QCOMPARE(document.embeds().size(), std::size_t(2));
+        QVERIFY(sheet->isVisible());
+        QTRY_COMPARE(static_cast<EmotionGridTile*>(tile)->picture()->state(),
+                     EmotionImage::State::Shown);
+    }
+
+    void managesFavouritesWithAHeldDeletion()
+    {
+        runTask(m_catalog->ensureInitialized());
+        for (int i = 0; i < 3; ++i) {
+            runTask(
+                m_catalog->addFavoriteImageUrl(QStringLiteral("https://e.example/%1.png").arg(i)));
+        }
+        ComposerEmotionPickerSheet sheet(*m_catalog);
+        sheet.resize(600, 420);
+        sheet.show();
+        const auto button = [&sheet](const char* name) {
+            return sheet.findChild<QPushButton*>(QLatin1String("favorite-emotion-manage") +
+                                                 QLatin1String(name));
+        };
+        QVERIFY(button("-button")->isVisible());
+        QVERIFY(button("-button")->isEnabled());
+        button("-button")->click();
+        QVERIFY(button("-cancel-button")->isVisible());
+        QVERIFY(!button("-delete-button")->isEnabled());
+        button("-select-all-button")->click();
+        QCOMPARE(button("-select-all-button")->text(), QStringLiteral("取消全选"));
+        QCOMPARE(button("-delete-button")->text(), QStringLiteral("删除（3）"));
+        auto* tile = sheet.findChild<EmotionGridTile*>(QStringLiteral("composer-emotion-item-0-0"));
+        QVERIFY(tile && tile->isSelectedTile());
+        tile->click();
+        QCOMPARE(button("-delete-button")->text(), QStringLiteral("删除（2）"));
+
+        button("-delete-button")->click();
+        QVERIFY(sheet.viewModel().isDeleting());
+        QVERIFY(!button("-delete-button")->isEnabled());
+        QVERIFY(!button("-cancel-button")->isEnabled());
+        QVERIFY(!button("-select-all-button")->isEnabled());
+        button("-delete-button")->click();
+        QTRY_VERIFY(!sheet.viewModel().isDeleting());
+        QCOMPARE(m_catalog->catalog().categories.at(0).emotions.size(), 1);
+        QVERIFY(sheet.viewModel().isManaging());
+        QCOMPARE(button("-delete-button")->text(), QStringLiteral("删除（0）"));
+    }
+
+    void localPicturesFollowTheLocalFileRule()
+    {
+        QImage picture(8, 8, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        const QString onDisk = m_dir->filePath(QStringLiteral("on-disk.png"));
+        QVERIFY(picture.save(onDisk));
+        const QString catalog =
+            QStringLiteral(
+                R"({"categories":[{"emotions":[{"url":"%1"},{"url":"%2"},{"url":"\\\\host\\share\\a.png"},{"url":"file:\/\/host/share/b.png"}]}]})")
+                .arg(onDisk, m_dir->filePath(QStringLiteral("missing.png")));
+        makeCatalog(catalog.toUtf8());
+        runTask(m_catalog->ensureInitialized());
+        ComposerEmotionPickerSheet sheet(*m_catalog);
+        sheet.resize(600, 420);
+        sheet.show();
+        const auto stateOf = [&sheet](int i) {
+            auto* tile = sheet.findChild<EmotionGridTile*>(
+                QStringLiteral("composer-emotion-item-1-%1").arg(i));
+            return tile ? tile->picture()->state() : EmotionImage::State::Idle;
+        };
+        QTRY_COMPARE(stateOf(0), EmotionImage::State::Shown);
+        QTRY_COMPARE(stateOf(1), EmotionImage::State::Fallback);
+        QTRY_COMPARE(stateOf(2), EmotionImage::State::Fallback);
+        QTRY_COMPARE(stateOf(3), EmotionImage::State::Fallback);
+    }
+
+    void tenCategoriesShowArrowButtons()
+    {
+        QStringList categories;
+        for (int i = 0; i < 10; ++i) {
+            categories.append(
+                QStringLiteral(
+                    R"({"category":"c%1","emotions":[{"url":"https:\/\/e.example/x.png"}]})")
+                    .arg(i));
+        }
+        const QByteArray text =
+            QStringLiteral(R"({"categories":[%1)").arg(categories.join(QLatin1Char(','))).toUtf8();
+        makeCatalog(text + "]}");
+        runTask(m_catalog->ensureInitialized());
+        ComposerEmotionPickerSheet sheet(*m_catalog);
+        sheet.resize(632, 420);
+        sheet.show();
+        auto* left =
+            sheet.findChild<QToolButton*>(QStringLiteral("composer-emotion-category-scroll-left"));
+        auto* right =
+            sheet.findChild<QToolButton*>(QStringLiteral("composer-emotion-category-scroll-right"));
+        QTRY_VERIFY(left->isVisible() && right->isVisible());
+        QTRY_VERIFY(!left->isEnabled() && right->isEnabled());
+        // Choosing the last category brings its chip into view.
+        sheet.findChild<QAbstractButton*>(QStringLiteral("composer-emotion-category-10"))->click();
+        QCOMPARE(sheet.viewModel().shownIndex(), 10);
+        QTRY_VERIFY(left->isEnabled() && !right->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestComposerEmotionPickerSheet)
+#include "test_composer_emotion_picker_sheet.moc"
