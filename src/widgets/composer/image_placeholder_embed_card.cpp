@@ -13,6 +13,7 @@
 #include "widgets/common/theme_hook.h"
 #include "widgets/composer/composer_image_fallback.h"
 #include "widgets/composer/composer_image_provider.h"
+#include "widgets/composer/composer_media_preview_box.h"
 #include "widgets/composer/image_caption_dialog.h"
 
 #include <QEvent>
@@ -29,103 +30,11 @@ namespace {
 
 constexpr double kDefaultImageTriggerFactor = 1.4;
 constexpr double kDefaultImageTargetFactor = 0.5;
-constexpr int kPreviewMinimumHeight = 120;
 constexpr double kPreviewRadius = 12;
-constexpr int kActionBarInset = 10;
 // The style's buttons keep 12 on each side of the icon.
 constexpr int kActionButtonSize = 40;
 constexpr int kActionIconSize = 20;
 constexpr int kCaptionGap = 12;
-
-// The rounded box of the preview: the picture (or the fallback) fills its width, centred on
-// its height of at least 120, and the action bar floats over its top right corner. Children
-// are clipped to the rounded corners.
-class ImagePreviewBox final : public QWidget {
-public:
-    explicit ImagePreviewBox(QWidget* parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("composer-image-preview-box"));
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-
-    void setContent(QWidget* content)
-    {
-        m_content = content;
-        relayout();
-        updateGeometry();
-    }
-    void setActionBar(QWidget* bar) { m_bar = bar; }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        return std::max(kPreviewMinimumHeight, contentHeight(width));
-    }
-    QSize sizeHint() const override
-    {
-        const int width = 480;
-        return {width, heightForWidth(width)};
-    }
-    QSize minimumSizeHint() const override { return {0, kPreviewMinimumHeight}; }
-
-    void relayout()
-    {
-        if (m_content) {
-            const int height = std::min(contentHeight(width()), this->height());
-            m_content->setGeometry(0, (this->height() - height) / 2, width(), height);
-        }
-        if (m_bar) {
-            m_bar->adjustSize();
-            m_bar->move(width() - kActionBarInset - m_bar->width(), kActionBarInset);
-            m_bar->raise();
-        }
-    }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::LayoutRequest) {
-            // A child learnt its size (the picture arrived, the fallback took its place).
-            updateGeometry();
-            relayout();
-        }
-        return QWidget::event(event);
-    }
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), kPreviewRadius, kPreviewRadius);
-        setMask(QRegion(path.toFillPolygon().toPolygon()));
-        relayout();
-        QWidget::resizeEvent(event);
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(PelorandThemeContext::colorScheme(this).surfaceContainerLow);
-        painter.drawRoundedRect(QRectF(rect()), kPreviewRadius, kPreviewRadius);
-    }
-
-private:
-    int contentHeight(int width) const
-    {
-        if (!m_content || m_content->isHidden()) {
-            return 0;
-        }
-        if (m_content->hasHeightForWidth()) {
-            return m_content->heightForWidth(width);
-        }
-        return m_content->sizeHint().height();
-    }
-
-    QPointer<QWidget> m_content;
-    QPointer<QWidget> m_bar;
-};
 
 // The rounded bar of the card's buttons, on a translucent surface so it reads over any picture.
 class ImageActionBar final : public QWidget {
@@ -181,7 +90,8 @@ ImagePlaceholderEmbedCard::ImagePlaceholderEmbedCard(PelorandImagePlaceholderEmb
     , m_settings(settings)
 {
     setObjectName(QStringLiteral("composer-image-embed"));
-    auto* box = new ImagePreviewBox(this);
+    auto* box = new ComposerMediaPreviewBox(QStringLiteral("composer-image-preview-box"),
+                                            kPreviewRadius, this);
     m_box = box;
 
     m_caption = new QLabel(this);
@@ -211,7 +121,7 @@ ImagePlaceholderEmbedCard::ImagePlaceholderEmbedCard(PelorandImagePlaceholderEmb
         });
         m_actionBar->layout()->addWidget(m_editButton);
         m_actionBar->layout()->addWidget(m_removeButton);
-        box->setActionBar(m_actionBar);
+        box->setCorners(nullptr, m_actionBar);
     }
 
     if (m_settings) {
@@ -274,7 +184,7 @@ void ImagePlaceholderEmbedCard::rebuildPreview()
     connect(view, &NetworkImageView::loadFailed, this, &ImagePlaceholderEmbedCard::showFallback);
     m_preview = shrinkable;
     applyWidthFactors();
-    static_cast<ImagePreviewBox*>(m_box)->setContent(shrinkable);
+    static_cast<ComposerMediaPreviewBox*>(m_box)->setContent(shrinkable);
     shrinkable->show();
     if (view->isBroken()) {
         showFallback();
@@ -293,9 +203,9 @@ void ImagePlaceholderEmbedCard::showFallback()
         m_preview = nullptr;
     }
     m_fallback = new ComposerImageFallback(m_data.label, m_box);
-    static_cast<ImagePreviewBox*>(m_box)->setContent(m_fallback);
+    static_cast<ComposerMediaPreviewBox*>(m_box)->setContent(m_fallback);
     m_fallback->show();
-    static_cast<ImagePreviewBox*>(m_box)->relayout();
+    static_cast<ComposerMediaPreviewBox*>(m_box)->relayout();
 }
 
 void ImagePlaceholderEmbedCard::updateCaption()
@@ -309,7 +219,7 @@ void ImagePlaceholderEmbedCard::updateButtons()
 {
     if (m_removeButton) {
         m_removeButton->setVisible(bool(m_onRemove));
-        static_cast<ImagePreviewBox*>(m_box)->relayout();
+        static_cast<ComposerMediaPreviewBox*>(m_box)->relayout();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "widgets/common/pelorand_shrinkable_image.h"
 #include "widgets/common/theme_hook.h"
 #include "widgets/composer/composer_image_provider.h"
+#include "widgets/composer/composer_media_preview_box.h"
 #include "widgets/composer/composer_video_fallback.h"
 #include "widgets/composer/composer_video_overlay.h"
 #include "widgets/composer/local_video_preview.h"
@@ -29,102 +30,8 @@ namespace {
 
 constexpr double kDefaultVideoTriggerFactor = 1.4;
 constexpr double kDefaultVideoTargetFactor = 0.5;
-constexpr int kVideoBoxMinimumHeight = 120;
 constexpr double kVideoBoxRadius = 20;
-constexpr int kVideoFloatInset = 10;
 constexpr int kVideoErrorGap = 8;
-
-// The rounded box of the preview: the preview fills its width, centred on its height of at
-// least 120; the badge and the remove button float over its top corners.
-class VideoPreviewBox final : public QWidget {
-public:
-    explicit VideoPreviewBox(QWidget* parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("composer-video-preview-box"));
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-
-    void setContent(QWidget* content)
-    {
-        m_content = content;
-        updateGeometry();
-        relayout();
-    }
-    void setCorners(QWidget* topLeft, QWidget* topRight)
-    {
-        m_topLeft = topLeft;
-        m_topRight = topRight;
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        return std::max(kVideoBoxMinimumHeight, contentHeight(width));
-    }
-    QSize sizeHint() const override { return {480, heightForWidth(480)}; }
-    QSize minimumSizeHint() const override { return {0, kVideoBoxMinimumHeight}; }
-
-    void relayout()
-    {
-        if (m_content) {
-            const int height = std::min(contentHeight(width()), this->height());
-            m_content->setGeometry(0, (this->height() - height) / 2, width(), height);
-        }
-        if (m_topLeft) {
-            m_topLeft->adjustSize();
-            m_topLeft->move(kVideoFloatInset, kVideoFloatInset);
-            m_topLeft->raise();
-        }
-        if (m_topRight) {
-            m_topRight->adjustSize();
-            m_topRight->move(width() - kVideoFloatInset - m_topRight->width(), kVideoFloatInset);
-            m_topRight->raise();
-        }
-    }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::LayoutRequest) {
-            updateGeometry();
-            relayout();
-        }
-        return QWidget::event(event);
-    }
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), kVideoBoxRadius, kVideoBoxRadius);
-        setMask(QRegion(path.toFillPolygon().toPolygon()));
-        relayout();
-        QWidget::resizeEvent(event);
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(PelorandThemeContext::colorScheme(this).surfaceContainerLow);
-        painter.drawRoundedRect(QRectF(rect()), kVideoBoxRadius, kVideoBoxRadius);
-    }
-
-private:
-    int contentHeight(int width) const
-    {
-        if (!m_content || m_content->isHidden()) {
-            return 0;
-        }
-        return m_content->hasHeightForWidth() ? m_content->heightForWidth(width)
-                                              : m_content->sizeHint().height();
-    }
-
-    QPointer<QWidget> m_content;
-    QPointer<QWidget> m_topLeft;
-    QPointer<QWidget> m_topRight;
-};
 
 // The poster fitted whole in its box, with the play sign over it.
 class VideoPosterView final : public QWidget {
@@ -209,7 +116,8 @@ VideoPlaceholderEmbedCard::VideoPlaceholderEmbedCard(PelorandVideoPlaceholderEmb
     if (!m_services.files) {
         m_services.files = &composerLocalFiles();
     }
-    auto* box = new VideoPreviewBox(this);
+    auto* box = new ComposerMediaPreviewBox(QStringLiteral("composer-video-preview-box"),
+                                            kVideoBoxRadius, this);
     m_box = box;
     m_badge = new VideoUploadBadge(box);
     if (!m_readOnly) {
@@ -376,7 +284,7 @@ void VideoPlaceholderEmbedCard::rebuildPreview()
     delete m_preview.data();
     m_previewKey = key;
     m_kind = kind;
-    auto* box = static_cast<VideoPreviewBox*>(m_box);
+    auto* box = static_cast<ComposerMediaPreviewBox*>(m_box);
     if (kind == PreviewKind::poster) {
         auto* image =
             new NetworkImageView(*m_services.imageLoader, provider->url, provider->options);
@@ -417,7 +325,7 @@ void VideoPlaceholderEmbedCard::showFallback()
     }
     m_kind = PreviewKind::fallback;
     m_preview = new ComposerVideoFallback(m_data.label, false, m_box);
-    static_cast<VideoPreviewBox*>(m_box)->setContent(m_preview);
+    static_cast<ComposerMediaPreviewBox*>(m_box)->setContent(m_preview);
     m_preview->show();
 }
 
@@ -427,7 +335,7 @@ void VideoPlaceholderEmbedCard::updateBadge()
     m_badge->setVisible(text.has_value());
     m_badge->setText(text.value_or(QString()));
     applyStyle();
-    static_cast<VideoPreviewBox*>(m_box)->relayout();
+    static_cast<ComposerMediaPreviewBox*>(m_box)->relayout();
 }
 
 void VideoPlaceholderEmbedCard::updateError()
@@ -441,7 +349,7 @@ void VideoPlaceholderEmbedCard::updateButtons()
 {
     if (m_removeButton) {
         m_removeButton->setVisible(bool(m_onRemove));
-        static_cast<VideoPreviewBox*>(m_box)->relayout();
+        static_cast<ComposerMediaPreviewBox*>(m_box)->relayout();
     }
 }
 
