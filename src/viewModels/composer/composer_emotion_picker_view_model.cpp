@@ -1,8 +1,12 @@
 #include "viewModels/composer/composer_emotion_picker_view_model.h"
 
+#include "platform/composer_local_files.h"
+#include "services/composer/composer_emotion_cache_manager.h"
 #include "utils/text_rules.h"
 #include "viewModels/composer/composer_emotion_catalog_controller.h"
 #include "viewModels/composer/composer_emotion_picker_rules.h"
+
+#include <QUrl>
 
 ComposerEmotionPickerViewModel::ComposerEmotionPickerViewModel(
     ComposerEmotionCatalogController& catalog, QObject* parent)
@@ -10,6 +14,11 @@ ComposerEmotionPickerViewModel::ComposerEmotionPickerViewModel(
     , m_catalog(&catalog)
 {
     connect(&catalog, &ChangeNotifier::changed, this, [this] { notifyListeners(); });
+}
+
+ComposerEmotionCatalogController& ComposerEmotionPickerViewModel::catalogController() const
+{
+    return *m_catalog;
 }
 
 const ComposerEmotionCatalog& ComposerEmotionPickerViewModel::catalog() const
@@ -163,4 +172,76 @@ QCoro::Task<> ComposerEmotionPickerViewModel::deleteSelected()
     m_managing = m_managing && m_catalog->hasFavoriteRecords();
     notifyListeners();
     Q_EMIT message(QStringLiteral("已删除 %1 条收藏").arg(ids.size()));
+}
+
+namespace {
+
+bool isRemoteEmotionUrl(const QString& url)
+{
+    const QString scheme = QUrl(url).scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+// The loader's address of a local picture, or none when it may not be opened.
+std::optional<QUrl> localEmotionSource(const QString& url)
+{
+    if (url.startsWith(QLatin1String(":/"))) {
+        QUrl resource;
+        resource.setScheme(QStringLiteral("asset"));
+        resource.setPath(url.mid(1));
+        return resource;
+    }
+    const std::optional<QString> path = composerLocalFiles().openablePath(url);
+    if (!path) {
+        return std::nullopt;
+    }
+    return QUrl::fromLocalFile(*path);
+}
+
+void loadPlainPicture(ComposerEmotionCacheManager& cache, const QUrl& url, bool local,
+                      QObject* receiver, std::function<void(const QImage&)> done)
+{
+    cache.plainLoader().load(
+        url, receiver,
+        [done = std::move(done)](const ImageLoadResult& result) {
+            done(result.isBroken() ? QImage() : result.image->image);
+        },
+        cache.plainOptions(local));
+}
+
+} // namespace
+
+void ComposerEmotionPickerViewModel::loadPicture(const QString& url, QObject* receiver,
+                                                 std::function<void(const QImage&)> done) const
+{
+    const QString address = text::trimmed(url);
+    if (!m_catalog || address.isEmpty()) {
+        done({});
+        return;
+    }
+    ComposerEmotionCacheManager& cache = m_catalog->cacheManager();
+    if (!isRemoteEmotionUrl(address)) {
+        const std::optional<QUrl> local = localEmotionSource(address);
+        if (!local) {
+            done({});
+            return;
+        }
+        loadPlainPicture(cache, *local, true, receiver, std::move(done));
+        return;
+    }
+    const QUrl remote(address);
+    // The cache outlives every picker: the retry may use it after this view model went.
+    cache.cachedLoader().load(
+        remote, receiver,
+        [cachePtr = QPointer<ComposerEmotionCacheManager>(&cache), remote, receiver,
+         done = std::move(done)](const ImageLoadResult& result) {
+            if (!result.isBroken()) {
+                done(result.image->image);
+            } else if (cachePtr) {
+                loadPlainPicture(*cachePtr, remote, false, receiver, done);
+            } else {
+                done({});
+            }
+        },
+        cache.cachedOptions(m_catalog->cacheKeyFor(address)));
 }

@@ -4,10 +4,12 @@
 #include "utils/change_notifier.h"
 
 #include <QCoro/QCoroTask>
+#include <QImage>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class ComposerEmotionCatalogController;
@@ -24,7 +26,7 @@ public:
     explicit ComposerEmotionPickerViewModel(ComposerEmotionCatalogController& catalog,
                                             QObject* parent = nullptr);
 
-    ComposerEmotionCatalogController& catalogController() const { return *m_catalog; }
+    ComposerEmotionCatalogController& catalogController() const;
     const ComposerEmotionCatalog& catalog() const;
     // None without categories.
     std::optional<int> shownIndex() const;
@@ -50,6 +52,14 @@ public:
     void tapEmotion(const ComposerEmotion& emotion);
     // Deletes the selected favourites; does nothing while one runs or with none selected.
     QCoro::Task<> deleteSelected();
+
+    // Loads one picture of the catalogue for a view. An http(s) address loads through the
+    // emotion cache under the catalogue's key for it, and when that fails once more without the
+    // cache; any other address is a local picture (a resource ":/…", a file: URL or a path)
+    // opened under the composer's local-file rule. Answers once, while the receiver lives, with
+    // the picture or a null image when it cannot be shown.
+    void loadPicture(const QString& url, QObject* receiver,
+                     std::function<void(const QImage&)> done) const;
 
 Q_SIGNALS:
     void emotionChosen(const ComposerEmotion& emotion);

@@ -52,12 +52,7 @@ ComposerEmotionPickerSheet::ComposerEmotionPickerSheet(ComposerEmotionCatalogCon
                           QStringLiteral("在图片预览中点击收藏后，这里会显示你加入收藏的图片。")))
     , m_spinner(new StatePanel(m_body))
     , m_gridPage(new QWidget(m_body))
-    , m_strip(new EmotionCategoryStrip(
-          &catalog.cacheManager(),
-          [catalogPtr = QPointer<ComposerEmotionCatalogController>(&catalog)](const QString& url) {
-              return catalogPtr ? catalogPtr->cacheKeyFor(url) : QString();
-          },
-          this))
+    , m_strip(new EmotionCategoryStrip(m_model, this))
 {
     setObjectName(QStringLiteral("composer-emotion-picker-sheet"));
     auto* column = new QVBoxLayout(this);
@@ -187,13 +182,7 @@ void ComposerEmotionPickerSheet::renderGrid()
     if (signature != m_gridSignature || !m_grid) {
         m_gridSignature = signature;
         delete m_grid;
-        QPointer<ComposerEmotionCatalogController> catalogPtr(m_catalog);
-        m_grid = new EmotionGrid(
-            index, category.emotions, &m_catalog->cacheManager(),
-            [catalogPtr](const QString& url) {
-                return catalogPtr ? catalogPtr->cacheKeyFor(url) : QString();
-            },
-            m_gridPage);
+        m_grid = new EmotionGrid(index, category.emotions, m_model, m_gridPage);
         m_gridPage->layout()->addWidget(m_grid);
         const QList<ComposerEmotion> emotions = category.emotions;
         connect(m_grid, &EmotionGrid::tileTapped, this, [this, emotions](int tile) {

@@ -1,6 +1,5 @@
 #include "widgets/composer/emotion_category_strip.h"
 
-#include "services/composer/composer_emotion_cache_manager.h"
 #include "theme/app_icons.h"
 #include "theme/pelorand_theme_context.h"
 #include "viewModels/composer/composer_emotion_picker_rules.h"
@@ -30,10 +29,10 @@ constexpr int kStripSidePadding = 16;
 // One category chip: its first picture in a rounded box, highlighted when shown.
 class EmotionCategoryChip final : public HoverButton {
 public:
-    EmotionCategoryChip(const ComposerEmotionCategory& category, ComposerEmotionCacheManager* cache,
-                        const QString& cacheKey, QWidget* parent)
+    EmotionCategoryChip(const ComposerEmotionCategory& category,
+                        const ComposerEmotionPickerViewModel* model, QWidget* parent)
         : HoverButton(parent)
-        , m_picture(new EmotionImage(category.thumbnailUrl().value_or(QString()), cache, cacheKey,
+        , m_picture(new EmotionImage(category.thumbnailUrl().value_or(QString()), model,
                                      category.label() == QStringLiteral("收藏")
                                          ? appIcons::bookmarkOutline
                                          : appIcons::emoticonOutline,
@@ -94,11 +93,10 @@ QToolButton* makeStripArrow(QWidget* parent, appIcons::Glyph glyph, const QStrin
 
 } // namespace
 
-EmotionCategoryStrip::EmotionCategoryStrip(ComposerEmotionCacheManager* cache, KeyFor keyFor,
+EmotionCategoryStrip::EmotionCategoryStrip(const ComposerEmotionPickerViewModel* model,
                                            QWidget* parent)
     : QWidget(parent)
-    , m_cache(cache)
-    , m_keyFor(std::move(keyFor))
+    , m_model(model)
     , m_scroll(new QScrollArea(this))
     , m_row(new QWidget)
     , m_rowLayout(new QHBoxLayout(m_row))
@@ -180,9 +178,7 @@ void EmotionCategoryStrip::rebuild(const QList<ComposerEmotionCategory>& categor
     m_chips.clear();
     for (int i = 0; i < categories.size(); ++i) {
         const ComposerEmotionCategory& category = categories.at(i);
-        const std::optional<QString> thumbnail = category.thumbnailUrl();
-        auto* chip = new EmotionCategoryChip(category, m_cache,
-                                             thumbnail ? m_keyFor(*thumbnail) : QString(), m_row);
+        auto* chip = new EmotionCategoryChip(category, m_model, m_row);
         chip->setObjectName(QStringLiteral("composer-emotion-category-%1").arg(i));
         chip->installEventFilter(this);
         connect(chip, &QAbstractButton::clicked, this, [this, i] { Q_EMIT categoryChosen(i); });

@@ -5,10 +5,9 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
-class ComposerEmotionCacheManager;
+class ComposerEmotionPickerViewModel;
 class QHBoxLayout;
 class QScrollArea;
 class QToolButton;
@@ -25,10 +24,9 @@ class EmotionCategoryStrip final : public QWidget {
     Q_OBJECT
 
 public:
-    using KeyFor = std::function<QString(const QString&)>;
-
-    EmotionCategoryStrip(ComposerEmotionCacheManager* cache, KeyFor keyFor,
-                         QWidget* parent = nullptr);
+    // The pictures load through the view model, which outlives the strip.
+    explicit EmotionCategoryStrip(const ComposerEmotionPickerViewModel* model,
+                                  QWidget* parent = nullptr);
 
     // Rebuilds the chips when the categories or the keys changed, then marks the shown one.
     void setCategories(const QList<ComposerEmotionCategory>& categories,
@@ -50,8 +48,7 @@ private:
     void updateArrows();
     void scrollTo(double target, bool animated);
 
-    QPointer<ComposerEmotionCacheManager> m_cache;
-    KeyFor m_keyFor;
+    const ComposerEmotionPickerViewModel* m_model;
     QScrollArea* m_scroll;
     QWidget* m_row;
     QHBoxLayout* m_rowLayout;

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 EmotionGrid::EmotionGrid(int categoryIndex, const QList<ComposerEmotion>& emotions,
-                         ComposerEmotionCacheManager* cache, const KeyFor& keyFor, QWidget* parent)
+                         const ComposerEmotionPickerViewModel* model, QWidget* parent)
     : QScrollArea(parent)
     , m_body(new QWidget)
 {
@@ -22,7 +22,7 @@ EmotionGrid::EmotionGrid(int categoryIndex, const QList<ComposerEmotion>& emotio
     viewport()->setAutoFillBackground(false);
     m_body->setAutoFillBackground(false);
     for (int i = 0; i < emotions.size(); ++i) {
-        auto* tile = new EmotionGridTile(emotions.at(i), cache, keyFor(emotions.at(i).url), m_body);
+        auto* tile = new EmotionGridTile(emotions.at(i), model, m_body);
         tile->setObjectName(
             QStringLiteral("composer-emotion-item-%1-%2").arg(categoryIndex).arg(i));
         connect(tile, &QAbstractButton::clicked, this, [this, i] { Q_EMIT tileTapped(i); });

@@ -4,9 +4,7 @@
 
 #include <QScrollArea>
 
-#include <functional>
-
-class ComposerEmotionCacheManager;
+class ComposerEmotionPickerViewModel;
 class EmotionGridTile;
 
 // The picker's grid of one category: square tiles 12 apart both ways, 20 from the sides, as
@@ -17,13 +15,11 @@ class EmotionGrid final : public QScrollArea {
     Q_OBJECT
 
 public:
-    using KeyFor = std::function<QString(const QString&)>;
     static constexpr int kGap = 12;
     static constexpr int kPadding = 20;
 
     EmotionGrid(int categoryIndex, const QList<ComposerEmotion>& emotions,
-                ComposerEmotionCacheManager* cache, const KeyFor& keyFor,
-                QWidget* parent = nullptr);
+                const ComposerEmotionPickerViewModel* model, QWidget* parent = nullptr);
 
     const QList<EmotionGridTile*>& tiles() const { return m_tiles; }
     int columnCount() const { return m_columns; }

@@ -15,10 +15,10 @@ constexpr int kTileMark = 24;
 
 } // namespace
 
-EmotionGridTile::EmotionGridTile(const ComposerEmotion& emotion, ComposerEmotionCacheManager* cache,
-                                 const QString& cacheKey, QWidget* parent)
+EmotionGridTile::EmotionGridTile(const ComposerEmotion& emotion,
+                                 const ComposerEmotionPickerViewModel* model, QWidget* parent)
     : HoverButton(parent)
-    , m_picture(new EmotionImage(emotion.url, cache, cacheKey, appIcons::emoticonOutline, this))
+    , m_picture(new EmotionImage(emotion.url, model, appIcons::emoticonOutline, this))
 {
     setToolTip(emotion.title);
     setAccessibleName(emotion.title);

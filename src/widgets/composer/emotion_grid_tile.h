@@ -3,7 +3,7 @@
 #include "models/composer/composer_emotion_catalog.h"
 #include "widgets/common/hover_button.h"
 
-class ComposerEmotionCacheManager;
+class ComposerEmotionPickerViewModel;
 class EmotionImage;
 
 // One emotion of the picker's grid: a rounded square (radius 18) with the framed picture. In
@@ -14,8 +14,8 @@ class EmotionGridTile final : public HoverButton {
     Q_OBJECT
 
 public:
-    EmotionGridTile(const ComposerEmotion& emotion, ComposerEmotionCacheManager* cache,
-                    const QString& cacheKey, QWidget* parent = nullptr);
+    EmotionGridTile(const ComposerEmotion& emotion, const ComposerEmotionPickerViewModel* model,
+                    QWidget* parent = nullptr);
 
     void setSelection(bool selectionMode, bool selected);
     bool isSelectionMode() const { return m_selectionMode; }

@@ -1,53 +1,26 @@
 #include "widgets/composer/emotion_image.h"
 
-#include "platform/composer_local_files.h"
-#include "services/composer/composer_emotion_cache_manager.h"
 #include "theme/pelorand_theme_context.h"
 #include "utils/text_rules.h"
+#include "viewModels/composer/composer_emotion_picker_view_model.h"
 
 #include <QPainter>
-#include <QUrl>
-
-#include <optional>
 
 namespace {
 
 constexpr int kEmotionIconSize = 20;
 
-bool isRemoteEmotionUrl(const QString& url)
-{
-    const QString scheme = QUrl(url).scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
-// The loader's address of a local picture, or none when it may not be opened.
-std::optional<QUrl> localEmotionSource(const QString& url)
-{
-    if (url.startsWith(QLatin1String(":/"))) {
-        QUrl resource;
-        resource.setScheme(QStringLiteral("asset"));
-        resource.setPath(url.mid(1));
-        return resource;
-    }
-    const std::optional<QString> path = composerLocalFiles().openablePath(url);
-    if (!path) {
-        return std::nullopt;
-    }
-    return QUrl::fromLocalFile(*path);
-}
-
 } // namespace
 
-EmotionImage::EmotionImage(QString url, ComposerEmotionCacheManager* cache, QString cacheKey,
+EmotionImage::EmotionImage(QString url, const ComposerEmotionPickerViewModel* model,
                            appIcons::Glyph fallback, QWidget* parent)
     : QWidget(parent)
     , m_url(text::trimmed(url))
-    , m_cache(cache)
-    , m_cacheKey(std::move(cacheKey))
+    , m_model(model)
     , m_fallback(fallback)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (m_url.isEmpty() || !m_cache) {
+    if (m_url.isEmpty() || !m_model) {
         m_state = State::Fallback;
     }
 }
@@ -57,47 +30,12 @@ void EmotionImage::ensureLoading()
     if (m_state != State::Idle) {
         return;
     }
-    m_state = State::Loading;
-    if (isRemoteEmotionUrl(m_url)) {
-        loadCached();
-        return;
-    }
-    const std::optional<QUrl> local = localEmotionSource(m_url);
-    if (!local) {
-        m_state = State::Fallback;
-        update();
-        return;
-    }
-    loadPlain(*local, true);
-}
-
-void EmotionImage::loadCached()
-{
-    const QUrl url(m_url);
-    m_cache->cachedLoader().load(
-        url, this,
-        [this, url](const ImageLoadResult& result) {
-            if (result.isBroken()) {
-                loadPlain(url, false);
-            } else {
-                showResult(result.image->image);
-            }
-        },
-        m_cache->cachedOptions(m_cacheKey));
-}
-
-void EmotionImage::loadPlain(const QUrl& url, bool local)
-{
-    if (!m_cache) {
+    if (!m_model) {
         showResult({});
         return;
     }
-    m_cache->plainLoader().load(
-        url, this,
-        [this](const ImageLoadResult& result) {
-            showResult(result.isBroken() ? QImage() : result.image->image);
-        },
-        m_cache->plainOptions(local));
+    m_state = State::Loading;
+    m_model->loadPicture(m_url, this, [this](const QImage& image) { showResult(image); });
 }
 
 void EmotionImage::showResult(const QImage& image)

@@ -7,21 +7,19 @@
 #include <QString>
 #include <QWidget>
 
-class ComposerEmotionCacheManager;
+class ComposerEmotionPickerViewModel;
 
-// One emotion picture, fitted inside the widget keeping its shape. An http(s) address loads
-// through the emotion cache under the key, and when that fails once more without the cache; any
-// other address is a local picture (a resource ":/…", a file: URL or a path) opened under the
-// composer's local-file rule. An image outline shows while it loads, the fallback icon when it
-// cannot be shown or there is no address. Loading starts when the widget is first painted.
+// One emotion picture, fitted inside the widget keeping its shape, loaded through the picker's
+// view model. An image outline shows while it loads, the fallback icon when it cannot be shown
+// or there is no address. Loading starts when the widget is first painted.
 class EmotionImage final : public QWidget {
     Q_OBJECT
 
 public:
     enum class State { Idle, Loading, Shown, Fallback };
 
-    EmotionImage(QString url, ComposerEmotionCacheManager* cache, QString cacheKey,
-                 appIcons::Glyph fallback, QWidget* parent = nullptr);
+    EmotionImage(QString url, const ComposerEmotionPickerViewModel* model, appIcons::Glyph fallback,
+                 QWidget* parent = nullptr);
 
     State state() const { return m_state; }
     // Starts the load now (it otherwise starts with the first paint).
@@ -31,13 +29,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void loadCached();
-    void loadPlain(const QUrl& url, bool local);
     void showResult(const QImage& image);
 
     QString m_url;
-    QPointer<ComposerEmotionCacheManager> m_cache;
-    QString m_cacheKey;
+    QPointer<const ComposerEmotionPickerViewModel> m_model;
     appIcons::Glyph m_fallback;
     State m_state = State::Idle;
     QImage m_image;
