@@ -26,7 +26,8 @@ int measure(const QWidget* card, int width)
 {
     const int height =
         card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height();
-    return std::max(0, height);
+    // A card that only fixes its height (a divider) has no size hint: its minimum is its height.
+    return std::max({0, height, card->minimumHeight()});
 }
 
 } // namespace

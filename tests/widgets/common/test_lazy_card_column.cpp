@@ -47,6 +47,8 @@ class TestLazyCardColumn final : public QObject {
     QList<qsizetype> m_updated;
     // Cards that Tab stops on, as a list's cards are.
     bool m_focusableCards = false;
+    // Cards of a fixed height without a size hint of their own, as dividers are.
+    bool m_fixedHeightCards = false;
 
     QScrollBar* bar() const { return m_area->verticalScrollBar(); }
 
@@ -87,12 +89,18 @@ private Q_SLOTS:
     {
         m_created = 0;
         m_focusableCards = false;
+        m_fixedHeightCards = false;
         m_updated.clear();
         m_area = std::make_unique<QScrollArea>();
         m_area->setWidgetResizable(false);
         m_column = new LazyCardColumn(
-            m_area.get(), {[this](qsizetype index, QWidget* column) {
+            m_area.get(), {[this](qsizetype index, QWidget* column) -> QWidget* {
                                ++m_created;
+                               if (m_fixedHeightCards) {
+                                   auto* card = new QWidget(column);
+                                   card->setFixedHeight(heightOf(index));
+                                   return card;
+                               }
                                auto* card = new Card(heightOf(index), column);
                                if (m_focusableCards) {
                                    card->setFocusPolicy(Qt::TabFocus);
@@ -133,6 +141,17 @@ private Q_SLOTS:
         bar()->setValue(0);
         QTRY_VERIFY(m_column->cardAt(0) && m_column->cardAt(0)->isVisible());
         QCOMPARE(m_column->cardAt(0) == first.data(), sameCard);
+    }
+
+    // A card that only fixes its height (no size hint) takes that height, so the next one
+    // starts below it instead of over it.
+    void fixedHeightCardsTakeTheirHeight()
+    {
+        m_fixedHeightCards = true;
+        m_column->setItems(keys(0, 3));
+        QTRY_VERIFY(m_column->cardAt(1));
+        QTRY_COMPARE(m_column->cardAt(0)->height(), heightOf(0));
+        QVERIFY(m_column->itemTop(1) >= m_column->itemTop(0) + heightOf(0));
     }
 
     // A step of the reader's scrolling makes the cards that come into sight and at most one of
