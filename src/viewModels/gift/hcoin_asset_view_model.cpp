@@ -29,8 +29,19 @@ HcoinAssetViewModel* HcoinAssetViewModel::fromContext(AppContext& context, QObje
 
 void HcoinAssetViewModel::setAccount(bool isAuthenticated, std::optional<QString> puid)
 {
+    if (isAuthenticated == m_authenticated && puid == m_puid) {
+        return;
+    }
     m_authenticated = isAuthenticated;
     m_puid = std::move(puid);
+    // Nothing of the last account stays on the card, and what it still waits for is dropped.
+    ++m_account;
+    m_balance.reset();
+    m_refreshing = false;
+    m_receiving = false;
+    m_receiveStatus.reset();
+    m_hintTimer->stop();
+    notifyListeners();
 }
 
 QString HcoinAssetViewModel::balanceDisplay() const
@@ -62,11 +73,12 @@ QCoro::Task<> HcoinAssetViewModel::refreshBalance(bool silentFailure)
         co_return;
     }
     QPointer<HcoinAssetViewModel> self(this);
+    const quint64 account = m_account;
     m_refreshing = true;
     notifyListeners();
     auto loading = m_service->getHcoin(true);
     const Result<qint64> result = co_await std::move(loading);
-    if (!self || isDisposed()) {
+    if (!self || isDisposed() || account != m_account) {
         co_return;
     }
     m_refreshing = false;
@@ -93,11 +105,12 @@ QCoro::Task<> HcoinAssetViewModel::receiveTapped()
         co_return;
     }
     QPointer<HcoinAssetViewModel> self(this);
+    const quint64 account = m_account;
     m_receiving = true;
     notifyListeners();
     auto listing = m_service->getReceivableHcoinList();
     const Result<QList<HcoinReceivableItem>> list = co_await std::move(listing);
-    if (!self || isDisposed()) {
+    if (!self || isDisposed() || account != m_account) {
         co_return;
     }
     if (list.isFailure() || list.data().isEmpty()) {
@@ -117,7 +130,7 @@ QCoro::Task<> HcoinAssetViewModel::receiveTapped()
     }
     auto receiving = m_service->receiveHcoin(ids, puid);
     const Result<QString> received = co_await std::move(receiving);
-    if (!self || isDisposed()) {
+    if (!self || isDisposed() || account != m_account) {
         co_return;
     }
     m_receiving = false;
@@ -130,7 +143,7 @@ QCoro::Task<> HcoinAssetViewModel::receiveTapped()
     }
     auto refreshing = refreshBalance(true);
     co_await std::move(refreshing);
-    if (!self || isDisposed()) {
+    if (!self || isDisposed() || account != m_account) {
         co_return;
     }
     showReceiveSuccessHint();

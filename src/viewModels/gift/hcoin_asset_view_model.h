@@ -19,7 +19,9 @@ class ThreadGiftService;
 // out, a tap asks for the login page (loginRequested) instead. A receive reads the receivable
 // list, collects every item in one call, then refreshes the balance silently and shows
 // "领取成功" for 1600 ms. Failures reach the user as the service's sentence (messageRequested);
-// the silent refresh shows none. A balance that arrives after the model has gone is dropped.
+// the silent refresh shows none. A balance that arrives after the model has gone is dropped, and
+// so is everything of one account once another (or nobody) is signed in: the balance goes back to
+// "--" at the change.
 class HcoinAssetViewModel final : public ChangeNotifier {
     Q_OBJECT
 
@@ -61,6 +63,8 @@ private:
     void showReceiveSuccessHint();
 
     ThreadGiftService* m_service;
+    // Raised at every change of the account; an answer for an older one is dropped.
+    quint64 m_account = 0;
     bool m_authenticated = false;
     std::optional<QString> m_puid;
     std::optional<qint64> m_balance;

@@ -356,6 +356,31 @@ private Q_SLOTS:
         QVERIFY(child(QStringLiteral("me-hcoin-balance-120")));
     }
 
+    // One account's balance never shows for the next: a sign-out takes it away, and a balance
+    // that arrives after it is dropped.
+    void theBalanceBelongsToItsAccount()
+    {
+        signIn();
+        QVERIFY(openPage());
+        HcoinAssetCard* coins = m_page->coinCard();
+        QTest::mouseClick(coins->refreshButton(), Qt::LeftButton);
+        QTRY_VERIFY(child(QStringLiteral("me-hcoin-balance-120")));
+        runTask(m_login->session.clearLoginCookies());
+        QTRY_VERIFY(child(QStringLiteral("me-hcoin-balance---")));
+
+        signIn();
+        QTRY_VERIFY(coins->viewModel()->canAct());
+        QTest::mouseClick(coins->refreshButton(), Qt::LeftButton);
+        QVERIFY(coins->viewModel()->isRefreshing());
+        runTask(m_login->session.clearLoginCookies());
+        // The answer for the account that left arrives, and is dropped.
+        QVERIFY(FakeForumFixture::endRequests(m_forum.client(), 5000));
+        QCoreApplication::processEvents();
+        QCOMPARE(requests(kApiHost, QStringLiteral("getHcoin")), 2);
+        QVERIFY(child(QStringLiteral("me-hcoin-balance---")));
+        QVERIFY(!coins->viewModel()->balance());
+    }
+
     void draftsOpenAPlaceholder()
     {
         QVERIFY(openPage());
