@@ -264,16 +264,16 @@ ComposerEmotionCatalogController::updateCustomConfigFilePath(std::optional<QStri
     QPointer<ComposerEmotionCatalogController> self(this);
     const std::shared_ptr<FavoriteEmotionStore> store = m_favoritesStore;
     const std::optional<QString> normalized = normalizeCustomConfigPath(path);
+    // The newest choice wins: a load or another choice started earlier is dropped when it ends,
+    // and this one is dropped when a newer one started meanwhile.
+    const int sequence = ++m_loadSequence;
     auto loading = loadBaseCatalogForPath(normalized);
     ComposerEmotionCatalog base = co_await std::move(loading);
     auto favoritesLoading = store->load();
     FavoriteEmotionSnapshot favorites = co_await std::move(favoritesLoading);
-    if (!self || self->isDisposed()) {
+    if (!self || self->isDisposed() || sequence != m_loadSequence) {
         co_return;
     }
-    // The newest choice wins: a load started earlier for the old path is dropped when it ends,
-    // and is no longer under way.
-    ++m_loadSequence;
     m_isLoading = false;
     applyResolvedState(std::move(base), normalized, std::nullopt, std::move(favorites));
     notifyListeners();

@@ -295,6 +295,28 @@ private Q_SLOTS:
         QCOMPARE(controller->customConfigPath(), mine);
     }
 
+    // Two files chosen one after the other: the second is kept even when the first one's read
+    // ends last.
+    void theLastChosenPathWins()
+    {
+        HeldTexts held;
+        auto controller = std::make_unique<ComposerEmotionCatalogController>(
+            ComposerEmotionCatalogController::TextLoader(), held.loader(), m_favorites);
+        runTask(controller->ensureInitialized());
+        const QString first = writeFile(QStringLiteral("first.json"), "{}");
+        const QString second = writeFile(QStringLiteral("second.json"), "{}");
+        QCoro::Task<> choosingFirst = controller->updateCustomConfigFilePath(first);
+        QCoro::Task<> choosingSecond = controller->updateCustomConfigFilePath(second);
+        QTRY_COMPARE(held.waiting(), 2);
+        held.answer(1, catalogNamed(QStringLiteral("second")));
+        runTask(std::move(choosingSecond));
+        held.answer(0, catalogNamed(QStringLiteral("first")));
+        runTask(std::move(choosingFirst));
+        QCOMPARE(controller->customConfigPath(), second);
+        QCOMPARE(labels(controller->catalog()),
+                 (QStringList{QStringLiteral("收藏"), QStringLiteral("second")}));
+    }
+
     void disposedControllerDropsAHeldLoad()
     {
         HeldTexts held;
