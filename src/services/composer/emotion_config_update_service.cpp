@@ -73,10 +73,15 @@ QCoro::Task<QString> EmotionConfigUpdateService::updateFromRemote(QString target
             QStringLiteral("下载表情配置文件失败（HTTP %1）。").arg(response.statusCode));
     }
     const QByteArray body = response.body;
-    validateConfig(body);
 
+    // Checked and written on a worker: the catalogue may hold megabytes of JSON.
     const QString path = QFileInfo(target).absoluteFilePath();
     auto writing = QtConcurrent::run([path, body]() -> QString {
+        try {
+            validateConfig(body);
+        } catch (const EmotionConfigUpdateException& refusal) {
+            return refusal.message();
+        }
         const QString folder = QFileInfo(path).absolutePath();
         if (!QDir().mkpath(folder)) {
             return QStringLiteral("无法创建表情配置文件目录：") + folder;
