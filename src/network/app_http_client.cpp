@@ -206,6 +206,12 @@ QCoro::Task<HttpResponse> AppHttpClient::sendWithRedirects(HttpRequest request, 
     const QDeadlineTimer deadline = deadlineMs && *deadlineMs != HttpRequest::noDeadline
                                         ? QDeadlineTimer(std::max(0, *deadlineMs))
                                         : QDeadlineTimer(QDeadlineTimer::Forever);
+    // Only the web: an address named by an answer (a script, a picture) must not make the
+    // network layer open a local file or a resource.
+    if (original.url.scheme() != QLatin1String("http") &&
+        original.url.scheme() != QLatin1String("https")) {
+        throw HttpTransportException(QStringLiteral("The address is not a web address."));
+    }
     QUrl url = original.url;
     for (int hop = 0;; ++hop) {
         HttpRequest hopRequest = original;

@@ -228,6 +228,23 @@ private Q_SLOTS:
         QVERIFY(!m_forum.server().lastRequest(QStringLiteral("elsewhere.test")));
     }
 
+    // An address from an answer that is not on the web reads nothing: not a local file, not a
+    // resource, not inline data.
+    void onlyWebAddressesAreFetched_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::newRow("file") << QUrl::fromLocalFile(QCoreApplication::applicationFilePath());
+        QTest::newRow("resource") << QUrl(QStringLiteral("qrc:/assets/emotions.json"));
+        QTest::newRow("data") << QUrl(QStringLiteral("data:text/plain,hello"));
+        QTest::newRow("ftp") << QUrl(QStringLiteral("ftp://files.test/a"));
+    }
+
+    void onlyWebAddressesAreFetched()
+    {
+        QFETCH(QUrl, url);
+        QVERIFY_THROWS_EXCEPTION(HttpTransportException, runTask(m_forum.client().get(url)));
+    }
+
     void forumSchemeOnly()
     {
         // A forum host over another scheme than the configured one gets no session.
