@@ -37,6 +37,7 @@ NotifierPagedListAdapter::Source mentionSource(Model& model)
             [&model] { return model.isLoading(); },
             [&model] { return model.hasNextPage(); },
             {},
+            {},
             [&model] { return model.init(); },
             [&model] { return model.loadMore(); }};
 }

@@ -61,6 +61,7 @@ PrivateMessagesTab::PrivateMessagesTab(PrivateMessageListViewModel& model, Image
         [&model]() -> std::optional<QString> {
             return loadedCount(model) == 0 ? model.errorMessage() : std::nullopt;
         },
+        [&model] { return model.errorMessage().has_value(); },
         [&model] { return model.refresh(); },
         [&model] { return model.loadMore(); },
     });

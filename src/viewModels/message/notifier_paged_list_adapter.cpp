@@ -20,7 +20,7 @@ void NotifierPagedListAdapter::mirror()
         endLoad();
         const std::optional<QString> error =
             m_source.errorText ? m_source.errorText() : std::nullopt;
-        if (error) {
+        if (error || (m_source.failed && m_source.failed())) {
             failLoad(m_furtherPage, error);
         }
     }
@@ -56,7 +56,8 @@ QCoro::Task<> NotifierPagedListAdapter::refresh()
 
 QCoro::Task<> NotifierPagedListAdapter::loadMore()
 {
-    if (!canLoadMore() || m_source.isLoading()) {
+    // Asked for, it also asks again after a failure (the automatic next page does not).
+    if (!hasNextPage() || isBusy() || isDisposed() || m_source.isLoading()) {
         co_return;
     }
     auto running = run(true);

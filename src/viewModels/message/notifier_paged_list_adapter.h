@@ -10,8 +10,9 @@
 //
 // A load the source starts counts as a further page when it was asked for through loadMore(),
 // else as one that replaces the rows. Its failure is the source's error text when the source
-// keeps one, else (the source throws) a failure without a sentence, which stops the automatic
-// next page until the next load. The source must outlive the adapter.
+// keeps one, else (the source says it failed, or throws) a failure without a sentence. A failure
+// stops the automatic next page until the next load; loadMore() asked for asks again. The source
+// must outlive the adapter.
 class NotifierPagedListAdapter final : public PagedListViewModelBase {
     Q_OBJECT
 
@@ -23,6 +24,8 @@ public:
         std::function<bool()> hasNextPage;
         // The sentence of the last failed load, when the source keeps one; may be empty.
         std::function<std::optional<QString>()> errorText;
+        // The last load failed, also when its sentence is shown elsewhere; may be empty.
+        std::function<bool()> failed;
         std::function<QCoro::Task<>()> refresh;
         std::function<QCoro::Task<>()> loadMore;
     };
