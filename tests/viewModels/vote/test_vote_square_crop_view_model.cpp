@@ -15,6 +15,28 @@ namespace sel = square_crop_selection;
 
 namespace {
 
+// The signature and header chunk of a PNG of that size, and nothing else.
+QByteArray pngHeaderDeclaring(quint32 width, quint32 height)
+{
+    const auto bigEndian = [](quint32 value) {
+        QByteArray bytes(4, '\0');
+        for (int i = 0; i < 4; ++i) {
+            bytes[i] = char((value >> (24 - 8 * i)) & 0xff);
+        }
+        return bytes;
+    };
+    QByteArray chunk = QByteArrayLiteral("IHDR") + bigEndian(width) + bigEndian(height);
+    chunk.append(QByteArray::fromHex("0802000000"));
+    quint32 crc = 0xffffffffu;
+    for (const char byte : std::as_const(chunk)) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+    }
+    return QByteArray::fromHex("89504e470d0a1a0a") + bigEndian(13) + chunk + bigEndian(~crc);
+}
+
 // A 3 × 2 picture whose pixels are the letters A B C over D E F.
 QImage letterPicture()
 {
@@ -175,6 +197,23 @@ private Q_SLOTS:
         QVERIFY(!model.isBusy());
     }
 
+    // A large picture is shown from a copy at most previewSide on its longer side.
+    void thePreviewIsBounded()
+    {
+        QTemporaryDir root;
+        QImage picture(3000, 40, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        const QString path = root.filePath(u"long.png"_s);
+        QVERIFY(picture.save(path, "PNG"));
+        const ComposerLocalFiles files;
+        VoteSquareCropViewModel model({path, u"long.png"_s, {}}, root.filePath(u"vote-crop"_s),
+                                      files);
+        model.load();
+        QTRY_COMPARE_WITH_TIMEOUT(model.loadState(), VoteSquareCropViewModel::LoadState::ready,
+                                  5000);
+        QCOMPARE(model.previewImage().width(), VoteSquareCropViewModel::previewSide);
+    }
+
     void loadStates_data()
     {
         QTest::addColumn<QString>("path");
@@ -185,6 +224,8 @@ private Q_SLOTS:
         QTest::newRow("missing file") << u"{root}/missing.png"_s << int(State::failed);
         QTest::newRow("not a picture") << u"{root}/text.png"_s << int(State::failed);
         QTest::newRow("share not picked") << u"\\\\host\\share\\a.png"_s << int(State::failed);
+        QTest::newRow("file over the cap") << u"{root}/huge.png"_s << int(State::failed);
+        QTest::newRow("declares too many pixels") << u"{root}/wide.png"_s << int(State::failed);
     }
     void loadStates()
     {
@@ -195,6 +236,15 @@ private Q_SLOTS:
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("not a picture");
         text.close();
+        // A sparse file one byte over the cap: never read.
+        QFile huge(root.filePath(u"huge.png"_s));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(VoteSquareCropViewModel::maxFileBytes + 1));
+        huge.close();
+        QFile wide(root.filePath(u"wide.png"_s));
+        QVERIFY(wide.open(QIODevice::WriteOnly));
+        wide.write(pngHeaderDeclaring(60'000, 60'000));
+        wide.close();
         const ComposerLocalFiles files;
         VoteSquareCropViewModel model({path.replace(u"{root}"_s, root.path()), u"a.png"_s, {}},
                                       root.filePath(u"vote-crop"_s), files);
