@@ -30,16 +30,16 @@ namespace {
 template <typename Model>
 NotifierPagedListAdapter::Source mentionSource(Model& model)
 {
-    return {&model,
-            [&model] {
-                return MentionListSection::rowCount(model.newList().size(), model.oldList().size());
-            },
-            [&model] { return model.isLoading(); },
-            [&model] { return model.hasNextPage(); },
-            {},
-            {},
-            [&model] { return model.init(); },
-            [&model] { return model.loadMore(); }};
+    return {.notifier = &model,
+            .itemCount =
+                [&model] {
+                    return MentionListSection::rowCount(model.newList().size(),
+                                                        model.oldList().size());
+                },
+            .isLoading = [&model] { return model.isLoading(); },
+            .hasNextPage = [&model] { return model.hasNextPage(); },
+            .refresh = [&model] { return model.init(); },
+            .loadMore = [&model] { return model.loadMore(); }};
 }
 
 template <typename Model>

@@ -53,17 +53,17 @@ PrivateMessagesTab::PrivateMessagesTab(PrivateMessageListViewModel& model, Image
 {
     setObjectName(QStringLiteral("private-messages-tab"));
     m_adapter = std::make_unique<NotifierPagedListAdapter>(NotifierPagedListAdapter::Source{
-        &model,
-        [&model] { return loadedCount(model); },
-        [&model] { return model.isLoading(); },
-        [&model] { return !model.hasReachedEnd(); },
+        .notifier = &model,
+        .itemCount = [&model] { return loadedCount(model); },
+        .isLoading = [&model] { return model.isLoading(); },
+        .hasNextPage = [&model] { return !model.hasReachedEnd(); },
         // With conversations shown, the failure shows above them instead.
-        [&model]() -> std::optional<QString> {
+        .errorText = [&model]() -> std::optional<QString> {
             return loadedCount(model) == 0 ? model.errorMessage() : std::nullopt;
         },
-        [&model] { return model.errorMessage().has_value(); },
-        [&model] { return model.refresh(); },
-        [&model] { return model.loadMore(); },
+        .failed = [&model] { return model.errorMessage().has_value(); },
+        .refresh = [&model] { return model.refresh(); },
+        .loadMore = [&model] { return model.loadMore(); },
     });
 
     m_login->setObjectName(QStringLiteral("private-messages-login-required"));

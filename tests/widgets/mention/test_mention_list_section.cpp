@@ -78,16 +78,16 @@ private Q_SLOTS:
         m_service = std::make_unique<MentionReplyService>(m_forum.client());
         m_model = std::make_unique<MentionReplyViewModel>(*m_service);
         m_list = std::make_unique<NotifierPagedListAdapter>(NotifierPagedListAdapter::Source{
-            m_model.get(),
-            [this] {
-                return MentionListSection::rowCount(m_model->newList().size(),
-                                                    m_model->oldList().size());
-            },
-            [this] { return m_model->isLoading(); },
-            [this] { return m_model->hasNextPage(); },
-            {},
-            [this] { return m_model->init(); },
-            [this] { return m_model->loadMore(); }});
+            .notifier = m_model.get(),
+            .itemCount =
+                [this] {
+                    return MentionListSection::rowCount(m_model->newList().size(),
+                                                        m_model->oldList().size());
+                },
+            .isLoading = [this] { return m_model->isLoading(); },
+            .hasNextPage = [this] { return m_model->hasNextPage(); },
+            .refresh = [this] { return m_model->init(); },
+            .loadMore = [this] { return m_model->loadMore(); }});
     }
 
     void cleanup()
