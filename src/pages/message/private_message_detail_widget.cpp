@@ -4,7 +4,6 @@
 #include "utils/detach.h"
 #include "utils/single_line_text.h"
 #include "utils/text_rules.h"
-#include "utils/user_facing_exception.h"
 #include "viewModels/message/private_message_detail_view_model.h"
 #include "widgets/common/lazy_card_column.h"
 #include "widgets/common/pull_to_refresh.h"
@@ -131,7 +130,7 @@ void PrivateMessageDetailWidget::sync()
     m_loading->setVisible(firstLoad);
     m_status->setVisible(!firstLoad);
     m_status->setState(ordered.size(), values.messageCount, !m_model.hasReachedEnd(),
-                       m_loadingOlder);
+                       m_model.isLoadingMore());
     m_empty->setVisible(!firstLoad && ordered.isEmpty());
     m_empty->setSystem(m_isSystem);
 
@@ -236,7 +235,7 @@ void PrivateMessageDetailWidget::scheduleLayoutCheck()
 void PrivateMessageDetailWidget::maybeLoadOlder()
 {
     // Before the first jump to the newest message the list sits at its top by default.
-    if (!m_initialScrollDone || m_loadingOlder || m_model.isLoading() || m_model.hasReachedEnd() ||
+    if (!m_initialScrollDone || m_model.isLoading() || m_model.hasReachedEnd() ||
         !m_model.detail() || m_model.detail()->pmDetailList.isEmpty()) {
         return;
     }
@@ -249,8 +248,10 @@ void PrivateMessageDetailWidget::maybeLoadOlder()
 QCoro::Task<> PrivateMessageDetailWidget::loadMorePreservingScroll()
 {
     QScrollBar* bar = m_scroll->verticalScrollBar();
-    m_loadingOlder = true;
-    sync();
+    const QPointer<PrivateMessageDetailWidget> guard(this);
+    // Starting the load shows its busy line (the model tells the list at once); the reader's
+    // place is taken with it shown.
+    auto loading = m_model.loadMore();
     fitContent();
     const int fromValue = bar->value();
     const int fromMaximum = bar->maximum();
@@ -268,9 +269,7 @@ QCoro::Task<> PrivateMessageDetailWidget::loadMorePreservingScroll()
             break;
         }
     }
-    const QPointer<PrivateMessageDetailWidget> guard(this);
     try {
-        auto loading = m_model.loadMore();
         co_await std::move(loading);
     } catch (const std::exception& error) {
         qWarning().noquote() << "Failed to load older private messages:" << error.what();
@@ -280,8 +279,6 @@ QCoro::Task<> PrivateMessageDetailWidget::loadMorePreservingScroll()
     }
     // The older messages are in the column by now; move the view by what they added before
     // anything is painted, so the reader's messages stay in place.
-    m_loadingOlder = false;
-    sync();
     fitContent();
     const int growth = std::max(0, bar->maximum() - fromMaximum);
     bar->setValue(std::clamp(fromValue + growth, 0, bar->maximum()));
@@ -343,58 +340,36 @@ QCoro::Task<> PrivateMessageDetailWidget::handleSendText()
     if (!m_composer) {
         co_return;
     }
-    const QString text = text::trimmed(m_composer->draft());
-    if (text.isEmpty() || m_model.sendOperation() != PrivateMessageSendOperation::none) {
+    const QPointer<PrivateMessageDetailWidget> guard(this);
+    auto sending = m_model.submitText(m_composer->draft());
+    const PrivateMessageSendOutcome outcome = co_await std::move(sending);
+    if (!guard) {
         co_return;
     }
-    const QPointer<PrivateMessageDetailWidget> guard(this);
-    std::optional<QString> failure;
-    try {
-        auto sending = m_model.sendText(text);
-        const bool sent = co_await std::move(sending);
-        if (!guard || !sent) {
-            co_return;
-        }
+    if (outcome.sent) {
         if (m_composer) {
             m_composer->clearDraft();
         }
-        sync();
         scheduleScrollToLatest();
         if (m_composer) {
             m_composer->focusField();
         }
-    } catch (const UserFacingException& error) {
-        failure = error.message();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "Failed to send a private message:" << error.what();
-        failure = sendTextFailureText;
-    }
-    if (guard && failure) {
-        showFloatingSnackBar(this, text::singleLine(*failure), kSnackBarMaxWidth);
+    } else if (outcome.failureText) {
+        showFloatingSnackBar(this, text::singleLine(*outcome.failureText), kSnackBarMaxWidth);
     }
 }
 
 QCoro::Task<> PrivateMessageDetailWidget::handleSendImage()
 {
-    if (m_model.sendOperation() != PrivateMessageSendOperation::none) {
+    const QPointer<PrivateMessageDetailWidget> guard(this);
+    auto sending = m_model.submitImage();
+    const PrivateMessageSendOutcome outcome = co_await std::move(sending);
+    if (!guard) {
         co_return;
     }
-    const QPointer<PrivateMessageDetailWidget> guard(this);
-    std::optional<QString> failure;
-    try {
-        auto sending = m_model.pickImageAndSend();
-        const bool sent = co_await std::move(sending);
-        if (!guard || !sent) {
-            co_return;
-        }
+    if (outcome.sent) {
         scheduleScrollToLatest();
-    } catch (const UserFacingException& error) {
-        failure = error.message();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "Failed to send a picture:" << error.what();
-        failure = sendImageFailureText;
-    }
-    if (guard && failure) {
-        showFloatingSnackBar(this, text::singleLine(*failure), kSnackBarMaxWidth);
+    } else if (outcome.failureText) {
+        showFloatingSnackBar(this, text::singleLine(*outcome.failureText), kSnackBarMaxWidth);
     }
 }

@@ -38,8 +38,6 @@ class PrivateMessageDetailWidget final : public QWidget {
 public:
     static constexpr int kLoadOlderDistance = 80;
     static constexpr int kSnackBarMaxWidth = 360;
-    static inline const QString sendTextFailureText = QStringLiteral("私信发送失败，请稍后重试。");
-    static inline const QString sendImageFailureText = QStringLiteral("图片发送失败，请稍后重试。");
 
     // textScale is the desktop's text scaling (1 on a default desktop).
     PrivateMessageDetailWidget(PrivateMessageDetailViewModel& model, ImageLoader* loader,
@@ -55,7 +53,6 @@ public:
     PrivateMessageComposerBar* composer() const { return m_composer; }
     PrivateMessageComposerUnavailableBanner* unavailableBanner() const { return m_banner; }
     const QList<privateMessageConversation::Entry>& entries() const { return m_entries; }
-    bool isLoadingOlder() const { return m_loadingOlder; }
 
     QCoro::Task<> handleSendText();
     QCoro::Task<> handleSendImage();
@@ -103,10 +100,5 @@ private:
     bool m_isSystem = false;
     bool m_initialScrollDone = false;
     bool m_initialScrollScheduled = false;
-    bool m_loadingOlder = false;
     bool m_layoutCheckScheduled = false;
-    // While an older page is on its way: where the reader was.
-    int m_olderFromValue = 0;
-    int m_olderFromMaximum = 0;
-    bool m_correctAfterOlder = false;
 };

@@ -8,8 +8,10 @@
 #include "services/private_message/private_message_send_exception.h"
 #include "services/private_message/private_message_send_service.h"
 #include "utils/text_rules.h"
+#include "utils/user_facing_exception.h"
 #include "viewModels/message/private_message_paging.h"
 
+#include <QDebug>
 #include <QPointer>
 #include <QSet>
 
@@ -59,6 +61,7 @@ QCoro::Task<> PrivateMessageDetailViewModel::fetchPage(qint64 page, bool reset)
 {
     const quint64 generation = reset ? ++m_loadGeneration : m_loadGeneration;
     m_isLoading = true;
+    m_loadingMore = !reset;
     notifyListeners();
 
     const QPointer<PrivateMessageDetailViewModel> self(this);
@@ -116,6 +119,39 @@ QCoro::Task<> PrivateMessageDetailViewModel::fetchPage(qint64 page, bool reset)
     m_hasReachedEnd = private_message_paging::reachedEnd(answer->page, received);
     m_isLoading = false;
     notifyListeners();
+}
+
+QCoro::Task<PrivateMessageSendOutcome> PrivateMessageDetailViewModel::submitText(QString draft)
+{
+    const QString text = text::trimmed(draft);
+    if (text.isEmpty() || m_sendOperation != PrivateMessageSendOperation::none) {
+        co_return PrivateMessageSendOutcome{};
+    }
+    try {
+        auto sending = sendText(text);
+        co_return PrivateMessageSendOutcome{co_await std::move(sending), std::nullopt};
+    } catch (const UserFacingException& error) {
+        co_return PrivateMessageSendOutcome{false, error.message()};
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Failed to send a private message:" << error.what();
+    }
+    co_return PrivateMessageSendOutcome{false, sendTextFailureText};
+}
+
+QCoro::Task<PrivateMessageSendOutcome> PrivateMessageDetailViewModel::submitImage()
+{
+    if (m_sendOperation != PrivateMessageSendOperation::none) {
+        co_return PrivateMessageSendOutcome{};
+    }
+    try {
+        auto sending = pickImageAndSend();
+        co_return PrivateMessageSendOutcome{co_await std::move(sending), std::nullopt};
+    } catch (const UserFacingException& error) {
+        co_return PrivateMessageSendOutcome{false, error.message()};
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Failed to send a picture:" << error.what();
+    }
+    co_return PrivateMessageSendOutcome{false, sendImageFailureText};
 }
 
 void PrivateMessageDetailViewModel::ensureSendAvailable() const

@@ -37,6 +37,13 @@ class PrivateMessageSendService;
 // Pictures. pickImageAndSend() picks a file, uploads it and sends an image tag whose address,
 // which must be http or https, is escaped for an HTML attribute; the picked path follows the
 // composer's local-file rules (the upload service checks them).
+// What a send asked for on the screen came to: sent, or the sentence to show. Neither when the
+// draft was blank, another send ran or the picker was cancelled.
+struct PrivateMessageSendOutcome {
+    bool sent = false;
+    std::optional<QString> failureText;
+};
+
 class PrivateMessageDetailViewModel final : public ChangeNotifier {
     Q_OBJECT
 
@@ -49,6 +56,8 @@ public:
     static inline const QString noUploadServiceText = QStringLiteral("图片上传服务未配置。");
     static inline const QString noUploadAddressText = QStringLiteral("图片上传未返回可用地址。");
     static inline const QString attachmentIdPrefix = QStringLiteral("private-message-image-");
+    static inline const QString sendTextFailureText = QStringLiteral("私信发送失败，请稍后重试。");
+    static inline const QString sendImageFailureText = QStringLiteral("图片发送失败，请稍后重试。");
 
     // The detail service must outlive the view model; the others are shared with the sends
     // under way. No send service: every send fails its first check. No upload service: a
@@ -64,6 +73,8 @@ public:
     // The messages of all pages loaded, with the flags, page block and interval of the last.
     const std::optional<PrivateMessageDetail>& detail() const { return m_detail; }
     bool isLoading() const { return m_isLoading; }
+    // The load under way is of an older page (loadMore()).
+    bool isLoadingMore() const { return m_isLoading && m_loadingMore; }
     PrivateMessageSendOperation sendOperation() const { return m_sendOperation; }
     bool hasReachedEnd() const { return m_hasReachedEnd; }
     qint64 nextPage() const { return m_nextPage; }
@@ -82,6 +93,11 @@ public:
     // True when sent, false while another send runs or when the picker was cancelled; fails with
     // ComposerImageUploadException or PrivateMessageSendException.
     QCoro::Task<bool> pickImageAndSend();
+
+    // The screen's sends: the draft trimmed (a blank one sends nothing), and a failure turned
+    // into the sentence to show (the exception's own for the user, else a general one).
+    QCoro::Task<PrivateMessageSendOutcome> submitText(QString draft);
+    QCoro::Task<PrivateMessageSendOutcome> submitImage();
 
     // The image tag of an uploaded picture's address (escaped for the attribute).
     static QString imageTag(const QString& url);
@@ -103,6 +119,7 @@ private:
     qint64 m_puid = 0;
     std::optional<PrivateMessageDetail> m_detail;
     bool m_isLoading = false;
+    bool m_loadingMore = false;
     PrivateMessageSendOperation m_sendOperation = PrivateMessageSendOperation::none;
     bool m_hasReachedEnd = false;
     qint64 m_nextPage = 1;

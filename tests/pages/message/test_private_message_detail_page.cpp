@@ -162,7 +162,7 @@ private Q_SLOTS:
         bar->setValue(40);
         const int before = anchor->mapTo(viewport, QPoint(0, 0)).y();
         QTRY_COMPARE(page->viewModel().detail()->pmDetailList.size(), 20);
-        QTRY_VERIFY(!page->body()->isLoadingOlder());
+        QTRY_VERIFY(!page->viewModel().isLoadingMore());
         QPointer<QWidget> kept = page->body()->entryColumn()->findChild<QWidget*>(anchorName);
         QVERIFY(kept);
         QCOMPARE(kept->mapTo(viewport, QPoint(0, 0)).y(), before);

@@ -342,6 +342,34 @@ private Q_SLOTS:
     }
 
     // A failed load changes nothing but the busy flag and reaches the caller.
+    // What the screen shows of a send: nothing for a blank draft, the check's own sentence for
+    // a refused one, the general sentence for a failure that has none for the user.
+    void screenSendOutcomes()
+    {
+        const auto model = makeModel();
+        m_state->failNext(FakeMessageState::detailRoute,
+                          detailAnswer(numbered(1, 3, QStringLiteral("x")), 1, 1, 1, 0));
+        runTask(model->init());
+        PrivateMessageSendOutcome outcome = runTask(model->submitText(QStringLiteral(" \n ")));
+        QVERIFY(!outcome.sent);
+        QVERIFY(!outcome.failureText);
+        outcome = runTask(model->submitText(QStringLiteral("你好")));
+        QCOMPARE(outcome.failureText, PrivateMessageDetailViewModel::systemConversationText);
+
+        runTask(model->refresh());
+        outcome = runTask(model->submitText(QStringLiteral(" 你好 ")));
+        QVERIFY(outcome.sent);
+        QCOMPARE(lastStoredContent(), QStringLiteral("你好"));
+
+        QCoro::Task<PrivateMessageSendOutcome> picking = model->submitImage();
+        QCOMPARE(model->sendOperation(), PrivateMessageSendOperation::image);
+        m_picker->failPick();
+        outcome = runTask(std::move(picking));
+        QVERIFY(!outcome.sent);
+        QCOMPARE(outcome.failureText, PrivateMessageDetailViewModel::sendImageFailureText);
+        QCOMPARE(model->sendOperation(), PrivateMessageSendOperation::none);
+    }
+
     void failedLoadKeepsDetail()
     {
         const auto model = makeModel();
