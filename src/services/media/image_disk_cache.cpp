@@ -41,7 +41,9 @@ std::optional<QByteArray> ImageDiskCache::read(const QUrl& url, qint64 maxBytes)
     if (m_limits.maxAgeSeconds > 0) {
         const QDateTime expires = cache().metaData(url).expirationDate();
         if (expires.isValid() && expires < QDateTime::currentDateTimeUtc()) {
-            cache().remove(url);
+            if (cache().remove(url) && m_entryCount > 0) {
+                --m_entryCount;
+            }
             return std::nullopt;
         }
     }
@@ -69,12 +71,16 @@ void ImageDiskCache::write(const QUrl& url, const QByteArray& bytes, const QByte
         metaData.setRawHeaders({{QByteArrayLiteral("Content-Type"), contentType}});
     }
     QNetworkDiskCache& store = cache();
+    const bool replaces = m_limits.maxObjects > 0 && store.metaData(url).isValid();
     QIODevice* device = store.prepare(metaData);
     if (!device) {
         return;
     }
     if (device->write(bytes) == bytes.size()) {
         store.insert(device);
+        if (m_entryCount >= 0 && !replaces) {
+            ++m_entryCount;
+        }
         dropOldestBeyondLimit();
     } else {
         store.remove(url);
@@ -100,10 +106,11 @@ QStringList ImageDiskCache::entryFiles() const
 
 void ImageDiskCache::dropOldestBeyondLimit()
 {
-    if (m_limits.maxObjects <= 0) {
+    if (m_limits.maxObjects <= 0 || (m_entryCount >= 0 && m_entryCount <= m_limits.maxObjects)) {
         return;
     }
     const QStringList files = entryFiles();
+    m_entryCount = std::min<qsizetype>(files.size(), m_limits.maxObjects);
     for (qsizetype i = 0; i < files.size() - m_limits.maxObjects; ++i) {
         const QUrl stored = cache().fileMetaData(files.at(i)).url();
         if (!stored.isEmpty()) {
@@ -118,16 +125,20 @@ void ImageDiskCache::clear()
 {
     const QMutexLocker lock(&m_mutex);
     cache().clear();
+    m_entryCount = 0;
 }
 
 int ImageDiskCache::objectCount()
 {
     const QMutexLocker lock(&m_mutex);
-    return int(entryFiles().size());
+    m_entryCount = entryFiles().size();
+    return int(m_entryCount);
 }
 
 void ImageDiskCache::remove(const QUrl& url)
 {
     const QMutexLocker lock(&m_mutex);
-    cache().remove(url);
+    if (cache().remove(url) && m_entryCount > 0) {
+        --m_entryCount;
+    }
 }

@@ -51,4 +51,7 @@ private:
     const qint64 m_maxBytes;
     const Limits m_limits;
     std::unique_ptr<QNetworkDiskCache> m_cache;
+    // Entries on disk as last counted plus those written since (-1: not counted yet), so the
+    // folder is walked only when the limit may have been passed, not on every write.
+    qsizetype m_entryCount = -1;
 };
