@@ -31,8 +31,8 @@ struct VizuThreadVideoUploadService::Context {
     std::shared_ptr<ComposerVideoPickerService> picker;
     const Clock& clock;
     const ComposerLocalFiles& files;
-    // Uploads under way and those called off, by attachment id.
-    QMultiHash<QString, int> running;
+    // Uploads under way (how many for each attachment id) and those called off.
+    QHash<QString, int> running;
     QSet<QString> cancelled;
 };
 
@@ -64,12 +64,13 @@ struct RunningUpload {
         : context(std::move(ctx))
         , id(std::move(attachmentId))
     {
-        context->running.insert(id, 0);
+        ++context->running[id];
     }
     ~RunningUpload()
     {
-        context->running.remove(id, 0);
-        if (!context->running.contains(id)) {
+        const auto found = context->running.find(id);
+        if (found != context->running.end() && --found.value() <= 0) {
+            context->running.erase(found);
             context->cancelled.remove(id);
         }
     }

@@ -164,13 +164,19 @@ QImage VoteSquareCropViewModel::renderSquare(const QImage& source, int quarterTu
                                              const QRect& selection)
 {
     const int turns = ((quarterTurns % 4) + 4) % 4;
-    const QImage turned =
-        turns == 0 ? source : source.transformed(QTransform().rotate(90.0 * turns));
-    const QRect kept = selection & turned.rect();
-    if (kept.isEmpty()) {
+    const QSize turnedSize = turns % 2 == 0 ? source.size() : source.size().transposed();
+    const QRect kept = selection & QRect(QPoint(0, 0), turnedSize);
+    if (kept.isEmpty() || source.isNull()) {
         return {};
     }
-    return turned.copy(kept);
+    if (turns == 0) {
+        return source.copy(kept);
+    }
+    // Only the part that is kept is cut from the picture and turned, not the whole picture.
+    const QTransform turn = QTransform().rotate(90.0 * turns);
+    const QTransform toTurned = QImage::trueMatrix(turn, source.width(), source.height());
+    const QRect fromSource = toTurned.inverted().mapRect(QRectF(kept)).toAlignedRect();
+    return source.copy(fromSource).transformed(turn);
 }
 
 QByteArray VoteSquareCropViewModel::encodePng(const QImage& image)

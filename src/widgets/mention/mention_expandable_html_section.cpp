@@ -3,6 +3,7 @@
 #include "models/mention/mention_texts.h"
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/glyph_icon.h"
+#include "widgets/common/theme_hook.h"
 #include "widgets/post/pelorand_html_widget.h"
 
 #include <QEvent>
@@ -104,6 +105,9 @@ MentionExpandableHtmlSection::MentionExpandableHtmlSection(const QString& html, 
         column->addWidget(m_upArrow, 0, Qt::AlignHCenter);
     }
     m_html->setObjectName(QStringLiteral("mention-quote-html-view"));
+    followTheme(this, [this] {
+        m_html->setLinkColor(PelorandThemeContext::semanticColors(this).mentionLink);
+    });
     connect(m_html, &PelorandHtmlWidget::linkTapped, this,
             &MentionExpandableHtmlSection::linkTapped);
 }

@@ -172,6 +172,14 @@ void PelorandHtmlWidget::setTextColor(const QColor& color)
     }
 }
 
+void PelorandHtmlWidget::setLinkColor(const QColor& color)
+{
+    m_factory->setLinkColor(color);
+    for (RichTextBlock* block : findChildren<RichTextBlock*>()) {
+        block->setLinkColor(color);
+    }
+}
+
 void PelorandHtmlWidget::applySettings()
 {
     const AppSettings& settings = m_options.settings->settings();

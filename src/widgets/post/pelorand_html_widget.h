@@ -78,6 +78,8 @@ public:
     // The text colour; an invalid colour follows the theme again. A textStyle colour other
     // than the theme's text colour is kept the same way (it does not follow theme changes).
     void setTextColor(const QColor& color);
+    // Links in this colour instead of the theme's; invalid: the theme's.
+    void setLinkColor(const QColor& color);
 
     // The program's own elements: card links, rolled dice (else their markup as text) and
     // poll spans. Everything else renders by default.

@@ -200,6 +200,7 @@ QWidget* PelorandHtmlWidgetFactory::buildText(PostTextContent& text, QWidget* pa
     auto* view = new RichTextBlock(std::move(text.document), m_textColors, parent);
     view->setObjectName(QStringLiteral("post-text-block"));
     view->setTextColor(m_textColor);
+    view->setLinkColor(m_linkColor);
     QObject::connect(view, &RichTextBlock::linkActivated, view,
                      [this](const QString& href) { tapLink(href); });
     QObject::connect(view, &RichTextBlock::imageActivated, view,

@@ -54,6 +54,7 @@ public:
     void setTextColors(const PostTextColors& colors) { m_textColors = colors; }
     // A text colour of the caller's instead of the theme's; none when invalid.
     void setTextColor(const QColor& color) { m_textColor = color; }
+    void setLinkColor(const QColor& color) { m_linkColor = color; }
 
     PostBlockColumn* buildColumn(std::vector<PostBlock>& blocks, QWidget* parent);
     // Adds the views of the blocks to a column.
@@ -88,6 +89,7 @@ private:
     QPointer<PostTextSelection> m_selection;
     PostTextColors m_textColors = PostTextColors::light();
     QColor m_textColor;
+    QColor m_linkColor;
     std::unique_ptr<PelorandDetailsBuildOp> m_detailsBuildOp;
     QList<QPointer<PelorandShrinkableImage>> m_shrinkableImages;
 };

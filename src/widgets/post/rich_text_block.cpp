@@ -101,6 +101,12 @@ void RichTextBlock::setTextColor(const QColor& color)
     update();
 }
 
+void RichTextBlock::setLinkColor(const QColor& color)
+{
+    m_linkColor = color;
+    update();
+}
+
 void RichTextBlock::layOutAt(int width) const
 {
     if (width != m_layoutWidth) {
@@ -327,6 +333,9 @@ void RichTextBlock::applyTheme()
     PostTextColors colors = postTextTheme::colors(this);
     if (m_textColor.isValid()) {
         colors.text = m_textColor;
+    }
+    if (m_linkColor.isValid()) {
+        colors.link = m_linkColor;
     }
     const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
     m_images->setColors(scheme.surfaceContainerHighest, scheme.onSurfaceVariant);

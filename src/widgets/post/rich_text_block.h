@@ -37,6 +37,8 @@ public:
     QTextDocument* document() const { return m_document.get(); }
     // Default text colour; the theme's text colour when invalid.
     void setTextColor(const QColor& color);
+    // Links in this colour instead of the theme's; invalid: the theme's.
+    void setLinkColor(const QColor& color);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -126,6 +128,7 @@ private:
     QPointer<PostTextSelection> m_group;
     PostTextColors m_appliedColors;
     QColor m_textColor;
+    QColor m_linkColor;
     mutable std::array<CachedHeight, 3> m_heights;
     mutable int m_nextHeightSlot = 0;
     mutable int m_layoutWidth = -1;

@@ -30,6 +30,7 @@ SquareCropView::SquareCropView(QWidget* parent)
 void SquareCropView::setImage(const QImage& preview, QSize fullSize)
 {
     m_preview = preview;
+    m_scaledPreview = QPixmap();
     m_fullSize = fullSize;
     m_turns = 0;
     m_selection = sel::initial(QSizeF(fullSize));
@@ -201,9 +202,16 @@ void SquareCropView::paintEvent(QPaintEvent*)
     painter.translate(shown.center());
     painter.rotate(90.0 * m_turns);
     const QSizeF upright = (m_turns % 2) != 0 ? shown.size().transposed() : shown.size();
-    painter.drawImage(
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (upright * ratio).toSize();
+    if (m_scaledPreview.size() != pixels) {
+        m_scaledPreview = QPixmap::fromImage(
+            m_preview.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        m_scaledPreview.setDevicePixelRatio(ratio);
+    }
+    painter.drawPixmap(
         QRectF(-upright.width() / 2, -upright.height() / 2, upright.width(), upright.height()),
-        m_preview);
+        m_scaledPreview, QRectF(QPointF(0, 0), QSizeF(m_scaledPreview.size())));
     painter.restore();
 
     const QRectF frame = toView(m_selection);

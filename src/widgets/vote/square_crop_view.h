@@ -3,6 +3,7 @@
 #include "viewModels/vote/square_crop_selection.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QRectF>
 #include <QWidget>
 
@@ -57,6 +58,9 @@ private:
     void updateCursor(QPointF viewPoint);
 
     QImage m_preview;
+    // The preview scaled to the size it was last drawn at (device pixels), so a drag does not
+    // scale the picture again on every frame.
+    QPixmap m_scaledPreview;
     QSize m_fullSize;
     int m_turns = 0;
     QRectF m_selection;

@@ -100,6 +100,10 @@ private Q_SLOTS:
         QTest::newRow("anticlockwise") << -1 << QRect(0, 0, 2, 3) << u"CF/BE/AD"_s;
         QTest::newRow("three clockwise") << 3 << QRect(0, 0, 2, 3) << u"CF/BE/AD"_s;
         QTest::newRow("half turn") << 2 << QRect(0, 0, 3, 2) << u"FED/CBA"_s;
+        QTest::newRow("clockwise, one cell") << 1 << QRect(1, 1, 1, 1) << u"B"_s;
+        QTest::newRow("half turn, one cell") << 2 << QRect(0, 1, 1, 1) << u"C"_s;
+        QTest::newRow("three clockwise, one cell") << 3 << QRect(1, 2, 1, 1) << u"D"_s;
+        QTest::newRow("clockwise, kept inside") << 1 << QRect(1, 2, 4, 4) << u"C"_s;
         QTest::newRow("kept inside") << 0 << QRect(2, 1, 5, 5) << u"F"_s;
         QTest::newRow("outside") << 0 << QRect(5, 5, 2, 2) << QString();
     }

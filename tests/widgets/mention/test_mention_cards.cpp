@@ -1,11 +1,16 @@
+#include "theme/pelorand_semantic_colors.h"
+#include "theme/pelorand_theme_context.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/mention/mention_expandable_html_section.h"
 #include "widgets/mention/mention_expandable_text_section.h"
 #include "widgets/mention/mention_light_card.h"
 #include "widgets/mention/mention_reply_card.h"
+#include "widgets/post/rich_text_block.h"
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -74,6 +79,36 @@ private Q_SLOTS:
             QVERIFY(!window->isVisible());
             QVERIFY(card.quote()->findChild<QWidget*>(u"mention-quote-collapse"_s)->isVisible());
         }
+    }
+
+    // Links in a quote take the mention link colour, not the primary colour of post links.
+    void quoteLinksTakeTheMentionLinkColour()
+    {
+        MentionLightCard card(
+            lightWith(1, u"\\u003Ca href=\"https://x.test/\"\\u003E链接\\u003C/a\\u003E"_s),
+            nullptr, nullptr);
+        card.resize(400, 600);
+        card.show();
+        QVERIFY(card.quote());
+        const QColor expected = PelorandThemeContext::semanticColors(&card).mentionLink;
+        QVERIFY(expected != PelorandThemeContext::colorScheme(&card).primary);
+        QColor found;
+        QTRY_VERIFY([&] {
+            card.grab();
+            for (RichTextBlock* block : card.quote()->findChildren<RichTextBlock*>()) {
+                for (QTextBlock text = block->document()->begin(); text.isValid();
+                     text = text.next()) {
+                    for (auto it = text.begin(); !it.atEnd(); ++it) {
+                        if (it.fragment().charFormat().isAnchor()) {
+                            found = it.fragment().charFormat().foreground().color();
+                            return true;
+                        }
+                    }
+                }
+            }
+            return false;
+        }());
+        QCOMPARE(found, expected);
     }
 
     void unavailableQuoteSaysWhy()
