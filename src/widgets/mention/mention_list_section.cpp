@@ -1,48 +1,15 @@
 #include "widgets/mention/mention_list_section.h"
 
-#include "theme/pelorand_theme_context.h"
+#include "widgets/common/labeled_divider.h"
 #include "widgets/common/paged_list_body.h"
 #include "widgets/common/state_panel.h"
 
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kNewLabel = QStringLiteral("新消息");
 const QString kHistoryLabel = QStringLiteral("历史消息");
-
-// A thin line, the label, a thin line.
-class SectionDivider final : public QWidget {
-public:
-    SectionDivider(const QString& label, QWidget* parent)
-        : QWidget(parent)
-        , m_label(label)
-    {
-        setFont(PelorandThemeContext::textStyle(this, TextRole::labelLarge).font());
-        setFixedHeight(fontMetrics().height() + 12);
-    }
-
-    const QString& label() const { return m_label; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
-        QPainter painter(this);
-        const int textWidth = fontMetrics().horizontalAdvance(m_label);
-        const int middle = height() / 2;
-        const int left = (width() - textWidth) / 2;
-        painter.setPen(QPen(scheme.outlineVariant, 1));
-        painter.drawLine(0, middle, std::max(0, left - 12), middle);
-        painter.drawLine(std::min(width(), left + textWidth + 12), middle, width(), middle);
-        painter.setPen(scheme.onSurfaceVariant);
-        painter.drawText(rect(), Qt::AlignCenter, m_label);
-    }
-
-private:
-    QString m_label;
-};
 
 } // namespace
 
@@ -80,7 +47,10 @@ MentionListSection::MentionListSection(PagedListViewModelBase& list, Items items
     factory.create = [this](qsizetype index, QWidget* column) -> QWidget* {
         const Row& row = m_rows.at(index);
         if (!row.divider.isEmpty()) {
-            return new SectionDivider(row.divider, column);
+            auto* divider =
+                new LabeledDivider(row.divider, &ColorScheme::onSurfaceVariant, false, column);
+            divider->setFixedHeight(divider->fontMetrics().height() + 12);
+            return divider;
         }
         return m_items.card(row.isNew, row.index, column);
     };

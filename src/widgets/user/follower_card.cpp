@@ -7,6 +7,7 @@
 #include "theme/state_layer.h"
 #include "utils/single_line_text.h"
 #include "widgets/common/clamped_label.h"
+#include "widgets/common/labeled_divider.h"
 #include "widgets/common/pill_badge.h"
 #include "widgets/common/round_avatar.h"
 #include "widgets/user/user_page_icons.h"
@@ -18,42 +19,6 @@
 namespace {
 
 constexpr double kRadius = 20;
-
-// A line, the label, a line.
-class FollowerSectionDivider final : public QWidget {
-public:
-    FollowerSectionDivider(const QString& label, QWidget* parent)
-        : QWidget(parent)
-        , m_label(label)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFixedHeight(32);
-        setAccessibleName(label);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        QFont font = PelorandThemeContext::font(this, TextRole::labelLarge);
-        font.setWeight(QFont::DemiBold);
-        painter.setFont(font);
-        const QFontMetrics metrics(font);
-        const int text = metrics.horizontalAdvance(m_label) + 24;
-        const int left = (width() - text) / 2;
-        const int y = height() / 2 - 4;
-        painter.setPen(QPen(scheme.outlineVariant, 1));
-        painter.drawLine(QPoint(0, y), QPoint(std::max(0, left), y));
-        painter.drawLine(QPoint(left + text, y), QPoint(width(), y));
-        painter.setPen(scheme.primary);
-        painter.drawText(QRect(left, 0, text, height() - 8), Qt::AlignCenter, m_label);
-    }
-
-private:
-    QString m_label;
-};
 
 class FollowerChevron final : public QWidget {
 public:
@@ -105,7 +70,9 @@ FollowerCard::FollowerCard(const SingleFollower& follower, const QString& sectio
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     if (!sectionLabel.isEmpty()) {
-        m_divider = new FollowerSectionDivider(sectionLabel, this);
+        m_divider = new LabeledDivider(sectionLabel, &ColorScheme::primary, true, this);
+        m_divider->setFixedHeight(32);
+        m_divider->setContentsMargins(0, 0, 0, 8);
         m_divider->setObjectName(QStringLiteral("follower-section-") + sectionLabel);
         outer->addWidget(m_divider);
     }
