@@ -92,8 +92,7 @@ function(pelorand_test_support_for dir out)
     endif()
 endfunction()
 
-# Test classes are read by moc without the system include folders (see the script); the
-# program's own classes keep the full include path, since their generated code can differ.
+# Classes are read by moc without the system include folders (see the script).
 if(UNIX)
     get_target_property(PELORAND_REAL_MOC Qt6::moc LOCATION)
     set(PELORAND_TEST_MOC "${CMAKE_BINARY_DIR}/moc_project_includes_only.sh")
@@ -103,13 +102,17 @@ if(UNIX)
         WORLD_READ WORLD_EXECUTE)
 endif()
 
+function(pelorand_use_fast_moc target)
+    if(PELORAND_TEST_MOC)
+        set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE "${PELORAND_TEST_MOC}")
+    endif()
+endfunction()
+
 # reusePch: the target compiles with its support library's precompiled header, which includes
 # the runner's header (so only grouped tests may).
 function(pelorand_link_test_support target support reusePch)
     target_link_libraries(${target} PRIVATE ${support})
-    if(PELORAND_TEST_MOC)
-        set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE "${PELORAND_TEST_MOC}")
-    endif()
+    pelorand_use_fast_moc(${target})
     if(support STREQUAL "pelorand_test_support_ui")
         pelorand_link_icon_font(${target})
     endif()
