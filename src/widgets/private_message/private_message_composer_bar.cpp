@@ -7,6 +7,7 @@
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/glyph_icon.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -69,8 +70,22 @@ PrivateMessageComposerBar::PrivateMessageComposerBar(QWidget* parent)
         updateButtons();
         Q_EMIT draftChanged();
     });
+    m_field->installEventFilter(this);
+    m_field->viewport()->installEventFilter(this);
     fitFieldHeight();
     updateButtons();
+}
+
+bool PrivateMessageComposerBar::eventFilter(QObject* watched, QEvent* event)
+{
+    // The field's font, border and padding come from the style once it is polished, and its
+    // lines from its width.
+    if (watched == m_field &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Resize ||
+         event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)) {
+        fitFieldHeight();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PrivateMessageComposerBar::setSending(bool sendingText, bool sendingImage)
@@ -112,6 +127,7 @@ void PrivateMessageComposerBar::updateButtons()
 
 void PrivateMessageComposerBar::fitFieldHeight()
 {
+    m_field->ensurePolished();
     const QFontMetrics metrics(m_field->font());
     int lines = 0;
     for (QTextBlock block = m_field->document()->begin(); block.isValid() && lines < kMaxLines;
@@ -119,10 +135,14 @@ void PrivateMessageComposerBar::fitFieldHeight()
         lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
     }
     lines = std::clamp(lines, 1, kMaxLines);
-    const int margins = int(std::ceil(m_field->document()->documentMargin() * 2)) +
-                        2 * m_field->frameWidth() + m_field->contentsMargins().top() +
-                        m_field->contentsMargins().bottom() + 2;
-    m_field->setFixedHeight(lines * metrics.lineSpacing() + margins);
+    // Beyond its lines the field holds its document's margin and its contents margins, which
+    // carry the style's border and padding once it is polished.
+    const int chrome = m_field->contentsMargins().top() + m_field->contentsMargins().bottom();
+    const int height = lines * metrics.lineSpacing() +
+                       int(std::ceil(m_field->document()->documentMargin() * 2)) + chrome + 2;
+    if (m_field->height() != height || m_field->minimumHeight() != height) {
+        m_field->setFixedHeight(height);
+    }
     // Up to four lines show whole; a longer draft scrolls inside them.
     m_field->setVerticalScrollBarPolicy(lines < kMaxLines ? Qt::ScrollBarAlwaysOff
                                                           : Qt::ScrollBarAsNeeded);

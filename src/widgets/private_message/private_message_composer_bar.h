@@ -32,6 +32,7 @@ Q_SIGNALS:
     void sendImageRequested();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -3,6 +3,8 @@
 #include "support/fake_message_routes.h"
 #include "support/held_composer_media.h"
 #include "support/ui/app_router_harness.h"
+#include "theme/app_style_sheet.h"
+#include "theme/app_theme.h"
 #include "viewModels/message/private_message_detail_view_model.h"
 #include "widgets/common/floating_snack_bar.h"
 #include "widgets/common/lazy_card_column.h"
@@ -96,6 +98,26 @@ class TestPrivateMessageDetailPage final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Under the program's style sheet (a bordered, padded field with a larger font) the field
+    // still shows a whole line, and grows with the draft up to four lines.
+    void theFieldShowsWholeLinesUnderTheStyleSheet()
+    {
+        PrivateMessageComposerBar bar;
+        bar.setStyleSheet(buildAppStyleSheet(buildAppTheme({}, Brightness::light)));
+        bar.resize(480, 120);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QPlainTextEdit* field = bar.field();
+        const int line = QFontMetrics(field->font()).lineSpacing();
+        QTRY_VERIFY(field->viewport()->height() >= line);
+        QVERIFY(field->viewport()->height() < 2 * line);
+        field->setPlainText(u"一\n二\n三"_s);
+        QTRY_VERIFY(field->viewport()->height() >= 3 * line);
+        field->setPlainText(u"一\n二\n三\n四\n五\n六"_s);
+        QTRY_VERIFY(field->viewport()->height() >= 4 * line);
+        QVERIFY(field->viewport()->height() < 5 * line);
+    }
+
     void showsMessagesByDayWithSidesAndHeader()
     {
         ConversationApp messages;
