@@ -121,37 +121,36 @@ QCoro::Task<> PrivateMessageDetailViewModel::fetchPage(qint64 page, bool reset)
     notifyListeners();
 }
 
-QCoro::Task<PrivateMessageSendOutcome> PrivateMessageDetailViewModel::submitText(QString draft)
+namespace {
+
+// A send's outcome for the screen; what names the send in the log.
+QCoro::Task<PrivateMessageSendOutcome> outcomeOf(QCoro::Task<bool> sending, QString generalText,
+                                                 const char* what)
 {
-    const QString text = text::trimmed(draft);
-    if (text.isEmpty() || m_sendOperation != PrivateMessageSendOperation::none) {
-        co_return PrivateMessageSendOutcome{};
-    }
     try {
-        auto sending = sendText(text);
         co_return PrivateMessageSendOutcome{co_await std::move(sending), std::nullopt};
     } catch (const UserFacingException& error) {
         co_return PrivateMessageSendOutcome{false, error.message()};
     } catch (const std::exception& error) {
-        qWarning().noquote() << "Failed to send a private message:" << error.what();
+        qWarning().noquote() << "Failed to send" << what << ":" << error.what();
     }
-    co_return PrivateMessageSendOutcome{false, sendTextFailureText};
+    co_return PrivateMessageSendOutcome{false, generalText};
+}
+
+} // namespace
+
+QCoro::Task<PrivateMessageSendOutcome> PrivateMessageDetailViewModel::submitText(QString draft)
+{
+    const QString text = text::trimmed(draft);
+    if (text.isEmpty()) {
+        return []() -> QCoro::Task<PrivateMessageSendOutcome> { co_return {}; }();
+    }
+    return outcomeOf(sendText(text), sendTextFailureText, "a private message");
 }
 
 QCoro::Task<PrivateMessageSendOutcome> PrivateMessageDetailViewModel::submitImage()
 {
-    if (m_sendOperation != PrivateMessageSendOperation::none) {
-        co_return PrivateMessageSendOutcome{};
-    }
-    try {
-        auto sending = pickImageAndSend();
-        co_return PrivateMessageSendOutcome{co_await std::move(sending), std::nullopt};
-    } catch (const UserFacingException& error) {
-        co_return PrivateMessageSendOutcome{false, error.message()};
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "Failed to send a picture:" << error.what();
-    }
-    co_return PrivateMessageSendOutcome{false, sendImageFailureText};
+    return outcomeOf(pickImageAndSend(), sendImageFailureText, "a picture");
 }
 
 void PrivateMessageDetailViewModel::ensureSendAvailable() const
