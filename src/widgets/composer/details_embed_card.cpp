@@ -227,10 +227,6 @@ private:
 
 } // namespace details_embed_card_parts
 
-using details_embed_card_parts::Arrow;
-using details_embed_card_parts::BodyZone;
-using details_embed_card_parts::ToggleZone;
-
 DetailsEmbedCard::DetailsEmbedCard(PelorandDetailsEmbedData data, bool readOnly,
                                    DetailsEmbedCardServices services, QWidget* parent)
     : QWidget(parent)
@@ -241,13 +237,13 @@ DetailsEmbedCard::DetailsEmbedCard(PelorandDetailsEmbedData data, bool readOnly,
 {
     setObjectName(QStringLiteral("composer-details-embed"));
 
-    m_header = new ToggleZone(this);
+    m_header = new details_embed_card_parts::ToggleZone(this);
     m_header->setObjectName(QStringLiteral("details-embed-header"));
     m_header->setOnClick([this] { toggleExpanded(); });
     auto* header = new QHBoxLayout(m_header);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(8);
-    m_arrow = new Arrow(m_header);
+    m_arrow = new details_embed_card_parts::Arrow(m_header);
     m_arrow->setObjectName(QStringLiteral("details-embed-arrow"));
     m_arrow->setTurn(m_expanded ? 1 : 0);
     header->addWidget(m_arrow);
@@ -287,7 +283,7 @@ DetailsEmbedCard::DetailsEmbedCard(PelorandDetailsEmbedData data, bool readOnly,
         m_header->setMinimumHeight(kDetailsRemoveButtonSize);
     }
 
-    m_body = new BodyZone(this);
+    m_body = new details_embed_card_parts::BodyZone(this);
     m_body->setOnClick([this] { toggleExpanded(); });
     m_hint = new QLabel(QStringLiteral("点击展开查看内容"));
     m_hint->setObjectName(QStringLiteral("details-embed-collapsed-hint"));

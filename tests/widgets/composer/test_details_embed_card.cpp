@@ -29,12 +29,12 @@ QuillDelta bodyOf(std::initializer_list<QuillOp> ops)
     return body;
 }
 
-QuillOp text(const QString& value)
+QuillOp bodyText(const QString& value)
 {
     return QuillOp::text(value);
 }
 
-QuillOp nestedNote()
+QuillOp cardNestedNote()
 {
     PelorandDetailsEmbedData inner;
     inner.summary = u"里层"_s;
@@ -152,12 +152,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("shown");
         QTest::newRow("line breaks and spaces: the empty text")
-            << bodyOf({text(u"  \n \n\n"_s)}).toJsonString() << u"details-body-preview-empty"_s;
+            << bodyOf({bodyText(u"  \n \n\n"_s)}).toJsonString() << u"details-body-preview-empty"_s;
         QTest::newRow("only a divider: the divider")
-            << bodyOf({QuillOp::embed(u"divider"_s, "hr"), text(u"\n"_s)}).toJsonString()
+            << bodyOf({QuillOp::embed(u"divider"_s, "hr"), bodyText(u"\n"_s)}).toJsonString()
             << u"details-body-divider-embed"_s;
         QTest::newRow("a nested note: the unsupported card")
-            << bodyOf({nestedNote(), text(u"\n"_s)}).toJsonString()
+            << bodyOf({cardNestedNote(), bodyText(u"\n"_s)}).toJsonString()
             << u"composer-unsupported-embed-pelorand-details"_s;
     }
     void thePreviewShowsTheBodyAndLetsClicksThrough()
@@ -191,14 +191,14 @@ private Q_SLOTS:
     void thePreviewIsRemadeOnlyForANewBody()
     {
         PelorandDetailsEmbedData data;
-        data.bodyDeltaJson = bodyOf({text(u"一\n"_s)});
+        data.bodyDeltaJson = bodyOf({bodyText(u"一\n"_s)});
         data.initiallyExpanded = true;
         CardOnScreen screen(data);
         ComposerDocumentController* first = screen.card->preview()->controller();
         QVERIFY(first);
         screen.card->setData(data.copyWith({.summary = u"s"_s}));
         QCOMPARE(screen.card->preview()->controller(), first);
-        screen.card->setData(data.copyWith({.bodyDeltaJson = bodyOf({text(u"二\n"_s)})}));
+        screen.card->setData(data.copyWith({.bodyDeltaJson = bodyOf({bodyText(u"二\n"_s)})}));
         QVERIFY(screen.card->preview()->controller());
         QCOMPARE(screen.card->preview()->controller()->plainText(), u"二\n"_s);
     }
@@ -244,7 +244,7 @@ private Q_SLOTS:
     {
         PelorandDetailsEmbedData data;
         data.summary = u"  前后有空格  "_s;
-        data.bodyDeltaJson = bodyOf({text(u"正文\n"_s), nestedNote(), text(u"\n"_s)});
+        data.bodyDeltaJson = bodyOf({bodyText(u"正文\n"_s), cardNestedNote(), bodyText(u"\n"_s)});
         CardOnScreen screen(data);
         DetailsEditSheetContent* content = screen.openSheet();
         QVERIFY(content);
@@ -260,7 +260,7 @@ private Q_SLOTS:
     void savingWritesTheSheetsSummaryBodyAndTheCardsExpansion()
     {
         PelorandDetailsEmbedData data;
-        data.bodyDeltaJson = bodyOf({text(u"abcd\n"_s), nestedNote(), text(u"\n"_s)});
+        data.bodyDeltaJson = bodyOf({bodyText(u"abcd\n"_s), cardNestedNote(), bodyText(u"\n"_s)});
         CardOnScreen screen(data);
         screen.card->toggleExpanded();
         screen.changes.clear();
