@@ -68,6 +68,8 @@ RichTextModeSection::RichTextModeSection(ThreadComposeViewModel& viewModel, Sour
     callbacks.settings = sources.settings;
     callbacks.videoEngines = sources.videoEngines;
     callbacks.attachmentChanges = &viewModel.composer();
+    callbacks.preferences = sources.preferences;
+    callbacks.emotionCatalog = sources.emotionCatalog;
     m_editor = new QuillComposerEditor(&viewModel.richTextController(), std::move(callbacks),
                                        QStringLiteral("开始输入主贴正文"), this);
     layout->addWidget(m_editor);
@@ -81,6 +83,11 @@ RichTextModeSection::RichTextModeSection(ThreadComposeViewModel& viewModel, Sour
     actions.onPickImage = [model] {
         if (model) {
             detach(model->pickAndInsertImage(), model, QStringLiteral("pick an image"));
+        }
+    };
+    actions.onInsertDetails = [model] {
+        if (model) {
+            model->insertDetailsEmbed();
         }
     };
     actions.onInsertDice = [model] {

@@ -5,6 +5,7 @@
 #include "viewModels/composer/composer_document_controller.h"
 #include "widgets/composer/card_link_embed_builder.h"
 #include "widgets/composer/composer_text_edit.h"
+#include "widgets/composer/details_embed_builder.h"
 #include "widgets/composer/dice_embed_builder.h"
 #include "widgets/composer/divider_embed_builder.h"
 #include "widgets/composer/embed_host.h"
@@ -83,12 +84,30 @@ void QuillComposerEditor::installBuilders()
             self->m_callbacks.onUpdateImagePlaceholderEmbed(offset, data);
         }
     };
+    const auto updateDetails = [self](qsizetype offset, const PelorandDetailsEmbedData& data) {
+        if (self && self->m_callbacks.onUpdateDetailsEmbed) {
+            self->m_callbacks.onUpdateDetailsEmbed(offset, data);
+        }
+    };
+    const auto pickForDetails =
+        [self]() -> QCoro::Task<std::optional<PelorandImagePlaceholderEmbedData>> {
+        if (!self || !self->m_callbacks.onPickImageForDetailsEmbed) {
+            co_return std::nullopt;
+        }
+        auto picking = self->m_callbacks.onPickImageForDetailsEmbed();
+        co_return co_await std::move(picking);
+    };
+    DetailsEmbedCardServices detailsServices;
+    detailsServices.body = {m_callbacks.imageLoader, m_callbacks.settings,
+                            m_callbacks.videoEngines};
+    detailsServices.preferences = m_callbacks.preferences;
+    detailsServices.emotionCatalog = m_callbacks.emotionCatalog;
     auto unsupported = std::make_shared<UnsupportedEmbedBuilder>(false, remove);
-    // In the editor's order; the first whose key matches builds the embed. The details and vote
-    // builders take their places between these as their cards come: details after the divider,
-    // vote after the video.
+    // In the editor's order; the first whose key matches builds the embed.
     std::vector<std::shared_ptr<ComposerEmbedBuilder>> builders{
         std::make_shared<DividerEmbedBuilder>(remove, tap),
+        std::make_shared<DetailsEmbedBuilder>(updateDetails, remove, tap, pickForDetails,
+                                              detailsServices),
         std::make_shared<DiceEmbedBuilder>(updateDice, remove, tap),
         std::make_shared<CardLinkEmbedBuilder>(updateCardLink, remove, tap),
         std::make_shared<ImagePlaceholderEmbedBuilder>(

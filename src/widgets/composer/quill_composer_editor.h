@@ -19,8 +19,10 @@
 #include "viewModels/composer/composer_document_controller.h"
 class AppSettingsViewModel;
 class ChangeNotifier;
+class ComposerEmotionCatalogController;
 class ComposerTextEdit;
 class ImageLoader;
+class PreferencesStore;
 
 // What the compose screens hand the editor: every edit of an embed's content and every removal
 // of an embed goes back through them (offsets are the embeds' document offsets at the moment
@@ -47,16 +49,20 @@ struct QuillComposerEditorCallbacks {
     // again through findAttachmentById.
     VideoBackendFactory videoEngines;
     ChangeNotifier* attachmentChanges = nullptr;
+    // What the toolbar of a note's edit sheet reads (none: nothing kept, the toolbar's own
+    // catalogue). Both stay with their owners.
+    PreferencesStore* preferences = nullptr;
+    ComposerEmotionCatalogController* emotionCatalog = nullptr;
 };
 
 // The composer's rich-text editing area: a rounded, outlined box of the full width, at least
 // kMinimumHeight high, holding the composer text edit with 16 pixels of spacing on every side.
 // The edit grows with the document (the page's scroll area scrolls it) and shows the
 // placeholder while the document is empty. Block embeds are shown by their builders, in this
-// order: divider, dice, card link, image, video, and the unsupported builder, which also takes
-// every kind that no builder claims (details and vote blocks among them until their cards
-// exist), keeping its value unchanged. The dice and image cards report their edits through
-// onUpdateDiceEmbed and onUpdateImagePlaceholderEmbed with the embed's offset at that moment.
+// order: divider, details, dice, card link, image, video, vote, and the unsupported builder,
+// which also takes every kind that no builder claims, keeping its value unchanged. The details,
+// dice and image cards report their edits through onUpdateDetailsEmbed, onUpdateDiceEmbed and
+// onUpdateImagePlaceholderEmbed with the embed's offset at that moment.
 // The program's blocks carry tap zones above and below that put the caret next to them. The view
 // changes nothing but the selection: typing and formatting go to the document controller,
 // everything else through the callbacks.

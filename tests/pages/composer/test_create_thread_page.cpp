@@ -15,6 +15,7 @@
 #include "support/ui/app_router_harness.h"
 #include "support/ui/fake_video_backend.h"
 #include "support/ui/web_test_forum.h"
+#include "viewModels/composer/composer_document_controller.h"
 #include "viewModels/composer/rich_text_composer_controller.h"
 #include "viewModels/composer/thread_compose_view_model.h"
 #include "viewModels/thread/thread_detail_view_model.h"
@@ -22,6 +23,9 @@
 #include "widgets/common/outlined_text_field.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/state_panel.h"
+#include "widgets/composer/details_body_preview.h"
+#include "widgets/composer/details_edit_sheet_content.h"
+#include "widgets/composer/details_embed_card.h"
 #include "widgets/composer/quill_composer_toolbar.h"
 #include "widgets/composer/thread_publish_options_dialog.h"
 #include "widgets/composer/video_placeholder_embed_card.h"
@@ -35,6 +39,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -191,11 +196,6 @@ private Q_SLOTS:
         typeText(composer.body(), u"写给剧场的正文"_s);
         QTRY_VERIFY(composer.publish()->isEnabled());
         QCOMPARE(composer.publish()->text(), u"发送主贴"_s);
-        // This page's toolbar has no note button yet.
-        for (const QString& absent : {u"details"_s}) {
-            QVERIFY2(!composer.app.find(u"composer-toolbar-"_s + absent + u"-button"_s),
-                     qPrintable(absent));
-        }
         QTest::mouseClick(composer.button(u"composer-toolbar-image-button"_s), Qt::LeftButton);
         QTRY_COMPARE(page->viewModel().composer().content().attachments.size(), 1);
         // The format warning was dismissed earlier, so the panel opens at once.
@@ -226,6 +226,75 @@ private Q_SLOTS:
         QVERIFY2(html.contains(u"http://pic."_s + composer.app.endpoints.forumDomain + u"/u/"_s),
                  qPrintable(html));
         QVERIFY2(html.contains(u"<dice"_s), qPrintable(html));
+    }
+
+    // The toolbar's note button inserts a collapsed note; its sheet gives it a summary and a
+    // dice in its body, and the sent thread holds the note with both.
+    void writesACollapsibleNote()
+    {
+        ComposerApp composer;
+        OptionsAnswers options;
+        options.answer = ThreadPublishOptions();
+        CreateThreadPage* page = composer.open(u"/compose/thread"_s);
+        QVERIFY(page);
+        typeText(composer.title(), u"带折叠说明的主贴"_s);
+        composer.body()->setFocus();
+        typeText(composer.body(), u"正文"_s);
+        QTest::mouseClick(composer.button(u"composer-toolbar-expand-toggle"_s), Qt::LeftButton);
+        QTRY_VERIFY(composer.button(u"composer-toolbar-details-button"_s));
+        QTest::mouseClick(composer.button(u"composer-toolbar-details-button"_s), Qt::LeftButton);
+        DetailsEmbedCard* card = nullptr;
+        QTRY_VERIFY(
+            (card = composer.app.shownWidget<DetailsEmbedCard>(u"composer-details-embed"_s)));
+        QVERIFY(!card->isExpanded());
+
+        QTest::mouseClick(composer.button(u"details-embed-edit-button"_s), Qt::LeftButton);
+        DetailsEditSheetContent* sheet = nullptr;
+        QTRY_VERIFY(
+            (sheet = composer.app.shownWidget<DetailsEditSheetContent>(u"details-editor-sheet"_s)));
+        // The body's toolbar offers no note, video or poll of its own.
+        for (const QString& absent : {u"details"_s, u"video"_s, u"vote"_s}) {
+            QVERIFY2(!sheet->findChild<QWidget*>(u"composer-toolbar-"_s + absent + u"-button"_s),
+                     qPrintable(absent));
+        }
+        sheet->summaryField()->insertPlainText(u"剧透内容"_s);
+        sheet->toolbar()->toggleExpanded();
+        QAbstractButton* dice = nullptr;
+        QTRY_VERIFY(
+            (dice = sheet->findChild<QAbstractButton*>(u"composer-toolbar-dice-button"_s)) &&
+            dice->isVisible());
+        QTest::mouseClick(dice, Qt::LeftButton);
+        QTest::mouseClick(composer.button(u"details-editor-save-button"_s), Qt::LeftButton);
+        QTRY_VERIFY(!composer.app.find(u"details-editor-sheet"_s));
+
+        const QString delta = page->viewModel().composer().content().deltaJson.toJsonString();
+        QVERIFY2(delta.contains(u"pelorand-details"_s) && delta.contains(u"剧透内容"_s) &&
+                     delta.contains(u"pelorand-dice"_s),
+                 qPrintable(delta));
+        QTRY_COMPARE(card->data().summary, u"剧透内容"_s);
+
+        QTest::mouseClick(composer.publish(), Qt::LeftButton);
+        QTRY_COMPARE(composer.forum->threadOrder.size(), 1);
+        const QString html = composer.forum->threads[composer.forum->threadOrder.front()].content;
+        QVERIFY2(html.contains(u"<details"_s) && html.contains(u"剧透内容"_s), qPrintable(html));
+    }
+
+    // A note restored from the thread being edited shows its own card.
+    void restoresANoteIntoItsCard()
+    {
+        ComposerApp composer;
+        const QString tid = composer.keepThread(
+            u"旧的标题"_s,
+            u"<p>开头</p><details><summary>旧的说明</summary><p>藏起来的话</p></details>"_s);
+        QVERIFY(composer.open(u"/compose/thread/edit/"_s + tid));
+        DetailsEmbedCard* card = nullptr;
+        QTRY_VERIFY(
+            (card = composer.app.shownWidget<DetailsEmbedCard>(u"composer-details-embed"_s)));
+        QCOMPARE(card->data().summary, u"旧的说明"_s);
+        QTest::mouseClick(composer.app.shownWidget<QWidget>(u"details-embed-header"_s),
+                          Qt::LeftButton);
+        QTRY_VERIFY(card->preview()->controller() &&
+                    card->preview()->controller()->plainText().contains(u"藏起来的话"_s));
     }
 
     // The toolbar's video button picks a file, which goes up to the forum's object storage
