@@ -44,7 +44,9 @@ QColor ThemeColorEntryChip::contentColor() const
 QSize ThemeColorEntryChip::sizeHint() const
 {
     const QFontMetrics metrics(PelorandThemeContext::font(this, TextRole::labelLarge));
-    const int width = 2 * kPadding + kDot + kCheck + 2 * kGap + metrics.horizontalAdvance(m_label);
+    // A few pixels to spare, so that a short name is never elided by rounding.
+    const int width =
+        2 * kPadding + kDot + kCheck + 2 * kGap + metrics.horizontalAdvance(m_label) + 4;
     return {std::min(width, kMaxWidth), kHeight};
 }
 

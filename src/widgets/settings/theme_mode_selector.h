@@ -36,6 +36,9 @@ public:
         return m_options;
     }
 
+    // As wide as allowed; a narrower window narrows it.
+    QSize sizeHint() const override { return {kMaxWidth, minimumSizeHint().height()}; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
