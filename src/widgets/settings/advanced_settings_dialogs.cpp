@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kCardWidth = 420 + 48;
-
 QPushButton* dialogButton(const QString& text, const QString& name, ButtonVariant variant)
 {
     auto* button = new QPushButton(text);
@@ -54,10 +52,10 @@ ApiVersionOverrideDialog::ApiVersionOverrideDialog(const QString& current, QWidg
 {
     const QString name = QStringLiteral("api-version-dialog");
     setObjectName(name);
-    card()->setFixedWidth(kCardWidth);
     settingsDialogFrame::addTitle(this, QStringLiteral("API 请求版本号"));
     settingsDialogFrame::addNote(this, QStringLiteral("请输入 API URL 中的 APP 版本号片段。"));
     m_field->setObjectName(name + QStringLiteral("-field"));
+    m_field->setFixedWidth(settingsDialogFrame::kContentWidth);
     m_field->lineEdit()->setPlaceholderText(ApiConfig::defaultApiVersion);
     m_field->lineEdit()->setText(current);
     cardLayout()->addWidget(m_field);
@@ -88,7 +86,6 @@ EmotionConfigFileActionDialog::EmotionConfigFileActionDialog(QWidget* parent)
 {
     const QString name = QStringLiteral("emotion-config-file-dialog");
     setObjectName(name);
-    card()->setFixedWidth(kCardWidth);
     settingsDialogFrame::addTitle(this, QStringLiteral("自定义表情配置文件"));
     settingsDialogFrame::addNote(
         this, QStringLiteral("请选择一个本地 JSON 文件，格式可参考 lib/userdata/emotions.json。"

@@ -22,7 +22,6 @@ MediaSaveDirectoryDialog::MediaSaveDirectoryDialog(const QString& title, const Q
     const QString name = QStringLiteral("media-save-directory-dialog");
     setObjectName(name);
     setWindowTitle(title);
-    card()->setFixedWidth(kContentWidth + 48);
 
     auto* heading = new QLabel(title);
     heading->setObjectName(name + QStringLiteral("-title"));
@@ -33,6 +32,9 @@ MediaSaveDirectoryDialog::MediaSaveDirectoryDialog(const QString& title, const Q
         label->setTextFormat(Qt::PlainText);
     }
     m_field->setObjectName(name + QStringLiteral("-field"));
+    m_field->setFixedWidth(kContentWidth);
+    heading->setMaximumWidth(kContentWidth);
+    note->setFixedWidth(kContentWidth);
     m_field->lineEdit()->setPlaceholderText(QStringLiteral("C:\\Users\\Example\\Downloads"));
     m_field->lineEdit()->setText(initialPath);
 

@@ -16,6 +16,7 @@ QLabel* addTitle(AppDialog* dialog, const QString& title)
     dialog->setWindowTitle(title);
     auto* label = new QLabel(title);
     label->setTextFormat(Qt::PlainText);
+    label->setMaximumWidth(kContentWidth);
     dialog->cardLayout()->addWidget(label);
     followTheme(label, [label] {
         label->setFont(PelorandThemeContext::font(label, TextRole::headlineSmall));
@@ -29,6 +30,7 @@ QLabel* addNote(AppDialog* dialog, const QString& note)
     auto* label = new QLabel(note);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
+    label->setFixedWidth(kContentWidth);
     dialog->cardLayout()->addWidget(label);
     followTheme(label, [label] {
         label->setFont(PelorandThemeContext::font(label, TextRole::bodyMedium));

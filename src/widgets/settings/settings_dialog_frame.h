@@ -8,9 +8,12 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
-// The parts every settings dialog shares: a headline title and a wrapped note at the top of the
-// card, and a row of buttons at the end aligned right.
+// The parts every settings dialog shares: a headline title and a wrapped note 420 wide at the
+// top of the card, and a row of buttons at the end aligned right.
 namespace settingsDialogFrame {
+
+// The width of a dialog's content; the card is as wide as its content.
+inline constexpr int kContentWidth = 420;
 
 QLabel* addTitle(AppDialog* dialog, const QString& title);
 QLabel* addNote(AppDialog* dialog, const QString& note);
