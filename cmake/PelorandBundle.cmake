@@ -41,6 +41,27 @@ if(EXISTS "${PELORAND_QT_TRANSLATIONS_DIR}/qtwebengine_zh_CN.qm")
         "translations/qtwebengine_zh_CN.qm=${PELORAND_QT_TRANSLATIONS_DIR}/qtwebengine_zh_CN.qm")
 endif()
 
+# The licence texts of the components the program ships, shown by its licences page: the
+# Debian packages' copyright files and the icon font's own licence. A file this machine lacks
+# is left out (the page lists what it carries).
+set(PELORAND_LICENSE_SOURCES
+    "qt=/usr/share/doc/libqt6core6/copyright"
+    "qcoro=/usr/share/doc/libqcoro6core0/copyright"
+    "nlohmann-json=/usr/share/doc/nlohmann-json3-dev/copyright"
+    "gumbo=/usr/share/doc/libgumbo1/copyright"
+    "qtkeychain=/usr/share/doc/libqt6keychain1/copyright"
+    "noto-cjk=/usr/share/doc/fonts-noto-cjk/copyright"
+    "materialdesignicons=${PROJECT_SOURCE_DIR}/.cache/mdi-font-${PELORAND_ICON_FONT_VERSION}/LICENSE")
+foreach(entry IN LISTS PELORAND_LICENSE_SOURCES)
+    string(REGEX REPLACE "=.*" "" license_id "${entry}")
+    string(REGEX REPLACE "^[^=]*=" "" license_path "${entry}")
+    if(EXISTS "${license_path}")
+        list(APPEND bundle_files "licenses/${license_id}.txt=${license_path}")
+    else()
+        message(STATUS "Licence text of ${license_id} not found at ${license_path}; not carried")
+    endif()
+endforeach()
+
 # Writes a resource file of alias=path entries under ":/bundle" and builds it, uncompressed so
 # that fonts are read in place, into a static library.
 function(pelorand_add_carried_files library)

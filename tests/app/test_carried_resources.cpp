@@ -3,6 +3,7 @@
 #include "theme/app_icons.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
@@ -48,6 +49,15 @@ private Q_SLOTS:
             }
         }
         QVERIFY2(inked > 40, qPrintable(QString::number(inked)));
+    }
+
+    void licenceTextsOfQtAndTheIconFontAreCarried()
+    {
+        for (const QString& id : {QStringLiteral("qt"), QStringLiteral("materialdesignicons")}) {
+            QFile text(QStringLiteral(":/bundle/licenses/") + id + QStringLiteral(".txt"));
+            QVERIFY2(text.open(QIODevice::ReadOnly), qPrintable(id));
+            QVERIFY2(text.size() > 100, qPrintable(id));
+        }
     }
 
     void qtTextsAreChinese()

@@ -112,17 +112,16 @@ struct ReplyFlowHarness {
     InMemoryPreferencesStore preferences;
     ReplyPageLocatorCacheService locateCache{preferences};
     std::unique_ptr<ApiConfig> api;
-    std::unique_ptr<AppSettingsViewModel> settings;
+    // The harness's settings.
+    AppSettingsViewModel* settings = nullptr;
     std::shared_ptr<FakeComposer> composer = std::make_shared<FakeComposer>();
     std::unique_ptr<AppRouterHarness> app;
 
     ReplyFlowHarness()
     {
         api = std::make_unique<ApiConfig>(webTestEndpoints());
-        settings = std::make_unique<AppSettingsViewModel>(locateCache, *api, preferences);
         app = std::make_unique<AppRouterHarness>();
-        app->context.provideNotifying<AppSettingsViewModel>(settings.get(),
-                                                            u"AppSettingsViewModel"_s);
+        settings = app->settings.settings.get();
         app->forum.clearRequests();
     }
 

@@ -55,6 +55,8 @@ AppRouterHarness::AppRouterHarness(QSize size, bool sessionCookies)
     privateMessageDetailService = std::make_unique<PrivateMessageDetailService>(*httpClient);
     context.provideValue<PrivateMessageDetailService>(
         privateMessageDetailService.get(), QStringLiteral("PrivateMessageDetailService"));
+    context.provideNotifying<AppSettingsViewModel>(settings.settings.get(),
+                                                   QStringLiteral("AppSettingsViewModel"));
 
     router = appRouter::buildAppRouter(NavigatorKey{QStringLiteral("rootNavigator")});
     router->setAnimationsEnabled(false);

@@ -14,6 +14,7 @@
 #include "services/search/thread_search_service.h"
 #include "services/thread/thread_detail_service.h"
 #include "services/thread/thread_list_service.h"
+#include "support/app_settings_fixture.h"
 #include "support/fake_forum_server.h"
 #include "support/scripted_url_launcher.h"
 #include "support/task_runner.h"
@@ -148,6 +149,8 @@ public:
     std::unique_ptr<MentionLightService> mentionLightService;
     std::unique_ptr<PrivateMessageListService> privateMessageListService;
     std::unique_ptr<PrivateMessageDetailService> privateMessageDetailService;
+    // The settings that the settings screens show and change.
+    AppSettingsFixture settings;
     AppContext context;
     ScriptedUrlLauncher launcher;
     std::unique_ptr<Router> router;
