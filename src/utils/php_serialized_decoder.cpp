@@ -13,7 +13,7 @@ namespace {
 // The shortest element of an array: the key "i:0;" and the value "N;".
 constexpr qsizetype minElementBytes = 6;
 
-[[noreturn]] void refuse(const std::string& why)
+[[noreturn]] void refusePhpValue(const std::string& why)
 {
     throw PhpSerializedFormatException("Invalid PHP serialized value: " + why + ".");
 }
@@ -59,15 +59,15 @@ bool isValidUtf8(const unsigned char* bytes, qsizetype size)
     return true;
 }
 
-struct Key {
+struct PhpArrayKey {
     std::string text;
     bool isInteger = false;
     qint64 integer = 0;
 };
 
-class Reader {
+class PhpReader {
 public:
-    Reader(const char* begin, const char* end)
+    PhpReader(const char* begin, const char* end)
         : m_p(begin)
         , m_end(end)
     {}
@@ -75,7 +75,7 @@ public:
     Json value(int depth, bool textKeys)
     {
         if (m_p == m_end) {
-            refuse("the input ends before a value");
+            refusePhpValue("the input ends before a value");
         }
         switch (*m_p) {
         case 'N':
@@ -87,7 +87,7 @@ public:
             expect(':');
             const char flag = next();
             if (flag != '0' && flag != '1') {
-                refuse("a boolean is neither 0 nor 1");
+                refusePhpValue("a boolean is neither 0 nor 1");
             }
             expect(';');
             return flag == '1';
@@ -110,14 +110,14 @@ public:
             return array(depth + 1, textKeys);
         case 'O':
         case 'C':
-            refuse("objects are not accepted");
+            refusePhpValue("objects are not accepted");
         case 'r':
         case 'R':
-            refuse("references are not accepted");
+            refusePhpValue("references are not accepted");
         case 'E':
-            refuse("enum cases are not accepted");
+            refusePhpValue("enum cases are not accepted");
         default:
-            refuse("unknown value type");
+            refusePhpValue("unknown value type");
         }
     }
 
@@ -129,7 +129,7 @@ private:
     char next()
     {
         if (m_p == m_end) {
-            refuse("the input ends early");
+            refusePhpValue("the input ends early");
         }
         return *m_p++;
     }
@@ -137,7 +137,7 @@ private:
     void expect(char wanted)
     {
         if (next() != wanted) {
-            refuse(std::string("'") + wanted + "' expected");
+            refusePhpValue(std::string("'") + wanted + "' expected");
         }
     }
 
@@ -153,12 +153,12 @@ private:
             ++m_p;
         }
         if (m_p == digits) {
-            refuse("an integer has no digits");
+            refusePhpValue("an integer has no digits");
         }
         qint64 number = 0;
         const auto [end, error] = std::from_chars(start, m_p, number);
         if (error != std::errc() || end != m_p) {
-            refuse("an integer is out of the 64-bit range");
+            refusePhpValue("an integer is out of the 64-bit range");
         }
         return number;
     }
@@ -172,11 +172,11 @@ private:
             value = value * 10 + (*m_p - '0');
             ++m_p;
             if (value > limit) {
-                refuse(std::string(what) + " is larger than the rest of the input");
+                refusePhpValue(std::string(what) + " is larger than the rest of the input");
             }
         }
         if (m_p == digits) {
-            refuse(std::string(what) + " has no digits");
+            refusePhpValue(std::string(what) + " has no digits");
         }
         return value;
     }
@@ -197,12 +197,12 @@ private:
             ++m_p;
         }
         if (!digitRun()) {
-            refuse("a double has no digits");
+            refusePhpValue("a double has no digits");
         }
         if (m_p != m_end && *m_p == '.') {
             ++m_p;
             if (!digitRun()) {
-                refuse("a double has no digits after its point");
+                refusePhpValue("a double has no digits after its point");
             }
         }
         if (m_p != m_end && (*m_p == 'e' || *m_p == 'E')) {
@@ -211,13 +211,13 @@ private:
                 ++m_p;
             }
             if (!digitRun()) {
-                refuse("a double has no exponent digits");
+                refusePhpValue("a double has no exponent digits");
             }
         }
         double number = 0;
         const auto [end, error] = std::from_chars(start, m_p, number);
         if (error != std::errc() || end != m_p || !std::isfinite(number)) {
-            refuse("a double is out of range");
+            refusePhpValue("a double is out of range");
         }
         expect(';');
         return number;
@@ -230,23 +230,23 @@ private:
         expect(':');
         expect('"');
         if (length > remaining()) {
-            refuse("a string length is larger than the rest of the input");
+            refusePhpValue("a string length is larger than the rest of the input");
         }
         const char* begin = m_p;
         m_p += length;
         expect('"');
         expect(';');
         if (!isValidUtf8(reinterpret_cast<const unsigned char*>(begin), length)) {
-            refuse("a string is not UTF-8");
+            refusePhpValue("a string is not UTF-8");
         }
         return std::string(begin, std::size_t(length));
     }
 
     Json text() { return textBody(); }
 
-    Key key(bool textOnly)
+    PhpArrayKey key(bool textOnly)
     {
-        Key key;
+        PhpArrayKey key;
         const char kind = next();
         expect(':');
         if (kind == 's') {
@@ -254,10 +254,10 @@ private:
             return key;
         }
         if (kind != 'i') {
-            refuse("an array key is neither an integer nor a string");
+            refusePhpValue("an array key is neither an integer nor a string");
         }
         if (textOnly) {
-            refuse("an array key is not a string");
+            refusePhpValue("an array key is not a string");
         }
         key.integer = integer();
         expect(';');
@@ -269,7 +269,7 @@ private:
     Json array(int depth, bool textKeys)
     {
         if (depth > PhpSerializedDecoder::maxDepth) {
-            refuse("arrays are nested too deeply");
+            refusePhpValue("arrays are nested too deeply");
         }
         expect('a');
         expect(':');
@@ -277,17 +277,17 @@ private:
         expect(':');
         expect('{');
         if (count * minElementBytes > remaining()) {
-            refuse("an element count is larger than the rest of the input");
+            refusePhpValue("an element count is larger than the rest of the input");
         }
         std::vector<std::pair<std::string, Json>> elements;
         elements.reserve(std::size_t(count));
         std::unordered_set<std::string> seen;
         bool sequential = true;
         for (qsizetype index = 0; index < count; ++index) {
-            Key entry = key(textKeys);
+            PhpArrayKey entry = key(textKeys);
             sequential = sequential && entry.isInteger && entry.integer == index;
             if (!seen.insert(entry.text).second) {
-                refuse("an array holds a key twice");
+                refusePhpValue("an array holds a key twice");
             }
             Json element = value(depth, false);
             elements.emplace_back(std::move(entry.text), std::move(element));
@@ -318,18 +318,18 @@ private:
 Json decodeWith(QByteArrayView input, bool mapOnly)
 {
     if (input.size() > PhpSerializedDecoder::maxInputBytes) {
-        refuse("the input is longer than 64 KB");
+        refusePhpValue("the input is longer than 64 KB");
     }
-    Reader reader(input.data(), input.data() + input.size());
+    PhpReader reader(input.data(), input.data() + input.size());
     if (mapOnly && (input.isEmpty() || input.front() != 'a')) {
-        refuse("the value is not an array");
+        refusePhpValue("the value is not an array");
     }
     Json value = reader.value(0, mapOnly);
     if (!reader.atEnd()) {
-        refuse("bytes follow the value");
+        refusePhpValue("bytes follow the value");
     }
     if (mapOnly && !value.is_object()) {
-        refuse("the array is not a map");
+        refusePhpValue("the array is not a map");
     }
     return value;
 }
@@ -354,7 +354,7 @@ void encodeInto(const Json& value, int depth, QByteArray& out)
     case Json::value_t::number_unsigned: {
         const quint64 number = value.get<quint64>();
         if (number > quint64(std::numeric_limits<qint64>::max())) {
-            refuse("an integer is out of the 64-bit range");
+            refusePhpValue("an integer is out of the 64-bit range");
         }
         out += "i:" + QByteArray::number(number) + ';';
         return;
@@ -362,7 +362,7 @@ void encodeInto(const Json& value, int depth, QByteArray& out)
     case Json::value_t::number_float: {
         const double number = value.get<double>();
         if (!std::isfinite(number)) {
-            refuse("a double is out of range");
+            refusePhpValue("a double is out of range");
         }
         char buffer[64];
         const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, number);
@@ -377,7 +377,7 @@ void encodeInto(const Json& value, int depth, QByteArray& out)
     case Json::value_t::array:
     case Json::value_t::object: {
         if (depth + 1 > PhpSerializedDecoder::maxDepth) {
-            refuse("arrays are nested too deeply");
+            refusePhpValue("arrays are nested too deeply");
         }
         out += "a:" + QByteArray::number(qsizetype(value.size())) + ":{";
         if (value.is_array()) {
@@ -396,7 +396,7 @@ void encodeInto(const Json& value, int depth, QByteArray& out)
         return;
     }
     default:
-        refuse("the value has no PHP form");
+        refusePhpValue("the value has no PHP form");
     }
 }
 

@@ -12,12 +12,13 @@ namespace {
 
 constexpr qint64 kDemoNow = 1765000000;
 
-std::string utf8(const QString& text)
+std::string userHomeUtf8(const QString& text)
 {
     return text.toStdString();
 }
 
-FakeHttpResponse held(FakeHttpResponse response, const std::shared_ptr<FakeUserHomeState>& state)
+FakeHttpResponse heldUserHomeAnswer(FakeHttpResponse response,
+                                    const std::shared_ptr<FakeUserHomeState>& state)
 {
     if (state->gate) {
         response.holdUntil(state->gate);
@@ -26,7 +27,7 @@ FakeHttpResponse held(FakeHttpResponse response, const std::shared_ptr<FakeUserH
 }
 
 // The page number of a list query with the keys given in order, or 0 when it is malformed.
-int pageOf(const FakeHttpRequest& request, const QStringList& keys, int pageSize)
+int userHomeListPage(const FakeHttpRequest& request, const QStringList& keys, int pageSize)
 {
     if (fake_route_checks::orderedKeys(request.rawQuery) != keys ||
         request.queryValue(QStringLiteral("pageSize")) != QString::number(pageSize) ||
@@ -38,7 +39,7 @@ int pageOf(const FakeHttpRequest& request, const QStringList& keys, int pageSize
     return ok && page >= 1 ? page : 0;
 }
 
-OrderedJson slice(const QList<OrderedJson>& entries, int page, int pageSize)
+OrderedJson userHomeSlice(const QList<OrderedJson>& entries, int page, int pageSize)
 {
     OrderedJson list = OrderedJson::array();
     const qsizetype from = qsizetype(page - 1) * pageSize;
@@ -55,7 +56,7 @@ void routeThreadList(FakeForumServer& server, const ForumEndpoints& endpoints,
     server.route(
         "GET", endpoints.forumWebHost, QStringLiteral("/pcmapi/pc/space/v1/") + name,
         [state, recommends](const FakeHttpRequest& request) {
-            const int page = pageOf(
+            const int page = userHomeListPage(
                 request,
                 {QStringLiteral("euid"), QStringLiteral("page"), QStringLiteral("pageSize")}, 30);
             if (page == 0) {
@@ -64,11 +65,12 @@ void routeThreadList(FakeForumServer& server, const ForumEndpoints& endpoints,
             const FakeUserHomeAccount* account =
                 state->find(request.queryValue(QStringLiteral("euid")));
             const OrderedJson entries =
-                account ? slice(recommends ? account->recommends : account->threads, page, 30)
-                        : OrderedJson::array();
+                account
+                    ? userHomeSlice(recommends ? account->recommends : account->threads, page, 30)
+                    : OrderedJson::array();
             const OrderedJson body = recommends ? OrderedJson{{"data", {{"content", entries}}}}
                                                 : OrderedJson{{"data", entries}};
-            return held(FakeHttpResponse::json(body), state);
+            return heldUserHomeAnswer(FakeHttpResponse::json(body), state);
         });
 }
 
@@ -99,7 +101,7 @@ OrderedJson FakeUserHomeState::card(const FakeUserHomeAccount& account)
 {
     return OrderedJson{
         {"isLogin", true},
-        {"bbs_follow_url", "https://vizu.test/follow/" + utf8(account.euid)},
+        {"bbs_follow_url", "https://vizu.test/follow/" + userHomeUtf8(account.euid)},
         {"follow_status", account.followStatus},
         {"reputation", {{"value", 1200 + account.puid % 1000}}},
         {"bbs_msg_count", 3},
@@ -112,26 +114,26 @@ OrderedJson FakeUserHomeState::card(const FakeUserHomeAccount& account)
         {"bbsUserLevelDesc", "资深步行者"},
         {"bbs_recommend_count", 12},
         {"follow_count", 31},
-        {"header", utf8(account.avatar)},
+        {"header", userHomeUtf8(account.avatar)},
         {"be_follow_status", account.followStatus == 2 ? 1 : -1},
         {"be_recommend_count", 456},
         {"gender", 1},
         {"banStatus", nullptr},
         {"puid", account.puid},
         {"header_back", ""},
-        {"nickname", utf8(account.nickname)},
+        {"nickname", userHomeUtf8(account.nickname)},
         {"is_self", account.isSelf},
         {"reg_time_str", "2019-03-01"},
         {"bbs_favorite_count", account.favorites.size()},
         {"bbs_post_count", account.threads.size()},
         {"location", "上海"},
-        {"euid", utf8(account.euid)},
+        {"euid", userHomeUtf8(account.euid)},
     };
 }
 
 QByteArray FakeUserHomeState::userPage(const FakeUserHomeAccount& account)
 {
-    const OrderedJson data{{"isLogin", true},   {"euid", utf8(account.euid)},
+    const OrderedJson data{{"isLogin", true},   {"euid", userHomeUtf8(account.euid)},
                            {"nextPage", false}, {"env", "prod"},
                            {"tabKey", "post"},  {"cardInfoData", card(account)}};
     return "<!DOCTYPE html><html><head><title>" + account.nickname.toUtf8() +
@@ -149,12 +151,12 @@ OrderedJson FakeUserHomeState::thread(qint64 tid, const QString& title, qint64 p
         {"create_time", kDemoNow - tid % 1000 * 3600},
         {"lastpost_time", kDemoNow - tid % 1000 * 600},
         {"type", "normal"},
-        {"title", utf8(title)},
+        {"title", userHomeUtf8(title)},
         {"tid", tid},
         {"visits", 1000 + tid % 977 * 13},
         {"puid", puid},
         {"replies", tid % 211},
-        {"nickname", utf8(nickname)},
+        {"nickname", userHomeUtf8(nickname)},
         {"topic_logo", ""},
         {"topic_id", topicId},
         {"attr", ""},
@@ -180,15 +182,15 @@ OrderedJson FakeUserHomeState::reply(qint64 pid, qint64 tid, qint64 puid, const 
         {"aid", nullptr},
         {"puid", puid},
         {"euid", nullptr},
-        {"username", utf8(username)},
+        {"username", userHomeUtf8(username)},
         {"header", ""},
         {"via", 0},
-        {"content", utf8(content)},
+        {"content", userHomeUtf8(content)},
         {"quote", 0},
         {"quoteInfo", nullptr},
         {"createTime", kDemoNow - pid % 1000 * 1800},
         {"updateInfo", ""},
-        {"attr", utf8(attr)},
+        {"attr", userHomeUtf8(attr)},
         {"score", 0},
         {"videoInfo", nullptr},
         {"lightCount", pid % 23},
@@ -264,9 +266,9 @@ void FakeUserHomeState::fillDemoLists(FakeUserHomeAccount& account, int seed,
         QString content = QStringLiteral("第%1条回复：说得有道理，我也这么觉得。").arg(i + 1);
         OrderedJson entry = reply(pid, base + i % 70, account.puid, account.nickname, content, attr,
                                   i % 8 == 6 ? 55 : 788);
-        entry["header"] = utf8(account.avatar);
+        entry["header"] = userHomeUtf8(account.avatar);
         if (i % 5 == 0) {
-            entry["content"] = utf8(content + QStringLiteral("[多图]"));
+            entry["content"] = userHomeUtf8(content + QStringLiteral("[多图]"));
             OrderedJson pics = OrderedJson::array();
             for (int k = 0; k < 3; ++k) {
                 pics.push_back({{"url", picture(i * 10 + k, 480, 360)},
@@ -313,42 +315,44 @@ std::shared_ptr<FakeUserHomeState> registerFakeUserHomeRoutes(FakeForumServer& s
                                                               const ForumEndpoints& endpoints)
 {
     auto state = std::make_shared<FakeUserHomeState>();
-    server.routeRegex(
-        "GET", endpoints.userSpaceHost, QRegularExpression(QStringLiteral("/(\\d{1,20})")),
-        [state](const FakeHttpRequest& request) {
-            const FakeUserHomeAccount* account = state->find(request.captures.at(0));
-            if (!account || !request.rawQuery.isEmpty()) {
-                return held(FakeHttpResponse::notFound(), state);
-            }
-            return held(FakeHttpResponse::html(FakeUserHomeState::userPage(*account)), state);
-        });
+    server.routeRegex("GET", endpoints.userSpaceHost,
+                      QRegularExpression(QStringLiteral("/(\\d{1,20})")),
+                      [state](const FakeHttpRequest& request) {
+                          const FakeUserHomeAccount* account = state->find(request.captures.at(0));
+                          if (!account || !request.rawQuery.isEmpty()) {
+                              return heldUserHomeAnswer(FakeHttpResponse::notFound(), state);
+                          }
+                          return heldUserHomeAnswer(
+                              FakeHttpResponse::html(FakeUserHomeState::userPage(*account)), state);
+                      });
     routeThreadList(server, endpoints, state, QStringLiteral("getThreadList"), false);
     routeThreadList(server, endpoints, state, QStringLiteral("getRecommendList"), true);
-    server.route(
-        "GET", endpoints.userSpaceHost, QStringLiteral("/pcmapi/pc/space/v1/getReplyList"),
-        [state](const FakeHttpRequest& request) {
-            const int page = pageOf(request,
-                                    {QStringLiteral("euid"), QStringLiteral("maxTime"),
-                                     QStringLiteral("page"), QStringLiteral("pageSize")},
-                                    20);
-            if (page == 0 ||
-                !fake_route_checks::isDigits(request.queryValue(QStringLiteral("maxTime")))) {
-                return fake_route_checks::badRequest(QStringLiteral("query"));
-            }
-            const FakeUserHomeAccount* account =
-                state->find(request.queryValue(QStringLiteral("euid")));
-            const OrderedJson entries =
-                account ? slice(account->replies, page, 20) : OrderedJson::array();
-            const qint64 maxTime =
-                entries.empty() ? 0 : entries.back().at("createTime").get<qint64>();
-            return held(FakeHttpResponse::json(OrderedJson{
-                            {"data", {{"maxTime", maxTime}, {"replyWithQuoteDtoList", entries}}}}),
-                        state);
-        });
+    server.route("GET", endpoints.userSpaceHost, QStringLiteral("/pcmapi/pc/space/v1/getReplyList"),
+                 [state](const FakeHttpRequest& request) {
+                     const int page =
+                         userHomeListPage(request,
+                                          {QStringLiteral("euid"), QStringLiteral("maxTime"),
+                                           QStringLiteral("page"), QStringLiteral("pageSize")},
+                                          20);
+                     if (page == 0 || !fake_route_checks::isDigits(
+                                          request.queryValue(QStringLiteral("maxTime")))) {
+                         return fake_route_checks::badRequest(QStringLiteral("query"));
+                     }
+                     const FakeUserHomeAccount* account =
+                         state->find(request.queryValue(QStringLiteral("euid")));
+                     const OrderedJson entries =
+                         account ? userHomeSlice(account->replies, page, 20) : OrderedJson::array();
+                     const qint64 maxTime =
+                         entries.empty() ? 0 : entries.back().at("createTime").get<qint64>();
+                     return heldUserHomeAnswer(
+                         FakeHttpResponse::json(OrderedJson{
+                             {"data", {{"maxTime", maxTime}, {"replyWithQuoteDtoList", entries}}}}),
+                         state);
+                 });
     server.route(
         "GET", endpoints.forumWebHost, QStringLiteral("/pcmapi/pc/space/v1/getFavoritesList"),
         [state](const FakeHttpRequest& request) {
-            const int page = pageOf(
+            const int page = userHomeListPage(
                 request,
                 {QStringLiteral("euid"), QStringLiteral("page"), QStringLiteral("pageSize")}, 30);
             if (page == 0) {
@@ -358,14 +362,15 @@ std::shared_ptr<FakeUserHomeState> registerFakeUserHomeRoutes(FakeForumServer& s
                 state->find(request.queryValue(QStringLiteral("euid")));
             const qsizetype total = account ? account->favorites.size() : 0;
             const OrderedJson entries =
-                account ? slice(account->favorites, page, 30) : OrderedJson::array();
-            return held(FakeHttpResponse::json(OrderedJson{{"data",
-                                                            {{"content", entries},
-                                                             {"page", page},
-                                                             {"pageSize", 30},
-                                                             {"totalElements", total},
-                                                             {"totalPage", (total + 29) / 30}}}}),
-                        state);
+                account ? userHomeSlice(account->favorites, page, 30) : OrderedJson::array();
+            return heldUserHomeAnswer(
+                FakeHttpResponse::json(OrderedJson{{"data",
+                                                    {{"content", entries},
+                                                     {"page", page},
+                                                     {"pageSize", 30},
+                                                     {"totalElements", total},
+                                                     {"totalPage", (total + 29) / 30}}}}),
+                state);
         });
     return state;
 }

@@ -16,7 +16,7 @@ namespace {
 
 const QString spacePath = QStringLiteral("/pcmapi/pc/space/v1/");
 
-Json parseObject(QByteArrayView body, const char* what)
+Json parseUserHomeAnswer(QByteArrayView body, const char* what)
 {
     Json root = json::parse(body);
     if (!root.is_object()) {
@@ -166,7 +166,7 @@ UserHome UserHomeService::parseUserPage(const QString& html)
         const auto document = parseHtmlDocument(html);
         payload = getAuthorDataFromScripts(document->elementsByTagName(u"script"));
     }
-    const Json root = parseObject(payload.toUtf8(), "window.$$data");
+    const Json root = parseUserHomeAnswer(payload.toUtf8(), "window.$$data");
     Json card = requiredObject(root, "cardInfoData");
     copyRootMember(root, card, "isLogin", false);
     copyRootMember(root, card, "euid", true);
@@ -178,7 +178,7 @@ UserHome UserHomeService::parseUserPage(const QString& html)
 
 UserHomeThreadsPage UserHomeService::parseThreadsPage(QByteArrayView body, ThreadListType type)
 {
-    const Json root = parseObject(body, "The threads answer");
+    const Json root = parseUserHomeAnswer(body, "The threads answer");
     const Json* list = type == ThreadListType::post
                            ? optionalList(root, "data")
                            : optionalList(requiredObject(root, "data"), "content");
@@ -189,7 +189,7 @@ UserHomeThreadsPage UserHomeService::parseThreadsPage(QByteArrayView body, Threa
 
 UserHomeRepliesPage UserHomeService::parseRepliesPage(QByteArrayView body)
 {
-    const Json root = parseObject(body, "The replies answer");
+    const Json root = parseUserHomeAnswer(body, "The replies answer");
     const Json& data = requiredObject(root, "data");
     const QList<UserHomeReply> entries =
         optionalObjectList<UserHomeReply>(data, "replyWithQuoteDtoList", UserHomeReply::fromJson);
@@ -199,7 +199,7 @@ UserHomeRepliesPage UserHomeService::parseRepliesPage(QByteArrayView body)
 
 UserHomeFavoritesPage UserHomeService::parseFavoritesPage(QByteArrayView body, int requestedPage)
 {
-    const Json root = parseObject(body, "The favorites answer");
+    const Json root = parseUserHomeAnswer(body, "The favorites answer");
     const Json data = castJsonMap(json::member(root, "data"));
     const QList<UserHomeThreadTitle> entries =
         optionalObjectList<UserHomeThreadTitle>(data, "content", UserHomeThreadTitle::fromJson);

@@ -12,7 +12,7 @@
 namespace {
 
 // The item's width for a picture of that size at the strip's height, within bounds.
-int itemWidth(int width, int height)
+int mediaItemWidth(int width, int height)
 {
     if (width <= 0 || height <= 0) {
         return UserHomeMediaStrip::stripHeight;
@@ -34,6 +34,11 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        // A cover that failed shows its own video icon instead.
+        const auto* cover = qobject_cast<const RoundedCoverImage*>(parentWidget());
+        if (cover && cover->showsFallback()) {
+            return;
+        }
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
@@ -63,7 +68,7 @@ UserHomeMediaStrip::UserHomeMediaStrip(ImageLoader* images, const std::optional<
         item->setObjectName(QStringLiteral("user-home-reply-video"));
         item->setRadius(8);
         item->setFixedSize(video->cover.isEmpty() ? stripHeight
-                                                  : itemWidth(video->width, video->height),
+                                                  : mediaItemWidth(video->width, video->height),
                            stripHeight);
         item->setAccessibleName(QStringLiteral("视频"));
         auto* mark = new PlayMark(item);
@@ -76,7 +81,7 @@ UserHomeMediaStrip::UserHomeMediaStrip(ImageLoader* images, const std::optional<
         auto* item = new RoundedCoverImage(images, picture.url, appIcons::imageBrokenVariant, row);
         item->setObjectName(QStringLiteral("user-home-reply-picture-%1").arg(index));
         item->setRadius(8);
-        item->setFixedSize(itemWidth(picture.width, picture.height), stripHeight);
+        item->setFixedSize(mediaItemWidth(picture.width, picture.height), stripHeight);
         item->setTappable(!picture.url.isEmpty());
         item->setAccessibleName(QStringLiteral("图片 %1").arg(index + 1));
         connect(item, &RoundedCoverImage::tapped, this,

@@ -21,7 +21,7 @@ const OptionData kOptions[] = {
     {DisplayStatus::recommends, u"推荐", appIcons::thumbUpOutline, "user-home-tab-recommends"},
 };
 
-constexpr int kPadding = 4;
+constexpr int kTabBarPadding = 4;
 
 } // namespace
 
@@ -75,7 +75,8 @@ QRect UserHomeDisplaySelectWidget::barRect() const
 
 void UserHomeDisplaySelectWidget::resizeEvent(QResizeEvent*)
 {
-    const QRect bar = barRect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    const QRect bar =
+        barRect().adjusted(kTabBarPadding, kTabBarPadding, -kTabBarPadding, -kTabBarPadding);
     const int count = int(m_options.size());
     for (int i = 0; i < count; ++i) {
         const int left = bar.left() + bar.width() * i / count;

@@ -33,7 +33,7 @@ PillBadge* infoChip(const QString& text, const QString& name)
     return chip;
 }
 
-QPushButton* actionButton(const QString& text, const QString& name)
+QPushButton* userHomeActionButton(const QString& text, const QString& name)
 {
     auto* button = new QPushButton(text);
     button->setObjectName(name);
@@ -54,7 +54,8 @@ UserHomeInfoWidget::UserHomeInfoWidget(const UserHome& home, ImageLoader* images
     , m_nickname(new ClampedLabel(TextRole::titleLarge, &ColorScheme::onSurface, 2, this))
     , m_grid(new UserHomeStatsGrid(this))
     , m_follow(nullptr)
-    , m_message(actionButton(QStringLiteral("私信"), QStringLiteral("user-home-message-button")))
+    , m_message(
+          userHomeActionButton(QStringLiteral("私信"), QStringLiteral("user-home-message-button")))
 {
     setObjectName(QStringLiteral("user-home-info-card"));
     m_outer->setContentsMargins(20, 20, 20, 20);
@@ -96,9 +97,9 @@ UserHomeInfoWidget::UserHomeInfoWidget(const UserHome& home, ImageLoader* images
                     QStringLiteral("user-home-stat-followers"));
 
     const FollowButton state = followButtonFor(home);
-    m_follow = actionButton(state == FollowButton::following ? QStringLiteral("已关注")
-                                                             : QStringLiteral("关注"),
-                            QStringLiteral("user-home-follow-button"));
+    m_follow = userHomeActionButton(state == FollowButton::following ? QStringLiteral("已关注")
+                                                                     : QStringLiteral("关注"),
+                                    QStringLiteral("user-home-follow-button"));
     m_follow->setEnabled(state != FollowButton::disabledSelf);
     setButtonVariant(m_follow, state == FollowButton::following ? ButtonVariant::tonal
                                                                 : ButtonVariant::filled);
