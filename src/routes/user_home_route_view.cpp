@@ -36,11 +36,8 @@ void UserHomeRouteView::rebuild()
         m_page->deleteLater();
     }
     if (signedIn) {
-        auto* page = new UserHomePage(m_context, m_identity, this);
-        page->setBackVisible(true);
-        connect(page, &ComingSoonPage::backRequested, this,
-                [this] { AppNavigationExtensions::popOrGoThreadList(this); });
-        m_page = page;
+        // The page leaves through its own back buttons.
+        m_page = new UserHomePage(m_context, m_identity, this);
     } else {
         m_page = new AuthRequiredGatePage(
             AuthGuardPolicy::userHome(), false,

@@ -5,6 +5,7 @@
 #include "demo_owned_threads.h"
 #include "demo_thread_list.h"
 #include "demo_threads.h"
+#include "demo_user_homes.h"
 
 #include "support/fake_composer_routes.h"
 #include "support/fake_emotion_routes.h"
@@ -99,4 +100,7 @@ void registerDemoData(FakeForumServer& server, const QString& domain)
     registerFakeVideoUploadRoutes(server, endpoints);
     // The emotion catalogue download and its pictures on the picture host.
     registerFakeEmotionRoutes(server, endpoints);
+    // The user homes of the demo accounts, the threads' authors, the conversations' partners
+    // and the followers, and the favourites of both accounts.
+    registerDemoUserHomes(server, domain);
 }
