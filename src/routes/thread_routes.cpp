@@ -54,9 +54,8 @@ QWidget* buildReplySheet(AppContext& context, const RouteState& state)
     const QString label = data.contextLabel && !data.contextLabel->isEmpty()
                               ? *data.contextLabel
                               : QStringLiteral("回复该内容");
-    auto* sheet = replyComposerSheet::create(context, tid, pid, label, data.contextPreview, false);
-    routePages::wireBack(sheet, true);
-    return sheet;
+    // The sheet closes through the route's sheet, which asks the router to pop it.
+    return replyComposerSheet::create(context, tid, pid, label, data.contextPreview, false);
 }
 
 QWidget* buildCreateThread(AppContext& context, const RouteState&)

@@ -11,6 +11,7 @@
 #include "support/ui/app_router_harness.h"
 #include "viewModels/list/thread_list_view_model.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -162,13 +163,16 @@ private Q_SLOTS:
 
         // A click on the barrier dismisses the sheet.
         auto* frame = app.find<RouteSheetFrame>(QStringLiteral("route-sheet-frame"));
-        // Framed as the composer's own sheet is: at most 720 wide on the bottom edge.
+        // Framed as the composer's own sheet is: 12 from the area's edges, corners of 28.
         QVERIFY(frame->card()->isAncestorOf(sheet));
         const QRect card = frame->card()->geometry();
-        QCOMPARE(card.width(), 720);
+        QCOMPARE(card.width(), frame->width() - 24);
         QCOMPARE(card.center().x(), frame->rect().center().x());
-        QCOMPARE(card.bottom() + 1, frame->height());
-        QVERIFY(frame->frame().squareBottom);
+        QCOMPARE(card.bottom() + 1, frame->height() - 12);
+        QCOMPARE(frame->frame().radius, std::optional<double>(28));
+        // No videos on the route's sheet.
+        QVERIFY(!sheet->findChild<QWidget*>(QStringLiteral("composer-toolbar-video-button")));
+        QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("composer-toolbar-vote-button")));
         QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(frame->width() / 2, 5));
         QTRY_VERIFY(!app.find<ReplyComposerSheet>(QStringLiteral("reply-composer-sheet")));
         QCOMPARE(app.router->currentLocation(), QStringLiteral("/thread/1"));
@@ -178,6 +182,19 @@ private Q_SLOTS:
         QCOMPARE(
             app.find<ReplyComposerSheet>(QStringLiteral("reply-composer-sheet"))->contextLabel(),
             QStringLiteral("回复该内容"));
+        // Its close button pops it.
+        QTest::mouseClick(
+            app.shownWidget<QAbstractButton>(QStringLiteral("reply-composer-close-button")),
+            Qt::LeftButton);
+        QTRY_COMPARE(app.router->currentLocation(), QStringLiteral("/thread/1"));
+
+        // Without an extra: the default label, no video action.
+        app.router->open(QStringLiteral("/thread/1/reply/2"));
+        auto* bare = app.shownWidget<ReplyComposerSheet>(QStringLiteral("reply-composer-sheet"));
+        QVERIFY(bare);
+        QCOMPARE(bare->contextLabel(), QStringLiteral("回复该内容"));
+        QCOMPARE(bare->contextPreview(), std::nullopt);
+        QVERIFY(!bare->findChild<QWidget*>(QStringLiteral("composer-toolbar-video-button")));
     }
 
     void galleryWithImages()

@@ -59,7 +59,7 @@ void PublishFloatingButton::updateIcon()
 void PublishFloatingButton::resizeEvent(QResizeEvent* event)
 {
     QPushButton::resizeEvent(event);
-    m_spinner->move(kPublishPaddingStart, (buttonHeight - kPublishIconSize) / 2);
+    m_spinner->move(kPublishPaddingStart, (height() - kPublishIconSize) / 2);
 }
 
 void PublishFloatingButton::changeEvent(QEvent* event)

@@ -32,8 +32,10 @@ struct OwnedPickerImageService {
     {}
 };
 
+} // namespace
+
 std::shared_ptr<ComposerImagePickerService>
-buildImagePicker(AppContext& context, std::shared_ptr<FilePicker> fallbackPicker)
+buildComposerImagePicker(AppContext& context, std::shared_ptr<FilePicker> fallbackPicker)
 {
     // The context's objects live as long as the program.
     if (auto* picker = context.tryRead<ComposerImagePickerService>()) {
@@ -46,9 +48,7 @@ buildImagePicker(AppContext& context, std::shared_ptr<FilePicker> fallbackPicker
     return std::shared_ptr<ComposerImagePickerService>(owned, &owned->service);
 }
 
-// The forum's upload where the context holds the client, the session and the channel
-// configuration, else the stand-by. Videos are picked with the context's picker.
-std::shared_ptr<ThreadVideoUploadService> buildVideoUploadService(AppContext& context)
+std::shared_ptr<ThreadVideoUploadService> buildComposerVideoUploadService(AppContext& context)
 {
     AppHttpClient* client = context.tryRead<AppHttpClient>();
     AuthSessionManager* session = context.tryRead<AuthSessionManager>();
@@ -65,28 +65,33 @@ std::shared_ptr<ThreadVideoUploadService> buildVideoUploadService(AppContext& co
                                                           std::move(picker));
 }
 
+namespace {
+
 // The poll creation over an image upload of its own, which it keeps.
 struct OwnedVoteCreateService {
     VizuComposerImageUploadService upload;
     VizuVoteCreateService service;
 
-    OwnedVoteCreateService(AppHttpClient& client, AuthSessionManager& session)
-        : upload(session, client, VizuComposerImageUploadService::Options{kComposeTopicId, {}})
+    OwnedVoteCreateService(AppHttpClient& client, AuthSessionManager& session,
+                           VizuComposerImageUploadService::Options options)
+        : upload(session, client, std::move(options))
         , service(client, upload)
     {}
 };
 
-std::shared_ptr<VoteCreateService> buildVoteCreateService(AppHttpClient* client,
-                                                          AuthSessionManager* session)
+} // namespace
+
+std::shared_ptr<VoteCreateService>
+buildComposerVoteCreateService(AppHttpClient* client, AuthSessionManager* session,
+                               VizuComposerImageUploadService::Options uploadOptions)
 {
     if (!client || !session) {
         return std::make_shared<NoopVoteCreateService>();
     }
-    auto owned = std::make_shared<OwnedVoteCreateService>(*client, *session);
+    auto owned =
+        std::make_shared<OwnedVoteCreateService>(*client, *session, std::move(uploadOptions));
     return std::shared_ptr<VoteCreateService>(owned, &owned->service);
 }
-
-} // namespace
 
 ThreadComposeServices buildDefaultThreadComposeServices(AppContext& context,
                                                         std::shared_ptr<FilePicker> fallbackPicker)
@@ -102,18 +107,19 @@ ThreadComposeServices buildDefaultThreadComposeServices(AppContext& context,
         services.threadPublishService =
             std::make_shared<UnavailableThreadPublishService>(kThreadPublishUnconfigured);
     }
-    services.voteCreateService = buildVoteCreateService(client, session);
+    services.voteCreateService = buildComposerVoteCreateService(
+        client, session, VizuComposerImageUploadService::Options{kComposeTopicId, {}});
     if (client && session) {
         services.imageUploadService = std::make_shared<VizuComposerImageUploadService>(
             *session, *client, VizuComposerImageUploadService::Options{kComposeTopicId, {}});
     } else {
         services.imageUploadService = std::make_shared<NoopComposerImageUploadService>();
     }
-    services.videoUploadService = buildVideoUploadService(context);
+    services.videoUploadService = buildComposerVideoUploadService(context);
     if (client) {
         services.editPageService = std::make_shared<ThreadEditPageService>(*client);
     }
-    services.imagePicker = buildImagePicker(context, std::move(fallbackPicker));
+    services.imagePicker = buildComposerImagePicker(context, std::move(fallbackPicker));
     return services;
 }
 

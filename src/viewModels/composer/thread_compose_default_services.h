@@ -1,10 +1,13 @@
 #pragma once
 
+#include "services/composer/composer_image_upload_service.h"
 #include "viewModels/composer/thread_compose_view_model.h"
 
 #include <memory>
 
 class AppContext;
+class AppHttpClient;
+class AuthSessionManager;
 class FilePicker;
 class PreferencesStore;
 
@@ -19,3 +22,16 @@ ThreadComposeServices buildDefaultThreadComposeServices(AppContext& context,
 
 // The user's preferences as the context holds them, for the composer toolbar; null without.
 PreferencesStore* composerPreferences(AppContext& context);
+
+// The composers' shared builders.
+// The context's image picker, else one over its file picker, else one over fallbackPicker.
+std::shared_ptr<ComposerImagePickerService>
+buildComposerImagePicker(AppContext& context, std::shared_ptr<FilePicker> fallbackPicker);
+// The forum's upload where the context holds the client, the session and the channel
+// configuration, else the stand-by. Videos are picked with the context's picker.
+std::shared_ptr<ThreadVideoUploadService> buildComposerVideoUploadService(AppContext& context);
+// The forum's poll creation over an image upload of its own with these options; the stand-by
+// without the client or the session.
+std::shared_ptr<VoteCreateService>
+buildComposerVoteCreateService(AppHttpClient* client, AuthSessionManager* session,
+                               VizuComposerImageUploadService::Options uploadOptions);

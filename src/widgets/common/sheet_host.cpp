@@ -245,7 +245,7 @@ QColor SheetHost::barrierColor() const
 AppDialog::CardLook SheetHost::cardLook() const
 {
     const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
-    return {scheme.surfaceContainerLow, kCardRadius,
+    return {scheme.surfaceContainerLow, m_frame.radius.value_or(kCardRadius),
             withAlpha(scheme.outlineVariant, kBorderOpacity), m_frame.squareBottom};
 }
 

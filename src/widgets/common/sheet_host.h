@@ -72,6 +72,8 @@ public:
         int minHeight = 0;
         // Square bottom corners, for a card that sits on the window's bottom edge.
         bool squareBottom = false;
+        // The corners' radius; the sheet's own when none.
+        std::optional<double> radius;
     };
 
     SheetHost(QWidget* context, const QString& name, Cover cover = Cover::window);

@@ -1,0 +1,240 @@
+#include "auth/current_user_identity_resolver.h"
+#include "network/api_config.h"
+#include "pages/composer/reply_composer_sheet.h"
+#include "pages/thread/thread_page.h"
+#include "services/thread/reply_page_locator_cache_service.h"
+#include "support/fake_composed_threads.h"
+#include "support/fake_composer_routes.h"
+#include "support/scripted_file_picker.h"
+#include "support/task_runner.h"
+#include "support/ui/app_router_harness.h"
+#include "userdata/in_memory_preferences_store.h"
+#include "viewModels/composer/reply_compose_view_model.h"
+#include "viewModels/composer/rich_text_composer_controller.h"
+#include "viewModels/settings/app_settings_view_model.h"
+#include "viewModels/thread/thread_detail_view_model.h"
+#include "widgets/common/sheet_host.h"
+#include "widgets/common/snack_bar_host.h"
+#include "widgets/composer/composer_context_preview_card.h"
+#include "widgets/composer/quill_composer_toolbar.h"
+#include "widgets/thread/reply_success_dialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+void commitText(QWidget* target, const QString& text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(target, &event);
+}
+
+// The thread page over the program's routes, signed in, with the fake forum's composer routes
+// and the pages of the threads and replies it keeps.
+struct ReplySheetApp {
+    struct FreshForum {
+        FreshForum()
+        {
+            webTestForum().clearRoutes();
+            webTestForum().clearRequests();
+        }
+    } fresh;
+    AppRouterHarness app{QSize(1000, 800), true};
+    CurrentUserIdentityResolver resolver;
+    std::shared_ptr<FakeComposerState> forum;
+    InMemoryPreferencesStore settingsStore;
+    ReplyPageLocatorCacheService locateCache{settingsStore};
+    ApiConfig api{webTestEndpoints()};
+    AppSettingsViewModel settings{locateCache, api, settingsStore};
+
+    ReplySheetApp()
+    {
+        forum = registerFakeComposerRoutes(app.forum, app.endpoints.forumDomain);
+        serveComposedThreads(app.forum, app.endpoints.forumDomain, forum, nullptr,
+                             FakeThreadAuthor{u"1"_s, u"100001"_s, u"作者"_s, QString()});
+        app.signIn();
+        app.identity.update(app.session.get(), nullptr, &resolver);
+        app.preferences.setValue(QuillComposerToolbar::kWarningDismissedKey, true);
+        app.context.provideValue<PreferencesStore>(&app.preferences, u"PreferencesStore"_s);
+        app.context.provideNotifying<AppSettingsViewModel>(&settings, u"AppSettingsViewModel"_s);
+    }
+    ~ReplySheetApp() { app.closePages(); }
+
+    // A thread of user 1 with one reply on its first page.
+    QString keepThreadWithAReply()
+    {
+        FakeComposerState::Thread thread;
+        thread.title = u"讨论串"_s;
+        thread.content = u"<p>主楼</p>"_s;
+        thread.format = Json{{"htmlV3", "<p>主楼</p>"},
+                             {"jsonV3", {{"type", "doc"}, {"content", Json::array()}}},
+                             {"imgList", Json::array()},
+                             {"videoInfo", {{"extra", 1}}}};
+        thread.visibleRange = u"ALL_SEE"_s;
+        const QString tid = forum->addThread(thread);
+        FakeComposerState::Reply reply;
+        reply.pid = QString::number(forum->nextPid++);
+        reply.tid = tid;
+        reply.content = u"<p>第一条回复</p>"_s;
+        forum->replies.append(reply);
+        return tid;
+    }
+
+    ThreadPage* openThread(const QString& tid)
+    {
+        app.router->open(u"/thread/"_s + tid);
+        auto* page = app.shownWidget<ThreadPage>(u"thread-page"_s);
+        if (page && QTest::qWaitFor([page] {
+                return page->viewModel().state() == ThreadDetailState::loaded;
+            })) {
+            return page;
+        }
+        return nullptr;
+    }
+
+    ReplyComposerSheet* sheet() const
+    {
+        return app.shownWidget<ReplyComposerSheet>(u"reply-composer-sheet"_s);
+    }
+    QAbstractButton* button(const QString& name) const
+    {
+        return app.shownWidget<QAbstractButton>(name);
+    }
+    // The message of the snack bar shown inside the sheet.
+    QString sheetSnackBar() const
+    {
+        ReplyComposerSheet* shown = sheet();
+        SnackBarHost* host = shown ? shown->snackBars() : nullptr;
+        return host && host->currentSnackBar() ? host->currentSnackBar()->message() : QString();
+    }
+};
+
+} // namespace
+
+class TestReplyComposerSheetFlow final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { SheetHost::setAnimationsEnabled(false); }
+
+    // From a floor's reply chip: text and a picture are published as a reply to that floor,
+    // the sheet closes, and the page jumps at once or asks first, as the setting says.
+    void replyToAFloorIsPublished_data()
+    {
+        QTest::addColumn<bool>("autoJump");
+        QTest::newRow("jumps at once") << true;
+        QTest::newRow("asks first") << false;
+    }
+    void replyToAFloorIsPublished()
+    {
+        QFETCH(bool, autoJump);
+        ReplySheetApp r;
+        if (autoJump) {
+            runTask(r.settings.updateAutoJumpToLastPageAfterReplySuccess(true));
+        }
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString picturePath = dir.filePath(u"回复图.png"_s);
+        QImage picture(20, 12, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(picturePath));
+        ScriptedFilePicker picker;
+        picker.answers = {picturePath};
+        r.app.context.provideValue<FilePicker>(&picker, u"FilePicker"_s);
+
+        const QString tid = r.keepThreadWithAReply();
+        const QString pid = r.forum->replies.first().pid;
+        ThreadPage* page = r.openThread(tid);
+        QVERIFY(page);
+        QAbstractButton* chip = nullptr;
+        QTRY_VERIFY((chip = r.button(u"reply-reply-chip-"_s + pid)));
+        QTest::mouseClick(chip, Qt::LeftButton);
+        ReplyComposerSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = r.sheet()));
+        QCOMPARE(sheet->quotePid(), pid);
+        QVERIFY(sheet->contextLabel().startsWith(u"回复给 "_s));
+        QCOMPARE(sheet->contextPreview(), std::optional<QString>(u"第一条回复"_s));
+        QVERIFY(sheet->contextCard());
+        QVERIFY(!sheet->contextCard()->isCollapsible());
+
+        auto* send = r.button(u"reply-composer-send-button"_s);
+        QTest::mouseClick(send, Qt::LeftButton);
+        QTRY_COMPARE(sheet->viewModel().statusMessage(),
+                     std::optional(u"回复草稿还没有可发送内容。"_s));
+
+        auto* edit = sheet->findChild<QTextEdit*>(u"composer-text-edit"_s);
+        QVERIFY(edit);
+        edit->setFocus();
+        commitText(edit, u"同意楼上"_s);
+        QTRY_COMPARE(sheet->findChild<QLabel*>(u"reply-composer-readiness"_s)->text(),
+                     u"草稿可发送"_s);
+        QTest::mouseClick(r.button(u"composer-toolbar-image-button"_s), Qt::LeftButton);
+        QTRY_COMPARE(sheet->viewModel().composer().content().attachments.size(), 1);
+
+        QTest::mouseClick(send, Qt::LeftButton);
+        QTRY_COMPARE(r.forum->replies.size(), 2);
+        const FakeComposerState::Reply& sent = r.forum->replies.last();
+        QCOMPARE(sent.tid, tid);
+        QCOMPARE(sent.quoteId, pid);
+        QVERIFY2(sent.content.contains(u"同意楼上"_s), qPrintable(sent.content));
+        QVERIFY2(sent.content.contains(u"http://pic."_s + r.app.endpoints.forumDomain),
+                 qPrintable(sent.content));
+        QCOMPARE(r.forum->pictures.size(), 1);
+        QTRY_VERIFY(!r.sheet());
+
+        if (autoJump) {
+            QVERIFY(!AppRouterHarness::dialog<ReplySuccessDialog>(u"reply-success-dialog"_s));
+        } else {
+            ReplySuccessDialog* dialog = nullptr;
+            QTRY_VERIFY(
+                (dialog = AppRouterHarness::dialog<ReplySuccessDialog>(u"reply-success-dialog"_s)));
+            QTest::mouseClick(dialog->jumpButton(), Qt::LeftButton);
+        }
+        QTRY_COMPARE(page->viewModel().detail()->replies.size(), 2);
+        QCOMPARE(page->viewModel().detail()->replies.last().pid,
+                 QString::number(r.forum->nextPid - 1));
+    }
+
+    // A blank tid still opens the sheet; sending says why it cannot, inside the sheet, and
+    // keeps it open.
+    void blankTidCannotSend()
+    {
+        ReplySheetApp r;
+        const QString tid = r.keepThreadWithAReply();
+        ThreadPage* page = r.openThread(tid);
+        QVERIFY(page);
+        auto task = replyComposerSheet::showReplyComposerSheet(r.app.context, page, u"当前帖子"_s,
+                                                               u"讨论串"_s, std::nullopt, u" "_s);
+        ReplyComposerSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = r.sheet()));
+        auto* edit = sheet->findChild<QTextEdit*>(u"composer-text-edit"_s);
+        edit->setFocus();
+        commitText(edit, u"正文"_s);
+        QTRY_VERIFY(r.button(u"reply-composer-send-button"_s)->isEnabled());
+        QTest::mouseClick(r.button(u"reply-composer-send-button"_s), Qt::LeftButton);
+        QTRY_COMPARE(r.sheetSnackBar(), u"当前回复缺少 tid，暂时无法发送。"_s);
+        QVERIFY(r.sheet());
+        QVERIFY(r.button(u"reply-composer-send-button"_s)->isEnabled());
+        QCOMPARE(r.forum->replies.size(), 1);
+        SheetHost* host = AppRouterHarness::dialog<SheetHost>(u"reply-composer-sheet-card-host"_s);
+        QVERIFY(host);
+        host->reject();
+        QCOMPARE(runTask(std::move(task)), std::optional<ReplyComposerSubmitResult>());
+    }
+};
+
+QTEST_MAIN(TestReplyComposerSheetFlow)
+#include "test_reply_composer_sheet_flow.moc"
