@@ -1,14 +1,11 @@
 #include "auth/current_user_identity_resolver.h"
-#include "network/api_config.h"
 #include "pages/composer/reply_composer_sheet.h"
 #include "pages/thread/thread_page.h"
-#include "services/thread/reply_page_locator_cache_service.h"
 #include "support/fake_composed_threads.h"
 #include "support/fake_composer_routes.h"
 #include "support/scripted_file_picker.h"
 #include "support/task_runner.h"
 #include "support/ui/app_router_harness.h"
-#include "userdata/in_memory_preferences_store.h"
 #include "viewModels/composer/reply_compose_view_model.h"
 #include "viewModels/composer/rich_text_composer_controller.h"
 #include "viewModels/settings/app_settings_view_model.h"
@@ -55,10 +52,8 @@ struct ReplySheetApp {
     AppRouterHarness app{QSize(1000, 800), true};
     CurrentUserIdentityResolver resolver;
     std::shared_ptr<FakeComposerState> forum;
-    InMemoryPreferencesStore settingsStore;
-    ReplyPageLocatorCacheService locateCache{settingsStore};
-    ApiConfig api{webTestEndpoints()};
-    AppSettingsViewModel settings{locateCache, api, settingsStore};
+    // The harness's settings.
+    AppSettingsViewModel& settings = *app.settings.settings;
 
     ReplySheetApp()
     {
@@ -69,7 +64,6 @@ struct ReplySheetApp {
         app.identity.update(app.session.get(), nullptr, &resolver);
         app.preferences.setValue(QuillComposerToolbar::kWarningDismissedKey, true);
         app.context.provideValue<PreferencesStore>(&app.preferences, u"PreferencesStore"_s);
-        app.context.provideNotifying<AppSettingsViewModel>(&settings, u"AppSettingsViewModel"_s);
     }
     ~ReplySheetApp() { app.closePages(); }
 
