@@ -14,13 +14,16 @@ constexpr const char* kTarget = "fuzz_mention_feeds";
 template <typename T>
 void readPage(const QByteArray& body)
 {
-    // Each feed's reader keeps its own bound: the target reads every input twice.
-    fuzz::TimeBound bound(kTarget, fuzz::kReaderBoundMs);
     MentionPage<T> page;
-    try {
-        page = MentionPage<T>::fromBody(body);
-    } catch (const JsonFormatException&) {
-        return;
+    {
+        // Each feed's reader keeps its own bound (the target reads every input twice); writing
+        // the records back is the target's own check and is not the reader's time.
+        fuzz::TimeBound bound(kTarget, fuzz::kReaderBoundMs);
+        try {
+            page = MentionPage<T>::fromBody(body);
+        } catch (const JsonFormatException&) {
+            return;
+        }
     }
     for (const QList<T>* list : {&page.newList, &page.oldList}) {
         for (const T& item : *list) {

@@ -19,13 +19,16 @@ template <typename T>
 void readData(const QByteArray& body)
 {
     // Each reader keeps its own bound: the target reads every input three times.
-    fuzz::TimeBound bound(kTarget, fuzz::kReaderBoundMs);
     T record;
-    try {
-        record = T::fromJson(
-            private_message_service_helper::readData(body, QStringLiteral("invalid payload")));
-    } catch (const JsonFormatException&) {
-        return;
+    {
+        // The reader's bound; writing the record back is the target's own check.
+        fuzz::TimeBound bound(kTarget, fuzz::kReaderBoundMs);
+        try {
+            record = T::fromJson(
+                private_message_service_helper::readData(body, QStringLiteral("invalid payload")));
+        } catch (const JsonFormatException&) {
+            return;
+        }
     }
     const Json written = record.toJson();
     (void)json::dump(written);
