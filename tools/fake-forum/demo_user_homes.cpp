@@ -1,6 +1,7 @@
 #include "demo_user_homes.h"
 
 #include "demo_threads.h"
+#include "demo_user_home_threads.h"
 
 #include "support/fake_forum_server.h"
 #include "support/fake_user_home_routes.h"
@@ -62,4 +63,5 @@ void registerDemoUserHomes(FakeForumServer& server, const QString& domain)
         add(QString::number(3200000000000LL + id), 30000000 + id,
             QStringLiteral("关注者%1").arg(id - 880000), QString(), id % 3 == 2 ? 2 : -1);
     }
+    registerDemoUserHomeThreads(server, domain, state);
 }
