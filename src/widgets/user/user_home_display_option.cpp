@@ -8,7 +8,7 @@
 
 UserHomeDisplayOption::UserHomeDisplayOption(const QString& label, appIcons::Glyph icon,
                                              QWidget* parent)
-    : QAbstractButton(parent)
+    : HoverButton(parent)
     , m_icon(icon)
     , m_animation(new QVariantAnimation(this))
 {
@@ -59,7 +59,7 @@ void UserHomeDisplayOption::paintEvent(QPaintEvent*)
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     }
-    if (hasFocus()) {
+    if (hasKeyboardFocus()) {
         painter.setPen(QPen(scheme.primary, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0 - 1,

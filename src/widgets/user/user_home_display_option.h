@@ -1,15 +1,14 @@
 #pragma once
 
 #include "theme/app_icons.h"
-
-#include <QAbstractButton>
+#include "widgets/common/hover_button.h"
 
 class QVariantAnimation;
 
 // One option of the user home's tab selector: its icon and bold label centred (the label never
 // wraps and fades out when it does not fit), filled while selected. A checkable button: its
-// checked state is the selection.
-class UserHomeDisplayOption final : public QAbstractButton {
+// checked state is the selection. Only keyboard focus draws the focus ring.
+class UserHomeDisplayOption final : public HoverButton {
     Q_OBJECT
 
 public:
