@@ -110,6 +110,7 @@ public:
         }
         if (!at) {
             at = members.size();
+            reserveOneMore(members);
             members.emplace_back(std::move(name), Json());
             if (!level.index.empty()) {
                 level.index.emplace(members.back().first, *at);
@@ -164,6 +165,23 @@ private:
         Json* pendingValue;
         std::unordered_map<std::string, std::size_t> index;
     };
+
+    // Makes room for one more member. The members' keys are const, so the list's own growth
+    // copies every member, values included, instead of moving them: an object that gains a key
+    // after a deep value would copy that whole value, and a chain of such objects would take
+    // time quadratic in its size. Here the keys are copied and the values moved.
+    static void reserveOneMore(Members& members)
+    {
+        if (members.size() < members.capacity()) {
+            return;
+        }
+        Members grown;
+        grown.reserve(std::max<std::size_t>(4, members.capacity() * 2));
+        for (auto& member : members) {
+            grown.emplace_back(member.first, std::move(member.second));
+        }
+        members.swap(grown);
+    }
 
     // Puts the value where the text has it and answers where it is now. A list or object is
     // never added to while a value inside it is open, so the places of open values hold.

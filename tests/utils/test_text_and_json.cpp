@@ -1,6 +1,7 @@
 #include "utils/json.h"
 #include "utils/text_rules.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 class TestTextAndJson final : public QObject {
@@ -102,6 +103,38 @@ private Q_SLOTS:
         QCOMPARE(int(value.size()), members);
         QVERIFY((--value.end()).key() == std::to_string(members - 1));
         QCOMPARE(json::tryParse(text).size(), value.size());
+    }
+
+    void keysAfterDeepValuesCostNoCopies()
+    {
+        // 500 nested objects, each with keys after its inner object: growing each object's
+        // member list must not copy the inner objects (time quadratic in the text).
+        constexpr int depth = 500;
+        QByteArray tail;
+        for (int k = 0; k < 30; ++k) {
+            tail += ",\"after" + QByteArray::number(k) + "\":" + QByteArray::number(k);
+        }
+        QByteArray text;
+        for (int i = 0; i < depth; ++i) {
+            text += "{\"a\":1,\"b\":2,\"c\":3,\"inner\":";
+        }
+        text += "{\"level\":" + QByteArray::number(depth) + "}";
+        for (int i = 0; i < depth; ++i) {
+            text += tail + "}";
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const Json value = json::parse(text);
+        // Generous for loaded sanitizer runs (about 0.1 s alone); copying the inner objects
+        // copies some 17 million values.
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        const Json* inner = &value;
+        for (int i = 0; i < depth; ++i) {
+            QCOMPARE(int(inner->size()), 34);
+            QVERIFY((*inner)["after29"] == Json(29));
+            inner = &(*inner)["inner"];
+        }
+        QVERIFY((*inner)["level"] == Json(depth));
     }
 
     void malformedTextFailsAsBefore_data()
