@@ -59,9 +59,13 @@ private Q_SLOTS:
         QCOMPARE(result.data().thread.title, title);
         if (!replyPid.isEmpty()) {
             const QList<SingleReplyFloor>& replies = result.data().replies;
-            QVERIFY(std::any_of(replies.begin(), replies.end(), [&](const SingleReplyFloor& reply) {
-                return reply.pid == replyPid;
-            }));
+            const auto reply =
+                std::find_if(replies.begin(), replies.end(),
+                             [&](const SingleReplyFloor& floor) { return floor.pid == replyPid; });
+            QVERIFY(reply != replies.end());
+            // Its pictures show on the page in place of the list's "[多图]".
+            QVERIFY(!reply->content.contains(QStringLiteral("[多图]")));
+            QCOMPARE(reply->content.count(QStringLiteral("<img")), 3);
         }
     }
 

@@ -87,7 +87,19 @@ FakeThread buildThread(const FakeUserHomeState& state, const OrderedJson& entry,
         reply.pid = QString::number(numberOf(*listed, "pid"));
         reply.author =
             authorOf(state, numberOf(*listed, "puid"), textOf(*listed, "username"), domain);
-        reply.content = QStringLiteral("<p>%1</p>").arg(textOf(*listed, "content").toHtmlEscaped());
+        // The list shows "[多图]" after the text of a reply with pictures; the page shows them.
+        QString text = textOf(*listed, "content");
+        if (text.endsWith(QStringLiteral("[多图]"))) {
+            text.chop(4);
+        }
+        reply.content = QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped());
+        if (const auto pictures = listed->find("picInfos");
+            pictures != listed->end() && pictures->is_array()) {
+            for (const OrderedJson& picture : *pictures) {
+                reply.content += QStringLiteral("<p><img src=\"%1\"></p>")
+                                     .arg(textOf(picture, "url").toHtmlEscaped());
+            }
+        }
         reply.createdAtMs = numberOf(*listed, "createTime") * 1000;
         reply.lights = int(numberOf(*listed, "lightCount"));
         thread.replies.append(reply);
