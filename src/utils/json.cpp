@@ -157,7 +157,7 @@ private:
     // The members of an object as the list they are kept in.
     using Members = Json::object_t::Container;
     // Objects with fewer members are searched directly.
-    static constexpr std::size_t kIndexFrom = 16;
+    static constexpr std::size_t kIndexFrom = 32;
 
     struct Level {
         Json* container;

@@ -71,6 +71,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("members");
         // Small objects and objects with an index of their keys.
         QTest::newRow("few members") << 3;
+        QTest::newRow("one short of the index") << 31;
+        QTest::newRow("just indexed") << 32;
         QTest::newRow("many members") << 300;
     }
     void repeatedKeysKeepTheirPlaceAndTakeTheLastValue()
