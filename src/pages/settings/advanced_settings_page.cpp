@@ -9,6 +9,7 @@
 #include "widgets/common/confirm_dialog.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/glyph_icon.h"
+#include "widgets/common/scroll_safe_slider.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/theme_hook.h"
 #include "widgets/settings/advanced_settings_dialogs.h"
@@ -113,7 +114,7 @@ AdvancedSettingsViewModel::Confirmation confirmIn(QWidget* page, const QString& 
 
 QSlider* stepSlider(int minimum, int maximum)
 {
-    auto* slider = new QSlider(Qt::Horizontal);
+    auto* slider = new ScrollSafeSlider(Qt::Horizontal);
     slider->setRange(minimum, maximum);
     slider->setSingleStep(1);
     slider->setPageStep(1);

@@ -3,6 +3,7 @@
 #include "theme/pelorand_theme_context.h"
 #include "viewModels/settings/settings_slider_rules.h"
 #include "widgets/common/glyph_icon.h"
+#include "widgets/common/scroll_safe_slider.h"
 #include "widgets/common/theme_hook.h"
 
 #include <QHBoxLayout>
@@ -16,7 +17,7 @@ using namespace settingsSliders;
 
 QSlider* fractionSlider(double minimum, double maximum)
 {
-    auto* slider = new QSlider(Qt::Horizontal);
+    auto* slider = new ScrollSafeSlider(Qt::Horizontal);
     slider->setRange(fractionPosition(minimum), fractionPosition(maximum));
     slider->setSingleStep(1);
     slider->setPageStep(1);

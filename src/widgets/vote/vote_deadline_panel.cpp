@@ -2,6 +2,7 @@
 
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/outlined_card.h"
+#include "widgets/common/scroll_safe_slider.h"
 #include "widgets/common/theme_hook.h"
 
 #include <QCheckBox>
@@ -39,7 +40,7 @@ VoteDeadlinePanel::VoteDeadlinePanel(QWidget* parent)
     m_dragValue = new QLabel(m_sliderRow);
     m_dragValue->setAlignment(Qt::AlignCenter);
     m_dragValue->setVisible(false);
-    m_slider = new QSlider(Qt::Horizontal, m_sliderRow);
+    m_slider = new ScrollSafeSlider(Qt::Horizontal, m_sliderRow);
     m_slider->setObjectName(QStringLiteral("vote_panel_deadline_slider"));
     m_slider->setRange(1, 7);
     m_slider->setSingleStep(1);
