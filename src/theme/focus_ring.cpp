@@ -1,7 +1,11 @@
 #include "theme/focus_ring.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -38,6 +42,41 @@ void paint(QPainter& painter, const QPainterPath& shape, const QColor& color)
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
     painter.restore();
+}
+
+namespace {
+
+class PointerPressWatcher final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+            static_cast<QWidget*>(watched)->window()->setAttribute(Qt::WA_KeyboardFocusChange,
+                                                                   false);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void watchPointerPresses(QApplication& app)
+{
+    static QPointer<PointerPressWatcher> installed;
+    if (!installed) {
+        installed = new PointerPressWatcher(&app);
+        app.installEventFilter(installed);
+    }
+}
+
+bool cameFromKeyboard(const QWidget& widget, const QFocusEvent& event)
+{
+    const bool tabbed =
+        event.reason() == Qt::TabFocusReason || event.reason() == Qt::BacktabFocusReason;
+    return tabbed && widget.window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 } // namespace focusRing

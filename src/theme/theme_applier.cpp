@@ -2,6 +2,7 @@
 
 #include "theme/app_palette.h"
 #include "theme/app_style_sheet.h"
+#include "theme/focus_ring.h"
 #include "theme/pelorand_style.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/theme_style_sheets.h"
@@ -37,6 +38,7 @@ void applyAppTheme(QApplication& app, std::shared_ptr<const AppTheme> theme)
     if (!styleInstalled()) {
         installedStyle() = new PelorandStyle;
         QApplication::setStyle(installedStyle());
+        focusRing::watchPointerPresses(app);
     }
     PelorandThemeContext::setApplicationTheme(theme);
     QApplication::setPalette(buildAppPalette(*theme));

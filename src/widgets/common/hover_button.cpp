@@ -1,5 +1,7 @@
 #include "widgets/common/hover_button.h"
 
+#include "theme/focus_ring.h"
+
 #include <QFocusEvent>
 
 void HoverButton::enterEvent(QEnterEvent* event)
@@ -19,8 +21,7 @@ void HoverButton::leaveEvent(QEvent* event)
 void HoverButton::focusInEvent(QFocusEvent* event)
 {
     QAbstractButton::focusInEvent(event);
-    m_keyboardFocus =
-        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    m_keyboardFocus = focusRing::cameFromKeyboard(*this, *event);
     update();
 }
 

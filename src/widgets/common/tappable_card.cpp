@@ -1,5 +1,7 @@
 #include "widgets/common/tappable_card.h"
 
+#include "theme/focus_ring.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -58,8 +60,7 @@ void TappableCard::keyPressEvent(QKeyEvent* event)
 void TappableCard::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    m_keyboardFocus =
-        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    m_keyboardFocus = focusRing::cameFromKeyboard(*this, *event);
     update();
 }
 

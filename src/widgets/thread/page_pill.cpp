@@ -373,8 +373,7 @@ void PagePillSurface::leaveEvent(QEvent* event)
 
 void PagePillSurface::focusInEvent(QFocusEvent* event)
 {
-    m_keyboardFocus =
-        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    m_keyboardFocus = focusRing::cameFromKeyboard(*this, *event);
     update();
     QWidget::focusInEvent(event);
 }

@@ -96,8 +96,7 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override
     {
-        m_keyboardFocus =
-            event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        m_keyboardFocus = focusRing::cameFromKeyboard(*this, *event);
         QPushButton::focusInEvent(event);
     }
     void focusOutEvent(QFocusEvent* event) override

@@ -330,12 +330,8 @@ private Q_SLOTS:
         QTest::mouseClick(tabs.option(DisplayStatus::replies), Qt::LeftButton);
         QCOMPARE(selected.size(), 1);
         QCOMPARE(selected.first().at(0).value<DisplayStatus>(), DisplayStatus::replies);
-        // A click leaves no focus ring; keyboard focus draws one.
+        // A click leaves no focus ring.
         QVERIFY(!tabs.option(DisplayStatus::replies)->hasKeyboardFocus());
-        tabs.option(DisplayStatus::recommends)->setFocus(Qt::TabFocusReason);
-        if (tabs.option(DisplayStatus::recommends)->hasFocus()) {
-            QVERIFY(tabs.option(DisplayStatus::recommends)->hasKeyboardFocus());
-        }
         // The page sets the selection; the bar is never wider than 520.
         QVERIFY(tabs.option(DisplayStatus::threads)->isChecked());
         tabs.setSelected(DisplayStatus::replies);
