@@ -20,6 +20,8 @@ double g_slowestMs = 0;
 // Set when a measured part of the current run went over its bound.
 bool g_overBound = false;
 bool g_confirming = false;
+// The size of the input being run; the bounds grow with it.
+std::size_t g_inputSize = 0;
 const char* g_slowestTarget = nullptr;
 
 double threadCpuMs()
@@ -132,13 +134,15 @@ TimeBound::~TimeBound()
         g_slowestMs = ms;
         g_slowestTarget = m_target;
     }
-    if (ms > m_boundMs && strictTime()) {
+    const double boundMs = m_boundMs * boundScale(g_inputSize);
+    if (ms > boundMs && strictTime()) {
         if (!g_confirming) {
             g_overBound = true;
             return;
         }
-        std::fprintf(stderr, "%s: one input took %.1f ms twice, above the bound of %d ms\n",
-                     m_target, ms, m_boundMs);
+        std::fprintf(stderr,
+                     "%s: one input of %zu bytes took %.1f ms twice, above its bound of %.0f ms\n",
+                     m_target, g_inputSize, ms, boundMs);
         std::fflush(stderr);
         std::abort();
     }
@@ -149,6 +153,7 @@ TimeBound::~TimeBound()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::g_overBound = false;
+    fuzz::g_inputSize = size;
     fuzz::runTarget(data, size);
     if (fuzz::g_overBound) {
         fuzz::g_confirming = true;

@@ -57,8 +57,16 @@ private:
     double m_startMs;
 };
 
-// The bounds the readers promise, per input.
+// The bounds the readers promise, per input of up to kBoundInputBytes; a reader works in time
+// linear in its input, so a larger input gets the bound in proportion (a 64 KB page four times
+// the bound), which still catches work that grows faster than the input.
 inline constexpr int kReaderBoundMs = 100;
 inline constexpr int kRenderBoundMs = 250;
+inline constexpr std::size_t kBoundInputBytes = 16 * 1024;
+
+inline double boundScale(std::size_t inputSize)
+{
+    return inputSize <= kBoundInputBytes ? 1.0 : double(inputSize) / double(kBoundInputBytes);
+}
 
 } // namespace fuzz

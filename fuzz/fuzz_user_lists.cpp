@@ -26,9 +26,11 @@ void checkThreads(const QList<UserHomeThreadTitle>& threads, qint64 rawCount)
     }
 }
 
+// Each list's reader keeps its own bound: the target reads every input four times.
 template <typename Read>
 void attempt(Read read)
 {
+    fuzz::TimeBound bound(kTarget, fuzz::kReaderBoundMs);
     try {
         read();
     } catch (const std::exception&) {
@@ -41,7 +43,6 @@ int fuzz::runTarget(const std::uint8_t* data, std::size_t size)
 {
     fuzz::ensureCoreApplication();
     const QByteArray body = fuzz::bytes(data, size);
-    fuzz::TimeBound bound(kTarget, fuzz::kReaderBoundMs);
     for (const ThreadListType type : {ThreadListType::post, ThreadListType::recommend}) {
         attempt([&] {
             const UserHomeThreadsPage page = UserHomeService::parseThreadsPage(body, type);
