@@ -10,6 +10,7 @@
 #include "support/fake_forum_fixture.h"
 #include "support/fake_forum_server.h"
 #include "support/fake_image_routes.h"
+#include "ui_stall_watch.h"
 #include "utils/app_context.h"
 #include "widgets/media/zoomable_image_view.h"
 
@@ -68,45 +69,6 @@ private:
     bool m_listening = false;
 };
 
-// The longest gap between turns of the UI thread's event loop, seen by a timer that wants to
-// run every millisecond.
-class StallWatch {
-public:
-    StallWatch()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longestNs = std::max(m_longestNs, now - m_lastNs);
-            m_lastNs = now;
-        });
-    }
-
-    void start()
-    {
-        m_clock.start();
-        m_lastNs = 0;
-        m_longestNs = 0;
-        m_timer.start();
-    }
-
-    // Milliseconds, less the timer's own interval.
-    double stop()
-    {
-        m_timer.stop();
-        const qint64 now = m_clock.nsecsElapsed();
-        m_longestNs = std::max(m_longestNs, now - m_lastNs);
-        return std::max(0.0, double(m_longestNs) / 1e6 - 1.0);
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_lastNs = 0;
-    qint64 m_longestNs = 0;
-};
-
 struct Run {
     double firstPictureMs = -1;
     double wholePictureMs = -1;
@@ -126,7 +88,7 @@ Run openGallery(ImageLoader& loader, const QUrl& url)
     PhotoGalleryRouteData data;
     data.imageUrls = {url.toString()};
     Run run;
-    StallWatch stalls;
+    UiStallWatch stalls;
     QElapsedTimer clock;
     QEventLoop loop;
     stalls.start();

@@ -4,6 +4,7 @@
 // Run a Release build: pelorand_vote_crop_bench (offscreen unless QT_QPA_PLATFORM says
 // otherwise).
 #include "bench_application.h"
+#include "ui_stall_watch.h"
 #include "viewModels/vote/vote_square_crop_view_model.h"
 
 #include <QCoreApplication>
@@ -23,43 +24,6 @@ namespace {
 
 constexpr int kCropRuns = 5;
 const QSize kCropPictureSize(6000, 4000);
-
-// The longest gap between turns of the UI thread's event loop, seen by a timer that wants to
-// run every millisecond.
-class CropStallWatch {
-public:
-    CropStallWatch()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longestNs = std::max(m_longestNs, now - m_lastNs);
-            m_lastNs = now;
-        });
-    }
-    void start()
-    {
-        m_clock.start();
-        m_lastNs = 0;
-        m_longestNs = 0;
-        m_timer.start();
-    }
-    // Milliseconds, less the timer's own interval.
-    double stop()
-    {
-        m_timer.stop();
-        const qint64 now = m_clock.nsecsElapsed();
-        m_longestNs = std::max(m_longestNs, now - m_lastNs);
-        return std::max(0.0, double(m_longestNs) / 1e6 - 1.0);
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_lastNs = 0;
-    qint64 m_longestNs = 0;
-};
 
 // A photo-like picture: gradients and shapes, so the JPEG and the PNG are of a real size.
 QImage cropBenchPicture()
@@ -118,7 +82,7 @@ int main()
             std::fprintf(stderr, "the picture did not load\n");
             return 1;
         }
-        CropStallWatch watch;
+        UiStallWatch watch;
         watch.start();
         clock.restart();
         bool done = false;

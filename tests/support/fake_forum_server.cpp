@@ -181,6 +181,10 @@ void FakeForumServer::acceptConnections()
         auto* connection = new FakeHttpConnection(
             socket, m_nextConnectionId++,
             [this](FakeHttpRequest& request) { return dispatch(request); }, this);
+        const QVariant maxBody = property(kFakeForumMaxRequestBodyProperty);
+        if (maxBody.isValid()) {
+            connection->setMaxBodySize(maxBody.toLongLong());
+        }
         connect(connection, &FakeHttpConnection::finished, connection, &QObject::deleteLater);
     }
 }

@@ -9,6 +9,10 @@
 
 class QTcpSocket;
 
+// A FakeForumServer's dynamic property: the largest request body its connections read when set
+// (FakeHttpParser::MaxBodySize otherwise), for a benchmark that uploads large files.
+inline constexpr char kFakeForumMaxRequestBodyProperty[] = "maxRequestBodyBytes";
+
 // One client connection of the fake forum: reads requests, writes scripted answers.
 class FakeHttpConnection : public QObject {
     Q_OBJECT
@@ -20,6 +24,7 @@ public:
     ~FakeHttpConnection() override;
 
     quint64 id() const { return m_id; }
+    void setMaxBodySize(qsizetype bytes) { m_parser.setMaxBodySize(bytes); }
 
 Q_SIGNALS:
     void finished();

@@ -197,7 +197,7 @@ FakeHttpParser::State FakeHttpParser::parseHead()
         }
     }
     m_bodyRemaining = lengths.first().toLongLong();
-    if (m_bodyRemaining > MaxBodySize) {
+    if (m_bodyRemaining > m_maxBodySize) {
         return fail(413, "request body too large");
     }
     if (m_bodyRemaining == 0) {
@@ -305,7 +305,7 @@ FakeHttpParser::State FakeHttpParser::parseChunks()
         if (!ok || chunk < 0) {
             return fail(400, "bad chunk size");
         }
-        if (m_request.body.size() + chunk > MaxBodySize) {
+        if (m_request.body.size() + chunk > m_maxBodySize) {
             return fail(413, "request body too large");
         }
         m_bodyRemaining = chunk;

@@ -13,6 +13,9 @@ public:
     static constexpr qsizetype MaxHeaderCount = 200;
     static constexpr qsizetype MaxBodySize = 32 * 1024 * 1024;
 
+    // A larger limit for a test that sends large files.
+    void setMaxBodySize(qsizetype bytes) { m_maxBodySize = bytes; }
+
     void feed(const QByteArray& bytes);
     // Parses as far as the buffered bytes allow.
     State parse();
@@ -42,6 +45,7 @@ private:
     State m_state = State::NeedMore;
     FakeHttpRequest m_request;
     qsizetype m_bodyRemaining = 0;
+    qsizetype m_maxBodySize = MaxBodySize;
     bool m_keepAlive = true;
     int m_errorStatus = 0;
     QByteArray m_errorMessage;

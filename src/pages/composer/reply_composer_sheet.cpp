@@ -190,7 +190,7 @@ void ReplyComposerSheet::buildHeader(QWidget* surface)
         setTextColor(title, PelorandThemeContext::colorScheme(this).onSurface);
         close->setIcon(appIcons::icon(appIcons::close,
                                       PelorandThemeContext::colorScheme(this).onSurfaceVariant));
-        setDragState(m_drag);
+        showFullscreenToggle();
     });
 }
 
@@ -326,8 +326,17 @@ SheetHost::Frame ReplyComposerSheet::frameFor(double t, double offset, int areaH
 
 void ReplyComposerSheet::setDragState(replySheetDrag::State state)
 {
+    const bool wasFull = isFullscreen();
     m_drag = state;
     m_handle->setProgress(state.t);
+    applyFrame();
+    if (isFullscreen() != wasFull) {
+        showFullscreenToggle();
+    }
+}
+
+void ReplyComposerSheet::showFullscreenToggle()
+{
     const bool full = isFullscreen();
     const QString tip = full ? QStringLiteral("恢复默认大小") : QStringLiteral("全屏显示");
     m_fullscreenToggle->setToolTip(tip);
@@ -335,7 +344,6 @@ void ReplyComposerSheet::setDragState(replySheetDrag::State state)
     m_fullscreenToggle->setIcon(
         appIcons::icon(full ? appIcons::fullscreenExit : appIcons::fullscreen,
                        PelorandThemeContext::colorScheme(this).onSurfaceVariant));
-    applyFrame();
 }
 
 void ReplyComposerSheet::applyFrame()

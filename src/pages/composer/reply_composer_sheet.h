@@ -98,6 +98,8 @@ private:
     void buildFooter(QWidget* surface);
     void onViewModelChanged();
     void setDragState(replySheetDrag::State state);
+    // The toggle's icon and tip for the size the sheet has.
+    void showFullscreenToggle();
     void applyFrame();
     void animateFullscreen(double target);
     void animateOffset(double target);

@@ -1,5 +1,6 @@
 #include "pages/composer/rich_text_mode_section.h"
 
+#include "pages/composer/composer_embed_editing.h"
 #include "utils/detach.h"
 #include "viewModels/composer/rich_text_composer_controller.h"
 #include "viewModels/composer/thread_compose_view_model.h"
@@ -29,40 +30,10 @@ RichTextModeSection::RichTextModeSection(ThreadComposeViewModel& viewModel, Sour
     // The callbacks go through a guard: the view model outlives the section, but a send may
     // keep it after the page has gone.
     QPointer<ThreadComposeViewModel> model(&viewModel);
-    QuillComposerEditorCallbacks callbacks;
-    callbacks.onUpdateDetailsEmbed = [model](qsizetype offset, const auto& data) {
-        if (model) {
-            model->updateDetailsEmbed(offset, data);
-        }
-    };
-    callbacks.onUpdateDiceEmbed = [model](qsizetype offset, const auto& data) {
-        if (model) {
-            model->updateDiceEmbed(offset, data);
-        }
-    };
-    callbacks.onUpdateCardLinkEmbed = [model](qsizetype offset, const auto& data) {
-        if (model) {
-            model->updateCardLinkEmbed(offset, data);
-        }
-    };
-    callbacks.onPickImageForDetailsEmbed = [model]() {
-        return model ? model->pickImageForDetailsEmbed()
-                     : []() -> QCoro::Task<std::optional<PelorandImagePlaceholderEmbedData>> {
-            co_return std::nullopt;
-        }();
-    };
-    callbacks.onUpdateImagePlaceholderEmbed = [model](qsizetype offset, const auto& data) {
-        if (model) {
-            model->updateImagePlaceholderEmbed(offset, data);
-        }
-    };
+    QuillComposerEditorCallbacks callbacks =
+        composerEmbedEditing::blockEditCallbacks(viewModel, viewModel);
     callbacks.findAttachmentById = [model](const QString& id) {
         return model ? model->findRichTextAttachmentById(id) : std::nullopt;
-    };
-    callbacks.onRemoveEmbed = [model](qsizetype offset) {
-        if (model) {
-            model->removeRichTextEmbed(offset);
-        }
     };
     callbacks.imageLoader = sources.imageLoader;
     callbacks.settings = sources.settings;
@@ -74,27 +45,8 @@ RichTextModeSection::RichTextModeSection(ThreadComposeViewModel& viewModel, Sour
                                        QStringLiteral("开始输入主贴正文"), this);
     layout->addWidget(m_editor);
 
-    QuillComposerToolbarActions actions;
-    actions.onInsertDivider = [model] {
-        if (model) {
-            model->insertDividerEmbed();
-        }
-    };
-    actions.onPickImage = [model] {
-        if (model) {
-            detach(model->pickAndInsertImage(), model, QStringLiteral("pick an image"));
-        }
-    };
-    actions.onInsertDetails = [model] {
-        if (model) {
-            model->insertDetailsEmbed();
-        }
-    };
-    actions.onInsertDice = [model] {
-        if (model) {
-            model->insertDiceEmbed();
-        }
-    };
+    QuillComposerToolbarActions actions =
+        composerEmbedEditing::blockToolbarActions(viewModel, viewModel);
     actions.onInsertVideo = [model] {
         if (model) {
             detach(model->pickAndInsertVideo(), model, QStringLiteral("add a video"));
@@ -111,7 +63,7 @@ RichTextModeSection::RichTextModeSection(ThreadComposeViewModel& viewModel, Sour
         QStringLiteral("已选择的图片和视频附件会显示在这里，过大的正文预览会按设置自动缩放。"),
         viewModel.composer().content().attachments, [model](const QString& id) {
             if (model) {
-                model->removeRichTextAttachment(id);
+                model->removeAttachment(id);
             }
         });
     layout->addWidget(m_panel);

@@ -68,8 +68,9 @@ QCoro::Task<VideoUploadConfig> VideoUploadConfigService::getConfig()
 {
     auto initializing = ensureInitialized();
     co_await std::move(initializing);
+    // Copies: the task takes what it is given by moving from it, and the cache must keep it.
     if (m_cached && !shouldRefresh()) {
-        co_return *m_cached;
+        co_return VideoUploadConfig(*m_cached);
     }
     std::exception_ptr failure;
     try {
@@ -79,7 +80,7 @@ QCoro::Task<VideoUploadConfig> VideoUploadConfigService::getConfig()
         failure = std::current_exception();
     }
     if (m_cached) {
-        co_return *m_cached;
+        co_return VideoUploadConfig(*m_cached);
     }
     std::rethrow_exception(failure);
 }

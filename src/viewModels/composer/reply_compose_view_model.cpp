@@ -206,84 +206,10 @@ void ReplyComposeViewModel::reportFailure(std::exception_ptr error)
 
 // --- Forwarders -------------------------------------------------------------------------------
 
-void ReplyComposeViewModel::insertDividerEmbed()
-{
-    m_composer->insertDividerEmbed();
-}
-
-void ReplyComposeViewModel::insertDiceEmbed()
-{
-    m_composer->insertDiceEmbed();
-}
-
-void ReplyComposeViewModel::insertDetailsEmbed()
-{
-    m_composer->insertDetailsEmbed();
-}
-
-QCoro::Task<> ReplyComposeViewModel::pickAndInsertImage()
-{
-    return m_composer->pickAndInsertImage();
-}
-
 QCoro::Task<> ReplyComposeViewModel::addVideoAttachment()
 {
     if (!m_allowVideo) {
         return []() -> QCoro::Task<> { co_return; }();
     }
     return m_composer->addVideoAttachment();
-}
-
-void ReplyComposeViewModel::removeAttachment(const QString& id)
-{
-    m_composer->removeAttachment(id);
-}
-
-void ReplyComposeViewModel::removeEmbed(qsizetype offset)
-{
-    m_composer->removeEmbed(offset);
-}
-
-QCoro::Task<std::optional<PelorandImagePlaceholderEmbedData>>
-ReplyComposeViewModel::pickImageForDetailsEmbed()
-{
-    return m_composer->pickImageForDetailsEmbed();
-}
-
-void ReplyComposeViewModel::updateImagePlaceholderEmbed(
-    qsizetype offset, const PelorandImagePlaceholderEmbedData& data)
-{
-    m_composer->updateImagePlaceholderEmbed(offset, data);
-}
-
-void ReplyComposeViewModel::updateCardLinkEmbed(qsizetype offset,
-                                                const PelorandCardLinkEmbedData& data)
-{
-    m_composer->updateCardLinkEmbed(offset, data);
-}
-
-void ReplyComposeViewModel::updateDiceEmbed(qsizetype offset, const PelorandDiceEmbedData& data)
-{
-    m_composer->updateDiceEmbed(offset, data);
-}
-
-void ReplyComposeViewModel::updateDetailsEmbed(qsizetype offset,
-                                               const PelorandDetailsEmbedData& data)
-{
-    m_composer->updateDetailsEmbed(offset, data);
-}
-
-QCoro::Task<std::optional<PickedComposerImage>> ReplyComposeViewModel::pickVoteEmbedImage()
-{
-    return m_composer->pickImageForVoteOption();
-}
-
-void ReplyComposeViewModel::upsertVoteEmbed(const PelorandVoteEmbedData& data)
-{
-    m_composer->upsertVoteEmbed(data);
-}
-
-void ReplyComposeViewModel::removeVoteEmbed()
-{
-    m_composer->removeVoteEmbed();
 }

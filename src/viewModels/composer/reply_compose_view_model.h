@@ -1,14 +1,10 @@
 #pragma once
 
-#include "models/composer/pelorand_card_link_embed_data.h"
-#include "models/composer/pelorand_details_embed_data.h"
-#include "models/composer/pelorand_dice_embed_data.h"
-#include "models/composer/pelorand_image_placeholder_embed_data.h"
 #include "models/composer/pelorand_vote_embed_data.h"
-#include "models/composer/picked_composer_image.h"
 #include "models/composer/thread_draft.h"
 #include "models/composer/thread_vote_draft.h"
 #include "utils/change_notifier.h"
+#include "viewModels/composer/composer_embed_actions.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -49,6 +45,7 @@ struct ReplyComposeServices {
 // from the document changes (or the poll goes), the id is dropped and the next send creates a
 // new poll; a failed publish keeps it, so a retry sends the same poll.
 class ReplyComposeViewModel final : public ChangeNotifier,
+                                    public ComposerEmbedActions,
                                     public std::enable_shared_from_this<ReplyComposeViewModel> {
     Q_OBJECT
 
@@ -96,7 +93,7 @@ public:
     const std::optional<ThreadVoteDraft>& voteDraft() const { return m_voteDraft; }
     const std::optional<qint64>& createdVoteId() const { return m_createdVoteId; }
     std::optional<PelorandVoteEmbedData> voteEmbedData() const;
-    RichTextComposerController& composer() const { return *m_composer; }
+    RichTextComposerController& composer() const override { return *m_composer; }
     ComposerDocumentController& documentController() const;
 
     // --- The send -----------------------------------------------------------------------------
@@ -107,25 +104,10 @@ public:
     // messageRequested. The poll's crops are deleted after a publish, unless disposed by then.
     QCoro::Task<bool> submit();
 
-    // --- Forwarded to the composer ------------------------------------------------------------
+    // --- Forwarded to the composer (with ComposerEmbedActions') --------------------------------
 
-    void insertDividerEmbed();
-    void insertDiceEmbed();
-    void insertDetailsEmbed();
-    QCoro::Task<> pickAndInsertImage();
     // Only when videos are allowed.
     QCoro::Task<> addVideoAttachment();
-    void removeAttachment(const QString& id);
-    void removeEmbed(qsizetype offset);
-    QCoro::Task<std::optional<PelorandImagePlaceholderEmbedData>> pickImageForDetailsEmbed();
-    void updateImagePlaceholderEmbed(qsizetype offset,
-                                     const PelorandImagePlaceholderEmbedData& data);
-    void updateCardLinkEmbed(qsizetype offset, const PelorandCardLinkEmbedData& data);
-    void updateDiceEmbed(qsizetype offset, const PelorandDiceEmbedData& data);
-    void updateDetailsEmbed(qsizetype offset, const PelorandDetailsEmbedData& data);
-    QCoro::Task<std::optional<PickedComposerImage>> pickVoteEmbedImage();
-    void upsertVoteEmbed(const PelorandVoteEmbedData& data);
-    void removeVoteEmbed();
 
 Q_SIGNALS:
     // A sentence for a snack bar of the sheet.

@@ -1,18 +1,14 @@
 #pragma once
 
 #include "models/composer/composer_attachment.h"
-#include "models/composer/pelorand_card_link_embed_data.h"
-#include "models/composer/pelorand_details_embed_data.h"
-#include "models/composer/pelorand_dice_embed_data.h"
-#include "models/composer/pelorand_image_placeholder_embed_data.h"
 #include "models/composer/pelorand_vote_embed_data.h"
-#include "models/composer/picked_composer_image.h"
 #include "models/composer/thread_draft.h"
 #include "models/composer/thread_publish_options.h"
 #include "models/composer/thread_vote_draft.h"
 #include "services/composer/thread_publish_service.h"
 #include "utils/change_notifier.h"
 #include "utils/shared_task.h"
+#include "viewModels/composer/composer_embed_actions.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -54,6 +50,7 @@ struct ThreadComposeServices {
 // The created poll id belongs to the poll's configuration: whenever the configuration read
 // from the document changes, the id is dropped and the next send creates a new poll.
 class ThreadComposeViewModel final : public ChangeNotifier,
+                                     public ComposerEmbedActions,
                                      public std::enable_shared_from_this<ThreadComposeViewModel> {
     Q_OBJECT
 
@@ -97,7 +94,7 @@ public:
     std::optional<QString> statusMessage() const;
     std::optional<PelorandVoteEmbedData> voteEmbedData() const;
     ComposerDocumentController& richTextController() const;
-    RichTextComposerController& composer() const { return *m_composer; }
+    RichTextComposerController& composer() const override { return *m_composer; }
 
     const QString& title() const { return m_title; }
     bool isSpoiler() const { return m_spoiler; }
@@ -127,25 +124,10 @@ public:
     QCoro::Task<ComposerSubmissionReceipt> publishCurrentDraft(ThreadPublishOptions options);
     QCoro::Task<> cleanupCurrentVoteCropFiles();
 
-    // --- Forwarded to the composer ------------------------------------------------------------
+    // --- Forwarded to the composer (with ComposerEmbedActions') --------------------------------
 
     std::optional<ComposerAttachment> findRichTextAttachmentById(const QString& id) const;
-    void removeRichTextAttachment(const QString& id);
-    void removeRichTextEmbed(qsizetype offset);
-    void insertDividerEmbed();
-    void insertDiceEmbed();
-    void insertDetailsEmbed();
-    QCoro::Task<> pickAndInsertImage();
     QCoro::Task<> pickAndInsertVideo();
-    QCoro::Task<std::optional<PelorandImagePlaceholderEmbedData>> pickImageForDetailsEmbed();
-    void updateImagePlaceholderEmbed(qsizetype offset,
-                                     const PelorandImagePlaceholderEmbedData& data);
-    void updateCardLinkEmbed(qsizetype offset, const PelorandCardLinkEmbedData& data);
-    void updateDiceEmbed(qsizetype offset, const PelorandDiceEmbedData& data);
-    void updateDetailsEmbed(qsizetype offset, const PelorandDetailsEmbedData& data);
-    QCoro::Task<std::optional<PickedComposerImage>> pickVoteEmbedImage();
-    void upsertVoteEmbed(const PelorandVoteEmbedData& data);
-    void removeVoteEmbed();
 
 private:
     void handleRichTextComposerChanged();

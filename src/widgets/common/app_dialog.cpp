@@ -10,12 +10,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 constexpr int kCardRadius = 28;
 constexpr int kCardPadding = 24;
 constexpr int kOuterMargin = 24;
 constexpr double kBarrierOpacity = 0.32;
+// The card's shadow: rings this many, dropped this far; it reaches no further than
+// kShadowReach from the card.
+constexpr int kShadowRings = 6;
+constexpr int kShadowDrop = 3;
+constexpr int kShadowReach = kShadowRings + kShadowDrop + 2;
 
 } // namespace
 
@@ -99,8 +106,13 @@ AppDialog::CardLook AppDialog::cardLook() const
 
 void AppDialog::placeCard()
 {
+    const QRect before = m_card->geometry();
     m_card->setGeometry(host() ? cardGeometry() : rect());
-    update();
+    // What this paints changes only around the card's old and new place.
+    const auto around = [](const QRect& card) {
+        return QRegion(card.adjusted(-kShadowReach, -kShadowReach, kShadowReach, kShadowReach));
+    };
+    update(around(before) + around(m_card->geometry()));
 }
 
 bool AppDialog::event(QEvent* event)
@@ -223,21 +235,44 @@ void AppDialog::paintEvent(QPaintEvent*)
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);
+    const QRect box = m_card->geometry();
+    // Nothing under an opaque card shows: the barrier and the shadow leave out where it certainly
+    // covers (most of the window under a large card), the edges and rounded corners aside; that
+    // inside is filled as plain rectangles.
+    QRegion inside;
+    if (look.color.alpha() == 255) {
+        const int corner = int(std::ceil(look.radius)) + 1;
+        inside += QRegion(box.adjusted(1, corner, -1, -corner));
+        inside += QRegion(box.adjusted(corner, 1, -corner, -1));
+    }
+    const QRegion outside = QRegion(rect()) - inside;
+    painter.setClipRegion(outside);
     painter.fillRect(rect(), barrierColor());
-    QRectF card = QRectF(m_card->geometry());
+    QRectF card = QRectF(box);
+    // Rounded corners below the card's bottom edge, cut off there.
+    const QRectF bottomCut(0, 0, width(), card.bottom());
     if (look.squareBottom) {
-        // Rounded corners below the card's bottom edge, cut off there.
-        painter.setClipRect(QRectF(0, 0, width(), card.bottom()));
+        painter.setClipRect(bottomCut, Qt::IntersectClip);
         card.setBottom(card.bottom() + look.radius + 8);
     }
     // A soft shadow: a few widening rounded outlines with little opacity.
     painter.setPen(Qt::NoPen);
-    for (int i = 1; i <= 6; ++i) {
+    for (int i = 1; i <= kShadowRings; ++i) {
         QColor shadow = scheme.shadow;
         shadow.setAlphaF(0.035f);
         painter.setBrush(shadow);
-        painter.drawRoundedRect(card.adjusted(-i, -i + 3, i, i + 3), look.radius + i,
-                                look.radius + i);
+        painter.drawRoundedRect(card.adjusted(-i, -i + kShadowDrop, i, i + kShadowDrop),
+                                look.radius + i, look.radius + i);
+    }
+    painter.setClipping(false);
+    if (look.squareBottom) {
+        painter.setClipRect(bottomCut);
+    }
+    for (const QRect& part : inside) {
+        painter.fillRect(part, look.color);
+    }
+    if (!inside.isEmpty()) {
+        painter.setClipRegion(outside, Qt::IntersectClip);
     }
     painter.setBrush(look.color);
     if (look.border.isValid()) {

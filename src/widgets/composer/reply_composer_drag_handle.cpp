@@ -13,7 +13,7 @@ namespace {
 
 constexpr double kReplyHandleBarHeight = 4;
 // The speed of a release is read over this last stretch of the drag.
-constexpr quint64 kReplyHandleVelocityWindowMs = 100;
+constexpr qint64 kReplyHandleVelocityWindowMs = 100;
 
 } // namespace
 
@@ -21,6 +21,7 @@ using replySheetDrag::lerp;
 
 ReplyComposerDragHandle::ReplyComposerDragHandle(QWidget* parent)
     : QWidget(parent)
+    , m_speed(kReplyHandleVelocityWindowMs)
 {
     setObjectName(QStringLiteral("reply-composer-drag-handle-zone"));
     setCursor(Qt::SizeVerCursor);
@@ -66,7 +67,7 @@ void ReplyComposerDragHandle::mousePressEvent(QMouseEvent* event)
     event->accept();
     m_dragging = true;
     m_lastY = event->globalPosition().y();
-    m_samples = {{event->timestamp(), m_lastY}};
+    m_speed.start(qint64(event->timestamp()), m_lastY);
     Q_EMIT dragStarted();
 }
 
@@ -80,11 +81,7 @@ void ReplyComposerDragHandle::mouseMoveEvent(QMouseEvent* event)
     const double y = event->globalPosition().y();
     const double dy = y - m_lastY;
     m_lastY = y;
-    m_samples.append({event->timestamp(), y});
-    while (m_samples.size() > 2 &&
-           event->timestamp() - m_samples.first().timestamp > kReplyHandleVelocityWindowMs) {
-        m_samples.removeFirst();
-    }
+    m_speed.add(qint64(event->timestamp()), y);
     if (dy != 0) {
         Q_EMIT dragUpdated(dy);
     }
@@ -98,24 +95,7 @@ void ReplyComposerDragHandle::mouseReleaseEvent(QMouseEvent* event)
     }
     event->accept();
     m_dragging = false;
-    const double velocity = releaseVelocity(event->timestamp());
-    m_samples.clear();
+    const double velocity = m_speed.speed(qint64(event->timestamp()));
+    m_speed.clear();
     Q_EMIT dragEnded(velocity);
-}
-
-double ReplyComposerDragHandle::releaseVelocity(quint64 now) const
-{
-    if (m_samples.size() < 2) {
-        return 0;
-    }
-    const Sample& last = m_samples.last();
-    // A pause before the release leaves no speed.
-    if (now > last.timestamp && now - last.timestamp > kReplyHandleVelocityWindowMs) {
-        return 0;
-    }
-    const Sample& first = m_samples.first();
-    if (last.timestamp <= first.timestamp) {
-        return 0;
-    }
-    return (last.y - first.y) * 1000.0 / double(last.timestamp - first.timestamp);
 }

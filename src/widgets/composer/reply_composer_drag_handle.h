@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QList>
+#include "utils/drag_speed_tracker.h"
+
 #include <QPointF>
 #include <QWidget>
 
@@ -37,14 +38,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    struct Sample {
-        quint64 timestamp;
-        double y;
-    };
-    double releaseVelocity(quint64 now) const;
-
     double m_t = 0;
     bool m_dragging = false;
     double m_lastY = 0;
-    QList<Sample> m_samples;
+    // Over the events' own times.
+    DragSpeedTracker m_speed;
 };

@@ -13,6 +13,7 @@
 #include "support/scripted_video_picker.h"
 #include "support/task_runner.h"
 #include "support/ui/app_router_harness.h"
+#include "support/ui/composer_router_app.h"
 #include "support/ui/fake_video_backend.h"
 #include "support/ui/web_test_forum.h"
 #include "viewModels/composer/composer_document_controller.h"
@@ -80,31 +81,7 @@ struct OptionsAnswers {
 
 // The thread composer over the program's routes, signed in as user 1, with the fake forum's
 // composer routes and the thread pages of what it keeps.
-struct ComposerApp {
-    // The test forum is shared by the whole process: nothing an earlier test left answers or
-    // counts here.
-    struct FreshForum {
-        FreshForum()
-        {
-            webTestForum().clearRoutes();
-            webTestForum().clearRequests();
-        }
-    } fresh;
-    AppRouterHarness app{QSize(1000, 800), true};
-    CurrentUserIdentityResolver resolver;
-    std::shared_ptr<FakeComposerState> forum;
-
-    ComposerApp()
-    {
-        forum = registerFakeComposerRoutes(app.forum, app.endpoints.forumDomain);
-        serveComposedThreads(app.forum, app.endpoints.forumDomain, forum, nullptr,
-                             FakeThreadAuthor{u"1"_s, u"100001"_s, u"作者"_s, QString()});
-        app.signIn();
-        app.identity.update(app.session.get(), nullptr, &resolver);
-        app.preferences.setValue(QuillComposerToolbar::kWarningDismissedKey, true);
-        app.context.provideValue<PreferencesStore>(&app.preferences, u"PreferencesStore"_s);
-    }
-
+struct ComposerApp : ComposerRouterApp {
     CreateThreadPage* open(const QString& location)
     {
         app.router->open(location);

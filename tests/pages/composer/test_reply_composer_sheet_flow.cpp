@@ -6,6 +6,7 @@
 #include "support/scripted_file_picker.h"
 #include "support/task_runner.h"
 #include "support/ui/app_router_harness.h"
+#include "support/ui/composer_router_app.h"
 #include "viewModels/composer/reply_compose_view_model.h"
 #include "viewModels/composer/rich_text_composer_controller.h"
 #include "viewModels/settings/app_settings_view_model.h"
@@ -30,8 +31,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 void commitText(QWidget* target, const QString& text)
 {
     QInputMethodEvent event;
@@ -41,51 +40,11 @@ void commitText(QWidget* target, const QString& text)
 
 // The thread page over the program's routes, signed in, with the fake forum's composer routes
 // and the pages of the threads and replies it keeps.
-struct ReplySheetApp {
-    struct FreshForum {
-        FreshForum()
-        {
-            webTestForum().clearRoutes();
-            webTestForum().clearRequests();
-        }
-    } fresh;
-    AppRouterHarness app{QSize(1000, 800), true};
-    CurrentUserIdentityResolver resolver;
-    std::shared_ptr<FakeComposerState> forum;
+struct ReplySheetApp : ComposerRouterApp {
     // The harness's settings.
     AppSettingsViewModel& settings = *app.settings.settings;
 
-    ReplySheetApp()
-    {
-        forum = registerFakeComposerRoutes(app.forum, app.endpoints.forumDomain);
-        serveComposedThreads(app.forum, app.endpoints.forumDomain, forum, nullptr,
-                             FakeThreadAuthor{u"1"_s, u"100001"_s, u"作者"_s, QString()});
-        app.signIn();
-        app.identity.update(app.session.get(), nullptr, &resolver);
-        app.preferences.setValue(QuillComposerToolbar::kWarningDismissedKey, true);
-        app.context.provideValue<PreferencesStore>(&app.preferences, u"PreferencesStore"_s);
-    }
     ~ReplySheetApp() { app.closePages(); }
-
-    // A thread of user 1 with one reply on its first page.
-    QString keepThreadWithAReply()
-    {
-        FakeComposerState::Thread thread;
-        thread.title = u"讨论串"_s;
-        thread.content = u"<p>主楼</p>"_s;
-        thread.format = Json{{"htmlV3", "<p>主楼</p>"},
-                             {"jsonV3", {{"type", "doc"}, {"content", Json::array()}}},
-                             {"imgList", Json::array()},
-                             {"videoInfo", {{"extra", 1}}}};
-        thread.visibleRange = u"ALL_SEE"_s;
-        const QString tid = forum->addThread(thread);
-        FakeComposerState::Reply reply;
-        reply.pid = QString::number(forum->nextPid++);
-        reply.tid = tid;
-        reply.content = u"<p>第一条回复</p>"_s;
-        forum->replies.append(reply);
-        return tid;
-    }
 
     ThreadPage* openThread(const QString& tid)
     {

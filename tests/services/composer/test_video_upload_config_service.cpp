@@ -131,6 +131,24 @@ private Q_SLOTS:
         QCOMPARE(requestedPaths().isEmpty(), !reads);
     }
 
+    // Every caller gets the whole cached configuration, fresh or stale, and the cache keeps it.
+    void theCacheServesEveryCaller()
+    {
+        const VideoUploadConfig cached = readOnce();
+        const auto configs = service();
+        for (int call = 0; call < 3; ++call) {
+            QCOMPARE(runTask(configs->getConfig()), cached);
+        }
+        QCOMPARE(configs->cachedConfig(), std::optional(cached));
+
+        m_clock.advanceMs(100 * kHourMs);
+        m_state->failNext(FakeVideoUploadState::newPostPage, FakeHttpResponse::text("down", 500));
+        QCOMPARE(runTask(configs->getConfig()), cached);
+        m_state->failNext(FakeVideoUploadState::newPostPage, FakeHttpResponse::text("down", 500));
+        QCOMPARE(runTask(configs->getConfig()), cached);
+        QCOMPARE(configs->cachedConfig(), std::optional(cached));
+    }
+
     void fallsBackToTheStaleConfigurationOnlyWhenThereIsOne()
     {
         VideoUploadConfig cached = readOnce();

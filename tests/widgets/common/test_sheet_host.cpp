@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -313,6 +314,52 @@ private Q_SLOTS:
         QCOMPARE(card.height(), cardHeight);
         QCOMPARE(card.width(), 560);
         QCOMPARE(card.bottom() + 1, windowHeight - 16);
+    }
+
+    // The card over the barrier with its shadow beside it; once the card shrinks, the window
+    // shows the barrier again where the card was.
+    void paintsTheCardOverTheBarrierAndRepaintsWhereItWas()
+    {
+        QWidget window;
+        window.setAutoFillBackground(true);
+        window.setPalette(QPalette(Qt::white));
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* sheet = new SheetHost(&window, QStringLiteral("painted"));
+        sheet->addContent(new QLabel(QStringLiteral("内容")), 1);
+        SheetHost::Frame frame;
+        frame.maxWidth = 600;
+        frame.heightFactor = 0.8;
+        sheet->setFrame(frame);
+        sheet->open();
+        QTRY_VERIFY(sheet->isVisible());
+        const auto shot = [&window] {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            return window.screen()->grabWindow(window.winId()).toImage();
+        };
+        const QRect before = cardRect(sheet);
+        const QImage first = shot();
+        const QRgb barrier = first.pixel(4, 4);
+        const QRgb card = first.pixel(before.center());
+        QVERIFY(barrier != QColor(Qt::white).rgb());
+        QVERIFY(card != barrier);
+        const QPoint abovePlace(before.center().x(), before.top() + 40);
+        QCOMPARE(first.pixel(abovePlace), card);
+        // The shadow darkens the barrier just above the card; the rounded corner leaves it out.
+        QVERIFY(qGray(first.pixel(before.center().x(), before.top() - 2)) < qGray(barrier));
+        QVERIFY(first.pixel(before.topLeft()) != card);
+
+        frame.heightFactor = 0.4;
+        sheet->setFrame(frame);
+        const QRect after = cardRect(sheet);
+        QVERIFY(after.top() > abovePlace.y() + 20);
+        const QImage second = shot();
+        QCOMPARE(second.pixel(abovePlace), barrier);
+        QCOMPARE(second.pixel(after.center()), card);
+        QCOMPARE(second.pixel(after.left() + 2, after.center().y()), card);
+        sheet->reject();
     }
 
     void coloursComeFromTheTheme_data()

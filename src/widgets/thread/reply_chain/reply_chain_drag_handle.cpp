@@ -18,6 +18,7 @@ constexpr qint64 kVelocityWindowMs = 80;
 
 ReplyChainDragHandle::ReplyChainDragHandle(QWidget* parent)
     : QWidget(parent)
+    , m_speed(kVelocityWindowMs)
 {
     setObjectName(QStringLiteral("thread-reply-sheet-drag-handle"));
     setCursor(Qt::SizeVerCursor);
@@ -52,8 +53,7 @@ void ReplyChainDragHandle::mousePressEvent(QMouseEvent* event)
     event->accept();
     m_dragging = true;
     m_lastY = event->globalPosition().y();
-    m_samples.clear();
-    m_samples.push_back({m_clock.elapsed(), m_lastY});
+    m_speed.start(m_clock.elapsed(), m_lastY);
     Q_EMIT dragStarted();
 }
 
@@ -67,11 +67,7 @@ void ReplyChainDragHandle::mouseMoveEvent(QMouseEvent* event)
     const double y = event->globalPosition().y();
     const double delta = y - m_lastY;
     m_lastY = y;
-    const qint64 now = m_clock.elapsed();
-    m_samples.push_back({now, y});
-    while (m_samples.size() > 2 && now - m_samples.front().ms > kVelocityWindowMs) {
-        m_samples.pop_front();
-    }
+    m_speed.add(m_clock.elapsed(), y);
     if (delta != 0) {
         Q_EMIT dragMoved(delta);
     }
@@ -89,10 +85,10 @@ void ReplyChainDragHandle::mouseReleaseEvent(QMouseEvent* event)
     if (y != m_lastY) {
         const double delta = y - m_lastY;
         m_lastY = y;
-        m_samples.push_back({m_clock.elapsed(), y});
+        m_speed.add(m_clock.elapsed(), y);
         Q_EMIT dragMoved(delta);
     }
-    Q_EMIT dragEnded(velocity());
+    Q_EMIT dragEnded(m_speed.speed(m_clock.elapsed()));
 }
 
 void ReplyChainDragHandle::hideEvent(QHideEvent* event)
@@ -102,19 +98,4 @@ void ReplyChainDragHandle::hideEvent(QHideEvent* event)
         Q_EMIT dragCancelled();
     }
     QWidget::hideEvent(event);
-}
-
-double ReplyChainDragHandle::velocity() const
-{
-    if (m_samples.size() < 2) {
-        return 0;
-    }
-    const Sample& first = m_samples.front();
-    const Sample& last = m_samples.back();
-    const qint64 span = last.ms - first.ms;
-    if (span <= 0 || m_clock.elapsed() - last.ms > kVelocityWindowMs) {
-        // Held still before letting go.
-        return 0;
-    }
-    return (last.y - first.y) * 1000.0 / double(span);
 }

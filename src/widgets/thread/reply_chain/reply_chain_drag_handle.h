@@ -1,9 +1,9 @@
 #pragma once
 
+#include "utils/drag_speed_tracker.h"
+
 #include <QElapsedTimer>
 #include <QWidget>
-
-#include <deque>
 
 // The strip at the top of the reply chain panel that resizes it: a short bar in the middle, the
 // vertical-resize cursor, vertical mouse drags only. Reports the drag's steps and, on release,
@@ -32,15 +32,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    struct Sample {
-        qint64 ms;
-        double y;
-    };
-
-    double velocity() const;
-
     bool m_dragging = false;
     double m_lastY = 0;
     QElapsedTimer m_clock;
-    std::deque<Sample> m_samples;
+    DragSpeedTracker m_speed;
 };

@@ -1,0 +1,45 @@
+#include "support/ui/composer_router_app.h"
+
+#include "support/fake_composed_threads.h"
+#include "support/ui/web_test_forum.h"
+#include "widgets/composer/quill_composer_toolbar.h"
+
+ComposerRouterApp::FreshForum::FreshForum()
+{
+    webTestForum().clearRoutes();
+    webTestForum().clearRequests();
+}
+
+ComposerRouterApp::ComposerRouterApp(QSize size)
+    : app(size, true)
+{
+    forum = registerFakeComposerRoutes(app.forum, app.endpoints.forumDomain);
+    serveComposedThreads(app.forum, app.endpoints.forumDomain, forum, nullptr,
+                         FakeThreadAuthor{QStringLiteral("1"), QStringLiteral("100001"),
+                                          QStringLiteral("作者"), QString()});
+    app.signIn();
+    app.identity.update(app.session.get(), nullptr, &resolver);
+    app.preferences.setValue(QuillComposerToolbar::kWarningDismissedKey, true);
+    app.context.provideValue<PreferencesStore>(&app.preferences,
+                                               QStringLiteral("PreferencesStore"));
+}
+
+QString ComposerRouterApp::keepThreadWithAReply(const QString& replyHtml)
+{
+    using Json = nlohmann::ordered_json;
+    FakeComposerState::Thread thread;
+    thread.title = QStringLiteral("讨论串");
+    thread.content = QStringLiteral("<p>主楼</p>");
+    thread.format = Json{{"htmlV3", "<p>主楼</p>"},
+                         {"jsonV3", {{"type", "doc"}, {"content", Json::array()}}},
+                         {"imgList", Json::array()},
+                         {"videoInfo", {{"extra", 1}}}};
+    thread.visibleRange = QStringLiteral("ALL_SEE");
+    const QString tid = forum->addThread(thread);
+    FakeComposerState::Reply reply;
+    reply.pid = QString::number(forum->nextPid++);
+    reply.tid = tid;
+    reply.content = replyHtml;
+    forum->replies.append(reply);
+    return tid;
+}
