@@ -7,6 +7,7 @@
 #include "theme/theme_style_sheets.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPointer>
 
 namespace {
@@ -26,6 +27,28 @@ bool styleInstalled()
     return installed && (current == installed || current == installed->parent());
 }
 
+bool sameTextSizes(const TextTheme& a, const TextTheme& b)
+{
+    for (int role = 0; role < kTextRoleCount; ++role) {
+        if (a.style(TextRole(role)).fontSize != b.style(TextRole(role)).fontSize) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Widgets style their texts from the theme when it changes (followTheme and changeEvent), told
+// by the palette and style changes a new theme brings. New sizes alone bring neither, so every
+// widget is told directly.
+void announceNewTextSizes()
+{
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget* widget : widgets) {
+        QEvent change(QEvent::ThemeChange);
+        QCoreApplication::sendEvent(widget, &change);
+    }
+}
+
 } // namespace
 
 void applyAppTheme(QApplication& app, std::shared_ptr<const AppTheme> theme)
@@ -38,11 +61,22 @@ void applyAppTheme(QApplication& app, std::shared_ptr<const AppTheme> theme)
         installedStyle() = new PelorandStyle;
         QApplication::setStyle(installedStyle());
     }
+    const std::shared_ptr<const AppTheme> previous = PelorandThemeContext::theme(nullptr);
+    const QPalette palette = buildAppPalette(*theme);
+    // A new font scale keeps every colour: the palettes stay as they are.
+    const bool coloursChanged =
+        previous->brightness != theme->brightness || buildAppPalette(*previous) != palette;
+    const bool textSizesChanged = !sameTextSizes(previous->textTheme, theme->textTheme);
     PelorandThemeContext::setApplicationTheme(theme);
-    QApplication::setPalette(buildAppPalette(*theme));
+    if (coloursChanged || QApplication::palette() != palette) {
+        QApplication::setPalette(palette);
+    }
     const QFont font = theme->textTheme.font(TextRole::bodyMedium);
     if (QApplication::font() != font) {
         QApplication::setFont(font);
     }
-    ThemeStyleSheets::of(app).apply(buildAppStyleSheet(*theme));
+    ThemeStyleSheets::of(app).apply(buildAppStyleSheet(*theme), coloursChanged);
+    if (textSizesChanged) {
+        announceNewTextSizes();
+    }
 }

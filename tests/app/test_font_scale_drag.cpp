@@ -13,6 +13,7 @@
 #include "support/fake_forum_fixture.h"
 #include "support/task_runner.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QSlider>
@@ -112,6 +113,21 @@ private Q_SLOTS:
         QTRY_COMPARE(runs.size(), 2);
         QCOMPARE(appliedContentScale(), 1.2);
         QTRY_COMPARE(storedContentScale(), 1.2);
+    }
+
+    void theReleasedScaleReachesTheTextsStyledFromTheTheme()
+    {
+        QSlider* slider = openContentScaleSlider();
+        QVERIFY(slider);
+        auto* note = m_app->window->findChild<QLabel*>(QStringLiteral("settings-images-note"));
+        QVERIFY(note);
+        dragThrough(slider, 1.05, 1.3);
+        slider->setSliderDown(false);
+        QTRY_COMPARE(appliedContentScale(), 1.3);
+        const QFont expected =
+            PelorandThemeContext::theme(m_app->window.get())->textTheme.font(TextRole::bodySmall);
+        QTRY_COMPARE(note->font().pointSizeF(), expected.pointSizeF());
+        QCOMPARE(note->font(), expected);
     }
 
     void closingThePageMidDragLosesNothing()
