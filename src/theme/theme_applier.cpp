@@ -39,12 +39,13 @@ bool sameTextSizes(const TextTheme& a, const TextTheme& b)
 
 // Widgets style their texts from the theme when it changes (followTheme and changeEvent), told
 // by the palette and style changes a new theme brings. New sizes alone bring neither, so every
-// widget is told directly.
+// widget is told of a style change directly: it lays itself out again, without the repolish
+// that a platform theme change would cost each widget.
 void announceNewTextSizes()
 {
     const QWidgetList widgets = QApplication::allWidgets();
     for (QWidget* widget : widgets) {
-        QEvent change(QEvent::ThemeChange);
+        QEvent change(QEvent::StyleChange);
         QCoreApplication::sendEvent(widget, &change);
     }
 }
