@@ -51,8 +51,8 @@ QCoro::Task<std::unique_ptr<LaunchedApp>> launchApp(LaunchOptions options)
     app->secureStore = options.secureStore ? options.secureStore : SecureStore::createDefault();
     app->session = co_await AppSession::bootstrap(options.endpoints, app->secureStore);
 
+    // Read while the settings are loaded, under their limit.
     app->replyLocateCache = std::make_unique<ReplyPageLocatorCacheService>(*preferences);
-    co_await app->replyLocateCache->ensureInitialized();
 
     app->settings = co_await AppSettingsViewModel::create(
         *app->replyLocateCache, app->session->httpClient->apiConfig(), *preferences);

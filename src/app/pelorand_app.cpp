@@ -10,6 +10,7 @@
 #include "theme/system_color_scheme.h"
 #include "theme/theme_applier.h"
 #include "utils/detach.h"
+#include "utils/frame_coalescer.h"
 #include "viewModels/settings/app_settings_view_model.h"
 #include "widgets/common/dialog_finish_waiter.h"
 #include "widgets/common/snack_bar_host.h"
@@ -62,8 +63,9 @@ PelorandApp::PelorandApp(AppSession& session, AppServices& services, AppSettings
     resize(1200, 800);
     populateAppContext(m_context, session, services, settings, preferences);
     applyThemes();
-    connect(&m_settings, &ChangeNotifier::changed, this, &PelorandApp::applyThemes);
-    connect(&m_systemColorScheme, &SystemColorScheme::changed, this, &PelorandApp::applyThemes);
+    m_restyle = new FrameCoalescer([this] { applyThemes(); }, this);
+    connect(&m_settings, &ChangeNotifier::changed, this, &PelorandApp::scheduleThemes);
+    connect(&m_systemColorScheme, &SystemColorScheme::changed, this, &PelorandApp::scheduleThemes);
     m_router = appRouter::buildAppRouter(NavigatorKey{QStringLiteral("rootNavigator")});
     PageStack* root = m_router->createRootView(m_context);
     auto* snackBars = new SnackBarHost(root);
@@ -85,10 +87,25 @@ PelorandApp::~PelorandApp()
     delete takeCentralWidget();
 }
 
+void PelorandApp::scheduleThemes()
+{
+    // Most settings do not touch the theme: no restyle to wait for.
+    if (m_applied && m_applied->brightness == currentBrightness() &&
+        m_applied->input == themeInput(m_settings.settings())) {
+        return;
+    }
+    m_restyle->request();
+}
+
+Brightness PelorandApp::currentBrightness() const
+{
+    return brightnessFor(m_settings.settings().themeMode(), m_systemColorScheme);
+}
+
 void PelorandApp::applyThemes()
 {
     const AppSettings& settings = m_settings.settings();
-    const Brightness brightness = brightnessFor(settings.themeMode(), m_systemColorScheme);
+    const Brightness brightness = currentBrightness();
     const AppThemeInput input = themeInput(settings);
     // Most settings do not touch the theme; restyling every widget for them would stall.
     if (m_applied && m_applied->brightness == brightness && m_applied->input == input) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 class AppSettingsViewModel;
+class FrameCoalescer;
 struct AppServices;
 struct AppSession;
 
@@ -20,7 +21,8 @@ class SystemColorScheme;
 
 // The root window: it publishes the app context, follows the settings and, in the theme mode
 // "system", the desktop's light or dark preference with its themes and, after the first frame,
-// asks the one-time install report question.
+// asks the one-time install report question. Theme changes restyle the program at most once a
+// frame, with the newest settings: a slider dragged through its range never queues restyles.
 class PelorandApp final : public QMainWindow {
     Q_OBJECT
 
@@ -44,6 +46,8 @@ protected:
 
 private:
     void applyThemes();
+    void scheduleThemes();
+    Brightness currentBrightness() const;
     QCoro::Task<std::optional<bool>> requestConsent();
 
     AppSettingsViewModel& m_settings;
@@ -53,6 +57,7 @@ private:
     FirstLaunchStatisticsReportService::ConsentCallback m_consentOverride;
     bool m_consentScheduled = false;
     SystemColorScheme& m_systemColorScheme;
+    FrameCoalescer* m_restyle = nullptr;
     // What the applied theme was built from.
     struct AppliedTheme {
         AppThemeInput input;

@@ -8,6 +8,7 @@
 #include "theme/theme_style_sheets.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPointer>
 
 namespace {
@@ -27,6 +28,29 @@ bool styleInstalled()
     return installed && (current == installed || current == installed->parent());
 }
 
+bool sameTextSizes(const TextTheme& a, const TextTheme& b)
+{
+    for (int role = 0; role < kTextRoleCount; ++role) {
+        if (a.style(TextRole(role)).fontSize != b.style(TextRole(role)).fontSize) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Widgets style their texts from the theme when it changes (followTheme and changeEvent), told
+// by the palette and style changes a new theme brings. New sizes alone bring neither, so every
+// widget is told of a style change directly: it lays itself out again, without the repolish
+// that a platform theme change would cost each widget.
+void announceNewTextSizes()
+{
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget* widget : widgets) {
+        QEvent change(QEvent::StyleChange);
+        QCoreApplication::sendEvent(widget, &change);
+    }
+}
+
 } // namespace
 
 void applyAppTheme(QApplication& app, std::shared_ptr<const AppTheme> theme)
@@ -40,11 +64,22 @@ void applyAppTheme(QApplication& app, std::shared_ptr<const AppTheme> theme)
         QApplication::setStyle(installedStyle());
         focusRing::watchPointerPresses(app);
     }
+    const std::shared_ptr<const AppTheme> previous = PelorandThemeContext::theme(nullptr);
+    const QPalette palette = buildAppPalette(*theme);
+    // A new font scale keeps every colour: the palettes stay as they are.
+    const bool coloursChanged =
+        previous->brightness != theme->brightness || buildAppPalette(*previous) != palette;
+    const bool textSizesChanged = !sameTextSizes(previous->textTheme, theme->textTheme);
     PelorandThemeContext::setApplicationTheme(theme);
-    QApplication::setPalette(buildAppPalette(*theme));
+    if (coloursChanged || QApplication::palette() != palette) {
+        QApplication::setPalette(palette);
+    }
     const QFont font = theme->textTheme.font(TextRole::bodyMedium);
     if (QApplication::font() != font) {
         QApplication::setFont(font);
     }
-    ThemeStyleSheets::of(app).apply(buildAppStyleSheet(*theme));
+    ThemeStyleSheets::of(app).apply(buildAppStyleSheet(*theme), coloursChanged);
+    if (textSizesChanged) {
+        announceNewTextSizes();
+    }
 }

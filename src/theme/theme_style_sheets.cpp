@@ -104,7 +104,7 @@ std::vector<ThemeStyleSheets::Rule> ThemeStyleSheets::split(const QString& sheet
     return rules;
 }
 
-void ThemeStyleSheets::apply(const QString& sheet)
+void ThemeStyleSheets::apply(const QString& sheet, bool coloursChanged)
 {
     auto* app = qobject_cast<QApplication*>(parent());
     if (!app || sheet == m_sheet) {
@@ -128,7 +128,7 @@ void ThemeStyleSheets::apply(const QString& sheet)
     m_selections.clear();
     m_own = true;
     const QWidgetList widgets = QApplication::allWidgets();
-    for (QWidget* widget : widgets) {
+    for (QWidget* widget : coloursChanged ? widgets : QWidgetList()) {
         // The style sheet keeps each widget's palette as it was when the widget was polished;
         // without restyling it, the widget takes the new palette only when told. A palette
         // nobody gave the widget follows the application's again; one that someone gave it

@@ -29,7 +29,9 @@ public:
     // For the style, as it polishes a widget; nothing before the application has one.
     static void notePolished(QWidget* widget);
 
-    void apply(const QString& sheet);
+    // coloursChanged false: the sheet's colours are those of the current one (only its font
+    // sizes differ), so the palettes the sheet fixed on widgets stay right.
+    void apply(const QString& sheet, bool coloursChanged = true);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,6 +3,9 @@
 #include "models/model_parsing.h"
 #include "userdata/preferences_store.h"
 
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <stdexcept>
 
 ReplyPageLocatorCacheStore::ReplyPageLocatorCacheStore(PreferencesStore& preferences)
@@ -20,10 +23,15 @@ QList<ReplyPageLocatorCacheEntry> ReplyPageLocatorCacheStore::load() const
 
 QCoro::Task<> ReplyPageLocatorCacheStore::save(QList<ReplyPageLocatorCacheEntry> entries)
 {
-    if (!m_preferences.setString(preferenceKey, QString::fromUtf8(encode(entries)))) {
+    // A full cache takes milliseconds to write out: that is done on a worker thread, and only
+    // the finished text is handed to the preferences store here. The store outlives the saves.
+    PreferencesStore& preferences = m_preferences;
+    QFuture<QString> encoding = QtConcurrent::run(
+        [entries = std::move(entries)] { return QString::fromUtf8(encode(entries)); });
+    const QString text = co_await std::move(encoding);
+    if (!preferences.setString(preferenceKey, text)) {
         throw std::runtime_error("could not write the reply locate cache");
     }
-    co_return;
 }
 
 void ReplyPageLocatorCacheStore::clear()

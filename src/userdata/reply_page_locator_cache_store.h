@@ -19,8 +19,8 @@ public:
 
     // The valid stored entries in stored order; a missing or unreadable value gives none.
     QList<ReplyPageLocatorCacheEntry> load() const;
-    // Throws std::runtime_error when the preferences store refuses the write. Virtual so that
-    // tests can hold a save in flight.
+    // Encodes on a worker thread, then writes; throws std::runtime_error when the preferences
+    // store refuses the write. Virtual so that tests can hold a save in flight.
     virtual QCoro::Task<> save(QList<ReplyPageLocatorCacheEntry> entries);
     // Throws std::runtime_error when the key cannot be removed.
     void clear();

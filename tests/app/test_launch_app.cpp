@@ -10,11 +10,13 @@
 #include "platform/in_memory_secure_store.h"
 #include "services/media/image_loader.h"
 #include "services/statistics/first_launch_statistics_report_service.h"
+#include "services/thread/reply_page_locator_cache_service.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_image_routes.h"
 #include "support/task_runner.h"
 #include "userdata/app_settings_store.h"
 #include "userdata/in_memory_preferences_store.h"
+#include "userdata/reply_page_locator_cache_store.h"
 #include "utils/app_context.h"
 #include "viewModels/list/thread_list_view_model.h"
 #include "viewModels/settings/app_settings_view_model.h"
@@ -207,6 +209,26 @@ private Q_SLOTS:
 
         runTask(app->settings->updateApiVersionOverride(QStringLiteral("  ")));
         QCOMPARE(api.apiVersion(), QStringLiteral("8.0.68"));
+    }
+
+    void storedLocateCacheLimitKeepsEveryStoredAnswer()
+    {
+        int asked = 0;
+        LaunchOptions o = options(false, &asked);
+        o.preferences->setInt(AppSettingsStore::replyLocateCacheMaxEntriesKey, 4096);
+        QList<ReplyPageLocatorCacheEntry> stored;
+        for (int i = 0; i < 2000; ++i) {
+            ReplyPageLocatorCacheEntry entry;
+            entry.tid = QStringLiteral("7");
+            entry.targetPid = QString::number(i + 1);
+            entry.resolvedPage = 1;
+            entry.resolutionType = QStringLiteral("exact");
+            stored.append(entry);
+        }
+        runTask(ReplyPageLocatorCacheStore(*o.preferences).save(stored));
+        auto app = launch(std::move(o));
+        QCOMPARE(app->replyLocateCache->maxEntries(), 4096);
+        QCOMPARE(app->replyLocateCache->size(), 2000);
     }
 
     void failingStepIsReported()

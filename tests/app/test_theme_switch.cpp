@@ -3,6 +3,7 @@
 #include "theme/pelorand_theme_context.h"
 #include "theme/system_color_scheme.h"
 #include "userdata/in_memory_preferences_store.h"
+#include "utils/frame_coalescer.h"
 #include "viewModels/settings/app_settings_view_model.h"
 #include "widgets/common/theme_fade_overlay.h"
 
@@ -31,12 +32,14 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(app->window.get()));
         const QColor lightSurface = PelorandThemeContext::colorScheme(app->window.get()).surface;
 
+        const QColor greenPrimary = PelorandThemeContext::colorScheme(app->window.get()).primary;
         runTask(app->settings->updateSeedColor(0xFF006874u));
+        QTRY_VERIFY(PelorandThemeContext::colorScheme(app->window.get()).primary != greenPrimary);
         QVERIFY(!app->window->findChild<ThemeFadeOverlay*>());
 
         runTask(app->settings->updateThemePreference(AppThemePreference::dark));
-        QPointer<ThemeFadeOverlay> fade = app->window->findChild<ThemeFadeOverlay*>();
-        QVERIFY(fade);
+        QPointer<ThemeFadeOverlay> fade;
+        QTRY_VERIFY((fade = app->window->findChild<ThemeFadeOverlay*>()));
         QVERIFY(fade->isVisible());
         QCOMPARE(fade->geometry(), app->window->rect());
         QVERIFY(PelorandThemeContext::colorScheme(app->window.get()).surface.lightness() <
@@ -68,13 +71,15 @@ private Q_SLOTS:
         QCOMPARE(theme().get(), before.get());
 
         desktop->setBrightness(Brightness::light);
-        QCOMPARE(theme()->brightness, Brightness::light);
+        QTRY_COMPARE(theme()->brightness, Brightness::light);
 
         // A chosen mode no longer follows the desktop.
         runTask(app->settings->updateThemePreference(AppThemePreference::dark));
+        QTRY_COMPARE(theme()->brightness, Brightness::dark);
         const std::shared_ptr<const AppTheme> chosen = theme();
         desktop->setBrightness(Brightness::dark);
         desktop->setBrightness(Brightness::light);
+        QVERIFY(!app->window->findChild<FrameCoalescer*>()->isPending());
         QCOMPARE(theme().get(), chosen.get());
         QCOMPARE(theme()->brightness, Brightness::dark);
     }

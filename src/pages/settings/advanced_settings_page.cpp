@@ -106,9 +106,12 @@ AdvancedSettingsViewModel::Confirmation confirmIn(QWidget* page, const QString& 
         if (!guard) {
             co_return false;
         }
-        co_return co_await ConfirmDialog::ask(
-            guard, {question.title, question.message, question.cancelLabel, question.confirmLabel},
-            name);
+        // The texts and the task are locals: the compiler mishandles temporaries inside a
+        // co_await expression when the caller's later work suspends, freeing the texts early.
+        ConfirmDialog::Texts texts{question.title, question.message, question.cancelLabel,
+                                   question.confirmLabel};
+        QCoro::Task<bool> asking = ConfirmDialog::ask(guard, std::move(texts), name);
+        co_return co_await std::move(asking);
     };
 }
 

@@ -186,8 +186,10 @@ QWidget* SettingsPage::buildImages()
     using namespace settingsSliders;
     QVBoxLayout* column = nullptr;
     NotchedSection* panel = section(QStringLiteral("images"), QStringLiteral("图片"), column);
-    column->addWidget(sectionText(QStringLiteral("控制浏览态和编辑器中的大图初始缩小策略。"),
-                                  TextRole::bodySmall, true));
+    QLabel* note = sectionText(QStringLiteral("控制浏览态和编辑器中的大图初始缩小策略。"),
+                               TextRole::bodySmall, true);
+    note->setObjectName(QStringLiteral("settings-images-note"));
+    column->addWidget(note);
     auto* trigger = new ImageWidthFactorSlider(
         appIcons::arrowExpand, QStringLiteral("大图触发倍率"),
         QStringLiteral("当图片渲染后的最长边超过当前卡片宽度的此倍率时，会先按比例缩小显示。"),

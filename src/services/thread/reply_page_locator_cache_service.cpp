@@ -67,9 +67,14 @@ QCoro::Task<> ReplyPageLocatorCacheService::load()
 
 QCoro::Task<> ReplyPageLocatorCacheService::configureMaxEntries(int maxEntries)
 {
-    co_await ensureInitialized();
     // A limit of 0 would leave no room for a new entry.
     const int limit = std::max(1, maxEntries);
+    // A limit given before the stored entries are read is the one they are cut to; the default
+    // would drop those beyond it for good.
+    if (!m_initialization.isValid()) {
+        m_maxEntries = limit;
+    }
+    co_await ensureInitialized();
     if (limit == m_maxEntries) {
         co_return;
     }

@@ -3,7 +3,6 @@
 #include "network/api_config.h"
 #include "services/thread/reply_page_locator_cache_service.h"
 #include "userdata/app_settings_store.h"
-#include "utils/detach.h"
 
 #include <QPointer>
 
@@ -26,8 +25,8 @@ AppSettingsViewModel::AppSettingsViewModel(ReplyPageLocatorCacheService& replyLo
     , m_apiConfig(apiConfig)
     , m_store(std::make_unique<AppSettingsStore>(preferences))
 {
-    detach(m_replyLocateCache.configureMaxEntries(m_settings.replyLocateCacheMaxEntries()), this,
-           QStringLiteral("size the reply locate cache"));
+    // The cache is sized from the stored settings once they are loaded: sizing it to the default
+    // first would drop the stored entries beyond it.
     m_apiConfig.setApiVersionOverride(std::nullopt);
 }
 

@@ -26,7 +26,8 @@ public:
     create(ReplyPageLocatorCacheService& replyLocateCache, ApiConfig& apiConfig,
            PreferencesStore& preferences);
 
-    // Starts with the defaults, a cache limit of 1024 and no API version override.
+    // Starts with the defaults and no API version override; the locate cache keeps its own limit
+    // (1024) until initialize() applies the stored one.
     AppSettingsViewModel(ReplyPageLocatorCacheService& replyLocateCache, ApiConfig& apiConfig,
                          PreferencesStore& preferences, QObject* parent = nullptr);
     ~AppSettingsViewModel() override;

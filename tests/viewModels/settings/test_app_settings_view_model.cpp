@@ -118,6 +118,27 @@ private Q_SLOTS:
         QCOMPARE(m_cache->size(), 64);
     }
 
+    void aStoredLimitAboveTheDefaultKeepsEveryStoredAnswer()
+    {
+        m_preferences.setInt(Keys::replyLocateCacheMaxEntriesKey, 4096);
+        QList<ReplyPageLocatorCacheEntry> stored;
+        for (int i = 0; i < 3000; ++i) {
+            ReplyPageLocatorCacheEntry entry;
+            entry.tid = QStringLiteral("7");
+            entry.targetPid = QString::number(i + 1);
+            entry.resolvedPage = 1;
+            entry.resolutionType = QStringLiteral("exact");
+            entry.updatedAtEpochMs = i;
+            stored.append(entry);
+        }
+        runTask(ReplyPageLocatorCacheStore(m_preferences).save(stored));
+
+        const auto viewModel = createViewModel();
+        QCOMPARE(m_cache->maxEntries(), 4096);
+        QCOMPARE(m_cache->size(), 3000);
+        QCOMPARE(m_cache->entries().constFirst().targetPid, QStringLiteral("1"));
+    }
+
     void eachUpdateIsAppliedAnnouncedAndSaved_data()
     {
         QTest::addColumn<Update>("update");
