@@ -314,7 +314,7 @@ void BM_ReadRepliesPage(benchmark::State& state)
     const QByteArray body = QByteArray::fromStdString(answer.dump());
     for (auto _ : state) {
         const UserHomeRepliesPage page = UserHomeService::parseRepliesPage(body);
-        if (page.replies.size() != UserHomeService::repliesPageSize) {
+        if (page.rawCount != UserHomeService::repliesPageSize) {
             state.SkipWithError("the page did not read whole");
         }
         benchmark::DoNotOptimize(page);
