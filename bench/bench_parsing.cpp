@@ -10,8 +10,11 @@
 #include "services/private_message/private_message_detail_service.h"
 #include "services/private_message/private_message_send_service.h"
 #include "services/private_message/private_message_service_helper.h"
+#include "services/user_home/user_home_service.h"
 #include "support/fake_message_routes.h"
+#include "support/fake_user_home_routes.h"
 #include "utils/json.h"
+#include "utils/php_serialized_decoder.h"
 #include "viewModels/message/private_message_detail_view_model.h"
 
 #include <benchmark/benchmark.h>
@@ -250,6 +253,142 @@ void BM_SendText(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SendText)->Unit(benchmark::kMicrosecond);
+
+// A user with the demo's lists: 70 threads, 45 replies (held, quoted, with pictures and a video,
+// attributes of every form) and 40 recommends.
+FakeUserHomeAccount benchUserHomeAccount()
+{
+    FakeUserHomeAccount account;
+    account.euid = QStringLiteral("1234567890123");
+    account.puid = 24681357;
+    account.nickname = QStringLiteral("夜行者");
+    account.avatar = QStringLiteral("https://i.vizuimg.com/avatar/1.png");
+    account.followStatus = 2;
+    FakeUserHomeState::fillDemoLists(account, 1, QStringLiteral("pic.vizu.com"));
+    return account;
+}
+
+// A user page of about 200 KB as the user-space site serves it: head scripts and comments, a
+// long body of markup, then the data script.
+QByteArray userPage200Kb()
+{
+    const QByteArray page = FakeUserHomeState::userPage(benchUserHomeAccount());
+    QByteArray filler;
+    for (int i = 0; filler.size() + page.size() < 200 * 1024; ++i) {
+        if (i % 40 == 0) {
+            filler +=
+                "<script>window.__track && window.__track.push({id: " + QByteArray::number(i) +
+                ", path: '/space/tabs'});</script>\n<!-- section " + QByteArray::number(i) +
+                " -->\n";
+        }
+        filler += "<div class=\"post-item\"><a href=\"https://bbs.vizu.com/" +
+                  QByteArray::number(62810000 + i) +
+                  ".html\">剧场里的第二幕，灯光与配乐的讨论</a><span class=\"meta\">12 回复 · "
+                  "3 亮</span></div>\n";
+    }
+    const qsizetype at = page.indexOf("<div id=\"app\">");
+    return page.left(at) + filler + page.mid(at);
+}
+
+void BM_ReadUserPage(benchmark::State& state)
+{
+    const QByteArray body = userPage200Kb();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(UserHomeService::parseUserPage(QString::fromUtf8(body)));
+    }
+    state.SetBytesProcessed(state.iterations() * body.size());
+    state.counters["page_kb"] = double(body.size()) / 1024.0;
+}
+BENCHMARK(BM_ReadUserPage)->Unit(benchmark::kMillisecond);
+
+// A replies page of 20 as the user-space site answers it, attributes included.
+void BM_ReadRepliesPage(benchmark::State& state)
+{
+    const FakeUserHomeAccount account = benchUserHomeAccount();
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (int i = 0; i < UserHomeService::repliesPageSize; ++i) {
+        list.push_back(account.replies.at(i));
+    }
+    const nlohmann::ordered_json answer{
+        {"data", {{"maxTime", list.back().at("createTime")}, {"replyWithQuoteDtoList", list}}}};
+    const QByteArray body = QByteArray::fromStdString(answer.dump());
+    for (auto _ : state) {
+        const UserHomeRepliesPage page = UserHomeService::parseRepliesPage(body);
+        if (page.rawCount != UserHomeService::repliesPageSize) {
+            state.SkipWithError("the page did not read whole");
+        }
+        benchmark::DoNotOptimize(page);
+    }
+    state.counters["page_kb"] = double(body.size()) / 1024.0;
+}
+BENCHMARK(BM_ReadRepliesPage)->Unit(benchmark::kMicrosecond);
+
+// Reply attributes as the forum writes them, from the one-key form to a few keys of every type.
+const QList<QByteArray>& forumAttributes()
+{
+    static const QList<QByteArray> attributes = {
+        R"(a:1:{s:12:"audit_status";i:1;})",
+        R"(a:1:{s:12:"audit_status";i:0;})",
+        R"(a:0:{})",
+        R"(a:1:{s:12:"audit_status";s:1:"1";})",
+        R"(a:2:{s:12:"audit_status";i:1;s:3:"ext";a:2:{i:0;s:3:"pic";i:1;d:0.5;}})",
+        "a:6:{s:12:\"audit_status\";i:1;s:6:\"source\";s:7:\"android\";s:9:\"is_anonym\";b:0;"
+        "s:5:\"score\";d:4.5;s:4:\"tags\";a:2:{i:0;s:6:\"\xe5\x89\xa7\xe5\x9c\xba\";i:1;"
+        "s:6:\"\xe8\xa7\x82\xe5\x90\x8e\";}s:7:\"edit_at\";i:1765000000;}",
+    };
+    return attributes;
+}
+
+void BM_DecodeForumAttributes(benchmark::State& state)
+{
+    const QList<QByteArray>& attributes = forumAttributes();
+    qint64 bytes = 0;
+    for (const QByteArray& attribute : attributes) {
+        bytes += attribute.size();
+    }
+    for (auto _ : state) {
+        for (const QByteArray& attribute : attributes) {
+            benchmark::DoNotOptimize(PhpSerializedDecoder::decodeMap(attribute));
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(BM_DecodeForumAttributes)->Unit(benchmark::kMicrosecond);
+
+// Hostile attributes, each refused: a declared length of 2^62, a million declared elements,
+// 100,000 levels, 64 KB of nested arrays.
+QByteArray hostileAttribute(int row)
+{
+    switch (row) {
+    case 0:
+        return R"(a:1:{s:4611686018427387904:"x";i:1;})";
+    case 1:
+        return "a:1000000:{i:0;i:0;}";
+    case 2:
+        return QByteArray("a:1:{i:0;").repeated(100'000) + "N;" + QByteArray("}").repeated(100'000);
+    default: {
+        const int levels = (PhpSerializedDecoder::maxInputBytes - 2) / 10;
+        return QByteArray("a:1:{i:0;").repeated(levels) + "N;" + QByteArray("}").repeated(levels);
+    }
+    }
+}
+
+void BM_RefuseHostileAttribute(benchmark::State& state)
+{
+    const QByteArray input = hostileAttribute(int(state.range(0)));
+    for (auto _ : state) {
+        try {
+            benchmark::DoNotOptimize(PhpSerializedDecoder::decodeMap(input));
+            state.SkipWithError("a hostile attribute was accepted");
+        } catch (const PhpSerializedFormatException&) {
+        }
+    }
+    state.counters["input_kb"] = double(input.size()) / 1024.0;
+}
+BENCHMARK(BM_RefuseHostileAttribute)
+    ->ArgName("row")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

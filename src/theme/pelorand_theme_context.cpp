@@ -15,7 +15,9 @@ const char* const kThemeProperty = "pelorandTheme";
 
 SharedTheme storedTheme(const QObject* object)
 {
-    if (!object) {
+    // Only a dynamic property holds the theme: looking among those alone spares the search of
+    // every declared property of the class, on each paint of each widget up its parents.
+    if (!object || !object->dynamicPropertyNames().contains(kThemeProperty)) {
         return nullptr;
     }
     const QVariant value = object->property(kThemeProperty);

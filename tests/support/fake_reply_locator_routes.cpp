@@ -108,6 +108,18 @@ void FakeReplyLocatorForum::resetCounts()
     m_hintRequests = 0;
 }
 
+FakeThreadAuthor FakeReplyLocatorForum::threadAuthor()
+{
+    return {QStringLiteral("12345678"), QStringLiteral("1000000000001"), QStringLiteral("楼主"),
+            QString()};
+}
+
+FakeThreadAuthor FakeReplyLocatorForum::replyAuthor(int index)
+{
+    return {QString::number(20000000 + index % 4), QString(),
+            QStringLiteral("网友%1").arg(index % 4), QString()};
+}
+
 QString FakeReplyLocatorForum::pageHtml(const QString& tid, int page) const
 {
     const int count = m_replyCounts.value(tid);
@@ -115,8 +127,7 @@ QString FakeReplyLocatorForum::pageHtml(const QString& tid, int page) const
     FakeThread thread;
     thread.tid = tid;
     thread.title = QStringLiteral("长帖定位测试 %1").arg(tid);
-    thread.author = {QStringLiteral("12345678"), QStringLiteral("1000000000001"),
-                     QStringLiteral("楼主"), QString()};
+    thread.author = threadAuthor();
     thread.content = QStringLiteral("<p>这是一个很长的帖子，用来试验回复定位。</p>");
     thread.createdAtMs = 1'700'000'000'000;
     const qint64 first = (qint64(page) - 1) * pageSize;
@@ -126,8 +137,7 @@ QString FakeReplyLocatorForum::pageHtml(const QString& tid, int page) const
         }
         FakeThreadReply reply;
         reply.pid = QString::number(pidAt(index));
-        reply.author = {QString::number(20000000 + index % 4), QString(),
-                        QStringLiteral("网友%1").arg(index % 4), QString()};
+        reply.author = replyAuthor(int(index));
         reply.content = QStringLiteral("<p>第 %1 楼的回复。</p>").arg(index + 1);
         reply.createdAtMs = thread.createdAtMs + qint64(index) * 60'000;
         thread.replies.append(reply);

@@ -10,6 +10,7 @@
 
 class FakeAnswerGate;
 class FakeForumServer;
+struct FakeThreadAuthor;
 
 // What the forum's reply page hint service answers.
 enum class FakePageHintMode {
@@ -53,6 +54,10 @@ public:
     int pageFetches(const QString& tid, int page) const;
     int hintRequests() const { return m_hintRequests; }
     void resetCounts();
+
+    // Who wrote the threads, and reply i.
+    static FakeThreadAuthor threadAuthor();
+    static FakeThreadAuthor replyAuthor(int index);
 
     // The page HTML, built for this request only.
     QString pageHtml(const QString& tid, int page) const;

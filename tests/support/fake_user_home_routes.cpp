@@ -11,6 +11,8 @@ using OrderedJson = nlohmann::ordered_json;
 namespace {
 
 constexpr qint64 kDemoNow = 1765000000;
+// Thirteen digits, as the forum's euids have, for people known by puid only.
+constexpr qint64 kMadeEuidBase = 3000000000000;
 
 std::string userHomeUtf8(const QString& text)
 {
@@ -79,11 +81,28 @@ void routeThreadList(FakeForumServer& server, const ForumEndpoints& endpoints,
 FakeUserHomeAccount* FakeUserHomeState::find(const QString& id)
 {
     for (FakeUserHomeAccount& account : accounts) {
-        if (account.euid == id || QString::number(account.puid) == id) {
+        if (account.euid == id || QString::number(account.puid) == id ||
+            account.otherIds.contains(id)) {
             return &account;
         }
     }
-    return nullptr;
+    const auto person = std::find_if(people.cbegin(), people.cend(), [&id](const auto& known) {
+        return known.euid == id || QString::number(known.puid) == id;
+    });
+    if (person == people.cend()) {
+        return nullptr;
+    }
+    // Known by puid only: an euid of the same shape, apart from every other.
+    const QString euid =
+        person->euid.isEmpty() ? QString::number(kMadeEuidBase + person->puid) : person->euid;
+    FakeUserHomeAccount& account = add(euid, person->puid, person->nickname);
+    account.avatar = person->avatar;
+    account.followStatus = person->followStatus;
+    people.erase(person);
+    if (fillPerson) {
+        fillPerson(account);
+    }
+    return &account;
 }
 
 FakeUserHomeAccount& FakeUserHomeState::add(const QString& euid, qint64 puid,

@@ -4,9 +4,11 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 
 class FakeAnswerGate;
@@ -22,18 +24,34 @@ struct FakeUserHomeAccount {
     // 2 followed, -1 not followed, 0 the viewer's own.
     int followStatus = -1;
     int isSelf = 0;
+    // Further ids that open this home (another euid or puid the same person goes by).
+    QStringList otherIds;
     QList<nlohmann::ordered_json> threads;
     QList<nlohmann::ordered_json> recommends;
     QList<nlohmann::ordered_json> replies;
     QList<nlohmann::ordered_json> favorites;
 };
 
+// Someone the forum knows without a home filled in yet: the home is made on its first request.
+struct FakeUserHomePerson {
+    qint64 puid = 0;
+    // Empty when the person is known by puid only: then one is made from the puid.
+    QString euid;
+    QString nickname;
+    QString avatar;
+    int followStatus = -1;
+};
+
 struct FakeUserHomeState {
     QList<FakeUserHomeAccount> accounts;
+    // Made into accounts on their first request, by euid or puid, and filled by `fillPerson`.
+    QList<FakeUserHomePerson> people;
+    std::function<void(FakeUserHomeAccount&)> fillPerson;
     // While set, every answer of these routes waits for the gate.
     std::shared_ptr<FakeAnswerGate> gate;
 
-    // By euid or puid; none for an unknown id.
+    // By euid, puid or another id; a person's home is made here on its first request. None for
+    // an unknown id.
     FakeUserHomeAccount* find(const QString& id);
     FakeUserHomeAccount& add(const QString& euid, qint64 puid, const QString& nickname);
 

@@ -20,6 +20,17 @@ std::optional<QString> fullParse(const QString& html, const QString& id)
     return element->innerHtml();
 }
 
+// What the full parser lists: the text of every script element in document order.
+QStringList fullParseScripts(const QString& html)
+{
+    QStringList texts;
+    const auto document = parseHtmlDocument(html);
+    for (const HtmlNode* script : document->elementsByTagName(u"script")) {
+        texts.append(script->textContent());
+    }
+    return texts;
+}
+
 } // namespace
 
 class TestHtmlRawTextScanner final : public QObject {
@@ -176,6 +187,46 @@ private Q_SLOTS:
             if (!text.isEmpty()) {
                 QCOMPARE(lookup.text, text);
             }
+        }
+    }
+
+    // Every script's text in order, as the full parser lists them, or unsure.
+    void scriptTextsAgreeWithTheFullParser_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("sure");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("head and body")
+            << "<!DOCTYPE html><html><head><script>a</script></head><body><div id=''>x</div>"
+               "<!-- <script>no</script> --><script type=x>b = 1;</script></body></html>"
+            << true << QStringList{QStringLiteral("a"), QStringLiteral("b = 1;")};
+        QTest::newRow("after the body") << "<body><p>x</p></body></html><script>late</script>"
+                                        << true << QStringList{QStringLiteral("late")};
+        QTest::newRow("none, a textarea's text")
+            << "<textarea><script>no</script></textarea>" << true << QStringList{};
+        QTest::newRow("line breaks normalised")
+            << "<script>a\r\nb</script>" << true << QStringList{QStringLiteral("a\nb")};
+        QTest::newRow("thousands of comments before")
+            << QString(QStringLiteral("<!-- c -->").repeated(5000) +
+                       QStringLiteral("<script>window.$$data = {};</script>"))
+            << true << QStringList{QStringLiteral("window.$$data = {};")};
+        QTest::newRow("script in svg") << "<svg><script>a</script></svg>" << false << QStringList{};
+        QTest::newRow("script in a template")
+            << "<template><script>a</script></template>" << false << QStringList{};
+        QTest::newRow("escaped script text")
+            << "<script><!--<script>a</script>--></script>" << false << QStringList{};
+    }
+
+    void scriptTextsAgreeWithTheFullParser()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, sure);
+        QFETCH(QStringList, texts);
+        const std::optional<QStringList> scanned = HtmlRawTextScanner::scriptTexts(html);
+        QCOMPARE(scanned.has_value(), sure);
+        if (scanned) {
+            QCOMPARE(*scanned, texts);
+            QCOMPARE(*scanned, fullParseScripts(html));
         }
     }
 };

@@ -112,11 +112,11 @@ FakeThread buildThread(const FakeUserHomeState& state, const OrderedJson& entry,
 void registerDemoUserHomeThreads(FakeForumServer& server, const QString& domain,
                                  std::shared_ptr<FakeUserHomeState> state)
 {
-    // The user homes' tids: 5,0xx,xxx for the lists, 81x,xxx and 82x,xxx for the favourites.
+    // The user homes' tids: 5,0xx,xxx to 7,9xx,xxx for the lists, 8,1xx,xxx and 8,2xx,xxx for the
+    // favourites.
     server.routeRegex(
         "GET", QStringLiteral("bbs.") + domain,
-        QRegularExpression(
-            QStringLiteral("/((?:5\\d|8[12])\\d{5})(?:_(\\d+))?(?:-(\\d+))?\\.html")),
+        QRegularExpression(QStringLiteral("/([5-8]\\d{6})(?:_(\\d+))?(?:-(\\d+))?\\.html")),
         [state, domain](const FakeHttpRequest& request) {
             const OrderedJson* entry = findListed(*state, request.captures.value(0).toLongLong());
             if (!entry) {

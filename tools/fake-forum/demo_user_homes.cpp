@@ -1,10 +1,17 @@
 #include "demo_user_homes.h"
 
+#include "demo_followers.h"
+#include "demo_messages.h"
+#include "demo_owned_threads.h"
 #include "demo_threads.h"
 #include "demo_user_home_threads.h"
 
+#include "support/fake_follower_routes.h"
 #include "support/fake_forum_server.h"
+#include "support/fake_reply_locator_routes.h"
 #include "support/fake_user_home_routes.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -17,6 +24,43 @@ void addFavorites(FakeUserHomeAccount& account, int count, int otherBoardUntil, 
             i % 9 == 4 ? QStringLiteral("[剧透]收藏的剧情帖 %1").arg(i + 1)
                        : QStringLiteral("收藏的好帖 %1").arg(i + 1),
             20000000 + i, QStringLiteral("收藏作者%1").arg(i % 6), otherBoard ? 55 : 788));
+    }
+}
+
+bool knowsUser(const FakeUserHomeState& state, const QString& id)
+{
+    const auto matches = [&id](const QString& euid, qint64 puid) {
+        return !id.isEmpty() && (euid == id || QString::number(puid) == id);
+    };
+    return std::any_of(state.accounts.cbegin(), state.accounts.cend(),
+                       [&](const FakeUserHomeAccount& account) {
+                           return matches(account.euid, account.puid) ||
+                                  account.otherIds.contains(id);
+                       }) ||
+           std::any_of(
+               state.people.cbegin(), state.people.cend(),
+               [&](const FakeUserHomePerson& person) { return matches(person.euid, person.puid); });
+}
+
+// The first place a person shows names them; followed or not by the parity of the puid.
+void addDemoPerson(FakeUserHomeState& state, const QString& puid, const QString& euid,
+                   const QString& nickname, const QString& avatar)
+{
+    bool digits = false;
+    const qint64 number = puid.toLongLong(&digits);
+    if (!digits || knowsUser(state, puid) || knowsUser(state, euid)) {
+        return;
+    }
+    state.people.append({number, euid, nickname, avatar, number % 2 == 0 ? 2 : -1});
+}
+
+void addThreadPeople(FakeUserHomeState& state, const FakeThread& thread)
+{
+    addDemoPerson(state, thread.author.puid, thread.author.euid, thread.author.name,
+                  thread.author.avatar);
+    for (const FakeThreadReply& reply : thread.replies) {
+        addDemoPerson(state, reply.author.puid, reply.author.euid, reply.author.name,
+                      reply.author.avatar);
     }
 }
 
@@ -41,6 +85,10 @@ void registerDemoUserHomes(FakeForumServer& server, const QString& domain)
         add(QStringLiteral("1234567890123"), 24681357, QStringLiteral("演示账号"),
             QStringLiteral("http://img.%1/gift-givers/7.png").arg(domain), 0);
     own.isSelf = 1;
+    // The account's own threads name it by another euid, its conversations by another puid.
+    FakeMessageState messages;
+    fillDemoMessages(messages, domain);
+    own.otherIds = {demoAccountAuthor(domain).euid, QString::number(messages.loginPuid)};
     addFavorites(own, 61, 0, 8100000);
     FakeUserHomeAccount& second =
         add(QStringLiteral("2234567890123"), 13572468, QStringLiteral("第二演示账号"),
@@ -48,20 +96,36 @@ void registerDemoUserHomes(FakeForumServer& server, const QString& domain)
     second.isSelf = 1;
     addFavorites(second, 45, 30, 8200000);
 
+    // Everyone else the demo shows gets a home on its first visit, its lists made from the id
+    // (tids below the favourites' 8,1xx,xxx).
+    state->fillPerson = [picHost](FakeUserHomeAccount& account) {
+        FakeUserHomeState::fillDemoLists(account, 100 + int(account.puid % 200), picHost);
+    };
     for (int index = 0; index < demoUserCount(); ++index) {
         const FakeThreadAuthor author = demoAuthor(domain, index);
-        add(author.euid, author.puid.toLongLong(), author.name, author.avatar,
-            index % 2 == 0 ? 2 : -1);
+        addDemoPerson(*state, author.puid, author.euid, author.name, author.avatar);
     }
-    // The conversations' partners and the followers are known by puid only.
-    for (int index = 0; index < 24; ++index) {
-        const FakeThreadAuthor author = demoAuthor(domain, index);
-        add(QString::number(3100000000000LL + index), 30000000 + index,
-            author.name + QString::number(index), author.avatar, index % 2 == 0 ? -1 : 2);
+    for (const FakeThread& thread : demoThreads(domain)) {
+        addThreadPeople(*state, thread);
     }
-    for (int id = 880001; id <= 880045; ++id) {
-        add(QString::number(3200000000000LL + id), 30000000 + id,
-            QStringLiteral("关注者%1").arg(id - 880000), QString(), id % 3 == 2 ? 2 : -1);
+    FakeThread longThread;
+    longThread.author = FakeReplyLocatorForum::threadAuthor();
+    for (int index = 0; index < 4; ++index) {
+        FakeThreadReply reply;
+        reply.author = FakeReplyLocatorForum::replyAuthor(index);
+        longThread.replies.append(reply);
+    }
+    addThreadPeople(*state, longThread);
+    for (const FakeMessageState::Conversation& conversation : messages.conversations) {
+        addDemoPerson(*state, QString::number(conversation.puid), QString(), conversation.nickName,
+                      conversation.headerPic);
+    }
+    FakeFollowerState followers;
+    fillDemoFollowers(followers, domain);
+    for (const nlohmann::ordered_json& reminder : followers.reminders) {
+        addDemoPerson(*state, QString::number(reminder.at("uid").get<qint64>()), QString(),
+                      QString::fromStdString(reminder.at("username").get<std::string>()),
+                      QString::fromStdString(reminder.at("header").get<std::string>()));
     }
     registerDemoUserHomeThreads(server, domain, state);
 }

@@ -5,10 +5,12 @@
 #include "network/http_status_exception.h"
 #include "services/thread/forum_json_request.h"
 #include "utils/html/html_parser.h"
+#include "utils/html/html_raw_text_scanner.h"
 #include "utils/text_rules.h"
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace strict_json_reading;
 
@@ -138,35 +140,60 @@ QCoro::Task<UserHomeFavoritesPage> UserHomeService::loadFavoritesPage(QString eu
     co_return parseFavoritesPage(response.body, page);
 }
 
-QString UserHomeService::getAuthorDataFromScripts(const QList<HtmlNode*>& scripts)
+namespace {
+
+// What a script assigns to `window.$$data`, when its trimmed text starts with that name and
+// holds a "=": what follows the first "=", trimmed, less one final ";".
+std::optional<QString> userPageData(const QString& script)
 {
     static const QString marker = QStringLiteral("window.$$data");
-    for (const HtmlNode* script : scripts) {
-        const QString content = text::trimmed(script->textContent());
-        if (!content.startsWith(marker)) {
-            continue;
-        }
-        const qsizetype equals = content.indexOf(QLatin1Char('='));
-        if (equals < 0) {
-            continue;
-        }
-        QString payload = text::trimmed(content.mid(equals + 1));
-        if (payload.endsWith(QLatin1Char(';'))) {
-            payload.chop(1);
-        }
-        return payload;
+    const QString content = text::trimmed(script);
+    if (!content.startsWith(marker)) {
+        return std::nullopt;
     }
-    throw UserPageFormatException("window.$$data not found in <script>");
+    const qsizetype equals = content.indexOf(QLatin1Char('='));
+    if (equals < 0) {
+        return std::nullopt;
+    }
+    QString payload = text::trimmed(content.mid(equals + 1));
+    if (payload.endsWith(QLatin1Char(';'))) {
+        payload.chop(1);
+    }
+    return payload;
+}
+
+const char* const kUserPageDataMissing = "window.$$data not found in <script>";
+
+} // namespace
+
+QString UserHomeService::getAuthorDataFromScripts(const QList<HtmlNode*>& scripts)
+{
+    for (const HtmlNode* script : scripts) {
+        if (std::optional<QString> payload = userPageData(script->textContent())) {
+            return std::move(*payload);
+        }
+    }
+    throw UserPageFormatException(kUserPageDataMissing);
 }
 
 UserHome UserHomeService::parseUserPage(const QString& html)
 {
-    QString payload;
-    {
+    std::optional<QString> payload;
+    // One pass over the text answers for ordinary pages; the full parse is the fallback.
+    if (const std::optional<QStringList> scripts = HtmlRawTextScanner::scriptTexts(html)) {
+        for (const QString& script : *scripts) {
+            if ((payload = userPageData(script))) {
+                break;
+            }
+        }
+        if (!payload) {
+            throw UserPageFormatException(kUserPageDataMissing);
+        }
+    } else {
         const auto document = parseHtmlDocument(html);
         payload = getAuthorDataFromScripts(document->elementsByTagName(u"script"));
     }
-    const Json root = parseUserHomeAnswer(payload.toUtf8(), "window.$$data");
+    const Json root = parseUserHomeAnswer(payload->toUtf8(), "window.$$data");
     Json card = requiredObject(root, "cardInfoData");
     copyRootMember(root, card, "isLogin", false);
     copyRootMember(root, card, "euid", true);

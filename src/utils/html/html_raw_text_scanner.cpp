@@ -103,6 +103,11 @@ public:
         : m_in(html)
         , m_id(id)
     {}
+    // Collects the text of every script instead of looking for an id.
+    Scanner(QStringView html, QStringList* scripts)
+        : m_in(html)
+        , m_scripts(scripts)
+    {}
 
     Lookup run();
 
@@ -119,8 +124,11 @@ private:
     // The position of the end tag that closes a raw-text element, or -1.
     qsizetype rawTextEnd(QStringView name, qsizetype from) const;
 
+    bool byId() const { return m_scripts == nullptr; }
+
     QStringView m_in;
     QStringView m_id;
+    QStringList* m_scripts = nullptr;
     qsizetype m_pos = 0;
 };
 
@@ -312,7 +320,7 @@ Lookup Scanner::run()
         if (!tag(start)) {
             return {};
         }
-        if (start.id) {
+        if (byId() && start.id) {
             if (start.id->contains(QLatin1Char('&'))) {
                 return {};
             }
@@ -324,6 +332,12 @@ Lookup Scanner::run()
             }
         }
         if (needsFullParser(start.name)) {
+            return {};
+        }
+        // A foreign script, or one in a template's content: only the full parser knows whether
+        // the tree lists it.
+        if (!byId() && (start.name == QLatin1String("template") ||
+                        (!foreign.isEmpty() && start.name == QLatin1String("script")))) {
             return {};
         }
         if (!foreign.isEmpty()) {
@@ -370,13 +384,19 @@ Lookup Scanner::run()
             if (start.name == QLatin1String("script") && text.contains(QLatin1String("<!--"))) {
                 return {};
             }
-            if (start.id && *start.id == m_id) {
+            const bool wanted =
+                byId() ? start.id && *start.id == m_id : start.name == QLatin1String("script");
+            if (wanted) {
                 QString value = text.toString();
                 if (value.contains(QLatin1Char('\r'))) {
                     value.replace(QLatin1String("\r\n"), QLatin1String("\n"));
                     value.replace(QLatin1Char('\r'), QLatin1Char('\n'));
                 }
-                found = std::move(value);
+                if (byId()) {
+                    found = std::move(value);
+                } else {
+                    m_scripts->append(std::move(value));
+                }
             }
             m_pos = close + 2;
             Tag end;
@@ -404,4 +424,13 @@ HtmlRawTextScanner::Lookup HtmlRawTextScanner::rawTextOfElementById(QStringView 
                                                                     QStringView id)
 {
     return Scanner(html, id).run();
+}
+
+std::optional<QStringList> HtmlRawTextScanner::scriptTexts(QStringView html)
+{
+    QStringList scripts;
+    if (Scanner(html, &scripts).run().outcome == Outcome::unsure) {
+        return std::nullopt;
+    }
+    return scripts;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
+
+#include <optional>
 
 // Finds the text of a raw-text element (a script, a style, ...) by its id straight from the
 // source of a document, without building a tree: a page's embedded data then costs one pass
@@ -18,4 +21,8 @@ public:
     };
 
     static Lookup rawTextOfElementById(QStringView html, QStringView id);
+
+    // The text of every script element in document order, as parseHtmlDocument() followed by
+    // elementsByTagName("script") and textContent() would give it; none when unsure.
+    static std::optional<QStringList> scriptTexts(QStringView html);
 };

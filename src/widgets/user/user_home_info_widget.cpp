@@ -38,7 +38,7 @@ QPushButton* userHomeActionButton(const QString& text, const QString& name)
     auto* button = new QPushButton(text);
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFixedHeight(UserHomeActionRow::buttonHeight);
+    // The row gives it its height.
     return button;
 }
 

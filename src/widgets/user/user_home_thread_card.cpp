@@ -27,19 +27,20 @@ QHBoxLayout* timeRow(appIcons::Glyph glyph, const QString& text, const QString& 
     return row;
 }
 
-QWidget* statItem(appIcons::Glyph glyph, qint64 count, const QString& name, QWidget* parent)
+// An icon and its count, laid out in the card's own widget (no box of their own: cards are made
+// while the list scrolls, and every widget costs its polish and layout).
+QHBoxLayout* statItem(appIcons::Glyph glyph, qint64 count, const QString& name, QWidget* parent)
 {
-    auto* item = new QWidget(parent);
-    auto* row = new QHBoxLayout(item);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
     row->setSpacing(4);
     row->addWidget(new GlyphIcon(
-        glyph, 16, [](const ColorScheme& scheme) { return scheme.onSurfaceVariant; }, item));
-    auto* label = new ClampedLabel(TextRole::labelMedium, &ColorScheme::onSurfaceVariant, 1, item);
+        glyph, 16, [](const ColorScheme& scheme) { return scheme.onSurfaceVariant; }, parent));
+    auto* label =
+        new ClampedLabel(TextRole::labelMedium, &ColorScheme::onSurfaceVariant, 1, parent);
     label->setObjectName(name);
     label->setDisplayText(QString::number(count));
     row->addWidget(label);
-    return item;
+    return row;
 }
 
 } // namespace
@@ -101,11 +102,11 @@ UserHomeThreadCard::UserHomeThreadCard(const UserHomeThreadTitle& thread, bool m
         stats->addWidget(lock);
     }
     stats->addStretch(1);
-    stats->addWidget(statItem(appIcons::eyeOutline, thread.visits,
+    stats->addLayout(statItem(appIcons::eyeOutline, thread.visits,
                               QStringLiteral("user-home-thread-visits"), this));
-    stats->addWidget(statItem(appIcons::thumbUpOutline, thread.lights,
+    stats->addLayout(statItem(appIcons::thumbUpOutline, thread.lights,
                               QStringLiteral("user-home-thread-lights"), this));
-    stats->addWidget(statItem(appIcons::chatOutline, thread.replies,
+    stats->addLayout(statItem(appIcons::chatOutline, thread.replies,
                               QStringLiteral("user-home-thread-replies"), this));
     column->addLayout(stats);
 }
