@@ -58,7 +58,13 @@ HeaderValues headerValues(const std::optional<PrivateMessageDetail>& detail,
 {
     const std::optional<qint64> loginPuid =
         detail ? std::optional<qint64>(detail->loginPuid) : std::nullopt;
-    const auto counterpart = resolveCounterpart(ordered, loginPuid);
+    auto counterpart = resolveCounterpart(ordered, loginPuid);
+    // Only the user's own messages so far (a conversation the user has just started): the
+    // newest is the user's own, whose name would stand as the other side's. The name the page
+    // was opened with is the other side's.
+    if (counterpart && loginPuid && counterpart->puid == *loginPuid && pageTitle) {
+        counterpart.reset();
+    }
     HeaderValues values;
     values.isSystem = detail && detail->isSystem != 0;
     values.unread = detail && detail->unread != 0;

@@ -47,7 +47,8 @@ struct HeaderValues {
     bool operator==(const HeaderValues&) const = default;
 };
 
-// The header: the counterpart's name, else the page's title, else "系统消息" in a system
+// The header: the counterpart's name (not the user's own while only the user has written and
+// the page was opened with a name), else the page's title, else "系统消息" in a system
 // conversation or "私信详情"; its picture, else the page's; the conversation's total, or the
 // messages loaded before any page came.
 HeaderValues headerValues(const std::optional<PrivateMessageDetail>& detail,

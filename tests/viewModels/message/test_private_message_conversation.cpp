@@ -101,6 +101,9 @@ private Q_SLOTS:
             << u"https://img.vizu.test/o.png"_s << qint64(42);
         QTest::newRow("all own shows the user") << true << own << none << qint64(0) << u"我"_s
                                                 << u"https://img.vizu.test/me.png"_s << qint64(42);
+        QTest::newRow("all own, opened with a name: the name")
+            << true << own << std::optional(u"路由"_s) << qint64(0) << u"路由"_s << u"page.png"_s
+            << qint64(42);
         QTest::newRow("empty: route title")
             << true << QList<SinglePrivateMessage>{} << std::optional(u"路由"_s) << qint64(0)
             << u"路由"_s << u"page.png"_s << qint64(42);
