@@ -72,6 +72,11 @@ void watchPointerPresses(QApplication& app)
     }
 }
 
+bool showsFor(const QWidget& widget)
+{
+    return widget.hasFocus() && widget.window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
 bool cameFromKeyboard(const QWidget& widget, const QFocusEvent& event)
 {
     const bool tabbed =

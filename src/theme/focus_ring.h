@@ -30,6 +30,10 @@ void paint(QPainter& painter, const QPainterPath& shape, const QColor& color);
 // not show a ring; Qt marks the window only while the Tab key moves the focus.
 bool cameFromKeyboard(const QWidget& widget, const QFocusEvent& event);
 
+// Whether a control that takes focus only from the Tab key shows its ring now: it has the focus
+// and the window is keyboard driven (a page closing also moves such focus on).
+bool showsFor(const QWidget& widget);
+
 // Makes a mouse press end the window's keyboard-driven state, which Qt itself keeps until the
 // window closes; installed once with the program's style.
 void watchPointerPresses(QApplication& app);

@@ -130,7 +130,7 @@ void NavigationDestinationButton::paintEvent(QPaintEvent*)
                                    stateLayer::opacity(isDown())));
         painter.drawRoundedRect(indicator, radius, radius);
     }
-    if (hasFocus()) {
+    if (focusRing::showsFor(*this)) {
         focusRing::paint(painter, indicator.adjusted(-3, -3, 3, 3), radius + 3, s.primary);
     }
 

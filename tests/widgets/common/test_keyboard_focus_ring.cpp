@@ -48,11 +48,13 @@ private Q_SLOTS:
         first->hide();
         QVERIFY(second->hasFocus());
         QVERIFY(!second->hasKeyboardFocus());
+        QVERIFY(!focusRing::showsFor(*second));
 
         first->show();
         QTest::keyClick(second, Qt::Key_Tab);
         QVERIFY(first->hasFocus());
         QVERIFY(first->hasKeyboardFocus());
+        QVERIFY(focusRing::showsFor(*first));
 
         // After a click the window no longer counts as keyboard driven.
         QTest::mouseClick(second, Qt::LeftButton);
