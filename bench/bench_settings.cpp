@@ -46,6 +46,7 @@
 #include <ctime>
 #include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -207,18 +208,25 @@ DragFigures dragFontScale(PelorandApp& window, QSlider* slider)
     DragFigures figures;
     QElapsedTimer clock;
     clock.start();
+    // One turn of the event loop: its length, and whether it restyled the program.
+    const auto turnOnce = [&] {
+        const auto before = appliedTheme(&window);
+        const qint64 start = clock.nsecsElapsed();
+        QCoreApplication::processEvents();
+        const double turn = double(clock.nsecsElapsed() - start) / 1e6;
+        figures.longestTurn = std::max(figures.longestTurn, turn);
+        const bool restyled = appliedTheme(&window) != before;
+        if (restyled) {
+            figures.restyles.push_back(turn);
+        }
+        return std::pair(restyled, turn);
+    };
     slider->setSliderDown(true);
     for (size_t i = 0; i < positions.size(); ++i) {
         const qint64 due = qint64(i) * kStepMs * 1000000;
         while (clock.nsecsElapsed() < due) {
-            const auto before = appliedTheme(&window);
-            const qint64 start = clock.nsecsElapsed();
-            QCoreApplication::processEvents();
-            const double turn = double(clock.nsecsElapsed() - start) / 1e6;
-            figures.longestTurn = std::max(figures.longestTurn, turn);
-            if (appliedTheme(&window) != before) {
-                figures.restyles.push_back(turn);
-            } else if (turn < 0.5) {
+            const auto [restyled, turn] = turnOnce();
+            if (!restyled && turn < 0.5) {
                 QThread::usleep(200);
             }
         }
@@ -237,14 +245,7 @@ DragFigures dragFontScale(PelorandApp& window, QSlider* slider)
     // The restyle for the value let go at.
     const qint64 end = clock.nsecsElapsed() + 200 * 1000000LL;
     while (clock.nsecsElapsed() < end) {
-        const auto before = appliedTheme(&window);
-        const qint64 start = clock.nsecsElapsed();
-        QCoreApplication::processEvents();
-        const double turn = double(clock.nsecsElapsed() - start) / 1e6;
-        figures.longestTurn = std::max(figures.longestTurn, turn);
-        if (appliedTheme(&window) != before) {
-            figures.restyles.push_back(turn);
-        }
+        turnOnce();
     }
     return figures;
 }
