@@ -229,6 +229,26 @@ private Q_SLOTS:
             QCOMPARE(*scanned, fullParseScripts(html));
         }
     }
+
+    // Deep and malformed pages: when the scan is sure, it finds what the full parser finds.
+    void scriptTextsOfDeepAndBrokenPagesAgree_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::newRow("10,000 nested divs") << QString(QStringLiteral("<div>").repeated(10000) +
+                                                       QStringLiteral("<script>a</script>"));
+        QTest::newRow("unclosed script") << QStringLiteral("<p>x</p><script>window.$$data = {");
+        QTest::newRow("unclosed comment") << QStringLiteral("<!-- <script>a</script>");
+        QTest::newRow("stray end tags") << QStringLiteral("</script></body><script>b</script>");
+    }
+
+    void scriptTextsOfDeepAndBrokenPagesAgree()
+    {
+        QFETCH(QString, html);
+        const std::optional<QStringList> scanned = HtmlRawTextScanner::scriptTexts(html);
+        if (scanned) {
+            QCOMPARE(*scanned, fullParseScripts(html));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHtmlRawTextScanner)
