@@ -1,0 +1,261 @@
+// The demo forum's three hostile threads opened in the running program, as a reader would:
+// - a 5 MB article answered by one unbroken word of a million letters;
+// - replies holding a dice with 100,000 results, details nested 10,000 deep, a card with a
+//   5,000-character title, tables nested 100,000 deep and 300,000 stray paragraph ends;
+// - a main post of 500 pictures, very tall, very wide and with absurd declared sizes.
+// For each: how late a back key pressed 150 ms after the opening takes effect, then, opened
+// again, the time until the page shows, the longest stall of the UI thread's event loop while
+// it opens and while it is scrolled through to its end, the UI thread's CPU time, the peak of
+// the memory the program adds, and what it still holds once the page is closed. The demo forum
+// runs as a child process (the pictures it draws are not ours). Run a Release build offscreen
+// (QT_QPA_PLATFORM=offscreen pelorand_hostile_pages_bench) or in a real window.
+#include "app/launch_app.h"
+#include "app/pelorand_app.h"
+#include "network/forum_endpoints.h"
+#include "platform/in_memory_secure_store.h"
+#include "resident_memory.h"
+#include "router/router.h"
+#include "theme/system_color_scheme.h"
+#include "ui_stall_watch.h"
+#include "userdata/settings_preferences_store.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+#include <malloc.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct HostileCase {
+    const char* tid;
+    const char* name;
+};
+
+constexpr HostileCase kCases[] = {
+    {"62810010", "5 MB article, 1,000,000-letter word"},
+    {"62810011", "dice, nested details, long card title"},
+    {"62810021", "500 pictures, absurd sizes"},
+};
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+QByteArray machineLoad()
+{
+    QFile file(u"/proc/loadavg"_s);
+    return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed() : QByteArray("unknown");
+}
+
+double elapsedMs(const QElapsedTimer& clock)
+{
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+bool onThread(const PelorandApp& window)
+{
+    return window.router().currentLocation().startsWith(u"/thread/"_s);
+}
+
+// Runs the event loop for the given time, sleeping while it has nothing to do.
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Milliseconds from a back key pressed 150 ms after the thread was opened until the thread page
+// has gone: the key is posted from another thread at that moment, so it waits for whatever the
+// UI thread is doing then.
+double backLatencyMs(PelorandApp& window, const char* tid)
+{
+    QElapsedTimer clock;
+    std::atomic<qint64> pressedNs{-1};
+    clock.start();
+    window.router().open(u"/thread/"_s + QLatin1String(tid));
+    std::thread presser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        pressedNs = clock.nsecsElapsed();
+        QCoreApplication::postEvent(
+            window.windowHandle(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QCoreApplication::postEvent(
+            window.windowHandle(),
+            new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+    });
+    while ((pressedNs.load() < 0 || onThread(window)) && clock.elapsed() < 300'000) {
+        runFor(1);
+    }
+    const double latency = double(clock.nsecsElapsed() - pressedNs.load()) / 1e6;
+    presser.join();
+    if (onThread(window)) {
+        window.router().pop();
+    }
+    runFor(1000);
+    return latency;
+}
+
+QAbstractScrollArea* threadScroll(const PelorandApp& window)
+{
+    return window.findChild<QAbstractScrollArea*>(u"thread-page-scroll"_s);
+}
+
+struct OpenFigures {
+    double shownMs = -1;
+    double openStallMs = 0;
+    double scrollStallMs = 0;
+    double scrollSteps = 0;
+    double cpuMs = 0;
+    double peakAddedMib = 0;
+    double heldAfterMib = 0;
+    double heldAfterTrimMib = 0;
+};
+
+OpenFigures openAndScroll(PelorandApp& window, const char* tid, qint64 homeKib)
+{
+    OpenFigures figures;
+    PeakMemoryWatch peak;
+    UiStallWatch stalls;
+    const double cpuStart = threadCpuMs();
+    QElapsedTimer clock;
+    clock.start();
+    stalls.start();
+    window.router().open(u"/thread/"_s + QLatin1String(tid));
+    QAbstractScrollArea* scroll = nullptr;
+    while (clock.elapsed() < 60'000) {
+        scroll = threadScroll(window);
+        if (scroll && scroll->isVisible()) {
+            break;
+        }
+        runFor(1);
+    }
+    figures.shownMs = scroll && scroll->isVisible() ? elapsedMs(clock) : -1;
+    if (figures.shownMs < 0) {
+        std::fprintf(stderr, "not shown; location %s\n",
+                     qPrintable(window.router().currentLocation()));
+    }
+    runFor(3000);
+    figures.openStallMs = stalls.stop();
+    if (scroll) {
+        // Page by page to the end, a step every 30 ms, as a reader holding Page Down would.
+        stalls.start();
+        QScrollBar* bar = scroll->verticalScrollBar();
+        int steps = 0;
+        while (bar->value() < bar->maximum() && steps < 2000) {
+            bar->setValue(bar->value() + bar->pageStep());
+            runFor(30);
+            ++steps;
+        }
+        runFor(2000);
+        figures.scrollStallMs = stalls.stop();
+        figures.scrollSteps = steps;
+    }
+    figures.cpuMs = threadCpuMs() - cpuStart;
+    figures.peakAddedMib = double(peak.stop() - homeKib) / 1024.0;
+    window.router().pop();
+    runFor(3000);
+    figures.heldAfterMib = double(anonymousResidentKib() - homeKib) / 1024.0;
+    malloc_trim(0);
+    figures.heldAfterTrimMib = double(anonymousResidentKib() - homeKib) / 1024.0;
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        return 1;
+    }
+    QProcess forum;
+    forum.setProcessChannelMode(QProcess::ForwardedChannels);
+    const QString portFile = dir.filePath(u"port"_s);
+    forum.start(QStringLiteral(PELORAND_FAKE_FORUM_PROGRAM), {u"--port-file"_s, portFile});
+    if (!forum.waitForStarted(10'000)) {
+        std::fprintf(stderr, "the demo forum did not start\n");
+        return 1;
+    }
+    QElapsedTimer wait;
+    wait.start();
+    while (!QFile::exists(portFile) || QFile(portFile).size() == 0) {
+        if (wait.elapsed() > 20'000) {
+            std::fprintf(stderr, "the demo forum gave no port\n");
+            return 1;
+        }
+        QThread::msleep(20);
+    }
+    QFile portText(portFile);
+    portText.open(QIODevice::ReadOnly);
+    const int port = portText.readAll().trimmed().toInt();
+
+    LaunchOptions options;
+    options.endpoints =
+        ForumEndpoints::forDomain(u"http"_s, u"vizu.test"_s, QUrl(u"http://api.pelorand.test"_s));
+    options.endpoints.proxyHost = u"127.0.0.1"_s;
+    options.endpoints.proxyPort = quint16(port);
+    options.preferences = std::make_shared<SettingsPreferencesStore>(dir.filePath(u"prefs.ini"_s));
+    options.secureStore = std::make_shared<InMemorySecureStore>();
+    options.databasePath = dir.filePath(u"pelorand_local.sqlite"_s);
+    options.imageCacheDirectory = dir.filePath(u"images"_s);
+    options.consentOverride = []() -> QCoro::Task<std::optional<bool>> { co_return false; };
+    options.systemColorScheme = std::make_shared<ManualColorScheme>();
+
+    std::unique_ptr<LaunchedApp> launched = QCoro::waitFor(launchApp(std::move(options)));
+    PelorandApp& window = *launched->window;
+    window.resize(1280, 900);
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::fprintf(stderr, "the window was not shown\n");
+        return 1;
+    }
+    // Let the home screen load its threads and pictures.
+    runFor(3000);
+
+    std::printf("Hostile threads, Release, window 1280 x 900; load average: %s\n",
+                machineLoad().constData());
+    std::printf("%-40s %9s %9s %11s %12s %9s %10s %10s %10s\n", "thread", "back ms", "shown ms",
+                "open stall", "scroll stall", "UI CPU", "peak +MiB", "after +MiB", "trimmed");
+    const QStringList only = app.arguments().mid(1);
+    for (const HostileCase& hostile : kCases) {
+        if (!only.isEmpty() && !only.contains(QLatin1String(hostile.tid))) {
+            continue;
+        }
+        const double back = backLatencyMs(window, hostile.tid);
+        malloc_trim(0);
+        runFor(500);
+        const qint64 homeKib = anonymousResidentKib();
+        const OpenFigures figures = openAndScroll(window, hostile.tid, homeKib);
+        std::printf("%-40s %9.1f %9.1f %11.1f %12.1f %9.0f %10.1f %10.1f %10.1f  (%g steps)\n",
+                    hostile.name, back, figures.shownMs, figures.openStallMs, figures.scrollStallMs,
+                    figures.cpuMs, figures.peakAddedMib, figures.heldAfterMib,
+                    figures.heldAfterTrimMib, figures.scrollSteps);
+        std::fflush(stdout);
+    }
+    std::printf("Targets: back within 100 ms; no stall over 50 ms; after leaving the picture "
+                "thread, within 50 MiB of the home list. Load average now: %s\n",
+                machineLoad().constData());
+    launched.reset();
+    forum.kill();
+    forum.waitForFinished();
+    return 0;
+}
