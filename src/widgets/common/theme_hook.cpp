@@ -66,5 +66,8 @@ void setTextColor(QWidget* label, const QColor& color)
 {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
+    // A label inside a button takes the button's background role, and with it the button
+    // text colour as its foreground.
+    palette.setColor(QPalette::ButtonText, color);
     label->setPalette(palette);
 }
