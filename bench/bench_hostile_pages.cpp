@@ -235,20 +235,36 @@ int main(int argc, char* argv[])
                 machineLoad().constData());
     std::printf("%-40s %9s %9s %11s %12s %9s %10s %10s %10s\n", "thread", "back ms", "shown ms",
                 "open stall", "scroll stall", "UI CPU", "peak +MiB", "after +MiB", "trimmed");
-    const QStringList only = app.arguments().mid(1);
-    for (const HostileCase& hostile : kCases) {
-        if (!only.isEmpty() && !only.contains(QLatin1String(hostile.tid))) {
-            continue;
+    // The hostile threads, or the threads named on the command line (an ordinary demo thread
+    // shows what any thread costs).
+    QList<QByteArray> tids;
+    QStringList names;
+    for (const QString& argument : app.arguments().mid(1)) {
+        tids.append(argument.toLatin1());
+        names.append(u"thread "_s + argument);
+    }
+    if (tids.isEmpty()) {
+        for (const HostileCase& hostile : kCases) {
+            tids.append(hostile.tid);
+            names.append(QString::fromUtf8(hostile.name));
         }
-        const double back = backLatencyMs(window, hostile.tid);
+    }
+    for (qsizetype i = 0; i < tids.size(); ++i) {
+        for (const HostileCase& hostile : kCases) {
+            if (tids[i] == hostile.tid) {
+                names[i] = QString::fromUtf8(hostile.name);
+            }
+        }
+        const char* tid = tids[i].constData();
+        const double back = backLatencyMs(window, tid);
         malloc_trim(0);
         runFor(500);
         const qint64 homeKib = anonymousResidentKib();
-        const OpenFigures figures = openAndScroll(window, hostile.tid, homeKib);
+        const OpenFigures figures = openAndScroll(window, tid, homeKib);
         std::printf("%-40s %9.1f %9.1f %11.1f %12.1f %9.0f %10.1f %10.1f %10.1f  (%g steps)\n",
-                    hostile.name, back, figures.shownMs, figures.openStallMs, figures.scrollStallMs,
-                    figures.cpuMs, figures.peakAddedMib, figures.heldAfterMib,
-                    figures.heldAfterTrimMib, figures.scrollSteps);
+                    qPrintable(names[i]), back, figures.shownMs, figures.openStallMs,
+                    figures.scrollStallMs, figures.cpuMs, figures.peakAddedMib,
+                    figures.heldAfterMib, figures.heldAfterTrimMib, figures.scrollSteps);
         std::fflush(stdout);
     }
     std::printf("Targets: back within 100 ms; no stall over 50 ms; after leaving the picture "

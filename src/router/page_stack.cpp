@@ -73,7 +73,10 @@ void PageStack::push(std::unique_ptr<RouteEntry> entry, bool animate)
                             entry->options.transition != PageTransitionKind::none;
     // A sheet slides in by itself; any other page moves in over a picture of what lies below.
     const bool overlay = transition && entry->options.opaque;
-    const QPixmap below = overlay ? grab() : QPixmap();
+    if (overlay) {
+        finishTransition();
+    }
+    const QPixmap below = overlay ? picture(this, m_belowPicture) : QPixmap();
     adopt(*entry);
     QWidget* view = entry->view;
     if (auto* sheet = qobject_cast<RouteSheetFrame*>(view)) {
@@ -82,7 +85,7 @@ void PageStack::push(std::unique_ptr<RouteEntry> entry, bool animate)
     m_entries.push_back(std::move(entry));
     updateVisibility();
     if (overlay) {
-        startTransition(below, view->grab(), true, m_entries.back()->options);
+        startTransition(below, picture(view, m_movingPicture), true, m_entries.back()->options);
     }
 }
 
@@ -96,7 +99,10 @@ void PageStack::pop(const QVariant& result, bool animate)
     const bool transition = animate && animationsEnabled() && entry->view &&
                             entry->options.transition != PageTransitionKind::none;
     const bool overlay = transition && entry->options.opaque;
-    const QPixmap moving = overlay ? entry->view->grab() : QPixmap();
+    if (overlay) {
+        finishTransition();
+    }
+    const QPixmap moving = overlay ? picture(entry->view, m_movingPicture) : QPixmap();
     const RoutePageOptions options = entry->options;
     release(std::move(entry), result, transition);
     updateVisibility();
@@ -113,7 +119,10 @@ void PageStack::truncate(int keep, bool animate)
     const bool transition = animate && animationsEnabled() && top()->view &&
                             top()->options.transition != PageTransitionKind::none;
     const bool overlay = transition && top()->options.opaque;
-    const QPixmap moving = overlay ? top()->view->grab() : QPixmap();
+    if (overlay) {
+        finishTransition();
+    }
+    const QPixmap moving = overlay ? picture(top()->view, m_movingPicture) : QPixmap();
     const RoutePageOptions options = top()->options;
     bool first = true;
     while (count() > keep) {
@@ -204,12 +213,31 @@ void PageStack::updateVisibility()
     }
 }
 
-void PageStack::startTransition(const QPixmap& below, const QPixmap& moving, bool forward,
-                                const RoutePageOptions& options)
+QPixmap PageStack::picture(QWidget* widget, QPixmap& buffer)
+{
+    const qreal ratio = widget->devicePixelRatioF();
+    const QSize pixels = (QSizeF(widget->size()) * ratio).toSize();
+    if (buffer.size() != pixels || buffer.devicePixelRatio() != ratio) {
+        buffer = QPixmap(pixels);
+        buffer.setDevicePixelRatio(ratio);
+    }
+    buffer.fill(Qt::transparent);
+    widget->render(&buffer, QPoint(), QRegion(),
+                   QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+    return buffer;
+}
+
+void PageStack::finishTransition()
 {
     if (m_transition) {
         m_transition->finish();
     }
+}
+
+void PageStack::startTransition(const QPixmap& below, const QPixmap& moving, bool forward,
+                                const RoutePageOptions& options)
+{
+    finishTransition();
     m_transition = new PageTransitionOverlay(this, below, moving, forward, options);
     m_transition->start();
 }
@@ -217,6 +245,9 @@ void PageStack::startTransition(const QPixmap& below, const QPixmap& moving, boo
 void PageStack::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // Pictures of the old size would be made anew at the next transition anyway.
+    m_belowPicture = QPixmap();
+    m_movingPicture = QPixmap();
     for (auto& entry : m_entries) {
         if (entry->view) {
             entry->view->setGeometry(rect());

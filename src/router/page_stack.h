@@ -3,6 +3,7 @@
 #include "router/navigator_key.h"
 #include "router/route_entry.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -51,6 +52,11 @@ private:
     // Completes the entry and takes its view away: hidden, or a sheet sliding out when animated.
     void release(std::unique_ptr<RouteEntry> entry, const QVariant& result, bool animate);
     void updateVisibility();
+    // Paints the widget into the buffer, kept from the last transition when it has the same
+    // size: a window-sized picture that is new costs the first touch of each of its memory
+    // pages, which can take longer than painting the page into it.
+    static QPixmap picture(QWidget* widget, QPixmap& buffer);
+    void finishTransition();
     void startTransition(const QPixmap& below, const QPixmap& moving, bool forward,
                          const RoutePageOptions& options);
     bool animationsEnabled() const;
@@ -59,6 +65,8 @@ private:
     NavigatorKey m_key;
     std::vector<std::unique_ptr<RouteEntry>> m_entries;
     QPointer<PageTransitionOverlay> m_transition;
+    QPixmap m_belowPicture;
+    QPixmap m_movingPicture;
     // Sheets whose pages have left, still sliding out.
     QList<QPointer<QWidget>> m_leavingSheets;
 };

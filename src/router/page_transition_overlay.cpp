@@ -41,6 +41,9 @@ void PageTransitionOverlay::finish()
 {
     m_animation->stop();
     hide();
+    // The stack paints its next transition into the same pictures.
+    m_below = QPixmap();
+    m_moving = QPixmap();
     deleteLater();
 }
 

@@ -1,4 +1,5 @@
 #include "router/page_stack.h"
+#include "router/page_transition_overlay.h"
 #include "router/route_sheet_frame.h"
 #include "router/router.h"
 #include "router/shell_navigation_state.h"
@@ -543,6 +544,43 @@ private Q_SLOTS:
                          ->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)
                          .size(),
                      1);
+    }
+    // Each transition starts from a picture of what lies below as it is now, however often the
+    // stack has moved pages before.
+    void eachTransitionStartsFromTheCurrentPageBelow()
+    {
+        const auto paint = [](QWidget* widget, const QColor& color) {
+            QPalette palette = widget->palette();
+            palette.setColor(QPalette::Window, color);
+            widget->setPalette(palette);
+            widget->setAutoFillBackground(true);
+        };
+        const auto firstFrameMiddle = [this] {
+            auto* overlay = router().rootView()->findChild<PageTransitionOverlay*>();
+            return overlay ? overlay->grab().toImage().pixelColor(overlay->rect().center())
+                           : QColor();
+        };
+        router().setAnimationsEnabled(true);
+        paint(page(QStringLiteral("home")), Qt::red);
+        QCoro::Task<> first;
+        push(QStringLiteral("/page/1"), first);
+        QCOMPARE(firstFrameMiddle(), QColor(Qt::red));
+        QTRY_VERIFY(!router().rootView()->findChild<PageTransitionOverlay*>());
+
+        paint(page(QStringLiteral("page-1")), Qt::blue);
+        QCoro::Task<> second;
+        push(QStringLiteral("/page/2"), second);
+        QCOMPARE(firstFrameMiddle(), QColor(Qt::blue));
+
+        // After the window changed size.
+        m_window->resize(640, 480);
+        QTRY_VERIFY(!router().rootView()->findChild<PageTransitionOverlay*>());
+        QTRY_COMPARE(page(QStringLiteral("page-2"))->size(), QSize(640, 480));
+        paint(page(QStringLiteral("page-2")), Qt::yellow);
+        QCoro::Task<> third;
+        push(QStringLiteral("/page/3"), third);
+        QCOMPARE(firstFrameMiddle(), QColor(Qt::yellow));
+        QCOMPARE(router().rootView()->findChild<PageTransitionOverlay*>()->size(), QSize(640, 480));
     }
 };
 
