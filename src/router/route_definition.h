@@ -45,6 +45,10 @@ struct RouteDefinition {
     RoutePageOptions page;
     // A route inside a shell branch whose page covers the whole shell.
     bool onRootNavigator = false;
+    // A location that differs only in its query keeps this route's page (go() as well as
+    // replace()): the page reads the new query from the router's location. Otherwise a new
+    // query builds a new page.
+    bool keepsPageOnQueryChange = false;
     std::vector<RouteDefinition> routes;
 };
 

@@ -21,7 +21,7 @@ QString pageKeyFor(const RouteMatchList& list, int index)
 {
     const RouteMatch& match = list.matches.at(index);
     QString key = match.fullPath + QLatin1Char('|') + match.matchedLocation;
-    if (index == list.matches.size() - 1) {
+    if (index == list.matches.size() - 1 && !match.route->keepsPageOnQueryChange) {
         key += QLatin1Char('?') + QUrl(list.location).query(QUrl::FullyEncoded);
     }
     return key;

@@ -60,6 +60,8 @@ ShellBranchDefinition messagesBranch(const NavigatorKey& rootNavigatorKey)
     RouteDefinition messages;
     messages.path = QStringLiteral("/messages");
     messages.name = QStringLiteral("messages");
+    // A new "tab" in the location switches the tab of the page that is shown.
+    messages.keepsPageOnQueryChange = true;
     messages.builder = [](AppContext& context, const RouteState& state) -> QWidget* {
         auto* page = new MessagesPage(
             context, AppRoutes::parseMessagesTab(state.queryParameter(QStringLiteral("tab"))));

@@ -1,5 +1,6 @@
 #include "router/page_stack.h"
 #include "router/page_transition_overlay.h"
+#include "router/route_entry.h"
 #include "router/route_sheet_frame.h"
 #include "router/router.h"
 #include "router/shell_navigation_state.h"
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -103,6 +105,9 @@ RouteTable table()
         route(QStringLiteral("/page/:id"), named(QStringLiteral("page-"), QStringLiteral("id")));
     page.routes.push_back(route(QStringLiteral("sub"), named(QStringLiteral("sub"))));
     table.routes.push_back(page);
+    RouteDefinition tabs = route(QStringLiteral("/tabs"), named(QStringLiteral("tabs")));
+    tabs.keepsPageOnQueryChange = true;
+    table.routes.push_back(tabs);
     table.routes.push_back(sheet(QStringLiteral("/sheet"), true));
     table.routes.push_back(sheet(QStringLiteral("/fixed-sheet"), false));
     table.routes.push_back(sheet(QStringLiteral("/light-sheet"), true, 0.25));
@@ -253,6 +258,38 @@ private Q_SLOTS:
         router().pop(42);
         QTRY_VERIFY(outcome->done);
         QCOMPARE(outcome->value, QVariant(42));
+    }
+
+    void goKeepsAPageWhoseQueryAloneChanged_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("route that keeps its page") << "/tabs?tab=a"
+                                                   << "/tabs?tab=b" << true;
+        QTest::newRow("route that keeps its page, query gone") << "/tabs?tab=a"
+                                                               << "/tabs" << true;
+        QTest::newRow("other routes build a new page") << "/page/1?x=1"
+                                                       << "/page/1?x=2" << false;
+    }
+    void goKeepsAPageWhoseQueryAloneChanged()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, kept);
+        router().go(first);
+        QPointer<QWidget> before = router().rootView()->top()->page;
+        QVERIFY(before);
+        QSignalSpy announced(&router(), &Router::locationChanged);
+        router().go(second);
+        QCOMPARE(router().currentLocation(), second);
+        QCOMPARE(announced.size(), 1);
+        if (kept) {
+            QVERIFY(router().rootView()->top()->page == before);
+            QCOMPARE(router().stateOf(before)->location, second);
+        } else {
+            QTRY_VERIFY(!before);
+        }
     }
 
     void redirectsAndErrors_data()

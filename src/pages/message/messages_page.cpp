@@ -285,8 +285,10 @@ void MessagesPage::setRouteTab(MentionTab tab)
 
 void MessagesPage::setCurrentTab(MentionTab tab, bool animate)
 {
-    Q_UNUSED(animate); // the stack shows the tab at once
     ensureTabInitialized(tab);
+    // The stack shows the tab at once; the bar's pill may slide there. A tap has already
+    // started that slide in the bar.
+    m_tabBar->setCurrentTab(tab, animate);
     if (tab != m_currentTab) {
         m_currentTab = tab;
         syncView();

@@ -40,7 +40,7 @@ public:
     // The tab the location asked for.
     const MentionTab& tab() const { return m_tab; }
     MentionTab currentTab() const { return m_currentTab; }
-    // A new "tab" from the location.
+    // A new "tab" from the location: the tab is shown as after a tap, the pill sliding there.
     void setRouteTab(MentionTab tab);
     void setCurrentTab(MentionTab tab, bool animate = false);
 

@@ -3,8 +3,13 @@
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/pill_badge.h"
 
+#include <QEasingCurve>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -25,12 +30,35 @@ constexpr int kIconSize = 18;
 constexpr int kIconGap = 6;
 constexpr int kBadgeGap = 6;
 
+// The usual "ease" curve, as a page's tabs slide.
+QEasingCurve easeCurve()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.25, 0.1), QPointF(0.25, 1.0), QPointF(1.0, 1.0));
+    return curve;
+}
+
+QColor mixed(const QColor& from, const QColor& to, double t)
+{
+    const auto mix = [t](double a, double b) { return a + (b - a) * t; };
+    return QColor::fromRgbF(
+        float(mix(from.redF(), to.redF())), float(mix(from.greenF(), to.greenF())),
+        float(mix(from.blueF(), to.blueF())), float(mix(from.alphaF(), to.alphaF())));
+}
+
 } // namespace
 
 MessagesTabBar::MessagesTabBar(QWidget* parent)
     : QWidget(parent)
+    , m_slide(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("messages-tab-bar"));
+    m_slide->setDuration(kSlideMs);
+    m_slide->setEasingCurve(easeCurve());
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_position = value.toDouble();
+        update();
+    });
     setFixedHeight(kHeight + 8);
     setCursor(Qt::PointingHandCursor);
     setFont(PelorandThemeContext::textStyle(this, TextRole::titleSmall).font());
@@ -49,12 +77,27 @@ int MessagesTabBar::count(MentionTab tab) const
     return m_counts[int(tab)];
 }
 
-void MessagesTabBar::setCurrentTab(MentionTab tab)
+bool MessagesTabBar::isIndicatorSliding() const
+{
+    return m_slide->state() == QAbstractAnimation::Running;
+}
+
+void MessagesTabBar::setCurrentTab(MentionTab tab, bool animate)
 {
     if (tab == m_current) {
         return;
     }
     m_current = tab;
+    const double target = int(tab);
+    m_slide->stop();
+    if (animate && isVisible() && m_position != target) {
+        // From where the pill is now, also when it was still sliding elsewhere.
+        m_slide->setStartValue(m_position);
+        m_slide->setEndValue(target);
+        m_slide->start();
+    } else {
+        m_position = target;
+    }
     syncBadges();
     update();
 }
@@ -76,6 +119,17 @@ QRect MessagesTabBar::tabRect(int index) const
 {
     const int width = this->width() / 3;
     return QRect(index * width, 4, index == 2 ? this->width() - 2 * width : width, kHeight);
+}
+
+QRectF MessagesTabBar::pillRect(double position) const
+{
+    const int from = std::clamp(int(std::floor(position)), 0, 2);
+    const int to = std::min(from + 1, 2);
+    const double t = position - from;
+    const QRectF a = QRectF(tabRect(from)).adjusted(4, 0, -4, 0);
+    const QRectF b = QRectF(tabRect(to)).adjusted(4, 0, -4, 0);
+    return {a.left() + (b.left() - a.left()) * t, a.top(), a.width() + (b.width() - a.width()) * t,
+            a.height()};
 }
 
 QSize MessagesTabBar::sizeHint() const
@@ -120,16 +174,16 @@ void MessagesTabBar::paintEvent(QPaintEvent*)
     const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF pill = pillRect(m_position);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(scheme.secondaryContainer);
+    painter.drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
     for (int i = 0; i < 3; ++i) {
         const QRect box = tabRect(i).adjusted(4, 0, -4, 0);
-        const bool selected = int(m_current) == i;
-        if (selected) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(scheme.secondaryContainer);
-            painter.drawRoundedRect(QRectF(box), box.height() / 2.0, box.height() / 2.0);
-        }
+        // How much of the pill lies under this tab: 1 when it sits there.
+        const double selection = std::max(0.0, 1.0 - std::abs(m_position - i));
         QFont font = this->font();
-        font.setWeight(selected ? QFont::Bold : QFont::DemiBold);
+        font.setWeight(selection >= 0.5 ? QFont::Bold : QFont::DemiBold);
         painter.setFont(font);
         const QString label = QString::fromUtf16(kTabs[i].label);
         const int textWidth = QFontMetrics(font).horizontalAdvance(label);
@@ -137,7 +191,7 @@ void MessagesTabBar::paintEvent(QPaintEvent*)
         const int badgeWidth = badge ? badge->sizeHint().width() + kBadgeGap : 0;
         const int total = kIconSize + kIconGap + textWidth + badgeWidth;
         int x = box.center().x() - total / 2;
-        const QColor ink = selected ? scheme.onSecondaryContainer : scheme.onSurfaceVariant;
+        const QColor ink = mixed(scheme.onSurfaceVariant, scheme.onSecondaryContainer, selection);
         appIcons::paint(painter, QRectF(x, box.top(), kIconSize, box.height()), kTabs[i].glyph, ink,
                         kIconSize);
         x += kIconSize + kIconGap;
@@ -162,6 +216,7 @@ void MessagesTabBar::mouseReleaseEvent(QMouseEvent* event)
     }
     for (int i = 0; i < 3; ++i) {
         if (tabRect(i).contains(event->position().toPoint())) {
+            setCurrentTab(MentionTab(i), true);
             Q_EMIT tabSelected(MentionTab(i));
             return;
         }

@@ -91,7 +91,7 @@ MentionLightCard::MentionLightCard(const MentionLight& light, ImageLoader* loade
     names->addWidget(operators);
     auto* time = new ClampedLabel(TextRole::bodySmall, &ColorScheme::onSurfaceVariant, 1, this);
     time->setObjectName(QStringLiteral("mention-light-time"));
-    time->setDisplayText(text::singleLine(mentionText::lightTimeText(light)));
+    time->setDisplayText(mentionText::lightTimeText(light));
     names->addWidget(time);
     header->addLayout(names, 1);
     column->addLayout(header);

@@ -39,7 +39,7 @@ MentionReplyCard::MentionReplyCard(const MentionReply& reply, ImageLoader* loade
     lines->addLayout(nameRow);
     auto* time = new ClampedLabel(TextRole::bodySmall, &ColorScheme::onSurfaceVariant, 1, this);
     time->setObjectName(QStringLiteral("mention-reply-time"));
-    time->setDisplayText(text::singleLine(mentionText::replyTimeText(reply)));
+    time->setDisplayText(mentionText::replyTimeText(reply));
     lines->addWidget(time);
     header->addLayout(lines, 1);
     column->addLayout(header);

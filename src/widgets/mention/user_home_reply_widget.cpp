@@ -1,6 +1,7 @@
 #include "widgets/mention/user_home_reply_widget.h"
 
 #include "theme/pelorand_theme_context.h"
+#include "utils/local_time_text.h"
 #include "utils/remove_string_tag_suffix.h"
 #include "utils/single_line_text.h"
 #include "widgets/common/clamped_label.h"
@@ -21,16 +22,6 @@ namespace {
 
 // Replies are shown in full; a forum reply is far shorter than this.
 constexpr int kContentLines = 400;
-
-bool holdsIdeograph(const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FA5) {
-            return true;
-        }
-    }
-    return false;
-}
 
 int clampedSize(qint64 value)
 {
@@ -68,7 +59,7 @@ UserHomeReplyWidget::UserHomeReplyWidget(const UserHomeReply& reply, bool isQuot
     lines->addWidget(name);
     auto* time = new ClampedLabel(TextRole::bodySmall, &ColorScheme::onSurfaceVariant, 1, this);
     time->setObjectName(QStringLiteral("user-home-reply-time"));
-    time->setDisplayText(text::singleLine(timeLine(reply)));
+    time->setDisplayText(timeLine(reply));
     lines->addWidget(time);
     header->addLayout(lines, 1);
     column->addLayout(header);
@@ -142,12 +133,7 @@ bool UserHomeReplyWidget::showsWarning(const UserHomeReply& reply)
 
 QString UserHomeReplyWidget::timeLine(const UserHomeReply& reply)
 {
-    const QDateTime time = reply.createTime();
-    const QString full =
-        time.isValid() ? time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
-    return holdsIdeograph(reply.formatTime)
-               ? full + QStringLiteral(" (") + reply.formatTime + QLatin1Char(')')
-               : full;
+    return text::localTimeText(reply.createTime(), reply.formatTime);
 }
 
 void UserHomeReplyWidget::paintEvent(QPaintEvent*)

@@ -29,7 +29,8 @@ public:
 
     // The warning strip shows: "audit_status" is missing or not the number 1.
     static bool showsWarning(const UserHomeReply& reply);
-    // The full time, followed by " (" formatTime ")" when formatTime holds a CJK ideograph.
+    // The full time, followed by " (" formatTime ")" when formatTime holds a CJK ideograph
+    // (text::localTimeText).
     static QString timeLine(const UserHomeReply& reply);
 
 Q_SIGNALS:

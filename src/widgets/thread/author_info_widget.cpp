@@ -3,6 +3,7 @@
 #include "services/media/image_loader.h"
 #include "theme/pelorand_theme_context.h"
 #include "utils/app_context.h"
+#include "utils/local_time_text.h"
 #include "utils/single_line_text.h"
 #include "utils/text_rules.h"
 #include "widgets/common/clamped_label.h"
@@ -33,16 +34,6 @@ constexpr double kClientRadius = 8;
 constexpr double kClientIconSize = 16;
 constexpr int kBadgePaddingX = 8;
 constexpr int kBadgePaddingY = 3;
-
-bool hasHanCharacter(const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // A small fully rounded badge of the author line.
 PillBadge* metaBadge(const QString& text, QColor ColorScheme::*fill, QColor ColorScheme::*ink,
@@ -120,8 +111,7 @@ AuthorInfoWidget::AuthorInfoWidget(AppContext& context, FloorMeta meta, bool isS
     column->addLayout(nameLine);
 
     auto* infoLine = new FlowLayout(nullptr, kInfoGap, kInfoRunGap);
-    infoLine->addWidget(
-        infoLabel(QStringLiteral("author-time"), text::singleLine(timeText(m_meta)), this));
+    infoLine->addWidget(infoLabel(QStringLiteral("author-time"), timeText(m_meta), this));
     const QString location = locationText(m_meta.location);
     if (!location.isEmpty()) {
         infoLine->addWidget(
@@ -149,12 +139,8 @@ AuthorInfoWidget::AuthorInfoWidget(AppContext& context, FloorMeta meta, bool isS
 
 QString AuthorInfoWidget::timeText(const FloorMeta& meta)
 {
-    QString text = meta.createdAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const QString server = text::trimmed(meta.createdAtFormat);
-    if (!server.isEmpty() && hasHanCharacter(server)) {
-        text += QStringLiteral(" (") + server + QLatin1Char(')');
-    }
-    return text;
+    return text::localTimeText(meta.createdAt, meta.createdAtFormat,
+                               text::RelativeWording::hanCharacter);
 }
 
 QString AuthorInfoWidget::locationText(const QString& location)

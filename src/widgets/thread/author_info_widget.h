@@ -23,7 +23,7 @@ public:
     const FloorMeta& meta() const { return m_meta; }
 
     // "yyyy-MM-dd HH:mm:ss", followed by " (" + the server's own text + ")" when that text,
-    // trimmed, holds a Han character.
+    // trimmed, holds a Han character (text::localTimeText).
     static QString timeText(const FloorMeta& meta);
     // "IP:" and the trimmed location; empty for a blank one.
     static QString locationText(const QString& location);

@@ -5,6 +5,7 @@
 #include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "utils/html/html_snippet_text.h"
+#include "utils/local_time_text.h"
 #include "utils/single_line_text.h"
 #include "utils/text_rules.h"
 #include "widgets/common/clamped_label.h"
@@ -15,7 +16,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -34,24 +34,8 @@ QString displayTitle(const SingleResult& result)
 
 QString buildDisplayTimeText(const SingleResult& result)
 {
-    const QString display = text::singleLine(text::trimmed(result.addTimeDisplay));
-    const std::optional<QDateTime> postTime = result.validPostTime();
-    if (!postTime) {
-        // Without a time of its own the forum's wording is all there is.
-        return display;
-    }
-    const QString time = postTime->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!display.isEmpty() && looksLikeReadableRelativeText(display)) {
-        return time + QStringLiteral(" (") + display + QStringLiteral(")");
-    }
-    return time;
-}
-
-bool looksLikeReadableRelativeText(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral("[\\x{4e00}-\\x{9fa5}]|ago|just now"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return pattern.match(text).hasMatch();
+    return text::localTimeText(result.validPostTime().value_or(QDateTime()), result.addTimeDisplay,
+                               text::RelativeWording::cjkOrEnglish);
 }
 
 std::optional<QColor> parseHexColor(const QString& text)

@@ -21,11 +21,9 @@ QString plainTextFromHtml(const QString& html);
 // The title as shown: plain text of the snippet, or "无标题" when that is empty.
 QString displayTitle(const SingleResult& result);
 // The post time as "yyyy-MM-dd HH:mm:ss", followed by the forum's own wording in parentheses
-// when that reads like a relative time. Without a valid post time, the forum's wording alone
-// (possibly empty).
+// when that holds a CJK ideograph, "ago" or "just now" (text::localTimeText). Without a valid
+// post time, the forum's wording alone (possibly empty).
 QString buildDisplayTimeText(const SingleResult& result);
-// True for a CJK ideograph, "ago" or "just now" anywhere in the text, in any case.
-bool looksLikeReadableRelativeText(const QString& text);
 // "#RRGGBB", "0xRRGGBB" or "#AARRGGBB"; none for anything else.
 std::optional<QColor> parseHexColor(const QString& text);
 // The colour of a badge: its own when it parses, else the fallback.

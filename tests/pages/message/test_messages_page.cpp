@@ -1,3 +1,4 @@
+#include "navigation/app_routes.h"
 #include "navigation/reply_jump_controller.h"
 #include "pages/message/messages_page.h"
 #include "pages/message/messages_tab_bar.h"
@@ -155,6 +156,63 @@ private Q_SLOTS:
         // Replacing the location keeps the page and its tab.
         QCOMPARE(messages.app.shownWidget<MessagesPage>(u"messages-page"_s), page);
         QCOMPARE(int(page->currentTab()), tap);
+        messages.app.closePages();
+    }
+
+    // A tab asked for by the location is shown like a tapped one: on the same page, whose
+    // feeds do not load again, with the bar's pill sliding to it.
+    void aLocationSwitchesTheTabLikeATap_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<int>("tap");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("tap") << QString() << 1 << int(MentionTab::light);
+        QTest::newRow("location") << u"/messages?tab=light"_s << -1 << int(MentionTab::light);
+        QTest::newRow("older mention link")
+            << u"/mention?tab=private"_s << -1 << int(MentionTab::privateMessage);
+    }
+    void aLocationSwitchesTheTabLikeATap()
+    {
+        QFETCH(QString, location);
+        QFETCH(int, tap);
+        QFETCH(int, tab);
+        MessagesApp messages;
+        messages.replyPage(1, 0);
+        QPointer<MessagesPage> page = messages.open();
+        QVERIFY(page);
+        QTRY_VERIFY(!page->viewModels().reply->isLoading() &&
+                    !page->viewModels().light->isLoading());
+        const qsizetype replyLoads =
+            messages.requests(u"/pcmapi/pc/space/v1/getMentionedRemindList"_s);
+        const qsizetype lightLoads = messages.requests(u"/pcmapi/pc/space/v1/getLightRemindList"_s);
+        MessagesTabBar* bar = page->tabBar();
+        QCOMPARE(bar->indicatorPosition(), 0.0);
+
+        if (tap >= 0) {
+            clickTab(page, tap);
+        } else {
+            messages.app.router->go(location);
+        }
+        QCOMPARE(messages.app.shownWidget<MessagesPage>(u"messages-page"_s), page.data());
+        QCOMPARE(int(page->currentTab()), tab);
+        QCOMPARE(int(bar->currentTab()), tab);
+        QVERIFY(bar->isIndicatorSliding());
+        QVERIFY(bar->indicatorPosition() < tab);
+        const QWidget* shown[] = {page->replySection(), page->lightSection(), page->privateTab()};
+        QVERIFY(shown[tab]->isVisible());
+        QTRY_VERIFY(!bar->isIndicatorSliding());
+        QCOMPARE(bar->indicatorPosition(), double(tab));
+        QTRY_COMPARE(messages.app.router->currentLocation(),
+                     AppRoutes::messagesLocation(MentionTab(tab)));
+        QCOMPARE(messages.requests(u"/pcmapi/pc/space/v1/getMentionedRemindList"_s), replyLoads);
+        QCOMPARE(messages.requests(u"/pcmapi/pc/space/v1/getLightRemindList"_s), lightLoads);
+
+        // Back to the first tab by the location: the pill slides back.
+        messages.app.router->go(u"/messages"_s);
+        QCOMPARE(messages.app.shownWidget<MessagesPage>(u"messages-page"_s), page.data());
+        QCOMPARE(page->currentTab(), MentionTab::reply);
+        QVERIFY(bar->isIndicatorSliding());
+        QTRY_COMPARE(bar->indicatorPosition(), 0.0);
         messages.app.closePages();
     }
 

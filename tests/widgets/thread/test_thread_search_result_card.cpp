@@ -104,25 +104,6 @@ private Q_SLOTS:
         QCOMPARE(searchResultText::displayTitle(hit(u"<em>雨</em>"_s)), u"雨"_s);
     }
 
-    void looksLikeReadableRelativeText_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("expected");
-        QTest::newRow("chinese") << u"3小时前"_s << true;
-        QTest::newRow("english ago") << u"3 hours ago"_s << true;
-        QTest::newRow("ago in capitals") << u"5 MINUTES AGO"_s << true;
-        QTest::newRow("just now mixed case") << u"Just Now"_s << true;
-        QTest::newRow("bare date") << u"2024-05-01"_s << false;
-        QTest::newRow("empty") << QString() << false;
-    }
-
-    void looksLikeReadableRelativeText()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, expected);
-        QCOMPARE(searchResultText::looksLikeReadableRelativeText(text), expected);
-    }
-
     void buildDisplayTimeText_data()
     {
         QTest::addColumn<QString>("display");
