@@ -616,7 +616,17 @@ ThreadEditRestoreService::extractVoteData(const ThreadEditPostData& postData)
     }
     const bool appIsImagePoll = fromAppJson->embedData.type == PelorandVoteType::image;
     const bool jsonIsImagePoll = fromJsonV3->embedData.type == PelorandVoteType::image;
-    return appIsImagePoll && !jsonIsImagePoll ? fromAppJson : fromJsonV3;
+    if (appIsImagePoll && !jsonIsImagePoll) {
+        return fromAppJson;
+    }
+    // The poll node of the JSON v3 document carries no deadline, the forum's record of the
+    // poll does: an edited poll keeps its deadline unless the record is of another poll.
+    const bool otherPoll =
+        fromJsonV3->voteId && fromAppJson->voteId && *fromJsonV3->voteId != *fromAppJson->voteId;
+    if (!fromJsonV3->embedData.deadlineDays && !otherPoll) {
+        fromJsonV3->embedData.deadlineDays = fromAppJson->embedData.deadlineDays;
+    }
+    return fromJsonV3;
 }
 
 QString ThreadEditRestoreService::normalizeTagIdList(const QList<Json>& tagList)

@@ -6,8 +6,10 @@
 #include "widgets/common/hover_button.h"
 #include "widgets/composer/emotion_image.h"
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -260,6 +262,45 @@ void EmotionCategoryStrip::scrollTo(double target, bool animated)
 
 bool EmotionCategoryStrip::eventFilter(QObject* watched, QEvent* event)
 {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            m_pressPosition = mouse->globalPosition();
+            m_pressScrollValue = m_scroll->horizontalScrollBar()->value();
+            m_dragging = false;
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!m_pressPosition || !(mouse->buttons() & Qt::LeftButton)) {
+            break;
+        }
+        const double moved = mouse->globalPosition().x() - m_pressPosition->x();
+        if (!m_dragging && std::abs(moved) >= QApplication::startDragDistance()) {
+            m_dragging = true;
+            m_animation->stop();
+            // The chip under the press lets go, so the release taps nothing.
+            for (QWidget* chip : std::as_const(m_chips)) {
+                static_cast<QAbstractButton*>(chip)->setDown(false);
+            }
+        }
+        if (m_dragging) {
+            m_scroll->horizontalScrollBar()->setValue(m_pressScrollValue - qRound(moved));
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            m_pressPosition.reset();
+            m_dragging = false;
+        }
+        break;
+    default:
+        break;
+    }
     if (event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         const QPoint pixels = wheel->pixelDelta();

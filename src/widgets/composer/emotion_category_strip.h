@@ -2,6 +2,7 @@
 
 #include "models/composer/composer_emotion_catalog.h"
 
+#include <QPointF>
 #include <QPointer>
 #include <QWidget>
 
@@ -18,6 +19,7 @@ class QVariantAnimation;
 // "收藏", else an emotion face, when there is none), its label as tooltip, the shown one
 // highlighted. The row scrolls sideways by dragging and by the mouse wheel, without a scroll
 // bar; when the chips are wider than the strip, arrow buttons left and right page through it.
+// A press that moves sideways beyond the drag distance drags the row and taps nothing.
 // The shown chip is kept in view. Object names: "composer-emotion-category-strip",
 // "composer-emotion-category-<i>", "composer-emotion-category-scroll-left" and "-right".
 class EmotionCategoryStrip final : public QWidget {
@@ -59,4 +61,9 @@ private:
     QStringList m_signature;
     std::optional<int> m_shown;
     std::optional<double> m_lastWidth;
+    // A press on the row: where it was and the scroll position then. It turns into a drag
+    // once it moved far enough, and a drag never counts as a tap on a chip.
+    std::optional<QPointF> m_pressPosition;
+    int m_pressScrollValue = 0;
+    bool m_dragging = false;
 };

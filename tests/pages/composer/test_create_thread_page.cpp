@@ -416,6 +416,56 @@ private Q_SLOTS:
                  std::optional(created.options.at(1).attachment));
     }
 
+    // A thread with a text poll: the poll node of its JSON v3 document has no deadline, the
+    // forum's record of the poll does; the editor's card and the panel both get it.
+    void editingATextPollKeepsItsDeadline()
+    {
+        ComposerApp composer;
+        const std::shared_ptr<FakeVoteState> votes =
+            registerFakeVoteRoutes(composer.app.forum, composer.app.endpoints.forumDomain);
+        composer.forum->voteInfo = [votes](qint64 id) { return votes->voteInfoJson(id); };
+        const qint64 voteId = FakeVoteState::multiplePollId;
+        votes->polls[voteId].deadlineDays = 5;
+        FakeComposerState::Thread thread;
+        thread.title = u"有投票的帖子"_s;
+        thread.content = u"<p>正文</p>"_s;
+        thread.voteId = voteId;
+        const Json pollNode{{"type", "vote"},
+                            {"attrs",
+                             {{"voteId", voteId},
+                              {"limit", 2},
+                              {"title", "选哪个"},
+                              {"type", "checkbox"},
+                              {"choices", {"甲", "乙", "丙"}},
+                              {"data-vizu-data", nullptr}}}};
+        thread.format = Json{{"htmlV3", "<p>正文</p>"},
+                             {"jsonV3", {{"type", "doc"}, {"content", {pollNode}}}},
+                             {"imgList", Json::array()},
+                             {"videoInfo", {{"extra", 1}}}};
+        thread.visibleRange = u"ALL_SEE"_s;
+        const QString tid = composer.forum->addThread(thread);
+        QList<std::optional<PelorandVoteEmbedData>> asked;
+        voteComposePanelSheet::setAnswerHook(
+            [&](const std::optional<PelorandVoteEmbedData>& current) {
+                asked.append(current);
+                return std::optional<VoteComposePanelResult>();
+            });
+        const auto resetHook = qScopeGuard([] { voteComposePanelSheet::setAnswerHook({}); });
+
+        QVERIFY(composer.open(u"/compose/thread/edit/"_s + tid));
+        QTRY_VERIFY(composer.app.shown(u"composer-vote-embed"_s));
+        auto* card = composer.app.shownWidget<VotePlaceholderEmbedCard>(u"composer-vote-embed"_s);
+        QCOMPARE(card->data().type, PelorandVoteType::normal);
+        QCOMPARE(card->data().title, u"选哪个"_s);
+        QCOMPARE(card->data().userOptionLimit, 2);
+        QCOMPARE(card->data().deadlineDays, std::optional(5));
+        QTest::mouseClick(composer.button(u"composer-toolbar-vote-button"_s), Qt::LeftButton);
+        QTRY_COMPARE(asked.size(), 1);
+        QVERIFY(asked.front());
+        QCOMPARE(asked.front()->deadlineDays, std::optional(5));
+        QCOMPARE(asked.front()->options.size(), 3);
+    }
+
     // "/compose/thread/edit/<tid>": the spinner while the thread loads, then its title, spoiler
     // mark and body; the edit is saved and the thread page shows it.
     void editsAThread()

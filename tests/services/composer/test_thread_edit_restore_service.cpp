@@ -406,6 +406,17 @@ void TestThreadEditRestoreService::voteChoice_data()
         << exportedPoll << appImagePoll << appImageResult;
     QTest::newRow("JSON v3 poll beats an app normal poll")
         << exportedPoll << appNormalPoll << exportedResult;
+    const QString appNormalPollWithDeadline =
+        uR"({"data":{"voteInfo":{"voteId":%1,"title":"选哪个","limit":2,"duration":3,)"
+        uR"("originChoices":[{"name":"甲"},{"name":"乙"},{"name":"丙"}],"choices":[]}}})"_s;
+    QString exportedWithDeadline = exportedResult;
+    exportedWithDeadline.replace(u"\"deadlineDays\":null"_s, u"\"deadlineDays\":3"_s);
+    QTest::newRow("JSON v3 poll takes the deadline of the same app poll")
+        << exportedPoll << appNormalPollWithDeadline.arg(u"7880021"_s) << exportedWithDeadline;
+    QTest::newRow("app poll without an id lends its deadline")
+        << exportedPoll << appNormalPollWithDeadline.arg(u"null"_s) << exportedWithDeadline;
+    QTest::newRow("another app poll lends no deadline")
+        << exportedPoll << appNormalPollWithDeadline.arg(u"99"_s) << exportedResult;
     QTest::newRow("app poll alone")
         << doc(paragraph(u"正文"_s)) << appNormalPoll << appNormalResult;
     QTest::newRow("JSON v3 image poll beats an app image poll")

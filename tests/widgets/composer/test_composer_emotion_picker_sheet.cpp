@@ -6,14 +6,20 @@
 #include "viewModels/composer/composer_emotion_picker_view_model.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/composer/composer_emotion_picker_sheet.h"
+#include "widgets/composer/emotion_category_strip.h"
 #include "widgets/composer/emotion_grid.h"
 #include "widgets/composer/emotion_grid_tile.h"
 #include "widgets/composer/emotion_image.h"
 #include "widgets/composer/quill_composer_toolbar.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -41,6 +47,22 @@ private:
                                                        return QDateTime::fromMSecsSinceEpoch(
                                                            1'700'000'000'000, QTimeZone::utc());
                                                    }));
+    }
+
+    // A catalogue of ten categories of one picture each, after "收藏".
+    void makeTenCategories()
+    {
+        QStringList categories;
+        for (int i = 0; i < 10; ++i) {
+            categories.append(
+                QStringLiteral(
+                    R"({"category":"c%1","emotions":[{"url":"https:\/\/e.example/x.png"}]})")
+                    .arg(i));
+        }
+        const QByteArray text =
+            QStringLiteral(R"({"categories":[%1)").arg(categories.join(QLatin1Char(','))).toUtf8();
+        makeCatalog(text + "]}");
+        runTask(m_catalog->ensureInitialized());
     }
 
 private Q_SLOTS:
@@ -156,17 +178,7 @@ private Q_SLOTS:
 
     void tenCategoriesShowArrowButtons()
     {
-        QStringList categories;
-        for (int i = 0; i < 10; ++i) {
-            categories.append(
-                QStringLiteral(
-                    R"({"category":"c%1","emotions":[{"url":"https:\/\/e.example/x.png"}]})")
-                    .arg(i));
-        }
-        const QByteArray text =
-            QStringLiteral(R"({"categories":[%1)").arg(categories.join(QLatin1Char(','))).toUtf8();
-        makeCatalog(text + "]}");
-        runTask(m_catalog->ensureInitialized());
+        makeTenCategories();
         ComposerEmotionPickerSheet sheet(*m_catalog);
         sheet.resize(632, 420);
         sheet.show();
@@ -180,6 +192,62 @@ private Q_SLOTS:
         sheet.findChild<QAbstractButton*>(QStringLiteral("composer-emotion-category-10"))->click();
         QCOMPARE(sheet.viewModel().shownIndex(), 10);
         QTRY_VERIFY(left->isEnabled() && !right->isEnabled());
+    }
+
+    // A press that moves sideways drags the strip and chooses nothing; a press that barely
+    // moves is still a tap.
+    void theStripDragsSidewaysAndATapStillChooses()
+    {
+        makeTenCategories();
+        ComposerEmotionPickerSheet sheet(*m_catalog);
+        sheet.resize(632, 420);
+        sheet.show();
+        auto* strip = sheet.findChild<EmotionCategoryStrip*>(
+            QStringLiteral("composer-emotion-category-strip"));
+        QScrollBar* bar = strip->scrollArea()->horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 300);
+        const std::optional<int> shown = sheet.viewModel().shownIndex();
+        QCOMPARE(bar->value(), 0);
+        auto* chip =
+            sheet.findChild<QAbstractButton*>(QStringLiteral("composer-emotion-category-2"));
+        QSignalSpy taps(chip, &QAbstractButton::clicked);
+        const QPoint centre = chip->rect().center();
+        // The chip moves with the row it drags; the mouse's screen position does not.
+        QPoint origin;
+        const auto send = [chip, &origin](QEvent::Type type, QPoint at) {
+            if (type == QEvent::MouseButtonPress) {
+                origin = chip->mapToGlobal(QPoint());
+            }
+            const Qt::MouseButtons held =
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, at, origin + at,
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                              Qt::NoModifier);
+            QApplication::sendEvent(chip, &event);
+        };
+
+        send(QEvent::MouseButtonPress, centre);
+        send(QEvent::MouseMove, centre - QPoint(60, 0));
+        QCOMPARE(bar->value(), 60);
+        send(QEvent::MouseMove, centre - QPoint(250, 0));
+        QCOMPARE(bar->value(), 250);
+        send(QEvent::MouseButtonRelease, centre - QPoint(250, 0));
+        QCOMPARE(taps.count(), 0);
+        QCOMPARE(sheet.viewModel().shownIndex(), shown);
+
+        // Dragged back past its start, the row stops there.
+        send(QEvent::MouseButtonPress, chip->rect().center());
+        send(QEvent::MouseMove, chip->rect().center() + QPoint(900, 0));
+        QCOMPARE(bar->value(), 0);
+        send(QEvent::MouseButtonRelease, chip->rect().center() + QPoint(900, 0));
+        QCOMPARE(taps.count(), 0);
+
+        send(QEvent::MouseButtonPress, chip->rect().center());
+        send(QEvent::MouseMove, chip->rect().center() + QPoint(1, 0));
+        send(QEvent::MouseButtonRelease, chip->rect().center() + QPoint(1, 0));
+        QCOMPARE(taps.count(), 1);
+        QCOMPARE(sheet.viewModel().shownIndex(), std::optional(2));
+        QCOMPARE(bar->value(), 0);
     }
 };
 
