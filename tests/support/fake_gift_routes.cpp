@@ -3,6 +3,7 @@
 #include "fake_answer_gate.h"
 #include "fake_forum_server.h"
 #include "fake_route_checks.h"
+#include "fake_user_routes.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -48,6 +49,12 @@ QByteArray iconPng(int giftId, int saturation = 160)
 }
 
 } // namespace
+
+FakeHcoinAccount& FakeGiftState::accountFor(const FakeHttpRequest& request)
+{
+    const auto found = otherAccounts.find(FakeUserState::loginPuid(request));
+    return found != otherAccounts.end() ? *found : *this;
+}
 
 void FakeGiftState::addReceivedGifts(const QString& tid, const QString& pid, int count)
 {
@@ -105,10 +112,11 @@ FakeHttpResponse giveGiftAnswer(FakeGiftState& state, const QString& domain,
     if (givePuid == receivePuid) {
         return refuse(QStringLiteral("不能给自己送礼物"));
     }
-    if (state.balance < gift->price) {
+    FakeHcoinAccount& giver = state.accountFor(request);
+    if (giver.balance < gift->price) {
         return refuse(QStringLiteral("H币余额不足"));
     }
-    state.balance -= gift->price;
+    giver.balance -= gift->price;
     state.received[tid + QLatin1Char('|') + pid].prepend(OrderedJson{
         {"giftIcon", iconUrl(domain, giftId).toStdString()},
         {"giftId", giftId},
@@ -161,8 +169,8 @@ std::shared_ptr<FakeGiftState> registerFakeGiftRoutes(FakeForumServer& server,
     server.routeRegex(
         "GET", api,
         apiPathPattern(QStringLiteral("1"), QStringLiteral("bbsallapi/hcoin/v1/getHcoin")),
-        [state](const FakeHttpRequest&) {
-            return state->balanceRefusal.isEmpty() ? answer(state->balance)
+        [state](const FakeHttpRequest& request) {
+            return state->balanceRefusal.isEmpty() ? answer(state->accountFor(request).balance)
                                                    : refuse(state->balanceRefusal);
         });
 
@@ -224,7 +232,8 @@ std::shared_ptr<FakeGiftState> registerFakeGiftRoutes(FakeForumServer& server,
                 return badRequest(QStringLiteral("query"));
             }
             OrderedJson list = OrderedJson::array();
-            for (const FakeGiftState::Receivable& item : std::as_const(state->receivable)) {
+            const FakeHcoinAccount& account = state->accountFor(request);
+            for (const FakeHcoinAccount::Receivable& item : account.receivable) {
                 list.push_back(OrderedJson{{"id", item.id.toStdString()},
                                            {"num", item.num},
                                            {"desc", item.desc.toStdString()},
@@ -254,8 +263,14 @@ std::shared_ptr<FakeGiftState> registerFakeGiftRoutes(FakeForumServer& server,
                 }
                 ids.append(QString::fromStdString(id.get<std::string>()));
             }
+            const QString login = FakeUserState::loginPuid(request);
+            if (!login.isEmpty() && login != request.queryValue(QStringLiteral("puid"))) {
+                return FakeHttpResponse::json(
+                    OrderedJson{{"success", false}, {"msg", "无权操作"}, {"data", nullptr}}, 403);
+            }
+            FakeHcoinAccount& account = state->accountFor(request);
             qint64 collected = 0;
-            state->receivable.removeIf([&](const FakeGiftState::Receivable& item) {
+            account.receivable.removeIf([&](const FakeHcoinAccount::Receivable& item) {
                 if (!ids.contains(item.id)) {
                     return false;
                 }
@@ -265,7 +280,7 @@ std::shared_ptr<FakeGiftState> registerFakeGiftRoutes(FakeForumServer& server,
             if (collected == 0) {
                 return refuse(QStringLiteral("没有可领取的H币"));
             }
-            state->balance += collected;
+            account.balance += collected;
             return answer(nullptr, "success");
         });
 

@@ -12,13 +12,10 @@
 class FakeAnswerGate;
 class FakeForumServer;
 
-// What the fake forum keeps for gifts and Hcoin ("H币").
-struct FakeGiftState {
-    struct Gift {
-        int giftId = 0;
-        QString name;
-        qint64 price = 0;
-    };
+struct FakeHttpRequest;
+
+// One account's Hcoin ("H币"): its balance and the coins waiting to be received.
+struct FakeHcoinAccount {
     struct Receivable {
         QString id;
         qint64 num = 0;
@@ -27,8 +24,23 @@ struct FakeGiftState {
     };
 
     qint64 balance = 0;
-    QList<Gift> gifts;
     QList<Receivable> receivable;
+};
+
+// What the fake forum keeps for gifts and Hcoin. The coin fields of the state itself are the
+// account of every visitor not listed in otherAccounts (keyed by the puid that the login's
+// cookies carry, as the user routes tell accounts apart).
+struct FakeGiftState : FakeHcoinAccount {
+    struct Gift {
+        int giftId = 0;
+        QString name;
+        qint64 price = 0;
+    };
+
+    QMap<QString, FakeHcoinAccount> otherAccounts;
+    FakeHcoinAccount& accountFor(const FakeHttpRequest& request);
+
+    QList<Gift> gifts;
     // Gifts received per "tid|pid", as the detail list shows them.
     QMap<QString, QList<nlohmann::ordered_json>> received;
 
@@ -57,7 +69,8 @@ struct FakeGiftState {
 
 // Serves the gift catalogue, the balance, giving gifts (which costs the gift's price) and the
 // received-gift lists (20 a page) on the API gateway, the receivable coins and their collection
-// on the lite API, and the gift icons and givers' avatars on "img." + domain. Malformed
-// requests get HTTP 400.
+// on the lite API, and the gift icons and givers' avatars on "img." + domain. The balance, the
+// gifts given and the coins received are those of the request's login; collecting for a puid
+// other than the login's gets HTTP 403. Malformed requests get HTTP 400.
 std::shared_ptr<FakeGiftState> registerFakeGiftRoutes(FakeForumServer& server,
                                                       const QString& domain);

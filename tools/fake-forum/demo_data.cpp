@@ -1,5 +1,6 @@
 #include "demo_data.h"
 
+#include "demo_coins.h"
 #include "demo_followers.h"
 #include "demo_messages.h"
 #include "demo_owned_threads.h"
@@ -43,8 +44,8 @@ void registerDemoData(FakeForumServer& server, const QString& domain)
     const std::shared_ptr<FakeGiftState> gifts = registerFakeGiftRoutes(server, domain);
     gifts->addReceivedGifts(QStringLiteral("62810001"), QStringLiteral("6281000101"), 27);
     gifts->addReceivedGifts(QStringLiteral("62810001"), QStringLiteral("6281000104"), 3);
-    // Three coin items wait to be received on the "me" page.
-    gifts->receivable.append({QStringLiteral("r-1003"), 8, QStringLiteral("连续登录奖励"), 0});
+    // Each demo account's coins for the "me" page.
+    fillDemoCoins(*gifts);
     // Post pictures; the stalled one is never released, so it ends by the client's time-out.
     registerFakeImageRoutes(server, domain);
     // Polls 7880021 to 7880026 (text, multiple choice, pictures, ended, voted, 3000 options);

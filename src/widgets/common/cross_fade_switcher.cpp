@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <algorithm>
+#include <cmath>
+
 CrossFadeSwitcher::CrossFadeSwitcher(int durationMs, QWidget* parent)
     : QWidget(parent)
     , m_durationMs(durationMs)
@@ -17,6 +20,9 @@ CrossFadeSwitcher::CrossFadeSwitcher(int durationMs, QWidget* parent)
         if (m_incomingEffect) {
             m_incomingEffect->setOpacity(m_progress);
         }
+        if (m_slideFraction > 0) {
+            placeCurrentPage();
+        }
         update();
     });
     connect(m_animation, &QVariantAnimation::finished, this, [this] {
@@ -26,6 +32,11 @@ CrossFadeSwitcher::CrossFadeSwitcher(int durationMs, QWidget* parent)
             page->setGraphicsEffect(nullptr); // deletes the effect
         }
         m_incomingEffect = nullptr;
+        if (m_slideFraction > 0) {
+            // At rest, and no longer holding room for the page that left.
+            placeCurrentPage();
+            updateGeometry();
+        }
         update();
     });
 }
@@ -55,6 +66,31 @@ void CrossFadeSwitcher::setDuration(int durationMs)
     m_animation->setDuration(durationMs);
 }
 
+void CrossFadeSwitcher::setSlideFraction(double fraction)
+{
+    m_slideFraction = std::max(0.0, fraction);
+}
+
+bool CrossFadeSwitcher::isSwitching() const
+{
+    return m_animation->state() == QAbstractAnimation::Running;
+}
+
+int CrossFadeSwitcher::slideOffset(int width, double remaining) const
+{
+    return int(std::lround(m_slideFraction * width * remaining));
+}
+
+void CrossFadeSwitcher::placeCurrentPage()
+{
+    QWidget* page = currentPage();
+    if (!page) {
+        return;
+    }
+    const QSize size = page->sizeHint().expandedTo(this->size());
+    page->setGeometry(QRect(QPoint(slideOffset(size.width(), 1.0 - m_progress), 0), size));
+}
+
 void CrossFadeSwitcher::setCurrentIndex(int index)
 {
     if (index == m_current || index < 0 || index >= m_pages.size()) {
@@ -65,46 +101,59 @@ void CrossFadeSwitcher::setCurrentIndex(int index)
         m_animation->stop();
         if (outgoing) {
             outgoing->setGraphicsEffect(nullptr);
+            outgoing->move(0, 0);
         }
         m_incomingEffect = nullptr;
+        m_progress = 1.0;
     }
-    m_outgoing = outgoing && isVisible() ? outgoing->grab() : QPixmap();
+    // The new page comes in over the switch's time also where the old one had no size to
+    // grab (an empty page).
+    const bool animates = outgoing && isVisible() && m_durationMs > 0;
+    m_outgoing = animates ? outgoing->grab() : QPixmap();
     if (outgoing) {
         outgoing->hide();
     }
     m_current = index;
     QWidget* incoming = currentPage();
-    incoming->setGeometry(QRect(QPoint(0, 0), incoming->sizeHint().expandedTo(size())));
+    m_progress = animates ? 0.0 : 1.0;
+    placeCurrentPage();
     incoming->show();
     updateGeometry();
-    if (m_outgoing.isNull() || m_durationMs <= 0) {
-        m_progress = 1.0;
+    if (!animates) {
         return;
     }
     m_incomingEffect = new QGraphicsOpacityEffect(incoming);
     m_incomingEffect->setOpacity(0.0);
     incoming->setGraphicsEffect(m_incomingEffect);
-    m_progress = 0.0;
     m_animation->start();
 }
 
 QSize CrossFadeSwitcher::sizeHint() const
 {
     const QWidget* page = currentPage();
-    return page ? page->sizeHint() : QSize();
+    const QSize hint = page ? page->sizeHint() : QSize();
+    if (m_slideFraction > 0 && isSwitching()) {
+        return hint.expandedTo(m_outgoing.deviceIndependentSize().toSize());
+    }
+    return hint;
 }
 
 QSize CrossFadeSwitcher::minimumSizeHint() const
 {
     const QWidget* page = currentPage();
-    return page ? page->minimumSizeHint() : QSize();
+    const QSize hint = page ? page->minimumSizeHint() : QSize();
+    if (m_slideFraction > 0 && isSwitching()) {
+        return hint.expandedTo(m_outgoing.deviceIndependentSize().toSize());
+    }
+    return hint;
 }
 
 void CrossFadeSwitcher::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     if (QWidget* page = currentPage()) {
-        page->setGeometry(rect());
+        const double remaining = isSwitching() ? 1.0 - m_progress : 0.0;
+        page->setGeometry(rect().translated(slideOffset(width(), remaining), 0));
     }
 }
 
@@ -115,5 +164,6 @@ void CrossFadeSwitcher::paintEvent(QPaintEvent*)
     }
     QPainter painter(this);
     painter.setOpacity(1.0 - m_progress);
-    painter.drawPixmap(0, 0, m_outgoing);
+    const int width = int(m_outgoing.deviceIndependentSize().width());
+    painter.drawPixmap(slideOffset(width, m_progress), 0, m_outgoing);
 }

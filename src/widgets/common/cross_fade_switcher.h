@@ -8,7 +8,9 @@ class QGraphicsOpacityEffect;
 class QVariantAnimation;
 
 // Shows one of its pages at a time, sized to that page; switching cross-fades the old page
-// out and the new one in.
+// out and the new one in. With a slide, the pages also move while they fade: the new page comes
+// in from that fraction of its width to the right of its place, the old one leaves the same way,
+// and the switcher keeps room for both until the switch ends.
 class CrossFadeSwitcher final : public QWidget {
     Q_OBJECT
 
@@ -21,6 +23,9 @@ public:
     void setCurrentIndex(int index);
     // The length of the next switches.
     void setDuration(int durationMs);
+    // The slide of the next switches, as a fraction of a page's width; 0 for none.
+    void setSlideFraction(double fraction);
+    bool isSwitching() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -30,9 +35,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The page's offset to the right at the switch's progress.
+    int slideOffset(int width, double remaining) const;
+    void placeCurrentPage();
+
     QList<QWidget*> m_pages;
     int m_current = -1;
     int m_durationMs;
+    double m_slideFraction = 0;
     QPixmap m_outgoing;
     double m_progress = 1.0;
     QVariantAnimation* m_animation = nullptr;

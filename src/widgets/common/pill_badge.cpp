@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 PillBadge::PillBadge(const QString& text, const Look& look, QWidget* parent)
     : QWidget(parent)
@@ -56,10 +57,14 @@ void PillBadge::paintEvent(QPaintEvent*)
     const double radius = m_look.radius.value_or(box.height() / 2.0);
     painter.drawRoundedRect(box, radius, radius);
     const QColor ink = scheme.*m_look.ink;
-    painter.setFont(textFont());
+    const QFont font = textFont();
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
     if (!m_look.glyph) {
         painter.setPen(ink);
-        painter.drawText(rect(), Qt::AlignCenter, m_text);
+        painter.drawText(
+            rect(), Qt::AlignCenter,
+            metrics.elidedText(m_text, Qt::ElideRight, std::max(0, width() - 2 * m_look.paddingX)));
         return;
     }
     const QRectF icon(m_look.paddingX, (height() - m_look.iconSize) / 2.0, m_look.iconSize,
@@ -67,8 +72,10 @@ void PillBadge::paintEvent(QPaintEvent*)
     appIcons::paint(painter, icon, m_look.glyph, ink, m_look.iconSize);
     painter.setPen(ink);
     const double left = icon.right() + m_look.iconGap;
+    const double room = std::max(0.0, width() - left - m_look.paddingX);
     painter.drawText(QRectF(left, 0, std::max(0.0, width() - left), height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, m_text);
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(m_text, Qt::ElideRight, int(std::ceil(room))));
 }
 
 void PillBadge::changeEvent(QEvent* event)

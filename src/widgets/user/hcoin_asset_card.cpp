@@ -9,6 +9,7 @@
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/cross_fade_switcher.h"
 #include "widgets/common/outlined_card.h"
+#include "widgets/common/pill_badge.h"
 #include "widgets/common/rounded_glyph_box.h"
 
 #include <QEvent>
@@ -26,6 +27,17 @@ constexpr int kRefreshSpinner = 18;
 constexpr int kReceiveSpinner = 16;
 constexpr int kIconSize = 18;
 constexpr double kCardRadius = 24;
+
+PillBadge::Look statusBadgeLook()
+{
+    PillBadge::Look look;
+    look.fill = &ColorScheme::tertiaryContainer;
+    look.ink = &ColorScheme::onTertiaryContainer;
+    look.glyph = appIcons::check;
+    look.iconSize = 16;
+    look.paddingY = 4;
+    return look;
+}
 
 void setLabelColor(QLabel* label, const QColor& color)
 {
@@ -45,8 +57,7 @@ HcoinAssetCard::HcoinAssetCard(HcoinAssetViewModel* model, QWidget* parent)
     , m_receiveSpinner(new CircularSpinner(kReceiveSpinner, m_receive))
     , m_status(new CrossFadeSwitcher(kStatusFadeMs))
     , m_statusEmpty(new QWidget)
-    , m_statusBadge(new QWidget)
-    , m_statusText(new ClampedLabel(TextRole::labelMedium, &ColorScheme::onTertiaryContainer, 1))
+    , m_statusBadge(new PillBadge(QString(), statusBadgeLook()))
     , m_balance(new CrossFadeSwitcher(kBalanceFadeMs))
     , m_balanceLabels{new QLabel, new QLabel}
     , m_heldLabel(new QLabel(QStringLiteral("当前持有")))
@@ -77,15 +88,7 @@ HcoinAssetCard::HcoinAssetCard(HcoinAssetViewModel* model, QWidget* parent)
     m_statusEmpty->setObjectName(QStringLiteral("me-hcoin-receive-status-empty"));
     m_statusBadge->setObjectName(QStringLiteral("me-hcoin-receive-status-success"));
     m_statusBadge->setMaximumWidth(kStatusMaxWidth);
-    m_statusBadge->setAutoFillBackground(false);
-    auto* badgeRow = new QHBoxLayout(m_statusBadge);
-    badgeRow->setContentsMargins(10, 4, 12, 4);
-    badgeRow->setSpacing(4);
-    auto* check = new QLabel;
-    check->setObjectName(QStringLiteral("me-hcoin-receive-status-icon"));
-    check->setFixedSize(16, 16);
-    badgeRow->addWidget(check);
-    badgeRow->addWidget(m_statusText, 1);
+    m_status->setSlideFraction(kStatusSlideFraction);
     m_status->addPage(m_statusEmpty);
     m_status->addPage(m_statusBadge);
     m_status->setCurrentIndex(0);
@@ -167,7 +170,7 @@ void HcoinAssetCard::sync()
     }
     const std::optional<QString>& status = m_model->receiveStatus();
     if (status) {
-        m_statusText->setDisplayText(*status);
+        m_statusBadge->setText(*status);
     }
     const int statusPage = status ? 1 : 0;
     if (m_status->currentIndex() != statusPage) {
@@ -199,11 +202,6 @@ void HcoinAssetCard::applyStyle()
         label->setFont(balanceFont);
         setLabelColor(label, scheme.onSurface);
     }
-    if (auto* check =
-            m_statusBadge->findChild<QLabel*>(QStringLiteral("me-hcoin-receive-status-icon"))) {
-        check->setPixmap(
-            appIcons::icon(appIcons::check, scheme.onTertiaryContainer, 16).pixmap(16, 16));
-    }
 }
 
 void HcoinAssetCard::placeSpinners()
@@ -222,13 +220,6 @@ void HcoinAssetCard::paintEvent(QPaintEvent*)
     const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
     QPainter painter(this);
     paintOutlinedCard(painter, rect(), scheme, kCardRadius);
-    if (m_status->currentIndex() == 1) {
-        // The status badge's pill, behind its check and text.
-        const QRect badge(m_statusBadge->mapTo(this, QPoint(0, 0)), m_statusBadge->size());
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(scheme.tertiaryContainer);
-        painter.drawRoundedRect(QRectF(badge), badge.height() / 2.0, badge.height() / 2.0);
-    }
 }
 
 void HcoinAssetCard::resizeEvent(QResizeEvent* event)

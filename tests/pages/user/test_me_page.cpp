@@ -11,6 +11,8 @@
 #include "viewModels/message/unread_message_badge_view_model.h"
 #include "viewModels/user/current_user_profile_view_model.h"
 #include "viewModels/user/me_page_view_model.h"
+#include "widgets/common/cross_fade_switcher.h"
+#include "widgets/common/pill_badge.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/user/hcoin_asset_card.h"
 #include "widgets/user/me_feature_grid.h"
@@ -278,9 +280,26 @@ private Q_SLOTS:
         // The balance was read after the receive, forced.
         QCOMPARE(requests(kApiHost, QStringLiteral("getHcoin")), 1);
         QVERIFY(m_forum.server().lastRequest(kApiHost)->receivedAt >= lite.at(1).receivedAt);
-        QVERIFY(child(QStringLiteral("me-hcoin-receive-status-success"))->isVisible());
-        // The badge goes after its 1600 ms.
+        // The badge slides and fades in, and comes to rest in its area: in place, opaque, at
+        // most 180 wide, beside the refresh button.
+        CrossFadeSwitcher* status = coins->receiveStatusArea();
+        auto* badge = child<PillBadge>(QStringLiteral("me-hcoin-receive-status-success"));
+        QVERIFY(badge);
+        QCOMPARE(status->currentPage(), badge);
+        QTRY_VERIFY(!status->isSwitching());
+        QVERIFY(badge->isVisible());
+        QCOMPARE(badge->pos(), QPoint(0, 0));
+        QVERIFY(!badge->graphicsEffect());
+        QCOMPARE(badge->text(), HcoinAssetViewModel::receiveSucceeded);
+        QVERIFY(badge->width() <= HcoinAssetCard::kStatusMaxWidth);
+        QTRY_COMPARE(status->width(), badge->width());
+        QVERIFY(status->geometry().right() < coins->refreshButton()->geometry().left());
+        // The badge goes after its 1600 ms, the same way, and leaves the empty area.
         QTRY_VERIFY_WITH_TIMEOUT(!coins->viewModel()->receiveStatus(), 4000);
+        QCOMPARE(status->currentPage(), child(QStringLiteral("me-hcoin-receive-status-empty")));
+        QTRY_VERIFY(!status->isSwitching());
+        QVERIFY(badge->isHidden());
+        QVERIFY(!child(QStringLiteral("me-hcoin-receive-status-empty"))->graphicsEffect());
     }
 
     // Where a coin action stops, and what the user is told.
