@@ -233,10 +233,9 @@ struct PickerWindow {
         if (!grid) {
             return visible;
         }
-        const QRect view = grid->viewport()->rect();
+        // What the window shows of the picture, clipped by the grid and the sheet around it.
         for (EmotionGridTile* tile : grid->tiles()) {
-            const QRect placed(tile->mapTo(grid->viewport(), QPoint()), tile->size());
-            if (view.intersects(placed)) {
+            if (!tile->picture()->visibleRegion().isEmpty()) {
                 visible.append(tile);
             }
         }
@@ -386,7 +385,16 @@ int main(int argc, char* argv[])
                 opens.push_back(ms);
             }
             if (!waitFor([&] { return picker.visiblePicturesShown(); })) {
-                std::fprintf(stderr, "the pictures in view did not show\n");
+                int shown = 0;
+                int fallback = 0;
+                const QList<EmotionGridTile*> tiles = picker.visibleTiles();
+                for (EmotionGridTile* tile : tiles) {
+                    shown += tile->picture()->state() == EmotionImage::State::Shown ? 1 : 0;
+                    fallback += tile->picture()->state() == EmotionImage::State::Fallback ? 1 : 0;
+                }
+                std::fprintf(stderr,
+                             "the pictures in view did not show: %d shown, %d failed of %lld\n",
+                             shown, fallback, static_cast<long long>(tiles.size()));
                 return 1;
             }
             visibleCount = int(picker.visibleTiles().size());
