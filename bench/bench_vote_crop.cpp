@@ -1,11 +1,15 @@
 // The square crop of a poll picture: a 6000 x 4000 JPEG read and decoded for the crop page, then
 // a square of its full height cut from it after a quarter turn, encoded as PNG and written to a
 // new crop file; and the longest time the UI thread was busy at once during the whole confirm.
+// Then the crop page itself opened on that picture in a 1280 x 860 window: from the open to the
+// frame that shows the picture under its frame, with the UI thread's longest stall meanwhile.
 // Run a Release build: pelorand_vote_crop_bench (offscreen unless QT_QPA_PLATFORM says
 // otherwise).
 #include "bench_application.h"
 #include "ui_stall_watch.h"
 #include "viewModels/vote/vote_square_crop_view_model.h"
+#include "widgets/vote/square_crop_view.h"
+#include "widgets/vote/vote_square_crop_page.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -104,11 +108,50 @@ int main()
         }
         pngBytes = cropped->sizeBytes.value_or(0);
     }
+    // The page opened over a window, until the picture shows in the crop view.
+    std::vector<double> pageOpens;
+    std::vector<double> pageStalls;
+    QWidget window;
+    window.resize(1280, 860);
+    window.show();
+    for (int i = 0; i <= kCropRuns; ++i) {
+        window.repaint();
+        UiStallWatch watch;
+        watch.start();
+        QElapsedTimer clock;
+        clock.start();
+        auto* page = new VoteSquareCropPage({picture, QStringLiteral("photo.jpg"), {}},
+                                            root.filePath(QStringLiteral("vote-crop")), &window);
+        page->open();
+        while (page->viewModel().loadState() == VoteSquareCropViewModel::LoadState::loading ||
+               (page->viewModel().loadState() == VoteSquareCropViewModel::LoadState::ready &&
+                !page->cropView()->isVisible())) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+        page->repaint();
+        const double opened = double(clock.nsecsElapsed()) / 1e6;
+        const double stall = watch.stop();
+        if (page->viewModel().loadState() != VoteSquareCropViewModel::LoadState::ready) {
+            std::fprintf(stderr, "the crop page did not show the picture\n");
+            return 1;
+        }
+        if (i > 0) {
+            pageOpens.push_back(opened);
+            pageStalls.push_back(stall);
+        }
+        page->reject();
+        delete page;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     std::printf("Square crop of a %dx%d JPEG (4000 px square, a quarter turn), %d runs\n",
                 kCropPictureSize.width(), kCropPictureSize.height(), kCropRuns);
     reportCrop("read and decode for the page", loads);
     reportCrop("crop written (render, PNG, file)", writes, 1500);
     reportCrop("longest UI stall during the crop", stalls, 16);
     std::printf("PNG written: %lld bytes\n", static_cast<long long>(pngBytes));
+    std::printf("Crop page opened on it at 1280x860, %d runs after a first\n", kCropRuns);
+    reportCrop("open to the picture's frame", pageOpens);
+    reportCrop("longest UI stall while opening", pageStalls, 16);
     return 0;
 }

@@ -1,12 +1,12 @@
 #include "userdata/favorite_emotion_store.h"
 
+#include "utils/atomic_file.h"
 #include "utils/json.h"
 #include "utils/text_rules.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
@@ -113,13 +113,8 @@ QString writeFile(const QString& path, const QByteArray& bytes, bool keepAside, 
         !QFile::rename(path, path + QStringLiteral(".corrupt-%1").arg(nowMs))) {
         return QStringLiteral("Cannot keep the unreadable favourite emotions file aside.");
     }
-    QSaveFile file(path);
-    // Unbuffered: a failed write is then the save file's own error, and commit() refuses to
-    // replace the file with what was written so far (a buffered write failing in the flush
-    // would still be committed).
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        file.write(bytes) != bytes.size() || !file.commit()) {
-        return QStringLiteral("Cannot write the favourite emotions file: ") + file.errorString();
+    if (const QString failure = atomic_file::write(path, bytes); !failure.isEmpty()) {
+        return QStringLiteral("Cannot write the favourite emotions file: ") + failure;
     }
     return QString();
 }

@@ -1,10 +1,10 @@
 #include "demo_data.h"
 
 #include "support/fake_forum_server.h"
+#include "utils/atomic_file.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QSaveFile>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -44,12 +44,7 @@ bool installTerminationHandlers(QCoreApplication& app)
 
 bool writePortFile(const QString& path, quint16 port)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    file.write(QByteArray::number(port) + '\n');
-    return file.commit();
+    return atomic_file::write(path, QByteArray::number(port) + '\n').isEmpty();
 }
 
 } // namespace

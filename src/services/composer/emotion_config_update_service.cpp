@@ -4,12 +4,12 @@
 #include "network/http_client.h"
 #include "network/http_request.h"
 #include "network/http_response.h"
+#include "utils/atomic_file.h"
 #include "utils/text_rules.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -87,10 +87,7 @@ QCoro::Task<QString> EmotionConfigUpdateService::updateFromRemote(QString target
             return QStringLiteral("无法创建表情配置文件目录：") + folder;
         }
         // Written whole or not at all: a failed write keeps the file the user had.
-        QSaveFile file(path);
-        // Unbuffered, so that a failed write stops the commit (see FavoriteEmotionStore).
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-            file.write(body) != body.size() || !file.commit()) {
+        if (!atomic_file::write(path, body).isEmpty()) {
             return QStringLiteral("无法写入表情配置文件：") + path;
         }
         return QString();

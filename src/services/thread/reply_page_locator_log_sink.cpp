@@ -2,13 +2,13 @@
 
 #include "platform/platform_paths.h"
 #include "services/thread/reply_page_locator_log_sanitizer.h"
+#include "utils/atomic_file.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <stdexcept>
@@ -70,14 +70,10 @@ QString writeLogFile(const QString& folder, const QString& filePath,
     if (records.size() > limit) {
         records.erase(records.begin(), records.begin() + (records.size() - limit));
     }
-    QSaveFile file(filePath);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return QStringLiteral("cannot write the log file: ") + file.errorString();
-    }
-    file.write(ReplyPageLocatorLogSink::buildJsonLinesPayload(records));
-    if (!file.commit()) {
-        return QStringLiteral("cannot write the log file: ") + file.errorString();
+    if (const QString failure =
+            atomic_file::write(filePath, ReplyPageLocatorLogSink::buildJsonLinesPayload(records));
+        !failure.isEmpty()) {
+        return QStringLiteral("cannot write the log file: ") + failure;
     }
     return QString();
 }

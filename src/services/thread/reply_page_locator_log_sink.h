@@ -14,8 +14,8 @@ class PlatformPaths;
 // Appends finished locate traces to the jump log "reply_page_locator.jsonl" (one sanitised
 // JSON record a line, the newest last), keeping the last records up to the limit. Writes run
 // one at a time in the order they were asked for, off the UI thread; each rereads, trims and
-// rewrites the whole file through QSaveFile. A symbolic link at the file's path is refused,
-// never followed.
+// rewrites the whole file through atomic_file::write. A symbolic link at the file's path is
+// refused, never followed.
 class ReplyPageLocatorLogSink {
 public:
     static constexpr int defaultRecordLimit = 300;

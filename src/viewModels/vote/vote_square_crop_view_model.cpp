@@ -3,6 +3,7 @@
 #include "platform/composer_local_files.h"
 #include "services/media/image_decoder.h"
 #include "services/vote/vote_crop_temp_file_service.h"
+#include "utils/atomic_file.h"
 #include "utils/detach.h"
 #include "utils/text_rules.h"
 
@@ -10,7 +11,6 @@
 #include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTransform>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -70,8 +70,8 @@ CropFileWrite writeCropFile(const QImage& source, int quarterTurns, const QRect&
         }
         const QString path = folder ? VoteCropTempFileService::createTempCropFile(*folder)
                                     : VoteCropTempFileService::createTempCropFile();
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit()) {
+        if (const QString failure = atomic_file::write(path, png); !failure.isEmpty()) {
+            qWarning().noquote() << "Failed to write a cropped poll picture:" << failure;
             return {};
         }
         return {path, png.size(), true};
