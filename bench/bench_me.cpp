@@ -177,13 +177,16 @@ int main(int argc, char* argv[])
 
     // The "me" page's first frame.
     std::vector<double> meFrames;
+    std::vector<double> meFramesCpu;
     for (int i = 0; i < 20; ++i) {
         QElapsedTimer wall;
         wall.start();
+        const double cpu = threadCpuMs();
         auto page = std::make_unique<MePage>(context);
         page->resize(1280, 900);
         page->show();
         page->repaint();
+        meFramesCpu.push_back(threadCpuMs() - cpu);
         meFrames.push_back(double(wall.nsecsElapsed()) / 1e6);
         page.reset();
         settle();
@@ -191,7 +194,9 @@ int main(int argc, char* argv[])
 
     // The followers page with 500 reminders.
     std::vector<double> followerFrames;
+    std::vector<double> followerFramesCpu;
     std::vector<double> scrollSteps;
+    std::vector<double> scrollStepsCpu;
     qsizetype cards = 0;
     qsizetype rows = 0;
     for (int i = 0; i < 5; ++i) {
@@ -207,16 +212,20 @@ int main(int argc, char* argv[])
         // The answer arrived on the last turn; its cards are laid out and painted now.
         QElapsedTimer wall;
         wall.start();
+        const double cpu = threadCpuMs();
         settle();
         page->repaint();
+        followerFramesCpu.push_back(threadCpuMs() - cpu);
         followerFrames.push_back(double(wall.nsecsElapsed()) / 1e6);
         QScrollBar* bar = page->listView()->body()->scrollArea()->verticalScrollBar();
         for (int step = 0; step < 60; ++step) {
             QElapsedTimer scroll;
             scroll.start();
+            const double stepCpu = threadCpuMs();
             bar->setValue(bar->value() + 120);
             settle();
             page->repaint();
+            scrollStepsCpu.push_back(threadCpuMs() - stepCpu);
             scrollSteps.push_back(double(scroll.nsecsElapsed()) / 1e6);
         }
         cards = page->listView()->body()->cards().size();
@@ -229,9 +238,13 @@ int main(int argc, char* argv[])
     report("badge refresh (UI-thread CPU)", refreshCpu);
     report("count change, two icons repainted (CPU)", countChanges);
     std::printf("layout requests of the icons' holder: %d for 100 changes\n", layouts.count);
+    // Wall times include waiting for a core on a busy machine; the CPU times do not.
     report("me page first frame", meFrames);
+    report("me page first frame (UI-thread CPU)", meFramesCpu);
     report("followers page, 500 reminders, frame", followerFrames);
+    report("followers page frame (UI-thread CPU)", followerFramesCpu);
     report("followers page scroll step", scrollSteps);
+    report("followers page scroll step (UI-thread CPU)", scrollStepsCpu);
     std::printf("follower cards that exist: %lld of %lld rows\n", static_cast<long long>(cards),
                 static_cast<long long>(rows));
     return 0;

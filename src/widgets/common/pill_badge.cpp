@@ -59,12 +59,14 @@ void PillBadge::paintEvent(QPaintEvent*)
     const QColor ink = scheme.*m_look.ink;
     const QFont font = textFont();
     painter.setFont(font);
+    // Elided only where the badge got less room than its content asks for.
+    const bool squeezed = width() < sizeHint().width();
     const QFontMetrics metrics(font);
     if (!m_look.glyph) {
         painter.setPen(ink);
-        painter.drawText(
-            rect(), Qt::AlignCenter,
-            metrics.elidedText(m_text, Qt::ElideRight, std::max(0, width() - 2 * m_look.paddingX)));
+        const int room = std::max(0, width() - 2 * m_look.paddingX);
+        painter.drawText(rect(), Qt::AlignCenter,
+                         squeezed ? metrics.elidedText(m_text, Qt::ElideRight, room) : m_text);
         return;
     }
     const QRectF icon(m_look.paddingX, (height() - m_look.iconSize) / 2.0, m_look.iconSize,
@@ -73,9 +75,9 @@ void PillBadge::paintEvent(QPaintEvent*)
     painter.setPen(ink);
     const double left = icon.right() + m_look.iconGap;
     const double room = std::max(0.0, width() - left - m_look.paddingX);
-    painter.drawText(QRectF(left, 0, std::max(0.0, width() - left), height()),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     metrics.elidedText(m_text, Qt::ElideRight, int(std::ceil(room))));
+    painter.drawText(
+        QRectF(left, 0, std::max(0.0, width() - left), height()), Qt::AlignLeft | Qt::AlignVCenter,
+        squeezed ? metrics.elidedText(m_text, Qt::ElideRight, int(std::ceil(room))) : m_text);
 }
 
 void PillBadge::changeEvent(QEvent* event)

@@ -5,6 +5,7 @@
 #include "support/fake_gift_routes.h"
 #include "support/login_session_fixture.h"
 #include "support/task_runner.h"
+#include "theme/pelorand_theme_context.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "utils/app_context.h"
 #include "viewModels/gift/hcoin_asset_view_model.h"
@@ -294,6 +295,11 @@ private Q_SLOTS:
         QVERIFY(badge->width() <= HcoinAssetCard::kStatusMaxWidth);
         QTRY_COMPARE(status->width(), badge->width());
         QVERIFY(status->geometry().right() < coins->refreshButton()->geometry().left());
+        // And it is drawn: the pill's fill shows on the card.
+        QVERIFY(badge->width() > badge->height());
+        const QPoint pill = badge->mapTo(coins, QPoint(3, badge->height() / 2));
+        QCOMPARE(coins->grab().toImage().pixelColor(pill).rgb(),
+                 PelorandThemeContext::colorScheme(badge).tertiaryContainer.rgb());
         // The badge goes after its 1600 ms, the same way, and leaves the empty area.
         QTRY_VERIFY_WITH_TIMEOUT(!coins->viewModel()->receiveStatus(), 4000);
         QCOMPARE(status->currentPage(), child(QStringLiteral("me-hcoin-receive-status-empty")));
