@@ -10,7 +10,7 @@ QCoro::Task<std::optional<QString>> SecureAuthCookiePersistence::read()
     co_return co_await std::move(task);
 }
 
-QCoro::Task<> SecureAuthCookiePersistence::write(const QString& value)
+QCoro::Task<> SecureAuthCookiePersistence::write(QString value)
 {
     auto task = m_store->write(storageKey, value);
     co_await std::move(task);

@@ -16,7 +16,7 @@ public:
     explicit SecureAuthCookiePersistence(std::shared_ptr<SecureStore> store);
 
     QCoro::Task<std::optional<QString>> read();
-    QCoro::Task<> write(const QString& value);
+    QCoro::Task<> write(QString value);
     QCoro::Task<> remove();
     // The store keeps values for this run only.
     bool isMemoryOnly() const { return m_store->isMemoryOnly(); }

@@ -110,7 +110,7 @@ QCoro::Task<> ChunkedSecureStore::removeParts(const QString& key, Manifest manif
     }
 }
 
-QCoro::Task<std::optional<QString>> ChunkedSecureStore::read(const QString& key)
+QCoro::Task<std::optional<QString>> ChunkedSecureStore::read(QString key)
 {
     auto readTask = m_inner->read(key);
     const std::optional<QString> stored = co_await std::move(readTask);
@@ -137,7 +137,7 @@ QCoro::Task<std::optional<QString>> ChunkedSecureStore::read(const QString& key)
     co_return value;
 }
 
-QCoro::Task<> ChunkedSecureStore::write(const QString& key, const QString& value)
+QCoro::Task<> ChunkedSecureStore::write(QString key, QString value)
 {
     auto manifestTask = storedManifest(key);
     const std::optional<Manifest> previous = co_await std::move(manifestTask);
@@ -169,7 +169,7 @@ QCoro::Task<> ChunkedSecureStore::write(const QString& key, const QString& value
     }
 }
 
-QCoro::Task<> ChunkedSecureStore::remove(const QString& key)
+QCoro::Task<> ChunkedSecureStore::remove(QString key)
 {
     auto manifestTask = storedManifest(key);
     const std::optional<Manifest> previous = co_await std::move(manifestTask);

@@ -17,9 +17,9 @@ public:
     explicit ChunkedSecureStore(std::shared_ptr<SecureStore> inner,
                                 qsizetype partLength = defaultPartLength);
 
-    QCoro::Task<std::optional<QString>> read(const QString& key) override;
-    QCoro::Task<> write(const QString& key, const QString& value) override;
-    QCoro::Task<> remove(const QString& key) override;
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<> write(QString key, QString value) override;
+    QCoro::Task<> remove(QString key) override;
     bool isMemoryOnly() const override { return m_inner->isMemoryOnly(); }
 
 private:

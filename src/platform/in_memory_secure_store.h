@@ -7,7 +7,7 @@
 // Keeps secrets in memory only; tests use it and can make each operation fail.
 class InMemorySecureStore final : public SecureStore {
 public:
-    QCoro::Task<std::optional<QString>> read(const QString& key) override
+    QCoro::Task<std::optional<QString>> read(QString key) override
     {
         if (m_failReads) {
             throw SecureStoreException(QStringLiteral("The secure store cannot be read."));
@@ -16,7 +16,7 @@ public:
         co_return found == m_values.constEnd() ? std::nullopt : std::optional<QString>(*found);
     }
 
-    QCoro::Task<> write(const QString& key, const QString& value) override
+    QCoro::Task<> write(QString key, QString value) override
     {
         if (m_failWrites) {
             throw SecureStoreException(QStringLiteral("The secure store cannot be written."));
@@ -25,7 +25,7 @@ public:
         co_return;
     }
 
-    QCoro::Task<> remove(const QString& key) override
+    QCoro::Task<> remove(QString key) override
     {
         if (m_failDeletes) {
             throw SecureStoreException(QStringLiteral("The secure store cannot delete."));

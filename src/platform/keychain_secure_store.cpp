@@ -114,7 +114,7 @@ void KeychainSecureStore::switchToMemoryOnly(const QString& reason)
                                 .arg(reason);
 }
 
-QCoro::Task<std::optional<QString>> KeychainSecureStore::read(const QString& key)
+QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 {
     if (!m_memoryOnly) {
         std::unique_ptr<QKeychain::Job> job;
@@ -138,7 +138,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(const QString& key
     co_return found == m_memory.constEnd() ? std::nullopt : std::optional<QString>(*found);
 }
 
-QCoro::Task<> KeychainSecureStore::write(const QString& key, const QString& value)
+QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
 {
     if (!m_memoryOnly) {
         std::unique_ptr<QKeychain::Job> job;
@@ -162,7 +162,7 @@ QCoro::Task<> KeychainSecureStore::write(const QString& key, const QString& valu
     m_memory.insert(key, value);
 }
 
-QCoro::Task<> KeychainSecureStore::remove(const QString& key)
+QCoro::Task<> KeychainSecureStore::remove(QString key)
 {
     if (!m_memoryOnly) {
         std::unique_ptr<QKeychain::Job> job;

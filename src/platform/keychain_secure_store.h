@@ -12,9 +12,9 @@ class KeychainSecureStore final : public SecureStore {
 public:
     explicit KeychainSecureStore(QString serviceName = QStringLiteral("Pelorand"));
 
-    QCoro::Task<std::optional<QString>> read(const QString& key) override;
-    QCoro::Task<> write(const QString& key, const QString& value) override;
-    QCoro::Task<> remove(const QString& key) override;
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<> write(QString key, QString value) override;
+    QCoro::Task<> remove(QString key) override;
 
     bool isMemoryOnly() const override { return m_memoryOnly; }
 

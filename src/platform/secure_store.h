@@ -16,14 +16,15 @@ public:
 };
 
 // A key-value store for secrets, protected by the platform. Failures throw
-// SecureStoreException; a missing key reads as none.
+// SecureStoreException; a missing key reads as none. Keys and values are taken by value: the
+// platform answers on a later turn of the event loop, when a caller's temporary text is gone.
 class SecureStore {
 public:
     virtual ~SecureStore() = default;
 
-    virtual QCoro::Task<std::optional<QString>> read(const QString& key) = 0;
-    virtual QCoro::Task<> write(const QString& key, const QString& value) = 0;
-    virtual QCoro::Task<> remove(const QString& key) = 0;
+    virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
+    virtual QCoro::Task<> write(QString key, QString value) = 0;
+    virtual QCoro::Task<> remove(QString key) = 0;
     // True once values live in memory for this run only, because the platform's keychain
     // could not be reached.
     virtual bool isMemoryOnly() const { return false; }

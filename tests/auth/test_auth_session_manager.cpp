@@ -1,6 +1,7 @@
 #include "auth/auth_session_manager.h"
 #include "auth/secure_auth_cookie_persistence.h"
 #include "platform/in_memory_secure_store.h"
+#include "support/deferred_secure_store.h"
 #include "support/manual_clock.h"
 #include "support/task_runner.h"
 
@@ -124,6 +125,25 @@ private Q_SLOTS:
         QSignalSpy changed(manager.get(), &ChangeNotifier::changed);
         runTask(manager->saveLoginCookieEntries(manager->cookieJar().entries()));
         QCOMPARE(changed.size(), 1);
+    }
+
+    // The keychain answers on a later turn; the stored form made for the call must last until
+    // then.
+    void savesIntoAStoreThatAnswersLater()
+    {
+        auto deferred = std::make_shared<DeferredSecureStore>();
+        AuthSessionManager manager(endpoints(), deferred, m_clock);
+        runTask(manager.saveLoginCookieEntries(
+            {entry(QStringLiteral("u"), QStringLiteral("1"), QStringLiteral(".vizu.com"))}));
+        QVERIFY(manager.isLoggedIn());
+        QCOMPARE(AuthCookieJar::fromPersistedValue(deferred->stored.value(key)),
+                 manager.cookieJar());
+
+        AuthSessionManager next(endpoints(), deferred, m_clock);
+        runTask(next.initialize());
+        QCOMPARE(next.activeCookieHeader(), QStringLiteral("u=1"));
+        runTask(next.clearLoginCookies());
+        QCOMPARE(deferred->stored.value(key), std::nullopt);
     }
 
     void savingOnlyOtherSitesCookiesSignsOut()

@@ -1,5 +1,6 @@
 #include "platform/chunked_secure_store.h"
 #include "platform/in_memory_secure_store.h"
+#include "support/deferred_secure_store.h"
 #include "support/task_runner.h"
 
 #include <QTest>
@@ -16,11 +17,8 @@ public:
 
     int writesLeft = -1;
 
-    QCoro::Task<std::optional<QString>> read(const QString& key) override
-    {
-        return m_inner->read(key);
-    }
-    QCoro::Task<> write(const QString& key, const QString& value) override
+    QCoro::Task<std::optional<QString>> read(QString key) override { return m_inner->read(key); }
+    QCoro::Task<> write(QString key, QString value) override
     {
         if (writesLeft == 0) {
             throw SecureStoreException(QStringLiteral("gone"));
@@ -30,7 +28,7 @@ public:
         }
         return m_inner->write(key, value);
     }
-    QCoro::Task<> remove(const QString& key) override { return m_inner->remove(key); }
+    QCoro::Task<> remove(QString key) override { return m_inner->remove(key); }
 
 private:
     std::shared_ptr<InMemorySecureStore> m_inner;
@@ -161,6 +159,22 @@ private Q_SLOTS:
         QCOMPARE(runTask(m_store->read(QStringLiteral("k"))), std::nullopt);
         runTask(m_store->write(QStringLiteral("k"), QStringLiteral("x")));
         QCOMPARE(innerKeys(), QStringList{QStringLiteral("k")});
+    }
+
+    // The keychain answers on a later turn: the part keys and texts made for each call must still
+    // be there when it does.
+    void partsGoToAStoreThatAnswersLater()
+    {
+        auto deferred = std::make_shared<DeferredSecureStore>();
+        ChunkedSecureStore store(deferred, 4);
+        runTask(store.write(QStringLiteral("k"), kOld));
+        runTask(store.write(QStringLiteral("k"), kNew));
+        QStringList keys = deferred->stored.keys();
+        QCOMPARE(keys.size(), 1 + 8);
+        QVERIFY(keys.filter(QStringLiteral(".g1.")).isEmpty());
+        QCOMPARE(runTask(store.read(QStringLiteral("k"))), kNew);
+        runTask(store.remove(QStringLiteral("k")));
+        QVERIFY(deferred->stored.keys().isEmpty());
     }
 };
 

@@ -99,22 +99,6 @@ protected:
     }
 };
 
-AdvancedSettingsViewModel::Confirmation confirmIn(QWidget* page, const QString& name)
-{
-    QPointer<QWidget> guard(page);
-    return [guard, name](Question question) -> QCoro::Task<bool> {
-        if (!guard) {
-            co_return false;
-        }
-        // The texts and the task are locals: the compiler mishandles temporaries inside a
-        // co_await expression when the caller's later work suspends, freeing the texts early.
-        ConfirmDialog::Texts texts{question.title, question.message, question.cancelLabel,
-                                   question.confirmLabel};
-        QCoro::Task<bool> asking = ConfirmDialog::ask(guard, std::move(texts), name);
-        co_return co_await std::move(asking);
-    };
-}
-
 QSlider* stepSlider(int minimum, int maximum)
 {
     auto* slider = new ScrollSafeSlider(Qt::Horizontal);
@@ -226,12 +210,12 @@ QWidget* AdvancedSettingsPage::buildEmotionCard()
             });
     });
     connect(m_emotionUpdateTile, &TappableCard::tapped, this, [this] {
-        m_model->updateEmotionConfigFromRemote(
-            confirmIn(this, QStringLiteral("advanced-settings-emotion-update-confirm")));
+        m_model->updateEmotionConfigFromRemote(ConfirmDialog::asker<Question>(
+            this, QStringLiteral("advanced-settings-emotion-update-confirm")));
     });
     connect(clear, &TappableCard::tapped, this, [this] {
-        m_model->clearEmotionCache(
-            confirmIn(this, QStringLiteral("advanced-settings-emotion-cache-confirm")));
+        m_model->clearEmotionCache(ConfirmDialog::asker<Question>(
+            this, QStringLiteral("advanced-settings-emotion-cache-confirm")));
     });
     column->addWidget(m_emotionFileTile);
     column->addWidget(settingsDivider());
@@ -330,11 +314,12 @@ QWidget* AdvancedSettingsPage::buildCacheCard()
                 }
                 co_return co_await DayPickerDialog::ask(page, first, last);
             },
-            confirmIn(this, QStringLiteral("advanced-settings-clear-before-confirm")));
+            ConfirmDialog::asker<Question>(
+                this, QStringLiteral("advanced-settings-clear-before-confirm")));
     });
     connect(all, &TappableCard::tapped, this, [this] {
-        m_model->clearAllReplyLocateCache(
-            confirmIn(this, QStringLiteral("advanced-settings-clear-all-confirm")));
+        m_model->clearAllReplyLocateCache(ConfirmDialog::asker<Question>(
+            this, QStringLiteral("advanced-settings-clear-all-confirm")));
     });
     column->addWidget(before);
     column->addWidget(settingsDivider());

@@ -67,19 +67,6 @@ QLabel* sectionText(const QString& text, TextRole role, bool variant)
     return label;
 }
 
-SettingsPageViewModel::Confirmation confirmIn(QWidget* page, const QString& name)
-{
-    QPointer<QWidget> guard(page);
-    return [guard, name](SettingsPageViewModel::Question question) -> QCoro::Task<bool> {
-        if (!guard) {
-            co_return false;
-        }
-        co_return co_await ConfirmDialog::ask(
-            guard, {question.title, question.message, question.cancelLabel, question.confirmLabel},
-            name);
-    };
-}
-
 } // namespace
 
 SettingsPage::SettingsPage(AppContext& context, QWidget* parent)
@@ -345,7 +332,8 @@ QWidget* SettingsPage::buildAbout()
         QStringLiteral("通常来说不需要手动更改"), SettingsActionTile::chevron());
     advanced->setObjectName(QStringLiteral("settings-advanced-entry"));
     connect(advanced, &TappableCard::tapped, this, [this] {
-        m_model->openAdvancedSettings(confirmIn(this, QStringLiteral("settings-advanced-confirm")));
+        m_model->openAdvancedSettings(ConfirmDialog::asker<SettingsPageViewModel::Question>(
+            this, QStringLiteral("settings-advanced-confirm")));
     });
     auto* reset = new SettingsActionTile(SettingsActionTile::icon(settingsIcons::restore),
                                          QStringLiteral("恢复默认设置"),
@@ -372,7 +360,8 @@ QWidget* SettingsPage::buildAccount()
                                        PelorandThemeContext::colorScheme(logout).onPrimary));
     });
     connect(logout, &QPushButton::clicked, this, [this] {
-        m_model->logout(confirmIn(this, QStringLiteral("settings-logout-confirm")));
+        m_model->logout(ConfirmDialog::asker<SettingsPageViewModel::Question>(
+            this, QStringLiteral("settings-logout-confirm")));
     });
     column->addWidget(logout);
     return m_account;

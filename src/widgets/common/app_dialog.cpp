@@ -4,6 +4,7 @@
 #include "theme/pelorand_theme_context.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -123,8 +124,51 @@ bool AppDialog::event(QEvent* event)
     return QDialog::event(event);
 }
 
+void AppDialog::handleBack()
+{
+    reject();
+}
+
+bool AppDialog::isTopOverlay() const
+{
+    const QWidget* covered = parentWidget();
+    if (!covered) {
+        return true;
+    }
+    // Children are in stacking order; the last visible overlay is on top.
+    const QObjectList& siblings = covered->children();
+    for (auto it = siblings.crbegin(); it != siblings.crend(); ++it) {
+        const auto* widget = qobject_cast<const QWidget*>(*it);
+        if (widget && widget->isVisible() && widget->property("overlay").toBool()) {
+            return widget == this;
+        }
+    }
+    return true;
+}
+
+// While shown over a window, this filters the whole application: the window's own back handling
+// would leave the dialog over a page that is gone, so the dialog on top takes "back" first.
 bool AppDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::KeyPress) && watched->isWidgetType() &&
+        isVisible() && host()) {
+        const auto* widget = static_cast<const QWidget*>(watched);
+        bool back = false;
+        if (type == QEvent::MouseButtonPress) {
+            back = static_cast<const QMouseEvent*>(event)->button() == Qt::BackButton &&
+                   widget->window() == window();
+        } else {
+            // Esc inside the dialog reaches it the usual way; this is Esc with no focus widget.
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            back = widget == window() && key->key() == Qt::Key_Escape &&
+                   key->modifiers() == Qt::NoModifier;
+        }
+        if (back && isTopOverlay()) {
+            handleBack();
+            return true;
+        }
+    }
     if (watched == m_card && event->type() == QEvent::LayoutRequest) {
         if (!host()) {
             followHost(false);
@@ -197,11 +241,13 @@ void AppDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (host()) {
         takeFocus();
+        QCoreApplication::instance()->installEventFilter(this);
     }
 }
 
 void AppDialog::hideEvent(QHideEvent* event)
 {
+    QCoreApplication::instance()->removeEventFilter(this);
     QDialog::hideEvent(event);
     QWidget* focused = QApplication::focusWidget();
     if (m_focusBefore && (!focused || focused == this || isAncestorOf(focused))) {

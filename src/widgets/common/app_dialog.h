@@ -9,8 +9,9 @@ class QVBoxLayout;
 // parent's window, as a child that covers the whole window (or only the parent, see Cover), so
 // it needs no window of its own (translucent windows turn black without a compositor); without
 // one it is a small window of its own. While it is shown, clicks on the covered area reach only
-// the dialog and Tab stays inside it. Clicking the barrier or pressing Esc rejects it. Content
-// goes into cardLayout().
+// the dialog and Tab stays inside it. Clicking the barrier or pressing Esc rejects it, and so does
+// the window's "back" (the mouse's back button, Esc with no focus widget) while it is the top
+// overlay, so that it never stays over a page that is gone. Content goes into cardLayout().
 class AppDialog : public QDialog {
     Q_OBJECT
 
@@ -47,6 +48,10 @@ protected:
     virtual CardLook cardLook() const;
     // Places the card again, after something that cardGeometry() reads changed.
     void placeCard();
+    // The window's "back" while this is the top overlay; rejects by default.
+    virtual void handleBack();
+    // No other dialog or sheet of the window lies over this one.
+    bool isTopOverlay() const;
 
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

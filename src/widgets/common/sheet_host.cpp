@@ -301,16 +301,9 @@ void SheetHost::showEvent(QShowEvent* event)
         m_progress = animate ? 0.0 : 1.0;
     }
     AppDialog::showEvent(event);
-    QCoreApplication::instance()->installEventFilter(this);
     if (animate) {
         animateTo(1.0, m_openMs);
     }
-}
-
-void SheetHost::hideEvent(QHideEvent* event)
-{
-    QCoreApplication::instance()->removeEventFilter(this);
-    AppDialog::hideEvent(event);
 }
 
 void SheetHost::done(int result)
@@ -341,49 +334,6 @@ void SheetHost::finishClosing(int result)
     }
     m_open = false;
     AppDialog::done(result);
-}
-
-bool SheetHost::isTopOverlay() const
-{
-    const QWidget* host = parentWidget();
-    if (!host) {
-        return true;
-    }
-    // Children are in stacking order; the last visible overlay is on top.
-    const QObjectList& siblings = host->children();
-    for (auto it = siblings.crbegin(); it != siblings.crend(); ++it) {
-        const auto* widget = qobject_cast<const QWidget*>(*it);
-        if (widget && widget->isVisible() && widget->property("overlay").toBool()) {
-            return widget == this;
-        }
-    }
-    return true;
-}
-
-bool SheetHost::eventFilter(QObject* watched, QEvent* event)
-{
-    // The window's own back handling would leave the sheet over a page that is gone: the sheet
-    // on top takes "back" first.
-    const QEvent::Type type = event->type();
-    if ((type == QEvent::MouseButtonPress || type == QEvent::KeyPress) && watched->isWidgetType() &&
-        isVisible() && !isWindow()) {
-        const auto* widget = static_cast<const QWidget*>(watched);
-        bool back = false;
-        if (type == QEvent::MouseButtonPress) {
-            back = static_cast<const QMouseEvent*>(event)->button() == Qt::BackButton &&
-                   widget->window() == window();
-        } else {
-            // Esc inside the sheet reaches it the usual way; this is Esc with no focus widget.
-            const auto* key = static_cast<const QKeyEvent*>(event);
-            back = widget == window() && key->key() == Qt::Key_Escape &&
-                   key->modifiers() == Qt::NoModifier;
-        }
-        if (back && isTopOverlay()) {
-            handleBack();
-            return true;
-        }
-    }
-    return AppDialog::eventFilter(watched, event);
 }
 
 QCoro::Task<std::optional<QVariant>> SheetHost::openAndWait()

@@ -134,21 +134,17 @@ protected:
     QRect cardGeometry() const override;
     QColor barrierColor() const override;
     CardLook cardLook() const override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    // A back request: the handler's, or else closing.
+    void handleBack() override;
 
 private:
     void applyStyle();
     bool animates() const;
-    // No other dialog or sheet of the window lies over this one.
-    bool isTopOverlay() const;
     void animateTo(double target, int durationMs);
     void setProgress(double progress);
     void finishClosing(int result);
-    // A back request: the handler's, or else closing.
-    void handleBack();
 
     Frame m_frame;
     QString m_name;

@@ -371,14 +371,16 @@ QCoro::Task<> DetailsEmbedCard::editDetails()
         }
         return self->m_data.copyWith({.initiallyExpanded = self->m_expanded});
     };
-    // A picture picked after the card has gone goes nowhere.
+    // A picture picked after the card has gone goes nowhere. The sheet that holds this function
+    // may close while the picker is open, so the wait reads only the coroutine's own copy.
     setup.pickImage = [self]() -> QCoro::Task<std::optional<PelorandImagePlaceholderEmbedData>> {
-        if (!self || !self->m_onPickImage) {
+        const QPointer<DetailsEmbedCard> card = self;
+        if (!card || !card->m_onPickImage) {
             co_return std::nullopt;
         }
-        auto picking = self->m_onPickImage();
+        auto picking = card->m_onPickImage();
         std::optional<PelorandImagePlaceholderEmbedData> picked = co_await std::move(picking);
-        if (!self) {
+        if (!card) {
             co_return std::nullopt;
         }
         co_return picked;

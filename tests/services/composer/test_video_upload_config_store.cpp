@@ -1,5 +1,6 @@
 #include "platform/in_memory_secure_store.h"
 #include "services/composer/video_upload_config_store.h"
+#include "support/deferred_secure_store.h"
 #include "support/hostile_json.h"
 #include "support/task_runner.h"
 
@@ -105,13 +106,25 @@ private Q_SLOTS:
         QCOMPARE(VideoUploadConfigStore::readStoredText(text), config);
     }
 
+    void savesAndLoadsThroughTheSecureStore_data()
+    {
+        QTest::addColumn<bool>("answersLater");
+        QTest::newRow("store answering at once") << false;
+        // The keychain answers on a later turn: the text made for the save must last until then.
+        QTest::newRow("store answering later") << true;
+    }
+
     void savesAndLoadsThroughTheSecureStore()
     {
-        auto secure = std::make_shared<InMemorySecureStore>();
-        VideoUploadConfigStore store(secure);
+        QFETCH(bool, answersLater);
+        auto atOnce = std::make_shared<InMemorySecureStore>();
+        auto later = std::make_shared<DeferredSecureStore>();
+        const InMemorySecureStore& held = answersLater ? later->stored : *atOnce;
+        VideoUploadConfigStore store(answersLater ? std::shared_ptr<SecureStore>(later)
+                                                  : std::shared_ptr<SecureStore>(atOnce));
         QCOMPARE(runTask(store.load()), std::nullopt);
         runTask(store.save(sample()));
-        QCOMPARE(secure->value(u"video_upload.config.v1"_s), stored(kConfig));
+        QCOMPARE(held.value(u"video_upload.config.v1"_s), stored(kConfig));
         QCOMPARE(runTask(store.load()), std::optional(sample()));
     }
 

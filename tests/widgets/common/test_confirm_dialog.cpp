@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -26,6 +27,31 @@ QString longMessage()
     }
     return text;
 }
+
+// A view model's question, as the settings pages have them.
+struct Question {
+    QString title;
+    QString message;
+    QString cancelLabel;
+    QString confirmLabel;
+};
+
+// Counts the mouse's back button anywhere, as the router's window-wide back handling sees it.
+class BackCounter final : public QObject {
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::BackButton) {
+            ++presses;
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -116,6 +142,36 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(runTask(std::move(task)), false);
         QCOMPARE(QApplication::focusWidget(), m_field);
+    }
+
+    void askerWithoutItsContextAnswersNo()
+    {
+        auto* context = new QWidget(m_window);
+        auto confirm = ConfirmDialog::asker<Question>(context, kName);
+        delete context;
+        QCOMPARE(runTask(confirm(Question{QStringLiteral("t"), QStringLiteral("m"),
+                                          QStringLiteral("取消"), QStringLiteral("确认")})),
+                 false);
+        QVERIFY(!m_window->findChild<ConfirmDialog*>());
+    }
+
+    // The window's "back" would close the page under the dialog and leave its question
+    // unanswerable: the dialog takes it first, as a cancel.
+    void backWhileShownCancelsTheDialogOnly()
+    {
+        BackCounter router;
+        qApp->installEventFilter(&router);
+        auto task = ConfirmDialog::ask(m_field, texts(QStringLiteral("是否继续？")), kName);
+        ConfirmDialog* dialog = shownDialog();
+        QVERIFY(dialog);
+        QTest::mousePress(dialog, Qt::BackButton, {}, QPoint(4, 4));
+        QCOMPARE(runTask(std::move(task)), false);
+        QCOMPARE(router.presses, 0);
+
+        // Without a dialog, back reaches the window's handling again.
+        QTest::mousePress(m_field, Qt::BackButton, {}, QPoint(4, 4));
+        QCOMPARE(router.presses, 1);
+        qApp->removeEventFilter(&router);
     }
 };
 

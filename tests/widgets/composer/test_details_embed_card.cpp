@@ -1,4 +1,7 @@
 #include "models/composer/pelorand_details_embed_data.h"
+#include "support/fake_answer_gate.h"
+#include "utils/detach.h"
+#include "utils/next_signal.h"
 #include "viewModels/composer/composer_document_controller.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/composer/composer_text_edit.h"
@@ -236,6 +239,35 @@ private Q_SLOTS:
         content->insertBodyDice();
         screen.sheet()->reject();
         QTRY_VERIFY(!screen.find(u"details-editor-sheet"_s));
+        QVERIFY(screen.changes.isEmpty());
+        QCOMPARE(screen.card->data(), data);
+    }
+
+    // The sheet closing while the picker is open: the picture that comes afterwards goes nowhere.
+    void aPictureAfterTheSheetClosedGoesNowhere()
+    {
+        PelorandDetailsEmbedData data;
+        data.summary = u"原来"_s;
+        CardOnScreen screen(data);
+        FakeAnswerGate gate;
+        auto answered = std::make_shared<bool>(false);
+        screen.card->setOnPickImage(
+            [&gate, answered]() -> QCoro::Task<std::optional<PelorandImagePlaceholderEmbedData>> {
+                const std::shared_ptr<bool> done = answered;
+                co_await nextSignal(&gate, &FakeAnswerGate::released);
+                *done = true;
+                PelorandImagePlaceholderEmbedData image;
+                image.attachmentId = u"picked-1"_s;
+                co_return image;
+            });
+        DetailsEditSheetContent* content = screen.openSheet();
+        QVERIFY(content);
+        detach(content->insertBodyImage(), content, u"insert an image into a note"_s);
+        screen.sheet()->reject();
+        QTRY_VERIFY(!screen.find(u"details-editor-sheet"_s));
+        gate.release();
+        QTRY_VERIFY(*answered);
+        QCoreApplication::processEvents();
         QVERIFY(screen.changes.isEmpty());
         QCOMPARE(screen.card->data(), data);
     }
