@@ -5,10 +5,10 @@
 #include "theme/focus_ring.h"
 #include "theme/pelorand_style.h"
 #include "theme/pelorand_theme_context.h"
+#include "theme/theme_restyler.h"
 #include "theme/theme_style_sheets.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QPointer>
 
 namespace {
@@ -38,19 +38,6 @@ bool sameTextSizes(const TextTheme& a, const TextTheme& b)
     return true;
 }
 
-// Widgets style their texts from the theme when it changes (followTheme and changeEvent), told
-// by the palette and style changes a new theme brings. New sizes alone bring neither, so every
-// widget is told of a style change directly: it lays itself out again, without the repolish
-// that a platform theme change would cost each widget.
-void announceNewTextSizes()
-{
-    const QWidgetList widgets = QApplication::allWidgets();
-    for (QWidget* widget : widgets) {
-        QEvent change(QEvent::StyleChange);
-        QCoreApplication::sendEvent(widget, &change);
-    }
-}
-
 } // namespace
 
 void applyAppTheme(QApplication& app, std::shared_ptr<const AppTheme> theme)
@@ -78,8 +65,9 @@ void applyAppTheme(QApplication& app, std::shared_ptr<const AppTheme> theme)
     if (QApplication::font() != font) {
         QApplication::setFont(font);
     }
-    ThemeStyleSheets::of(app).apply(buildAppStyleSheet(*theme), coloursChanged);
-    if (textSizesChanged) {
-        announceNewTextSizes();
-    }
+    ThemeRestyler::Change change;
+    change.colours = coloursChanged;
+    change.sheet = ThemeStyleSheets::of(app).update(buildAppStyleSheet(*theme));
+    change.textSizes = textSizesChanged;
+    ThemeRestyler::of(app).restyle(change);
 }

@@ -1,7 +1,8 @@
 #include "theme/theme_style_sheets.h"
 
+#include "theme/theme_restyler.h"
+
 #include <QApplication>
-#include <QEvent>
 #include <QPalette>
 #include <QPointer>
 #include <QRegularExpression>
@@ -61,27 +62,20 @@ void ThemeStyleSheets::notePolished(QWidget* widget)
         return;
     }
     // Its sheet comes once the style is done with it, before it is first painted.
-    if (widget->isVisible()) {
-        QMetaObject::invokeMethod(
-            self,
-            [self, guard = QPointer<QWidget>(widget)] {
-                if (guard) {
-                    self->restyle(guard);
-                }
-            },
-            Qt::QueuedConnection);
-    } else {
-        widget->installEventFilter(self);
+    if (!widget->isVisible()) {
+        if (auto* application = qobject_cast<QApplication*>(app)) {
+            ThemeRestyler::of(*application).deferUntilShown(widget, {.sheet = true});
+        }
+        return;
     }
-}
-
-bool ThemeStyleSheets::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Show && watched->isWidgetType()) {
-        watched->removeEventFilter(this);
-        restyle(static_cast<QWidget*>(watched));
-    }
-    return QObject::eventFilter(watched, event);
+    QMetaObject::invokeMethod(
+        self,
+        [self, guard = QPointer<QWidget>(widget)] {
+            if (guard) {
+                self->restyleOne(guard);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 std::vector<ThemeStyleSheets::Rule> ThemeStyleSheets::split(const QString& sheet)
@@ -104,17 +98,17 @@ std::vector<ThemeStyleSheets::Rule> ThemeStyleSheets::split(const QString& sheet
     return rules;
 }
 
-void ThemeStyleSheets::apply(const QString& sheet, bool coloursChanged)
+bool ThemeStyleSheets::update(const QString& sheet)
 {
     auto* app = qobject_cast<QApplication*>(parent());
     if (!app || sheet == m_sheet) {
-        return;
+        return false;
     }
     if (m_sheet.isEmpty()) {
         m_sheet = sheet;
         m_rules = split(sheet);
         app->setStyleSheet(sheet);
-        return;
+        return false;
     }
     std::vector<Rule> rules = split(sheet);
     const std::vector<Rule> applied = split(app->styleSheet());
@@ -127,7 +121,14 @@ void ThemeStyleSheets::apply(const QString& sheet, bool coloursChanged)
     m_rules = std::move(rules);
     m_selections.clear();
     m_own = true;
-    const QWidgetList widgets = QApplication::allWidgets();
+    return true;
+}
+
+void ThemeStyleSheets::restyle(const QWidgetList& widgets, bool coloursChanged)
+{
+    if (!m_own) {
+        return;
+    }
     for (QWidget* widget : coloursChanged ? widgets : QWidgetList()) {
         // The style sheet keeps each widget's palette as it was when the widget was polished;
         // without restyling it, the widget takes the new palette only when told. A palette
@@ -137,7 +138,7 @@ void ThemeStyleSheets::apply(const QString& sheet, bool coloursChanged)
                                                                     : QPalette());
     }
     for (QWidget* widget : widgets) {
-        restyle(widget);
+        restyleOne(widget);
     }
 }
 
@@ -166,7 +167,7 @@ const ThemeStyleSheets::Selection& ThemeStyleSheets::selectionFor(const QWidget*
     return *m_selections.insert(type, selection);
 }
 
-void ThemeStyleSheets::restyle(QWidget* widget)
+void ThemeStyleSheets::restyleOne(QWidget* widget)
 {
     if (widget->property(kWholeSheet).toBool()) {
         setSheet(widget, m_sheet);

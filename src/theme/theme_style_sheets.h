@@ -4,11 +4,11 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QWidgetList>
 
 #include <vector>
 
 class QApplication;
-class QWidget;
 
 // Keeps the colours of the application style sheet current without restyling every widget.
 //
@@ -20,6 +20,8 @@ class QWidget;
 // A selected widget that has a sheet of its own already keeps it; its parent takes the whole
 // sheet instead, so that what its own sheet leaves open follows the theme too. The palettes
 // that the sheet fixed on the widgets as they were polished follow the application's again.
+// ThemeRestyler decides which widgets are restyled when: those on screen at once, the others
+// as they are shown.
 class ThemeStyleSheets final : public QObject {
     Q_OBJECT
 
@@ -29,12 +31,13 @@ public:
     // For the style, as it polishes a widget; nothing before the application has one.
     static void notePolished(QWidget* widget);
 
-    // coloursChanged false: the sheet's colours are those of the current one (only its font
-    // sizes differ), so the palettes the sheet fixed on widgets stay right.
-    void apply(const QString& sheet, bool coloursChanged = true);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Makes sheet the current one. True when the widgets it selects are to take sheets of their
+    // own (restyle); the first sheet goes to the application and reaches every widget itself.
+    bool update(const QString& sheet);
+    // Gives the widgets the current sheet, as far as it selects them. coloursChanged false: the
+    // sheet's colours are those of the one before (only its font sizes differ), so the palettes
+    // the sheet fixed on the widgets stay right.
+    void restyle(const QWidgetList& widgets, bool coloursChanged);
 
 private:
     struct Rule {
@@ -52,7 +55,7 @@ private:
     explicit ThemeStyleSheets(QObject* parent);
     static std::vector<Rule> split(const QString& sheet);
     const Selection& selectionFor(const QWidget* widget);
-    void restyle(QWidget* widget);
+    void restyleOne(QWidget* widget);
     void setSheet(QWidget* widget, const QString& sheet);
 
     QString m_sheet;

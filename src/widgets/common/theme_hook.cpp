@@ -20,21 +20,41 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // Changes that apply makes to the widget itself do not count.
-        if (watched == parent() && isThemeChangeEvent(event) && !m_pending && !m_applying) {
-            m_pending = true;
-            QTimer::singleShot(0, this, [this] {
-                m_pending = false;
-                m_applying = true;
-                m_apply();
-                m_applying = false;
-            });
+        if (watched != parent()) {
+            return false;
+        }
+        // Changes that apply makes to the widget itself do not count. A hidden widget is
+        // restyled when it is shown again, with the theme current then.
+        if (isThemeChangeEvent(event) && !m_applying) {
+            if (static_cast<QWidget*>(watched)->isVisible()) {
+                schedule();
+            } else {
+                m_missed = true;
+            }
+        } else if (event->type() == QEvent::Show && m_missed) {
+            schedule();
         }
         return false;
     }
 
 private:
+    void schedule()
+    {
+        m_missed = false;
+        if (m_pending) {
+            return;
+        }
+        m_pending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_pending = false;
+            m_applying = true;
+            m_apply();
+            m_applying = false;
+        });
+    }
+
     std::function<void()> m_apply;
+    bool m_missed = false;
     bool m_pending = false;
     bool m_applying = false;
 };

@@ -15,7 +15,8 @@ bool isThemeChangeEvent(const QEvent* event);
 // widget does not paint itself (fonts and colours of its labels, icons of its buttons). The
 // changes of one theme switch run apply once, right after the switch: a new application style
 // sheet re-polishes every widget in no fixed order and would put back the fonts and colours
-// that an earlier run set. The hook lives as long as the widget.
+// that an earlier run set. A widget that is hidden when the theme changes runs apply when it is
+// shown again, before its first paint. The hook lives as long as the widget.
 void followTheme(QWidget* widget, std::function<void()> apply);
 
 // Gives a label (or any widget that draws text in its window text colour) a text colour.

@@ -20,6 +20,7 @@ private Q_SLOTS:
     {
         QFETCH(int, type);
         QWidget widget;
+        widget.show();
         int runs = 0;
         followTheme(&widget, [&runs] { ++runs; });
         QCOMPARE(runs, 1);
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void oneSwitchRunsOnceAndOtherEventsNever()
     {
         QWidget widget;
+        widget.show();
         int runs = 0;
         followTheme(&widget, [&runs] { ++runs; });
         QEvent font(QEvent::FontChange);
@@ -48,6 +50,7 @@ private Q_SLOTS:
     void changesMadeByTheCallbackDoNotLoop()
     {
         QLabel label;
+        label.show();
         int runs = 0;
         followTheme(&label, [&] {
             ++runs;
@@ -62,11 +65,32 @@ private Q_SLOTS:
         QCOMPARE(label.palette().color(QPalette::WindowText), QColor(Qt::blue));
     }
 
+    // A hidden widget runs apply once when shown again, however many changes it missed.
+    void hiddenWidgetRunsWhenShownAgain()
+    {
+        QWidget widget;
+        int runs = 0;
+        followTheme(&widget, [&runs] { ++runs; });
+        for (const QEvent::Type type : {QEvent::PaletteChange, QEvent::StyleChange}) {
+            QEvent event(type);
+            QCoreApplication::sendEvent(&widget, &event);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 1);
+        widget.show();
+        QTRY_COMPARE(runs, 2);
+        widget.hide();
+        widget.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 2);
+    }
+
     void stopsWithTheWidget()
     {
         int runs = 0;
         {
             QWidget widget;
+            widget.show();
             followTheme(&widget, [&runs] { ++runs; });
             QEvent event(QEvent::PaletteChange);
             QCoreApplication::sendEvent(&widget, &event);
