@@ -55,7 +55,7 @@ ApiVersionOverrideDialog::ApiVersionOverrideDialog(const QString& current, QWidg
     settingsDialogFrame::addTitle(this, QStringLiteral("API 请求版本号"));
     settingsDialogFrame::addNote(this, QStringLiteral("请输入 API URL 中的 APP 版本号片段。"));
     m_field->setObjectName(name + QStringLiteral("-field"));
-    m_field->setFixedWidth(settingsDialogFrame::kContentWidth);
+    settingsDialogFrame::fitContentWidth(this, m_field);
     m_field->lineEdit()->setPlaceholderText(ApiConfig::defaultApiVersion);
     m_field->lineEdit()->setText(current);
     cardLayout()->addWidget(m_field);

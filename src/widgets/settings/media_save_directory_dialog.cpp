@@ -5,6 +5,7 @@
 #include "widgets/common/dialog_finish_waiter.h"
 #include "widgets/common/outlined_text_field.h"
 #include "widgets/common/theme_hook.h"
+#include "widgets/settings/settings_dialog_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,9 +33,9 @@ MediaSaveDirectoryDialog::MediaSaveDirectoryDialog(const QString& title, const Q
         label->setTextFormat(Qt::PlainText);
     }
     m_field->setObjectName(name + QStringLiteral("-field"));
-    m_field->setFixedWidth(kContentWidth);
-    heading->setMaximumWidth(kContentWidth);
-    note->setFixedWidth(kContentWidth);
+    heading->setMaximumWidth(settingsDialogFrame::kContentWidth);
+    settingsDialogFrame::fitContentWidth(this, note);
+    settingsDialogFrame::fitContentWidth(this, m_field);
     m_field->lineEdit()->setPlaceholderText(QStringLiteral("C:\\Users\\Example\\Downloads"));
     m_field->lineEdit()->setText(initialPath);
 

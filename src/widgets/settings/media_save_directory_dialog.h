@@ -17,8 +17,6 @@ class MediaSaveDirectoryDialog final : public AppDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kContentWidth = 420;
-
     MediaSaveDirectoryDialog(const QString& title, const QString& initialPath,
                              QWidget* parent = nullptr);
 

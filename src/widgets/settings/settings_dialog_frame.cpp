@@ -7,9 +7,27 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace settingsDialogFrame {
+
+void fitContentWidth(AppDialog* dialog, QWidget* widget)
+{
+    widget->setMinimumWidth(0);
+    widget->setMaximumWidth(kContentWidth);
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Preferred);
+    widget->setSizePolicy(policy);
+    // The card asks for the full width through a strut that gives way when the window is
+    // narrower, once per dialog.
+    const char* const strutAdded = "settingsDialogWidthStrut";
+    if (!dialog->property(strutAdded).toBool()) {
+        dialog->setProperty(strutAdded, true);
+        dialog->cardLayout()->insertSpacerItem(
+            0, new QSpacerItem(kContentWidth, 0, QSizePolicy::Preferred, QSizePolicy::Fixed));
+    }
+}
 
 QLabel* addTitle(AppDialog* dialog, const QString& title)
 {
@@ -30,7 +48,7 @@ QLabel* addNote(AppDialog* dialog, const QString& note)
     auto* label = new QLabel(note);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setFixedWidth(kContentWidth);
+    fitContentWidth(dialog, label);
     dialog->cardLayout()->addWidget(label);
     followTheme(label, [label] {
         label->setFont(PelorandThemeContext::font(label, TextRole::bodyMedium));

@@ -12,8 +12,13 @@ class QWidget;
 // top of the card, and a row of buttons at the end aligned right.
 namespace settingsDialogFrame {
 
-// The width of a dialog's content; the card is as wide as its content.
+// The width of a dialog's content; the card is as wide as its content where the window has
+// room, and narrower in a narrow window.
 inline constexpr int kContentWidth = 420;
+
+// Lets the content of the dialog's card be kContentWidth wide, or less in a narrow window, and
+// caps the widget at that width.
+void fitContentWidth(AppDialog* dialog, QWidget* widget);
 
 QLabel* addTitle(AppDialog* dialog, const QString& title);
 QLabel* addNote(AppDialog* dialog, const QString& note);

@@ -298,6 +298,35 @@ private Q_SLOTS:
         QVERIFY(!QDir(QDir::tempPath() + u"/pelorand-not-there-yet"_s).exists());
     }
 
+    void folderDialogFitsTheWindow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide: the full content width") << 1280;
+        QTest::newRow("narrow: inside the window") << 480;
+    }
+
+    // The folder dialog's content is 420 wide where the window has room, and its card and
+    // everything in it stay inside a narrow window.
+    void folderDialogFitsTheWindow()
+    {
+        QFETCH(int, width);
+        openPage(width);
+        Q_EMIT find<SettingsActionTile>(u"settings-image-save-directory"_s)->tapped();
+        MediaSaveDirectoryDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = find<MediaSaveDirectoryDialog>(u"media-save-directory-dialog"_s)));
+        QTRY_VERIFY(dialog->card()->isVisible());
+        const QRect card = dialog->card()->geometry();
+        QVERIFY(card.left() >= 0 && card.right() < dialog->width());
+        const QRect field(dialog->field()->mapTo(dialog, QPoint(0, 0)), dialog->field()->size());
+        QVERIFY(card.contains(field));
+        if (width > 1000) {
+            QCOMPARE(field.width(), 420);
+        } else {
+            QVERIFY(field.width() > 200);
+        }
+        dialog->findChild<QPushButton*>(u"media-save-directory-dialog-cancel"_s)->click();
+    }
+
     void advancedOpensOnlyAfterContinue()
     {
         openPage();
