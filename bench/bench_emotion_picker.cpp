@@ -16,6 +16,7 @@
 //   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 //   QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu pelorand_emotion_picker_bench [--pelorand-only]
 #include "bench_measure.h"
+#include "forum_thread.h"
 #include "services/composer/composer_emotion_cache_manager.h"
 #include "support/fake_emotion_routes.h"
 #include "support/fake_forum_fixture.h"
@@ -87,60 +88,19 @@ extern "C" void* png_create_read_struct(const char* version, void* errorPointer,
 
 namespace {
 
-// The fake forum's emotion routes, on a thread of their own, so that drawing the pictures it
-// serves costs the UI thread nothing.
-class ForumThread {
-public:
-    ForumThread()
-    {
-        m_thread.start();
-        m_anchor.moveToThread(&m_thread);
-        QMetaObject::invokeMethod(
-            &m_anchor,
-            [this] {
-                m_server = new FakeForumServer;
-                m_listening = m_server->listen();
-                m_endpoints = FakeForumFixture::endpointsFor(*m_server);
-                m_routes = registerFakeEmotionRoutes(*m_server, m_endpoints);
-            },
-            Qt::BlockingQueuedConnection);
-    }
+using EmotionForum = ForumThread<FakeEmotionRoutes>;
 
-    ~ForumThread()
-    {
-        QMetaObject::invokeMethod(
-            &m_anchor, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-
-    bool listening() const { return m_listening; }
-    const ForumEndpoints& endpoints() const { return m_endpoints; }
-    const FakeEmotionRoutes& routes() const { return m_routes; }
-
-    // Requests for emotion pictures the forum has answered so far.
-    int pictureRequests()
-    {
-        int count = 0;
-        QMetaObject::invokeMethod(
-            &m_anchor,
-            [this, &count] {
-                for (const FakeHttpRequest& request : m_server->requests()) {
-                    count += request.path.startsWith(u"/emotion/"_s) ? 1 : 0;
-                }
-            },
-            Qt::BlockingQueuedConnection);
-        return count;
-    }
-
-private:
-    QThread m_thread;
-    QObject m_anchor;
-    FakeForumServer* m_server = nullptr;
-    ForumEndpoints m_endpoints;
-    FakeEmotionRoutes m_routes;
-    bool m_listening = false;
-};
+// Requests for emotion pictures the forum has answered so far.
+int pictureRequests(EmotionForum& forum)
+{
+    int count = 0;
+    forum.withServer([&count](FakeForumServer& server) {
+        for (const FakeHttpRequest& request : server.requests()) {
+            count += request.path.startsWith(u"/emotion/"_s) ? 1 : 0;
+        }
+    });
+    return count;
+}
 
 QString pictureName(int category, int index)
 {
@@ -306,7 +266,7 @@ QString chromiumGridPage(const FakeEmotionRoutes& routes)
            tiles + u"</div></body></html>"_s;
 }
 
-ChromiumFigures measureChromium(const ForumThread& forum)
+ChromiumFigures measureChromium(const EmotionForum& forum)
 {
     ChromiumFigures figures;
     QWebEngineView view;
@@ -352,7 +312,9 @@ int main(int argc, char* argv[])
     g_uiThread = QThread::currentThreadId();
     const bool pelorandOnly = QCoreApplication::arguments().contains(u"--pelorand-only"_s);
 
-    ForumThread forum;
+    // The fake forum's emotion routes, on a thread of their own, so that drawing the pictures it
+    // serves costs the UI thread nothing.
+    EmotionForum forum(registerFakeEmotionRoutes);
     if (!forum.listening()) {
         std::fprintf(stderr, "the fake forum did not start\n");
         return 1;
@@ -451,7 +413,7 @@ int main(int argc, char* argv[])
     int restartRequests = -1;
     double restartOpen = -1;
     {
-        const int before = forum.pictureRequests();
+        const int before = pictureRequests(forum);
         PickerWindow picker(forum.endpoints(), cacheFolder, dataFolder, catalogText);
         runTask(picker.catalog->ensureInitialized());
         restartOpen = picker.open();
@@ -459,7 +421,7 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "the picker did not show its pictures after the restart\n");
             return 1;
         }
-        restartRequests = forum.pictureRequests() - before;
+        restartRequests = pictureRequests(forum) - before;
         picker.close();
     }
 

@@ -5,6 +5,7 @@
 // Run a Release build: pelorand_gallery_bench (offscreen unless QT_QPA_PLATFORM says
 // otherwise).
 #include "bench_application.h"
+#include "forum_thread.h"
 #include "pages/media/photo_gallery_page.h"
 #include "services/media/image_loader.h"
 #include "support/fake_forum_fixture.h"
@@ -31,43 +32,6 @@ const QSize kPictureSize(6000, 4000);
 const QSize kWindowSize(1280, 800);
 // After the whole picture has come, the smaller copies are made; watched this long too.
 constexpr int kSettleMs = 500;
-
-// The fake forum's picture routes, on a thread of their own.
-class ForumThread {
-public:
-    ForumThread()
-    {
-        m_thread.start();
-        m_anchor.moveToThread(&m_thread);
-        QMetaObject::invokeMethod(
-            &m_anchor,
-            [this] {
-                m_server = new FakeForumServer;
-                m_listening = m_server->listen();
-                m_routes = registerFakeImageRoutes(*m_server, QStringLiteral("vizu.test"));
-            },
-            Qt::BlockingQueuedConnection);
-    }
-
-    ~ForumThread()
-    {
-        QMetaObject::invokeMethod(
-            &m_anchor, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-
-    bool listening() const { return m_listening; }
-    ForumEndpoints endpoints() const { return FakeForumFixture::endpointsFor(*m_server); }
-    const FakeImageRoutes& routes() const { return m_routes; }
-
-private:
-    QThread m_thread;
-    QObject m_anchor;
-    FakeForumServer* m_server = nullptr;
-    FakeImageRoutes m_routes;
-    bool m_listening = false;
-};
 
 struct Run {
     double firstPictureMs = -1;
@@ -135,7 +99,10 @@ void report(const char* name, std::vector<double> values, double target = 0)
 int main()
 {
     ensureBenchApplication();
-    ForumThread forum;
+    // The fake forum's picture routes, on a thread of their own.
+    ForumThread<FakeImageRoutes> forum([](FakeForumServer& server, const ForumEndpoints&) {
+        return registerFakeImageRoutes(server, QStringLiteral("vizu.test"));
+    });
     if (!forum.listening()) {
         std::fprintf(stderr, "the fake forum did not start\n");
         return 1;
