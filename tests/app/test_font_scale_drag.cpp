@@ -12,6 +12,7 @@
 
 #include "support/fake_forum_fixture.h"
 #include "support/task_runner.h"
+#include "test_launch_options.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -75,11 +76,8 @@ private Q_SLOTS:
         QVERIFY(m_forum->start());
         m_dir = std::make_unique<QTemporaryDir>();
         m_preferences = std::make_shared<InMemoryPreferencesStore>();
-        LaunchOptions options;
-        options.endpoints = m_forum->endpoints();
+        LaunchOptions options = testLaunchOptions(*m_forum, *m_dir);
         options.preferences = m_preferences;
-        options.databasePath = m_dir->filePath(QStringLiteral("db.sqlite"));
-        options.consentOverride = []() -> QCoro::Task<std::optional<bool>> { co_return false; };
         m_app = runTask(launchApp(std::move(options)));
         QVERIFY(QTest::qWaitForWindowExposed(m_app->window.get()));
     }

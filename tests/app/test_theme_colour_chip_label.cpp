@@ -8,6 +8,7 @@
 
 #include "support/fake_forum_fixture.h"
 #include "support/task_runner.h"
+#include "test_launch_options.h"
 
 #include <QImage>
 #include <QLabel>
@@ -48,11 +49,7 @@ private Q_SLOTS:
         FakeForumFixture forum;
         QVERIFY(forum.start());
         QTemporaryDir dir;
-        LaunchOptions options;
-        options.endpoints = forum.endpoints();
-        options.preferences = std::make_shared<InMemoryPreferencesStore>();
-        options.databasePath = dir.filePath(QStringLiteral("db.sqlite"));
-        options.consentOverride = []() -> QCoro::Task<std::optional<bool>> { co_return false; };
+        LaunchOptions options = testLaunchOptions(forum, dir);
         auto app = runTask(launchApp(std::move(options)));
         QVERIFY(QTest::qWaitForWindowExposed(app->window.get()));
         app->window->router().open(QStringLiteral("/me/settings/theme-colors"));

@@ -9,6 +9,7 @@
 
 #include "support/fake_forum_fixture.h"
 #include "support/task_runner.h"
+#include "test_launch_options.h"
 
 #include <QPointer>
 #include <QTemporaryDir>
@@ -23,11 +24,7 @@ private Q_SLOTS:
         FakeForumFixture forum;
         QVERIFY(forum.start());
         QTemporaryDir dir;
-        LaunchOptions options;
-        options.endpoints = forum.endpoints();
-        options.preferences = std::make_shared<InMemoryPreferencesStore>();
-        options.databasePath = dir.filePath(QStringLiteral("db.sqlite"));
-        options.consentOverride = []() -> QCoro::Task<std::optional<bool>> { co_return false; };
+        LaunchOptions options = testLaunchOptions(forum, dir);
         auto app = runTask(launchApp(std::move(options)));
         QVERIFY(QTest::qWaitForWindowExposed(app->window.get()));
         const QColor lightSurface = PelorandThemeContext::colorScheme(app->window.get()).surface;
@@ -53,11 +50,7 @@ private Q_SLOTS:
         QVERIFY(forum.start());
         QTemporaryDir dir;
         auto desktop = std::make_shared<ManualColorScheme>(Brightness::dark);
-        LaunchOptions options;
-        options.endpoints = forum.endpoints();
-        options.preferences = std::make_shared<InMemoryPreferencesStore>();
-        options.databasePath = dir.filePath(QStringLiteral("db.sqlite"));
-        options.consentOverride = []() -> QCoro::Task<std::optional<bool>> { co_return false; };
+        LaunchOptions options = testLaunchOptions(forum, dir);
         options.systemColorScheme = desktop;
         auto app = runTask(launchApp(std::move(options)));
         QVERIFY(QTest::qWaitForWindowExposed(app->window.get()));
