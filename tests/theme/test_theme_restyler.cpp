@@ -3,6 +3,8 @@
 #include "theme/theme_applier.h"
 #include "widgets/common/theme_hook.h"
 
+#include "style_change_counter.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -27,22 +29,6 @@ std::shared_ptr<const AppTheme> defaultTheme()
 {
     return themeOf(Brightness::light, 0xFF0B6E4F, 1.0);
 }
-
-// Counts the style changes a widget is told of.
-class StyleChangeCounter final : public QObject {
-public:
-    explicit StyleChangeCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::StyleChange) {
-            ++count;
-        }
-        return false;
-    }
-};
 
 // A page as screens build them: a button the style sheet draws, and a label that takes its font
 // and colour from the theme.

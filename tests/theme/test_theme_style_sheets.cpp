@@ -2,6 +2,8 @@
 #include "theme/theme_applier.h"
 #include "widgets/thread/thread_card_frame.h"
 
+#include "style_change_counter.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -18,22 +20,6 @@ std::shared_ptr<const AppTheme> themeOf(Brightness brightness, quint32 seed = 0x
     input.seedColor = QColor::fromRgba(seed);
     return std::make_shared<const AppTheme>(buildAppTheme(input, brightness));
 }
-
-// Counts the restyles a widget goes through.
-class StyleChangeCounter final : public QObject {
-public:
-    explicit StyleChangeCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::StyleChange) {
-            ++count;
-        }
-        return false;
-    }
-};
 
 QColor centreOf(QWidget* widget)
 {
