@@ -6,6 +6,7 @@
 // otherwise).
 #include "bench_application.h"
 #include "forum_thread.h"
+#include "machine_load.h"
 #include "pages/media/photo_gallery_page.h"
 #include "services/media/image_loader.h"
 #include "support/fake_forum_fixture.h"
@@ -148,5 +149,6 @@ int main()
     report("longest UI stall (downloaded)", stalls, 16);
     report("first picture (already decoded)", cachedFirst, 150);
     report("longest UI stall (already decoded)", cachedStalls, 16);
+    std::printf("load average: %s\n", machineLoad().constData());
     return 0;
 }

@@ -1,15 +1,17 @@
 // The cost of showing the posts of one thread page: the main post and twenty reply floors of
 // the demo's largest thread (with the replies they quote), from HTML text to laid-out views
 // at 920 pixels, in Pelorand's renderer and in Chromium (a QWebEnginePage with the same
-// content). Both are measured warm: the first load in the process is not counted; the
-// median of ten loads is. Images are not fetched by either, so both time the HTML alone.
-// Resident memory is the proportional set size (PSS) of this process and, for Chromium, of
-// its helper processes, before and after.
+// content). A second page is the demo's richest post with its replies, and a third twenty
+// floors of real size, from 1 KB to 40 KB of the demo's posts each. Both are measured warm: the
+// first load in the process is not counted; the median of ten loads is. Images are not fetched by
+// either, so both time the HTML alone. Resident memory is the proportional set size (PSS) of this
+// process and, for Chromium, of its helper processes, before and after.
 //
 // Run a Release build: QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 //   QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu pelorand_post_render_bench
 #include "bench_measure.h"
 #include "demo_threads.h"
+#include "machine_load.h"
 #include "theme/pelorand_theme_context.h"
 #include "widgets/post/pelorand_html_widget.h"
 #include "widgets/post/rich_text_block.h"
@@ -59,6 +61,33 @@ std::vector<Body> threadPageBodies(const FakeThread& thread)
             bodies.push_back(Body{quoted->content, ns + u":quote"_s, true});
         }
         bodies.push_back(Body{reply.content, ns});
+    }
+    return bodies;
+}
+
+// Twenty floors of the sizes real posts have, from 1 KB to 40 KB of HTML, each made of whole
+// demo posts (the stress threads left out) taken in turn.
+std::vector<Body> realSizeBodies(const QList<FakeThread>& threads)
+{
+    QStringList posts;
+    for (const FakeThread& thread : threads) {
+        if (thread.title.startsWith(u"【压力测试】"_s)) {
+            continue;
+        }
+        posts.append(thread.content);
+        for (const FakeThreadReply& reply : thread.replies) {
+            posts.append(reply.content);
+        }
+    }
+    std::vector<Body> bodies;
+    qsizetype next = 0;
+    for (int i = 0; i < kFloorsPerPage; ++i) {
+        const qsizetype target = 1024 + qsizetype(i) * (39 * 1024) / (kFloorsPerPage - 1);
+        QString html;
+        while (html.toUtf8().size() < target && !posts.isEmpty()) {
+            html += posts[next++ % posts.size()];
+        }
+        bodies.push_back(Body{html, u"thread-reply:real"_s + QString::number(i)});
     }
     return bodies;
 }
@@ -176,8 +205,10 @@ void report(const char* name, const std::vector<Body>& bodies, const Figures& fi
     for (const Body& body : bodies) {
         bytes += body.html.toUtf8().size();
     }
-    std::printf("%s: %zu post bodies, %lld bytes of HTML, %d px wide, median of %d warm loads\n",
-                name, bodies.size(), static_cast<long long>(bytes), kWidth, kDefaultRuns);
+    std::printf("%s: %zu post bodies, %lld bytes of HTML, %d px wide, median of %d warm loads; "
+                "load average %s\n",
+                name, bodies.size(), static_cast<long long>(bytes), kWidth, kDefaultRuns,
+                machineLoad().constData());
     benchMeasure::printSideBySide(figures.pelorandMs, figures.pelorandPageMib,
                                   figures.pelorandWithWarmUpMib, figures.chromiumMs,
                                   figures.chromiumMib);
@@ -212,14 +243,19 @@ int main(int argc, char* argv[])
     const FakeThread& richest = *std::max_element(threads.begin(), threads.end(), bySize);
     const std::vector<Body> threadPage = threadPageBodies(longest);
     const std::vector<Body> showcasePage = threadPageBodies(richest);
+    const std::vector<Body> realSizePage = realSizeBodies(threads);
 
     Figures threadFigures;
     Figures showcaseFigures;
+    Figures realSizeFigures;
     measurePelorand(threadPage, runs, threadFigures);
     measurePelorand(showcasePage, runs, showcaseFigures);
+    measurePelorand(realSizePage, runs, realSizeFigures);
     if (only >= 0) {
-        std::printf("Pelorand: thread page %.2f ms, showcase page %.2f ms (median of %d)\n",
-                    threadFigures.pelorandMs, showcaseFigures.pelorandMs, runs);
+        std::printf("Pelorand: thread page %.2f ms, showcase page %.2f ms, real-size page %.2f ms "
+                    "(median of %d)\n",
+                    threadFigures.pelorandMs, showcaseFigures.pelorandMs,
+                    realSizeFigures.pelorandMs, runs);
         return 0;
     }
 
@@ -231,8 +267,11 @@ int main(int argc, char* argv[])
     view.show();
     measureChromium(view, threadPage, runs, engineBefore, threadFigures);
     measureChromium(view, showcasePage, runs, engineBefore, showcaseFigures);
+    measureChromium(view, realSizePage, runs, engineBefore, realSizeFigures);
 
     report("Thread page", threadPage, threadFigures);
     report("Showcase page", showcasePage, showcaseFigures);
+    report("Real-size page (1-40 KB a floor, pictures off on both sides)", realSizePage,
+           realSizeFigures);
     return 0;
 }

@@ -1,32 +1,40 @@
-// Time from process start to the first shown frame of the root window, with empty stores, and
-// the resident memory at that point. Run offscreen: QT_QPA_PLATFORM=offscreen.
+// Start-up in a window, against the demo forum on a thread of its own: the time from the exec of
+// the process (the libraries loaded before main count) and from main to the first frame
+// painted and to the first card of the home list painted, the resident memory then, and
+// whether the web engine or OpenGL were loaded by then. Run it in a real window with
+// bench/startup_in_window.sh (Xvfb), or offscreen with QT_QPA_PLATFORM=offscreen.
 //
 // With --stored-profile, start-up finds a stored login and the profile fetched for it in a
-// preferences file, as after a restart, and talks to the fake forum on a thread of its own. It
-// also prints how long reading the stored profile took, whether the profile was there at the
-// first frame, and which requests reached the forum before that frame.
+// preferences file, as after a restart. It also prints how long reading the stored profile
+// took and whether the profile was there at the first list card. Every run lists the requests
+// that reached the forum, from the first frame.
 #include "app/launch_app.h"
 #include "app/pelorand_app.h"
 #include "auth/auth_cookie_entry.h"
 #include "auth/auth_session_manager.h"
+#include "demo_data.h"
+#include "forum_thread.h"
+#include "machine_load.h"
 #include "platform/in_memory_secure_store.h"
-#include "support/fake_forum_fixture.h"
-#include "support/fake_session_routes.h"
-#include "support/fake_user_routes.h"
 #include "userdata/current_user_profile_store.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "userdata/settings_preferences_store.h"
 #include "viewModels/user/current_user_profile_view_model.h"
+#include "widgets/thread/single_thread_title_card.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
+#include <QOpenGLContext>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -96,83 +104,127 @@ private:
     SettingsPreferencesStore m_store;
 };
 
-// The fake forum on a thread of its own, so that a request reaches it while the UI thread is
-// still busy with start-up; it notes when each request arrived.
-class ForumThread {
+// Milliseconds from the kernel starting this process (its exec) to now: the dynamic loader's
+// work before main counts too. Clock ticks of 10 ms, so good to 10 ms.
+double msSinceExec()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    QFile uptime(QStringLiteral("/proc/uptime"));
+    if (!stat.open(QIODevice::ReadOnly) || !uptime.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    // The start time is field 22 of the line, the 20th after the name and the state.
+    const double startTicks = fields.value(19).toDouble();
+    const double upSeconds = uptime.readAll().split(' ').value(0).toDouble();
+    return upSeconds * 1e3 - startTicks * 1e3 / double(sysconf(_SC_CLK_TCK));
+}
+
+// The shared objects mapped now whose file name holds one of the parts.
+QStringList mappedLibraries(const QList<QByteArray>& parts)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QStringList found;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.lastIndexOf('/');
+        if (slash < 0) {
+            continue;
+        }
+        const QByteArray name = line.mid(slash + 1);
+        for (const QByteArray& part : parts) {
+            if (name.contains(part) && !found.contains(QString::fromLatin1(name))) {
+                found.append(QString::fromLatin1(name));
+            }
+        }
+    }
+    return found;
+}
+
+// Notes the first paint of the window and of the first card of the home list; each moment is
+// taken once the paint and the flush of its frame are done (on the next turn of the loop).
+class FirstPaints final : public QObject {
 public:
-    explicit ForumThread(const QElapsedTimer& clock)
-        : m_clock(clock)
-    {
-        m_thread.start();
-        QMetaObject::invokeMethod(
-            m_context,
-            [this] {
-                m_server = new FakeForumServer;
-                m_server->listen();
-                m_endpoints = FakeForumFixture::endpointsFor(*m_server);
-                FakeSessionRoutes::install(*m_server, m_endpoints);
-                registerFakeUserRoutes(*m_server, m_endpoints);
-                QObject::connect(
-                    m_server, &FakeForumServer::requestReceived, m_server,
-                    [this](const FakeHttpRequest& request) {
-                        const QMutexLocker lock(&m_mutex);
-                        m_arrivals.append({m_clock.elapsed(), request.host + request.path});
-                    });
-            },
-            Qt::BlockingQueuedConnection);
-    }
+    explicit FirstPaints(std::function<void()> onCard)
+        : m_onCard(std::move(onCard))
+    {}
 
-    ~ForumThread()
-    {
-        QMetaObject::invokeMethod(
-            m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-        delete m_context;
-    }
+    QWidget* window = nullptr;
+    double frameMs = -1;
+    double cardMs = -1;
+    QElapsedTimer clock;
 
-    const ForumEndpoints& endpoints() const { return m_endpoints; }
-
-    QList<QPair<qint64, QString>> arrivals() const
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        const QMutexLocker lock(&m_mutex);
-        return m_arrivals;
+        if (event->type() == QEvent::Paint) {
+            if (frameMs < 0 && !m_frameNoted && window && watched == window) {
+                m_frameNoted = true;
+                QTimer::singleShot(0, this,
+                                   [this] { frameMs = double(clock.nsecsElapsed()) / 1e6; });
+            }
+            if (!m_cardNoted && qobject_cast<SingleThreadTitleCard*>(watched)) {
+                m_cardNoted = true;
+                QTimer::singleShot(0, this, [this] {
+                    cardMs = double(clock.nsecsElapsed()) / 1e6;
+                    m_onCard();
+                });
+            }
+        }
+        return QObject::eventFilter(watched, event);
     }
 
 private:
-    const QElapsedTimer& m_clock;
-    QThread m_thread;
-    QObject* m_context = [this] {
-        auto* context = new QObject;
-        context->moveToThread(&m_thread);
-        return context;
-    }();
-    FakeForumServer* m_server = nullptr;
-    ForumEndpoints m_endpoints;
-    mutable QMutex m_mutex;
-    QList<QPair<qint64, QString>> m_arrivals;
+    std::function<void()> m_onCard;
+    bool m_frameNoted = false;
+    bool m_cardNoted = false;
 };
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    const double beforeMainMs = msSinceExec();
     QElapsedTimer clock;
     clock.start();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const bool storedProfile = app.arguments().contains(QStringLiteral("--stored-profile"));
+    std::printf("platform: %s; load average at the start: %s\n",
+                qPrintable(QGuiApplication::platformName()), machineLoad().constData());
 
     LaunchOptions options;
     options.databasePath = dir.filePath(QStringLiteral("pelorand_local.sqlite"));
+    options.imageCacheDirectory = dir.filePath(QStringLiteral("images"));
     options.consentOverride = []() -> QCoro::Task<std::optional<bool>> { co_return false; };
 
-    std::unique_ptr<ForumThread> forum;
+    // The demo forum, on a thread of its own, so that a request reaches it while the UI thread
+    // is still busy with start-up; it notes when each request arrived.
+    QMutex arrivalsMutex;
+    QList<QPair<qint64, QString>> arrivals;
+    ForumThread<int> forum([](FakeForumServer& server, const ForumEndpoints& endpoints) {
+        registerDemoData(server, endpoints.forumDomain);
+        return 0;
+    });
+    if (!forum.listening()) {
+        std::fprintf(stderr, "the fake forum did not start\n");
+        return 1;
+    }
+    forum.withServer([&](FakeForumServer& server) {
+        QObject::connect(&server, &FakeForumServer::requestReceived, &server,
+                         [&](const FakeHttpRequest& request) {
+                             const QMutexLocker lock(&arrivalsMutex);
+                             arrivals.append({clock.elapsed(), request.host + request.path});
+                         });
+    });
+    options.endpoints = forum.endpoints();
+
     std::shared_ptr<TimedPreferences> timed;
     qint64 launchStart = 0;
     if (storedProfile) {
-        forum = std::make_unique<ForumThread>(clock);
-        options.endpoints = forum->endpoints();
         // The login and the profile that the last run stored.
         options.secureStore = std::make_shared<InMemorySecureStore>();
         AuthSessionManager last(options.endpoints, options.secureStore);
@@ -200,49 +252,70 @@ int main(int argc, char* argv[])
     }
 
     std::unique_ptr<LaunchedApp> launched;
+    double launchedMs = -1;
+    FirstPaints paints([&] {
+        const double card = paints.cardMs;
+        std::printf("exec to main: %.0f ms (to 10 ms)\n", beforeMainMs);
+        std::printf("launched (window made): %.1f ms from main\n", launchedMs);
+        std::printf("first frame painted: %.1f ms from main, %.0f ms from exec\n", paints.frameMs,
+                    paints.frameMs + beforeMainMs);
+        std::printf("first list card painted: %.1f ms from main, %.0f ms from exec\n", card,
+                    card + beforeMainMs);
+        std::printf("resident memory at the first list card: %s (target under 100 MB)\n",
+                    residentMemory().constData());
+        const QStringList web = mappedLibraries({"WebEngine"});
+        const QStringList gl = mappedLibraries({"libGL", "libEGL", "LLVM", "_dri", "gallium"});
+        std::printf("web engine libraries loaded: %s\n",
+                    web.isEmpty() ? "none" : qPrintable(web.join(u' ')));
+        std::printf("OpenGL libraries loaded: %s; global share context: %s\n",
+                    gl.isEmpty() ? "none" : qPrintable(gl.join(u' ')),
+                    QOpenGLContext::globalShareContext() ? "made" : "none");
+        if (storedProfile) {
+            const double frame = paints.frameMs;
+            std::printf("first frame after the stores were written: %.1f ms\n",
+                        frame - double(launchStart));
+            std::printf("stored profile read before the first frame: %d reads, %.3f ms\n",
+                        timed->profileReads, double(timed->profileReadNs) / 1e6);
+            const auto* profile =
+                launched->window->context().tryRead<CurrentUserProfileViewModel>();
+            std::printf("stored profile shown at the first list card: %s\n",
+                        profile && profile->profile() ? "yes" : "no");
+        }
+        std::printf("load average now: %s\n", machineLoad().constData());
+        // Let the requests that start-up sent after the frame arrive.
+        QTimer::singleShot(1000, qApp, [&, frame = qint64(paints.frameMs)] {
+            const QMutexLocker lock(&arrivalsMutex);
+            int before = 0;
+            for (const auto& [at, what] : std::as_const(arrivals)) {
+                before += at <= frame ? 1 : 0;
+            }
+            std::printf("requests at the forum by the first frame: %d\n", before);
+            for (const auto& [at, what] : std::as_const(arrivals)) {
+                std::printf("  request %+lld ms from the first frame: %s\n",
+                            static_cast<long long>(at - frame), what.toUtf8().constData());
+            }
+            QCoreApplication::quit();
+        });
+    });
+    paints.clock = clock;
+    app.installEventFilter(&paints);
+    QTimer::singleShot(30'000, qApp, [] {
+        std::fprintf(stderr, "no list card was painted within 30 s\n");
+        QCoreApplication::exit(1);
+    });
     QCoro::Task<> launch = runLaunch(
         std::move(options),
         [&](std::unique_ptr<LaunchedApp> started) {
             launched = std::move(started);
-            // The first frame is drawn on the next turn of the event loop.
-            QTimer::singleShot(0, qApp, [&] {
-                const qint64 frame = clock.elapsed();
-                std::printf("first frame: %lld ms\nresident memory: %s\n",
-                            static_cast<long long>(frame), residentMemory().constData());
-                if (storedProfile) {
-                    std::printf("first frame after the stores were written: %lld ms\n",
-                                static_cast<long long>(frame - launchStart));
-                    std::printf("stored profile read before the first frame: %d reads, %.3f ms\n",
-                                timed->profileReads, double(timed->profileReadNs) / 1e6);
-                    const auto* profile =
-                        launched->window->context().tryRead<CurrentUserProfileViewModel>();
-                    std::printf("stored profile shown at the first frame: %s\n",
-                                profile && profile->profile() ? "yes" : "no");
-                    int before = 0;
-                    for (const auto& [at, what] : forum->arrivals()) {
-                        before += at <= frame ? 1 : 0;
-                    }
-                    std::printf("requests at the forum by the first frame: %d\n", before);
-                    // Let the requests that start-up sent after the frame arrive.
-                    QTimer::singleShot(1000, qApp, [&forum, frame] {
-                        for (const auto& [at, what] : forum->arrivals()) {
-                            std::printf("  request %+lld ms from the first frame: %s\n",
-                                        static_cast<long long>(at - frame),
-                                        what.toUtf8().constData());
-                        }
-                        QCoreApplication::quit();
-                    });
-                    return;
-                }
-                QCoreApplication::quit();
-            });
+            launchedMs = double(clock.nsecsElapsed()) / 1e6;
+            paints.window = launched->window.get();
         },
         [](const QString& error) {
             std::fprintf(stderr, "start-up failed: %s\n", error.toUtf8().constData());
             QCoreApplication::exit(1);
         });
     const int status = QApplication::exec();
+    app.removeEventFilter(&paints);
     launched.reset();
-    forum.reset();
     return status;
 }

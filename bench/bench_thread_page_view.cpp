@@ -5,17 +5,29 @@
 // - Showing the page: from the forum's answer to the ThreadPage laid out and painted with the
 //   pictures in view in place, against Chromium (a QWebEnginePage offscreen) loading the same
 //   posts in a plain page styled like the forum's web site, with its pictures from the fake
-//   forum. Both warm: the first load is not counted, the median of ten is. Memory is the
-//   proportional set size (PSS) the page adds, for Chromium with its helper processes.
+//   forum. The first load of each side is printed on its own (cold: the first thread the
+//   process opens, to its first screenful painted, pictures may still arrive), then the
+//   median of ten warm loads. Memory is the proportional set size (PSS) the page adds, for
+//   Chromium with its helper processes.
+// - Equal work: Pelorand builds the floors near the window only, Chromium lays out all of
+//   them; the number each side laid out is printed, and a variant in which Pelorand builds
+//   all twenty floors (scrolled to the end) stands against Chromium's full layout.
+// - Long floors: the same page with every floor ten times longer (10,000 characters), against
+//   the page as it is.
 // - Scrolling: every wheel notch and every Page Down from the top to the bottom of the page,
 //   each step timed with the events it causes, its layout and the paint of what changed; the
 //   95th percentile of all steps.
 // - Paging: from a jump to a page in the page cache until that page is painted.
+// The fake forum serves the pictures from a thread of its own, so its work lands on neither
+// side. Every figure is printed with the machine's load; the UI thread's CPU time is given
+// beside the wall clock where it matters, as it suffers less from a loaded machine.
 //
 // Run a Release build: QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 //   QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu pelorand_thread_page_view_bench
 #include "bench_measure.h"
 #include "demo_threads.h"
+#include "forum_thread.h"
+#include "machine_load.h"
 #include "network/app_http_client.h"
 #include "pages/thread/thread_page.h"
 #include "pages/thread/thread_page_body.h"
@@ -57,6 +69,7 @@ constexpr int kHeight = 800;
 constexpr int kRuns = 10;
 constexpr int kScrollPasses = 3;
 constexpr int kPageChanges = 10;
+constexpr qsizetype kLongFloorCharacters = 10'000;
 
 // Reads the answers it holds instead of asking the forum; other pages come from the forum
 // and the page cache as usual.
@@ -64,13 +77,16 @@ class HeldAnswerThreadDetailService final : public ThreadDetailService {
 public:
     using ThreadDetailService::ThreadDetailService;
 
-    QHash<int, QString> heldAnswers;
+    // By thread id and page, "tid/page".
+    QHash<QString, QString> heldAnswers;
+
+    static QString key(const QString& tid, int page) { return tid + u'/' + QString::number(page); }
 
     QCoro::Task<Result<ThreadDetail>> getThreadDetail(QString tid, int page,
                                                       std::optional<AuthorIdentity> authorIdentity,
                                                       bool forceRefresh) override
     {
-        if (const auto held = heldAnswers.constFind(page);
+        if (const auto held = heldAnswers.constFind(key(tid, page));
             held != heldAnswers.cend() && !authorIdentity) {
             co_return readThreadPage(*held, page);
         }
@@ -81,7 +97,8 @@ public:
 };
 
 struct Environment {
-    FakeForumServer server;
+    // The demo threads and their pictures, served from a thread of their own.
+    std::unique_ptr<ForumThread<int>> forum;
     ForumEndpoints endpoints;
     std::unique_ptr<AppHttpClient> client;
     std::unique_ptr<HeldAnswerThreadDetailService> service;
@@ -167,6 +184,31 @@ QString webPage(const FakeThread& thread)
     return page + u"</div></body></html>"_s;
 }
 
+// The thread with every floor's body lengthened to at least kLongFloorCharacters characters of
+// plain paragraphs, under a thread id of its own.
+FakeThread withLongFloors(const FakeThread& thread)
+{
+    static const QString sentence =
+        u"这一段是为了测量长楼层而加上的正文，读者在帖子里常见这样一口气写完的长篇回复，"
+        u"里面有观点、有经历，也有一些零碎的补充说明。"_s;
+    FakeThread copy = thread;
+    copy.tid = thread.tid + u"9"_s;
+    for (FakeThreadReply& reply : copy.replies) {
+        int paragraph = 0;
+        while (reply.content.size() < kLongFloorCharacters) {
+            reply.content += u"<p>"_s + QString::number(++paragraph) + u". "_s +
+                             sentence.repeated(4) + u"</p>"_s;
+        }
+    }
+    return copy;
+}
+
+// How many posts the web page lays out: every article in it.
+qsizetype webPosts(const QString& html)
+{
+    return html.count(u"<article"_s);
+}
+
 // Lets the pictures asked for arrive (they come from the memory cache once warm).
 void waitForPictures(ImageLoader& images)
 {
@@ -196,21 +238,90 @@ std::unique_ptr<ThreadPage> openPage(Environment& env, const QString& tid)
     return page;
 }
 
-// From the answer to the page painted with the pictures in view.
-double timePelorand(Environment& env, const QString& tid, std::unique_ptr<ThreadPage>& keep)
+struct Timed {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+// What the page shows by the end of an open.
+enum class Shown {
+    // The first screenful painted; pictures may still arrive.
+    firstScreenful,
+    // The first screenful painted with its pictures in place.
+    withPictures,
+    // Scrolled page by page to the end, every floor built, and painted there.
+    allFloors,
+};
+
+void finishFrame();
+
+void buildAllFloors(ThreadPage& page)
+{
+    auto* floors = page.findChild<LazyCardColumn*>(u"thread-page-floors"_s);
+    QScrollBar* bar = page.body()->scrollArea()->verticalScrollBar();
+    QElapsedTimer limit;
+    limit.start();
+    while (limit.elapsed() < 10'000) {
+        const bool atEnd = bar->value() >= bar->maximum();
+        if (atEnd && floors && floors->cards().size() >= floors->count()) {
+            break;
+        }
+        if (!atEnd) {
+            bar->setValue(bar->value() + bar->pageStep());
+        }
+        finishFrame();
+    }
+}
+
+// From the answer to the page painted as asked.
+Timed timePelorand(Environment& env, const QString& tid, std::unique_ptr<ThreadPage>& keep,
+                   Shown shown)
 {
     keep.reset();
     benchMeasure::settle();
+    const double cpuStart = threadCpuMs();
     QElapsedTimer clock;
     clock.start();
     keep = openPage(env, tid);
-    waitForPictures(*env.images);
+    QElapsedTimer limit;
+    limit.start();
+    while (!pageLoaded(*keep, 1) && limit.elapsed() < 10'000) {
+        QCoreApplication::processEvents();
+    }
+    if (shown == Shown::firstScreenful) {
+        finishFrame();
+    } else {
+        if (shown == Shown::allFloors) {
+            buildAllFloors(*keep);
+        }
+        waitForPictures(*env.images);
+    }
     keep->repaint();
-    const double elapsed = double(clock.nsecsElapsed()) / 1e6;
+    const Timed timed{double(clock.nsecsElapsed()) / 1e6, threadCpuMs() - cpuStart};
     if (!pageLoaded(*keep, 1)) {
         std::fprintf(stderr, "the page did not load\n");
     }
-    return elapsed;
+    return timed;
+}
+
+// The median of kRuns warm opens, wall clock and CPU time each.
+Timed medianOpen(Environment& env, const QString& tid, std::unique_ptr<ThreadPage>& keep,
+                 Shown shown)
+{
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    for (int i = 0; i < kRuns; ++i) {
+        const Timed timed = timePelorand(env, tid, keep, shown);
+        wall.push_back(timed.wallMs);
+        cpu.push_back(timed.cpuMs);
+    }
+    return {benchMeasure::median(wall), benchMeasure::median(cpu)};
+}
+
+qsizetype builtFloors(const ThreadPage& page)
+{
+    const auto* floors = page.findChild<LazyCardColumn*>(u"thread-page-floors"_s);
+    return floors ? floors->cards().size() : 0;
 }
 
 // What one turn of the event loop does after an input event: posted events (layout and the
@@ -273,10 +384,20 @@ bool waitForPage(ThreadPage& page, int number)
 }
 
 struct Figures {
+    Timed pelorandCold;
+    Timed pelorandFirstScreenful;
+    Timed pelorandAllFloors;
+    Timed pelorandLongFloors;
+    qsizetype pelorandBuiltFloors = 0;
+    qsizetype pelorandFloors = 0;
+    qsizetype longFloorCharacters = 0;
     double pelorandMs = 0;
     double pelorandPageMib = 0;
     double pelorandWithWarmUpMib = 0;
+    double chromiumColdMs = 0;
     double chromiumMs = 0;
+    double chromiumLongMs = 0;
+    qsizetype chromiumPosts = 0;
     double chromiumMib = 0;
     std::vector<double> wheelSteps;
     std::vector<double> pageDownSteps;
@@ -321,30 +442,38 @@ void warmForumPictures(const Environment& env, const FakeThread& thread)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void measurePelorand(Environment& env, const FakeThread& thread, Figures& figures)
+void measurePelorand(Environment& env, const FakeThread& thread, const FakeThread& longThread,
+                     Figures& figures)
 {
-    env.service->heldAnswers.insert(1, ThreadPageBuilder(thread).pageHtml(1));
+    env.service->heldAnswers.insert(HeldAnswerThreadDetailService::key(thread.tid, 1),
+                                    ThreadPageBuilder(thread).pageHtml(1));
+    env.service->heldAnswers.insert(HeldAnswerThreadDetailService::key(longThread.tid, 1),
+                                    ThreadPageBuilder(longThread).pageHtml(1));
     warmForumPictures(env, thread);
     benchMeasure::settle();
     const qint64 processBefore = benchMeasure::treePssKib();
     std::unique_ptr<ThreadPage> page;
-    timePelorand(env, thread.tid, page); // warm-up
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        times.push_back(timePelorand(env, thread.tid, page));
-    }
-    figures.pelorandMs = benchMeasure::median(times);
+    // The first thread the process opens; its pictures come from the forum afterwards.
+    figures.pelorandCold = timePelorand(env, thread.tid, page, Shown::firstScreenful);
+    figures.pelorandBuiltFloors = builtFloors(*page);
+    timePelorand(env, thread.tid, page, Shown::withPictures); // the pictures in the cache
+    figures.pelorandFirstScreenful = medianOpen(env, thread.tid, page, Shown::firstScreenful);
+    figures.pelorandMs = medianOpen(env, thread.tid, page, Shown::withPictures).wallMs;
+    figures.pelorandAllFloors = medianOpen(env, thread.tid, page, Shown::allFloors);
+    timePelorand(env, longThread.tid, page, Shown::firstScreenful); // warm-up
+    figures.pelorandLongFloors = medianOpen(env, longThread.tid, page, Shown::firstScreenful);
     page.reset();
     benchMeasure::settle();
     const qint64 before = benchMeasure::treePssKib();
-    timePelorand(env, thread.tid, page);
+    timePelorand(env, thread.tid, page, Shown::withPictures);
     const qint64 after = benchMeasure::treePssKib();
     figures.pelorandPageMib = double(after - before) / 1024;
     figures.pelorandWithWarmUpMib = double(after - processBefore) / 1024;
 
     auto* floors = page->findChild<LazyCardColumn*>(u"thread-page-floors"_s);
+    figures.pelorandFloors = floors ? floors->count() : 0;
     std::printf("  Pelorand page: %lld floors, %lld built in view, page %d px high\n",
-                static_cast<long long>(floors ? floors->count() : 0),
+                static_cast<long long>(figures.pelorandFloors),
                 static_cast<long long>(floors ? floors->cards().size() : 0),
                 page->body()->scrollArea()->widget()->height());
 
@@ -393,7 +522,8 @@ void measurePelorand(Environment& env, const FakeThread& thread, Figures& figure
     benchMeasure::settle();
 }
 
-void measureChromium(Environment& env, const FakeThread& thread, Figures& figures)
+void measureChromium(Environment& env, const FakeThread& thread, const FakeThread& longThread,
+                     Figures& figures)
 {
     const qint64 before = benchMeasure::treePssKib();
     QWebEngineView view;
@@ -403,7 +533,8 @@ void measureChromium(Environment& env, const FakeThread& thread, Figures& figure
     view.show();
     const QString html = webPage(thread);
     const QUrl base(u"http://bbs."_s + env.endpoints.forumDomain + u"/"_s);
-    benchMeasure::chromiumLoadMs(*view.page(), html, base); // warm-up
+    // The first page the engine loads: its renderer starts for it.
+    figures.chromiumColdMs = benchMeasure::chromiumLoadMs(*view.page(), html, base);
     std::vector<double> times;
     for (int i = 0; i < kRuns; ++i) {
         times.push_back(benchMeasure::chromiumLoadMs(*view.page(), html, base));
@@ -411,20 +542,67 @@ void measureChromium(Environment& env, const FakeThread& thread, Figures& figure
     benchMeasure::settle();
     figures.chromiumMs = benchMeasure::median(times);
     figures.chromiumMib = double(benchMeasure::treePssKib() - before) / 1024;
-    std::printf("  Chromium page: %lld bytes of HTML\n",
-                static_cast<long long>(html.toUtf8().size()));
+    figures.chromiumPosts = webPosts(html);
+    const QString longHtml = webPage(longThread);
+    benchMeasure::chromiumLoadMs(*view.page(), longHtml, base); // warm-up
+    times.clear();
+    for (int i = 0; i < kRuns; ++i) {
+        times.push_back(benchMeasure::chromiumLoadMs(*view.page(), longHtml, base));
+    }
+    figures.chromiumLongMs = benchMeasure::median(times);
+    std::printf("  Chromium page: %lld bytes of HTML, %lld posts\n",
+                static_cast<long long>(html.toUtf8().size()),
+                static_cast<long long>(figures.chromiumPosts));
 }
 
-void report(const Figures& figures)
+void report(const Figures& figures, bool withChromium)
 {
     const double wheel95 = benchMeasure::percentile(figures.wheelSteps, 0.95);
     const double pageDown95 = benchMeasure::percentile(figures.pageDownSteps, 0.95);
     std::vector<double> all = figures.wheelSteps;
     all.insert(all.end(), figures.pageDownSteps.begin(), figures.pageDownSteps.end());
-    std::printf("Thread page at %d px, median of %d warm loads\n", kWidth, kRuns);
-    benchMeasure::printSideBySide(figures.pelorandMs, figures.pelorandPageMib,
-                                  figures.pelorandWithWarmUpMib, figures.chromiumMs,
-                                  figures.chromiumMib);
+    std::printf("Load average at the report: %s\n", machineLoad().constData());
+    std::printf("Cold first open, to the first screenful painted (pictures may still arrive):\n");
+    std::printf("  Pelorand %8.2f ms (UI CPU %.2f ms), %lld of %lld floors laid out; target < "
+                "70 ms\n",
+                figures.pelorandCold.wallMs, figures.pelorandCold.cpuMs,
+                static_cast<long long>(figures.pelorandBuiltFloors),
+                static_cast<long long>(figures.pelorandFloors));
+    if (withChromium) {
+        std::printf("  Chromium %8.2f ms (its first page, renderer started), all %lld posts laid "
+                    "out\n",
+                    figures.chromiumColdMs, static_cast<long long>(figures.chromiumPosts));
+    }
+    std::printf("Later opens, median of %d, to the first screenful painted: %.2f ms (UI CPU "
+                "%.2f ms); target < 15 ms\n",
+                kRuns, figures.pelorandFirstScreenful.wallMs, figures.pelorandFirstScreenful.cpuMs);
+    std::printf("Thread page at %d px with the pictures in view, median of %d warm loads\n", kWidth,
+                kRuns);
+    if (withChromium) {
+        benchMeasure::printSideBySide(figures.pelorandMs, figures.pelorandPageMib,
+                                      figures.pelorandWithWarmUpMib, figures.chromiumMs,
+                                      figures.chromiumMib);
+    } else {
+        std::printf("  Pelorand %8.2f ms\n", figures.pelorandMs);
+    }
+    std::printf("Equal work, every floor laid out (Pelorand scrolled to the end), median of %d:\n"
+                "  Pelorand %8.2f ms (UI CPU %.2f ms)\n",
+                kRuns, figures.pelorandAllFloors.wallMs, figures.pelorandAllFloors.cpuMs);
+    if (withChromium) {
+        std::printf("  Chromium %8.2f ms   Chromium / Pelorand: %.1fx\n", figures.chromiumMs,
+                    figures.chromiumMs / figures.pelorandAllFloors.wallMs);
+    }
+    std::printf("Floors ten times longer (%lld characters each), to the first screenful, median "
+                "of %d:\n  Pelorand %8.2f ms (UI CPU %.2f ms), %.2fx the page as it is (CPU "
+                "%.2fx); target within 1.5x\n",
+                static_cast<long long>(kLongFloorCharacters), kRuns,
+                figures.pelorandLongFloors.wallMs, figures.pelorandLongFloors.cpuMs,
+                figures.pelorandLongFloors.wallMs / figures.pelorandFirstScreenful.wallMs,
+                figures.pelorandLongFloors.cpuMs / figures.pelorandFirstScreenful.cpuMs);
+    if (withChromium) {
+        std::printf("  Chromium %8.2f ms, %.2fx its page as it is\n", figures.chromiumLongMs,
+                    figures.chromiumLongMs / figures.chromiumMs);
+    }
     std::printf("Scroll step with layout and paint: p95 %.2f ms, median %.2f ms (wheel p95 %.2f "
                 "ms over %zu steps, Page Down p95 %.2f ms over %zu steps, slowest %.2f ms)\n",
                 benchMeasure::percentile(all, 0.95), benchMeasure::median(all), wheel95,
@@ -450,12 +628,17 @@ int main(int argc, char* argv[])
     const bool pelorandOnly = QCoreApplication::arguments().contains(u"--pelorand-only"_s);
 
     Environment env;
-    if (!env.server.listen()) {
+    env.forum = std::make_unique<ForumThread<int>>(
+        [](FakeForumServer& server, const ForumEndpoints& endpoints) {
+            registerDemoThreads(server, endpoints.forumDomain);
+            return 0;
+        });
+    if (!env.forum->listening()) {
         std::fprintf(stderr, "the fake forum did not start\n");
         return 1;
     }
-    env.endpoints = FakeForumFixture::endpointsFor(env.server);
-    registerDemoThreads(env.server, env.endpoints.forumDomain);
+    env.endpoints = env.forum->endpoints();
+    std::printf("Load average at the start: %s\n", machineLoad().constData());
     env.client = std::make_unique<AppHttpClient>(
         env.endpoints, std::vector<std::shared_ptr<RequestInterceptor>>());
     env.service = std::make_unique<HeldAnswerThreadDetailService>(*env.client);
@@ -472,17 +655,18 @@ int main(int argc, char* argv[])
                                                   [](const FakeThread& a, const FakeThread& b) {
                                                       return a.replies.size() < b.replies.size();
                                                   });
+    const FakeThread longFloors = withLongFloors(longest);
     Figures figures;
-    measurePelorand(env, longest, figures);
+    measurePelorand(env, longest, longFloors, figures);
     if (!pelorandOnly) {
         // The web engine reads its switches once, when it starts: its pictures come from the
         // fake forum too.
         const QString proxy = WebLoginProfile::proxySwitches(env.endpoints);
         const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + ' ' + proxy.toLatin1();
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
-        measureChromium(env, longest, figures);
+        measureChromium(env, longest, longFloors, figures);
     }
-    report(figures);
+    report(figures, !pelorandOnly);
     env.window.reset();
     return 0;
 }
