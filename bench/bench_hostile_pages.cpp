@@ -11,6 +11,7 @@
 // (QT_QPA_PLATFORM=offscreen pelorand_hostile_pages_bench) or in a real window.
 #include "app/launch_app.h"
 #include "app/pelorand_app.h"
+#include "machine_load.h"
 #include "network/forum_endpoints.h"
 #include "platform/in_memory_secure_store.h"
 #include "resident_memory.h"
@@ -33,7 +34,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <thread>
 
 #include <malloc.h>
@@ -53,23 +53,68 @@ constexpr HostileCase kCases[] = {
     {"62810021", "500 pictures, absurd sizes"},
 };
 
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-QByteArray machineLoad()
-{
-    QFile file(u"/proc/loadavg"_s);
-    return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed() : QByteArray("unknown");
-}
-
 double elapsedMs(const QElapsedTimer& clock)
 {
     return double(clock.nsecsElapsed()) / 1e6;
 }
+
+// Times every event the loop hands out at the top level and keeps the longest, so that a stall
+// can be put down to the event that made it.
+class TimedApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    struct Longest {
+        double ms = 0;
+        QByteArray what;
+    };
+
+    void restart()
+    {
+        m_longest = {};
+        m_longestCpu = {};
+    }
+    // By the wall clock, and by the UI thread's CPU time (which a loaded machine leaves alone).
+    Longest longest() const { return m_longest; }
+    Longest longestCpu() const { return m_longestCpu; }
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        // Only the UI thread's own loop; workers deliver their events here too.
+        if (m_depth > 0 || QThread::currentThread() != thread()) {
+            return QApplication::notify(receiver, event);
+        }
+        ++m_depth;
+        const int type = event->type();
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuStart = threadCpuMs();
+        const bool result = QApplication::notify(receiver, event);
+        const double cpu = threadCpuMs() - cpuStart;
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        --m_depth;
+        const auto what = [&]() -> QByteArray {
+            // A deferred delete took its receiver with it.
+            return QByteArray("event ") + QByteArray::number(type) + " to " +
+                   (type == QEvent::DeferredDelete
+                        ? QByteArray("an object it deleted")
+                        : QByteArray(receiver->metaObject()->className()) + " \"" +
+                              receiver->objectName().toUtf8() + "\"");
+        };
+        if (ms > m_longest.ms) {
+            m_longest = {ms, what()};
+        }
+        if (cpu > m_longestCpu.ms) {
+            m_longestCpu = {cpu, what()};
+        }
+        return result;
+    }
+
+private:
+    int m_depth = 0;
+    Longest m_longest;
+    Longest m_longestCpu;
+};
 
 bool onThread(const PelorandApp& window)
 {
@@ -128,6 +173,10 @@ struct OpenFigures {
     double peakAddedMib = 0;
     double heldAfterMib = 0;
     double heldAfterTrimMib = 0;
+    TimedApplication::Longest openLongest;
+    TimedApplication::Longest openLongestCpu;
+    TimedApplication::Longest scrollLongest;
+    TimedApplication::Longest scrollLongestCpu;
 };
 
 OpenFigures openAndScroll(PelorandApp& window, const char* tid, qint64 homeKib)
@@ -137,8 +186,10 @@ OpenFigures openAndScroll(PelorandApp& window, const char* tid, qint64 homeKib)
     UiStallWatch stalls;
     const double cpuStart = threadCpuMs();
     QElapsedTimer clock;
+    auto* timed = static_cast<TimedApplication*>(qApp);
     clock.start();
     stalls.start();
+    timed->restart();
     window.router().open(u"/thread/"_s + QLatin1String(tid));
     QAbstractScrollArea* scroll = nullptr;
     while (clock.elapsed() < 60'000) {
@@ -155,9 +206,12 @@ OpenFigures openAndScroll(PelorandApp& window, const char* tid, qint64 homeKib)
     }
     runFor(3000);
     figures.openStallMs = stalls.stop();
+    figures.openLongest = timed->longest();
+    figures.openLongestCpu = timed->longestCpu();
     if (scroll) {
         // Page by page to the end, a step every 30 ms, as a reader holding Page Down would.
         stalls.start();
+        timed->restart();
         QScrollBar* bar = scroll->verticalScrollBar();
         int steps = 0;
         while (bar->value() < bar->maximum() && steps < 2000) {
@@ -167,6 +221,8 @@ OpenFigures openAndScroll(PelorandApp& window, const char* tid, qint64 homeKib)
         }
         runFor(2000);
         figures.scrollStallMs = stalls.stop();
+        figures.scrollLongest = timed->longest();
+        figures.scrollLongestCpu = timed->longestCpu();
         figures.scrollSteps = steps;
     }
     figures.cpuMs = threadCpuMs() - cpuStart;
@@ -183,7 +239,7 @@ OpenFigures openAndScroll(PelorandApp& window, const char* tid, qint64 homeKib)
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid()) {
         return 1;
@@ -265,6 +321,12 @@ int main(int argc, char* argv[])
                     qPrintable(names[i]), back, figures.shownMs, figures.openStallMs,
                     figures.scrollStallMs, figures.cpuMs, figures.peakAddedMib,
                     figures.heldAfterMib, figures.heldAfterTrimMib, figures.scrollSteps);
+        std::printf("  longest event while opening: %.1f ms, %s; by CPU time %.1f ms, %s\n"
+                    "  longest event while scrolling: %.1f ms, %s; by CPU time %.1f ms, %s\n",
+                    figures.openLongest.ms, figures.openLongest.what.constData(),
+                    figures.openLongestCpu.ms, figures.openLongestCpu.what.constData(),
+                    figures.scrollLongest.ms, figures.scrollLongest.what.constData(),
+                    figures.scrollLongestCpu.ms, figures.scrollLongestCpu.what.constData());
         std::fflush(stdout);
     }
     std::printf("Targets: back within 100 ms; no stall over 50 ms; after leaving the picture "
