@@ -82,6 +82,20 @@ bool loaded(PrivateMessageDetailPage* page)
     return page->viewModel().detail().has_value() && !page->viewModel().isLoading();
 }
 
+// The room above the header's first row and below its last one.
+std::pair<int, int> headerRoom(const PrivateMessageConversationHeader* header)
+{
+    int top = header->height();
+    int bottom = 0;
+    for (const QWidget* child : header->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible()) {
+            top = std::min(top, child->y());
+            bottom = std::max(bottom, child->geometry().bottom() + 1);
+        }
+    }
+    return {top, header->height() - bottom};
+}
+
 // Where a widget stands in the viewport at each paint of the viewport, with the number of
 // messages loaded then.
 class PaintedPlaces final : public QObject {
@@ -169,6 +183,27 @@ private Q_SLOTS:
         QCOMPARE(header->values().title, u"对方"_s);
         QCOMPARE(header->metaText(), u"共 3 条消息 · 发信间隔 30s"_s);
         QCOMPARE(header->extent(), 92);
+        const auto [above, below] = headerRoom(header);
+        QVERIFY(std::abs(above - below) <= 1);
+        // A time line belongs to the bubble under it: it stands nearer to it than to the one
+        // above.
+        QWidget* viewport = body->scrollArea()->viewport();
+        const auto yOf = [viewport](const QWidget* widget) {
+            return widget->mapTo(viewport, QPoint(0, 0)).y();
+        };
+        const QList<QWidget*> cards = body->entryColumn()->cards();
+        auto* upper = qobject_cast<PrivateMessageBubble*>(cards.at(1));
+        auto* lower = qobject_cast<PrivateMessageBubble*>(cards.at(2));
+        QVERIFY(upper && lower);
+        const auto* time = lower->findChild<QWidget*>(u"private-message-bubble-time"_s);
+        const auto* frame = lower->findChild<QWidget*>(u"private-message-bubble-frame"_s);
+        // One line, as high as the label.
+        const int textTop = yOf(time);
+        const int textBottom = textTop + time->height();
+        const int gapAbove = textTop - (yOf(upper) + upper->height());
+        const int gapBelow = yOf(frame) - textBottom;
+        QVERIFY2(gapAbove >= 2 * gapBelow,
+                 qPrintable(u"%1 above, %2 below"_s.arg(gapAbove).arg(gapBelow)));
         for (PrivateMessageBubble* bubble : messages.bubbles()) {
             QCOMPARE(bubble->mine(), bubble->message().puid == kMe);
             // Own avatars stand after the bubble, the other side's before it.
@@ -306,6 +341,8 @@ private Q_SLOTS:
         QCOMPARE(page->body()->unavailableBanner()->message(), message);
         QCOMPARE(page->body()->header()->badgeLabels(), badges);
         QCOMPARE(page->body()->header()->extent(), 122);
+        const auto [above, below] = headerRoom(page->body()->header());
+        QVERIFY(std::abs(above - below) <= 1);
         // In a system conversation no avatar opens a home.
         QTRY_VERIFY(!messages.bubbles().isEmpty());
         QCOMPARE(messages.bubbles().first()->avatar()->isTappable(), isSystem == 0);
