@@ -5,7 +5,8 @@
 //
 // - First frame: from the page's construction, through the answers of its three feeds, to the
 //   reply tab painted with its first cards (wall time, loopback round trips included, and the
-//   UI thread's CPU time). Median of ten, after one run not counted.
+//   UI thread's CPU time, the event loop's waiting included). Median of ten, after one run not
+//   counted.
 // - Lazy building: with every conversation loaded (by scrolling the private tab to its end, as
 //   the reader would), the cards that exist in each list beside its items, and the memory the
 //   page adds (proportional set size, pictures in view included).
@@ -338,7 +339,7 @@ int main(int argc, char* argv[])
     std::printf("load average: %s\n", qPrintable(loadAverage()));
     std::printf("Messages page at %d x %d: %d reply and %d light mentions, %d conversations\n",
                 kWidth, kHeight, kItems, kItems, kItems);
-    report("first frame (reply tab)", firstFrames, 50);
+    report("page built to first cards painted", firstFrames, 50);
     report("tab switch, first visit", firstVisits, 16);
     report("tab switch, later", switches, 16);
     std::printf("cards that exist: reply %lld, light %lld, private %lld (of %d items each)\n",
