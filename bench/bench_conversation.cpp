@@ -371,9 +371,8 @@ void measureOlderPages(Environment& env, Figures& figures)
         bar->setValue(PrivateMessageDetailWidget::kLoadOlderDistance + 1);
         benchMeasure::settle();
         page->repaint();
-        const auto [key, y] = topBubble(*page);
         const qsizetype messages = model->detail()->pmDetailList.size();
-        // One notch closer starts the load; its answer waits.
+        // A step closer starts the load; its answer waits.
         FakeAnswerGate& answer = env.conversation->hold();
         bar->setValue(bar->value() - 2);
         finishFrame();
@@ -381,6 +380,9 @@ void measureOlderPages(Environment& env, Figures& figures)
             std::fprintf(stderr, "scrolling near the top loaded nothing\n");
             break;
         }
+        // Where the reader's step left the message at the top: it stays there.
+        page->repaint();
+        const auto [key, y] = topBubble(*page);
         const double cpu = threadCpuMs();
         QElapsedTimer clock;
         clock.start();
@@ -397,6 +399,9 @@ void measureOlderPages(Environment& env, Figures& figures)
         const int after =
             anchor ? anchor->mapTo(page->scrollArea()->viewport(), QPoint()).y() : y + 100'000;
         figures.olderDrift.push_back(after - y);
+        if (after != y) {
+            std::fprintf(stderr, "page %d: %s moved %d px\n", i + 2, qPrintable(key), after - y);
+        }
         waitForPictures(*env.images);
     }
 }
@@ -619,10 +624,16 @@ int main(int argc, char* argv[])
     env.window->resize(kWidth, kHeight);
     env.window->show();
 
-    // "--sends-only": the sends alone (for profiling).
+    // "--sends-only" and "--older-only": the sends or the older pages alone (for profiling).
     const bool sendsOnly = QCoreApplication::arguments().contains(u"--sends-only"_s);
+    const bool olderOnly = QCoreApplication::arguments().contains(u"--older-only"_s);
 
     Figures figures;
+    if (olderOnly) {
+        measureOlderPages(env, figures);
+        report(figures);
+        return 0;
+    }
     if (!sendsOnly) {
         measureShowing(env, figures);
         measureFirstFrames(env, figures);

@@ -141,7 +141,8 @@ void PrivateMessageDetailWidget::sync()
         keys.append(entryKey(entry));
     }
     m_column->setVisible(!firstLoad && !ordered.isEmpty());
-    m_column->setItems(keys);
+    // Older messages come above the ones in view, which stay where they are.
+    m_column->setItems(keys, LazyCardColumn::Placement::keepInSight);
     fitContent();
     syncBottom();
     if (!ordered.isEmpty()) {
@@ -247,55 +248,12 @@ void PrivateMessageDetailWidget::maybeLoadOlder()
 
 QCoro::Task<> PrivateMessageDetailWidget::loadMorePreservingScroll()
 {
-    QScrollBar* bar = m_scroll->verticalScrollBar();
-    const QPointer<PrivateMessageDetailWidget> guard(this);
-    // Starting the load shows its busy line (the model tells the list at once); the reader's
-    // place is taken with it shown.
-    auto loading = m_model.loadMore();
-    fitContent();
-    const int fromValue = bar->value();
-    const int fromMaximum = bar->maximum();
-    // The first message in view, and where it stands (a day's divider may move: the older
-    // messages of its day come after it).
-    QString anchorKey;
-    int anchorY = 0;
-    QWidget* viewport = m_scroll->viewport();
-    for (QWidget* card : m_column->cards()) {
-        const int y = card->mapTo(viewport, QPoint(0, 0)).y();
-        if (card->isVisible() && y + card->height() > 0 &&
-            qobject_cast<PrivateMessageBubble*>(card)) {
-            anchorKey = card->objectName();
-            anchorY = y;
-            break;
-        }
-    }
+    // The column keeps the messages in view in place when the older ones arrive above them,
+    // before anything is painted.
     try {
-        co_await std::move(loading);
+        co_await m_model.loadMore();
     } catch (const std::exception& error) {
         qWarning().noquote() << "Failed to load older private messages:" << error.what();
-    }
-    if (!guard) {
-        co_return;
-    }
-    // The older messages are in the column by now; move the view by what they added before
-    // anything is painted, so the reader's messages stay in place.
-    fitContent();
-    const int growth = std::max(0, bar->maximum() - fromMaximum);
-    bar->setValue(std::clamp(fromValue + growth, 0, bar->maximum()));
-    // The heights above were partly counted; once the cards around the view are made and
-    // measured, the anchor goes back exactly where it stood.
-    for (int pass = 0; pass < 3 && !anchorKey.isEmpty(); ++pass) {
-        m_column->sync();
-        fitContent();
-        QWidget* anchor = m_column->findChild<QWidget*>(anchorKey, Qt::FindDirectChildrenOnly);
-        if (!anchor) {
-            break;
-        }
-        const int drift = anchor->mapTo(viewport, QPoint(0, 0)).y() - anchorY;
-        if (drift == 0) {
-            break;
-        }
-        bar->setValue(std::clamp(bar->value() + drift, 0, bar->maximum()));
     }
 }
 

@@ -123,7 +123,8 @@ PrivateMessagesTab::PrivateMessagesTab(PrivateMessageListViewModel& model, Image
     m_loadedCount =
         new ClampedLabel(TextRole::labelMedium, &ColorScheme::onSurfaceVariant, 1, toolbar);
     m_loadedCount->setObjectName(QStringLiteral("private-messages-loaded-count"));
-    chipRow->addWidget(m_loadedCount, 1);
+    // On the chip's centre line.
+    chipRow->addWidget(m_loadedCount, 1, Qt::AlignVCenter);
     toolbarColumn->addLayout(chipRow);
     m_body->setHeader(toolbar);
     connect(m_chip, &ChoiceChip::clicked, this, [this](bool checked) {

@@ -88,8 +88,21 @@ void LazyCardColumn::setKeptCards(int limit)
     sync();
 }
 
-void LazyCardColumn::setItems(const QStringList& keys)
+void LazyCardColumn::setItems(const QStringList& keys, Placement placement)
 {
+    // What the reader looks at, and where it stands in the column now.
+    QHash<QString, qsizetype> wanted;
+    qsizetype anchor = -1;
+    int anchorTop = 0;
+    const int totalBefore = totalHeight();
+    if (placement == Placement::keepInSight) {
+        wanted.reserve(keys.size());
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            wanted.insert(keys.at(i), i);
+        }
+        anchor = steadyItemInSight(wanted, keys, anchorTop);
+        anchor = anchor >= 0 ? wanted.value(m_items[size_t(anchor)].key) : -1;
+    }
     QHash<QString, qsizetype> previous;
     for (qsizetype i = 0; i < qsizetype(m_items.size()); ++i) {
         previous.insert(m_items[size_t(i)].key, i);
@@ -140,7 +153,53 @@ void LazyCardColumn::setItems(const QStringList& keys)
         }
     }
     updateGeometry();
+    if (anchor >= 0) {
+        // The view moves down by what came above the item. The bar reaches that far once the
+        // area's widget has grown by what the items added; until then the rest waits, and the
+        // cards are made where the view is going.
+        m_newItems = false;
+        const QWidget* content = areaContent();
+        const int grown = totalHeight() - totalBefore;
+        const int reachable =
+            std::max(m_bar->maximum(), content->height() + grown - m_viewport->height());
+        const int target =
+            std::clamp(m_bar->value() + itemTop(anchor) - anchorTop, 0, std::max(0, reachable));
+        m_pendingScroll = target - m_bar->value();
+        // While its neighbours are made and measured, that item is what stays in place.
+        m_heldAnchor = anchor;
+        flushScrollCorrection();
+    }
     sync();
+    m_heldAnchor = -1;
+}
+
+qsizetype LazyCardColumn::steadyItemInSight(const QHash<QString, qsizetype>& keys,
+                                            const QStringList& order, int& itemTop) const
+{
+    int top = 0;
+    int bottom = 0;
+    if (!visibleWindow(top, bottom)) {
+        return -1;
+    }
+    const int average = averageHeight();
+    int y = 0;
+    for (qsizetype i = 0; i < count() && y < bottom; ++i) {
+        const Item& item = m_items[size_t(i)];
+        const int height = countedHeight(item, average);
+        if (y + height > std::max(0, top)) {
+            if (const auto it = keys.find(item.key); it != keys.end()) {
+                const QString next = i + 1 < count() ? m_items[size_t(i + 1)].key : QString();
+                const QString nextThen =
+                    it.value() + 1 < order.size() ? order.at(it.value() + 1) : QString();
+                if (next == nextThen) {
+                    itemTop = y;
+                    return i;
+                }
+            }
+        }
+        y += height + m_spacing;
+    }
+    return -1;
 }
 
 void LazyCardColumn::reset(qsizetype count)
@@ -319,17 +378,22 @@ void LazyCardColumn::trimKept(int keepTop, int keepBottom)
     }
 }
 
-bool LazyCardColumn::visibleWindow(int& top, int& bottom) const
+const QWidget* LazyCardColumn::areaContent() const
 {
-    // The area's widget: the ancestor right under the viewport.
     const QWidget* content = this;
     while (content && content->parentWidget() != m_viewport) {
         content = content->parentWidget();
     }
+    return content;
+}
+
+bool LazyCardColumn::visibleWindow(int& top, int& bottom) const
+{
+    const QWidget* content = areaContent();
     if (!content) {
         return false;
     }
-    top = m_bar->value() - mapTo(content, QPoint(0, 0)).y();
+    top = m_bar->value() + m_pendingScroll - mapTo(content, QPoint(0, 0)).y();
     bottom = top + m_viewport->height();
     return true;
 }
@@ -388,14 +452,14 @@ void LazyCardColumn::syncOnce(bool& madeCards, int& moved)
     const int keepBottom = buildBottom + (bottom - top);
     const int average = averageHeight();
 
-    // The first item in sight, and where it is now.
+    // The first item in sight (or the one held in place), and where it is now.
     qsizetype anchor = -1;
     int anchorTop = 0;
     int y = 0;
     for (qsizetype i = 0; i < count(); ++i) {
         Item& item = m_items[size_t(i)];
         const int height = countedHeight(item, average);
-        if (y + height > std::max(0, top)) {
+        if (m_heldAnchor >= 0 ? i == m_heldAnchor : y + height > std::max(0, top)) {
             anchor = i;
             anchorTop = y;
             break;

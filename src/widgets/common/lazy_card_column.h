@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QScrollBar>
@@ -22,7 +23,9 @@ class QTimer;
 // with the height their card had last, or else the average of the heights measured so far (the
 // first guess before any). When cards above the visible part turn out taller or shorter than
 // counted, the scroll position moves with them, so what the reader looks at stays in place;
-// new items leave the scroll position as it is.
+// new items leave the scroll position as it is, unless they are set to keep what is in sight.
+// A scroll correction that the bar cannot make yet (the area's widget has not grown) waits for
+// the next change of the bar's range, and the cards are made where it will land.
 // One pass makes at most kMaxCardsPerPass cards; more wait for the next turn of the event loop.
 // Once the first window of new items is made, a turn makes every missing card in sight but at
 // most one of those only near it, so a step of the reader's scrolling stays within a frame; the
@@ -54,9 +57,20 @@ public:
     // the reader pauses the cards still missing are made ahead, one per turn of the event loop.
     void setKeptCards(int limit);
 
+    // How new items stand against the scroll position.
+    enum class Placement {
+        // New content: the scroll position stays as it is.
+        newContent,
+        // What the reader looks at stays in place on the screen: the first item in sight that is
+        // still there and still followed by the same item (a heading that gets new items under
+        // it has moved away from what it headed), and the cards are made around it, not where
+        // the scroll position stood before. For items that arrive above the visible part.
+        keepInSight,
+    };
+
     // The items, one key each, in order. Cards whose key is still there are kept and updated;
     // the others go.
-    void setItems(const QStringList& keys);
+    void setItems(const QStringList& keys, Placement placement = Placement::newContent);
     // Count items whose cards are all new.
     void reset(qsizetype count);
     qsizetype count() const { return qsizetype(m_items.size()); }
@@ -102,8 +116,16 @@ private:
     void dropCard(Item& item);
     // Before a card hides or goes with the focus, the area takes the focus.
     void handFocusToArea(QWidget* card);
-    // False when the column is not inside its area's widget.
+    // The area's widget: the ancestor right under the viewport; none when the column is not
+    // inside it.
+    const QWidget* areaContent() const;
+    // The part in sight, once the scroll correction still waiting for room is made. False when
+    // the column is not inside its area's widget.
     bool visibleWindow(int& top, int& bottom) const;
+    // The first item in sight whose key is in `keys` followed by the same key as now, with its
+    // top; -1 when none.
+    qsizetype steadyItemInSight(const QHash<QString, qsizetype>& keys, const QStringList& order,
+                                int& itemTop) const;
     void syncOnce(bool& madeCards, int& moved);
     void markStale();
     void scrollBy(int delta);
@@ -133,6 +155,9 @@ private:
     int m_estimatedHeight = 120;
     int m_lastTotal = -1;
     int m_pendingScroll = 0;
+    // The item kept in place while the items set around it are first made; -1: the first item
+    // in sight.
+    qsizetype m_heldAnchor = -1;
     bool m_syncing = false;
     bool m_syncAgain = false;
     bool m_syncScheduled = false;

@@ -16,6 +16,7 @@ namespace {
 
 constexpr double kRadius = 20;
 constexpr double kSenderCornerRadius = 8;
+constexpr int kCopyButtonSize = 22;
 
 } // namespace
 
@@ -95,7 +96,9 @@ PrivateMessageBubble::PrivateMessageBubble(ImageLoader* loader, AppSettingsViewM
     columnWidget->setMaximumWidth(kMaxColumnWidth);
     auto* column = new QVBoxLayout(columnWidget);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    // The time line belongs to the bubble under it: close to it, and away from the one above
+    // (the list's gap).
+    column->setSpacing(2);
     auto* timeLine = new QHBoxLayout;
     timeLine->setSpacing(4);
     timeLine->addWidget(new GlyphIcon(
@@ -105,12 +108,14 @@ PrivateMessageBubble::PrivateMessageBubble(ImageLoader* loader, AppSettingsViewM
         new ClampedLabel(TextRole::labelSmall, &ColorScheme::onSurfaceVariant, 1, columnWidget);
     time->setObjectName(QStringLiteral("private-message-bubble-time"));
     time->setDisplayText(message.sentAt().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    timeLine->addWidget(time);
+    timeLine->addWidget(time, 0, Qt::AlignVCenter);
     m_copy = new QToolButton(columnWidget);
     m_copy->setObjectName(QStringLiteral("private-message-bubble-copy"));
     m_copy->setToolTip(QStringLiteral("复制消息"));
     m_copy->setAutoRaise(true);
     m_copy->setIcon(appIcons::icon(appIcons::contentCopy, scheme.onSurfaceVariant, 14));
+    m_copy->setIconSize(QSize(14, 14));
+    m_copy->setFixedSize(kCopyButtonSize, kCopyButtonSize);
     connect(m_copy, &QToolButton::clicked, this, [this] { Q_EMIT copyRequested(m_message); });
     timeLine->addWidget(m_copy);
     if (m_mine) {

@@ -71,6 +71,9 @@ PrivateMessageConversationHeader::PrivateMessageConversationHeader(ImageLoader* 
     texts->addWidget(m_title);
     texts->addWidget(m_meta);
     row->addLayout(texts, 1);
+    // The height is fixed: what it holds stands in the middle, with as much room above as
+    // below.
+    column->addStretch(1);
     column->addLayout(row);
     column->addWidget(m_badges);
     column->addStretch(1);

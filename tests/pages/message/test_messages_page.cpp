@@ -328,6 +328,12 @@ private Q_SLOTS:
                     ->badgeNames()
                     .isEmpty());
         QCOMPARE(page->privateUnreadCount(), 1);
+        // The count stands on the chip's centre line.
+        auto* count = tab->findChild<ClampedLabel*>(u"private-messages-loaded-count"_s);
+        QCOMPARE(count->text(), u"已加载 2 条会话"_s);
+        QVERIFY(count->height() < tab->unreadOnlyChip()->height());
+        QVERIFY(std::abs(count->geometry().center().y() -
+                         tab->unreadOnlyChip()->geometry().center().y()) <= 1);
 
         // The chip waits for the filtered first page.
         QVERIFY(tab->unreadOnlyChip()->isEnabled());

@@ -82,6 +82,50 @@ bool loaded(PrivateMessageDetailPage* page)
     return page->viewModel().detail().has_value() && !page->viewModel().isLoading();
 }
 
+// The room above the header's first row and below its last one.
+std::pair<int, int> headerRoom(const PrivateMessageConversationHeader* header)
+{
+    int top = header->height();
+    int bottom = 0;
+    for (const QWidget* child : header->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible()) {
+            top = std::min(top, child->y());
+            bottom = std::max(bottom, child->geometry().bottom() + 1);
+        }
+    }
+    return {top, header->height() - bottom};
+}
+
+// Where a widget stands in the viewport at each paint of the viewport, with the number of
+// messages loaded then.
+class PaintedPlaces final : public QObject {
+public:
+    PaintedPlaces(QWidget* viewport, QWidget* watched, const PrivateMessageDetailViewModel& model)
+        : m_viewport(viewport)
+        , m_watched(watched)
+        , m_model(model)
+    {
+        viewport->installEventFilter(this);
+    }
+
+    QList<std::pair<qsizetype, int>> places;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (object == m_viewport && event->type() == QEvent::Paint && m_watched) {
+            places.append({m_model.detail()->pmDetailList.size(),
+                           m_watched->mapTo(m_viewport, QPoint(0, 0)).y()});
+        }
+        return QObject::eventFilter(object, event);
+    }
+
+private:
+    QWidget* m_viewport;
+    QPointer<QWidget> m_watched;
+    const PrivateMessageDetailViewModel& m_model;
+};
+
 QString snackText()
 {
     for (QWidget* widget : QApplication::allWidgets()) {
@@ -139,6 +183,27 @@ private Q_SLOTS:
         QCOMPARE(header->values().title, u"对方"_s);
         QCOMPARE(header->metaText(), u"共 3 条消息 · 发信间隔 30s"_s);
         QCOMPARE(header->extent(), 92);
+        const auto [above, below] = headerRoom(header);
+        QVERIFY(std::abs(above - below) <= 1);
+        // A time line belongs to the bubble under it: it stands nearer to it than to the one
+        // above.
+        QWidget* viewport = body->scrollArea()->viewport();
+        const auto yOf = [viewport](const QWidget* widget) {
+            return widget->mapTo(viewport, QPoint(0, 0)).y();
+        };
+        const QList<QWidget*> cards = body->entryColumn()->cards();
+        auto* upper = qobject_cast<PrivateMessageBubble*>(cards.at(1));
+        auto* lower = qobject_cast<PrivateMessageBubble*>(cards.at(2));
+        QVERIFY(upper && lower);
+        const auto* time = lower->findChild<QWidget*>(u"private-message-bubble-time"_s);
+        const auto* frame = lower->findChild<QWidget*>(u"private-message-bubble-frame"_s);
+        // One line, as high as the label.
+        const int textTop = yOf(time);
+        const int textBottom = textTop + time->height();
+        const int gapAbove = textTop - (yOf(upper) + upper->height());
+        const int gapBelow = yOf(frame) - textBottom;
+        QVERIFY2(gapAbove >= 2 * gapBelow,
+                 qPrintable(u"%1 above, %2 below"_s.arg(gapAbove).arg(gapBelow)));
         for (PrivateMessageBubble* bubble : messages.bubbles()) {
             QCOMPARE(bubble->mine(), bubble->message().puid == kMe);
             // Own avatars stand after the bubble, the other side's before it.
@@ -151,14 +216,18 @@ private Q_SLOTS:
         QVERIFY(!body->unavailableBanner());
     }
 
+    // The older page comes above the top message in view, which no frame shows moved: also
+    // when the older messages join the day of the ones in view, whose divider then stands
+    // above them.
     void olderPageKeepsTheTopMessageInPlace()
     {
         ConversationApp messages;
         auto& conversation = messages.conversation();
         for (int i = 0; i < 25; ++i) {
             messages.state->addMessage(conversation, i % 2 ? kMe : kPeer,
-                                       u"消息 %1 "_s.arg(i) + u"很长的一句话。"_s.repeated(i % 4),
-                                       kDay + i * 60);
+                                       u"消息 %1 "_s.arg(i) +
+                                           u"很长的一句话。"_s.repeated(i % 4 * 6),
+                                       kDay + (i < 8 ? 0 : 86400) + i * 60);
         }
         auto* page = messages.open();
         QTRY_VERIFY(loaded(page));
@@ -171,26 +240,29 @@ private Q_SLOTS:
         bar->setValue(bar->minimum() + 200);
         QTest::qWait(0);
         QWidget* viewport = page->body()->scrollArea()->viewport();
-        const QList<QWidget*> cards = page->body()->entryColumn()->cards();
         QWidget* anchor = nullptr;
-        for (QWidget* card : cards) {
+        for (QWidget* card : page->body()->entryColumn()->cards()) {
             if (card->isVisible() && card->mapTo(viewport, QPoint(0, 0)).y() >= 0) {
                 anchor = card;
                 break;
             }
         }
-        QVERIFY(anchor);
-        const QString anchorName = anchor->objectName();
+        QVERIFY(qobject_cast<PrivateMessageBubble*>(anchor));
+        const QPointer<QWidget> kept = anchor;
+        PaintedPlaces painted(viewport, anchor, page->viewModel());
         bar->setValue(40);
         const int before = anchor->mapTo(viewport, QPoint(0, 0)).y();
         QTRY_COMPARE(page->viewModel().detail()->pmDetailList.size(), 20);
         QTRY_VERIFY(!page->viewModel().isLoadingMore());
-        QPointer<QWidget> kept = page->body()->entryColumn()->findChild<QWidget*>(anchorName);
-        QVERIFY(kept);
-        QCOMPARE(kept->mapTo(viewport, QPoint(0, 0)).y(), before);
         // ... and stays there once the cards around it are made.
+        QTRY_VERIFY(std::any_of(painted.places.cbegin(), painted.places.cend(),
+                                [](const auto& place) { return place.first == 20; }));
         QTest::qWait(20);
+        QVERIFY(kept && kept->isVisible());
         QCOMPARE(kept->mapTo(viewport, QPoint(0, 0)).y(), before);
+        for (const auto& [loaded, y] : std::as_const(painted.places)) {
+            QCOMPARE(y, before);
+        }
         QCOMPARE(
             messages.app.forum.findRequests({}, u"/pcmapi/pc/space/v1/pm/getPmDetail"_s).size(), 2);
     }
@@ -269,6 +341,8 @@ private Q_SLOTS:
         QCOMPARE(page->body()->unavailableBanner()->message(), message);
         QCOMPARE(page->body()->header()->badgeLabels(), badges);
         QCOMPARE(page->body()->header()->extent(), 122);
+        const auto [above, below] = headerRoom(page->body()->header());
+        QVERIFY(std::abs(above - below) <= 1);
         // In a system conversation no avatar opens a home.
         QTRY_VERIFY(!messages.bubbles().isEmpty());
         QCOMPARE(messages.bubbles().first()->avatar()->isTappable(), isSystem == 0);

@@ -214,6 +214,24 @@ private Q_SLOTS:
         QVERIFY(m_column->cardAt(0)->isVisible());
     }
 
+    // Items that arrive above the visible part leave what the reader looks at in place, and
+    // the cards made at once are those around it.
+    void itemsAboveKeepWhatIsInSight()
+    {
+        m_column->setItems(keys(20, 20));
+        QTRY_VERIFY(scrolledTo(3));
+        const int before = shownAt(3);
+        QPointer<QWidget> shown = m_column->cardAt(3);
+        const int created = m_created;
+        m_column->setItems(keys(0, 40), LazyCardColumn::Placement::keepInSight);
+        QCOMPARE(m_column->cardAt(23), shown.data());
+        QVERIFY(m_created - created <= 1);
+        // Here the area's widget grows on the next turn, and the view moves with it.
+        QTRY_COMPARE(shownAt(23), before);
+        QTest::qWait(20);
+        QCOMPARE(shownAt(23), before);
+    }
+
     // While idle the missing cards are made, up to the limit, and what the reader looks at
     // stays where it is although the cards above it turn out shorter or taller than guessed.
     void idleMakesCardsAheadUpToTheLimit()
