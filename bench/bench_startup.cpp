@@ -16,6 +16,7 @@
 #include "userdata/current_user_profile_store.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "userdata/settings_preferences_store.h"
+#include "utils/first_frame.h"
 #include "viewModels/user/current_user_profile_view_model.h"
 
 #include <QApplication>
@@ -204,8 +205,7 @@ int main(int argc, char* argv[])
         std::move(options),
         [&](std::unique_ptr<LaunchedApp> started) {
             launched = std::move(started);
-            // The first frame is drawn on the next turn of the event loop.
-            QTimer::singleShot(0, qApp, [&] {
+            launched->window->firstFrame().whenShown(qApp, [&] {
                 const qint64 frame = clock.elapsed();
                 std::printf("first frame: %lld ms\nresident memory: %s\n",
                             static_cast<long long>(frame), residentMemory().constData());
