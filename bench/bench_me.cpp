@@ -197,6 +197,7 @@ int main(int argc, char* argv[])
     std::vector<double> followerFramesCpu;
     std::vector<double> scrollSteps;
     std::vector<double> scrollStepsCpu;
+    std::vector<double> fullRepaintStepsCpu;
     qsizetype cards = 0;
     qsizetype rows = 0;
     for (int i = 0; i < 5; ++i) {
@@ -219,14 +220,23 @@ int main(int argc, char* argv[])
         followerFrames.push_back(double(wall.nsecsElapsed()) / 1e6);
         QScrollBar* bar = page->listView()->body()->scrollArea()->verticalScrollBar();
         for (int step = 0; step < 60; ++step) {
+            // A step and the frame it causes: offscreen, the window paints what became dirty
+            // when its update request is handled.
             QElapsedTimer scroll;
             scroll.start();
             const double stepCpu = threadCpuMs();
             bar->setValue(bar->value() + 120);
             settle();
-            page->repaint();
             scrollStepsCpu.push_back(threadCpuMs() - stepCpu);
             scrollSteps.push_back(double(scroll.nsecsElapsed()) / 1e6);
+        }
+        for (int step = 0; step < 60; ++step) {
+            // The same step with the whole page painted again, as after a change of theme.
+            const double stepCpu = threadCpuMs();
+            bar->setValue(bar->value() - 120);
+            settle();
+            page->repaint();
+            fullRepaintStepsCpu.push_back(threadCpuMs() - stepCpu);
         }
         cards = page->listView()->body()->cards().size();
         rows = page->listView()->body()->rowCount();
@@ -245,6 +255,7 @@ int main(int argc, char* argv[])
     report("followers page frame (UI-thread CPU)", followerFramesCpu);
     report("followers page scroll step", scrollSteps);
     report("followers page scroll step (UI-thread CPU)", scrollStepsCpu);
+    report("step with the whole page repainted (CPU)", fullRepaintStepsCpu);
     std::printf("follower cards that exist: %lld of %lld rows\n", static_cast<long long>(cards),
                 static_cast<long long>(rows));
     return 0;
