@@ -22,6 +22,8 @@
 #include "support/fake_session_routes.h"
 #include "support/fake_user_routes.h"
 #include "support/thread_cpu_time.h"
+#include "theme/app_theme.h"
+#include "theme/theme_applier.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "userdata/reply_page_locator_cache_store.h"
 #include "utils/app_context.h"
@@ -83,6 +85,9 @@ protected:
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // The program's own style, whose style sheet draws (among others) the thin scroll bars.
+    applyAppTheme(
+        app, std::make_shared<const AppTheme>(buildAppTheme(AppThemeInput(), Brightness::light)));
     FakeForumServer server;
     if (!server.listen()) {
         std::fprintf(stderr, "the fake forum did not start\n");
@@ -197,6 +202,8 @@ int main(int argc, char* argv[])
     std::vector<double> followerFramesCpu;
     std::vector<double> scrollSteps;
     std::vector<double> scrollStepsCpu;
+    std::vector<double> fullRepaintStepsCpu;
+    std::vector<double> transparentStepsCpu;
     qsizetype cards = 0;
     qsizetype rows = 0;
     for (int i = 0; i < 5; ++i) {
@@ -219,14 +226,32 @@ int main(int argc, char* argv[])
         followerFrames.push_back(double(wall.nsecsElapsed()) / 1e6);
         QScrollBar* bar = page->listView()->body()->scrollArea()->verticalScrollBar();
         for (int step = 0; step < 60; ++step) {
+            // A step and the frame it causes: offscreen, the window paints what became dirty
+            // when its update request is handled.
             QElapsedTimer scroll;
             scroll.start();
             const double stepCpu = threadCpuMs();
             bar->setValue(bar->value() + 120);
             settle();
-            page->repaint();
             scrollStepsCpu.push_back(threadCpuMs() - stepCpu);
             scrollSteps.push_back(double(scroll.nsecsElapsed()) / 1e6);
+        }
+        for (int step = 0; step < 60; ++step) {
+            // The same step with the whole page painted again, as after a change of theme.
+            const double stepCpu = threadCpuMs();
+            bar->setValue(bar->value() - 120);
+            settle();
+            page->repaint();
+            fullRepaintStepsCpu.push_back(threadCpuMs() - stepCpu);
+        }
+        // For comparison, the same steps with a transparent viewport, which cannot move its
+        // pixels: every step paints all that is in view.
+        page->listView()->body()->scrollArea()->viewport()->setAutoFillBackground(false);
+        for (int step = 0; step < 60; ++step) {
+            const double stepCpu = threadCpuMs();
+            bar->setValue(bar->value() + 120);
+            settle();
+            transparentStepsCpu.push_back(threadCpuMs() - stepCpu);
         }
         cards = page->listView()->body()->cards().size();
         rows = page->listView()->body()->rowCount();
@@ -245,6 +270,8 @@ int main(int argc, char* argv[])
     report("followers page frame (UI-thread CPU)", followerFramesCpu);
     report("followers page scroll step", scrollSteps);
     report("followers page scroll step (UI-thread CPU)", scrollStepsCpu);
+    report("step with the whole page repainted (CPU)", fullRepaintStepsCpu);
+    report("step, transparent viewport (CPU)", transparentStepsCpu);
     std::printf("follower cards that exist: %lld of %lld rows\n", static_cast<long long>(cards),
                 static_cast<long long>(rows));
     return 0;

@@ -19,6 +19,7 @@
 #include "userdata/current_user_profile_store.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "userdata/settings_preferences_store.h"
+#include "utils/first_frame.h"
 #include "viewModels/user/current_user_profile_view_model.h"
 #include "widgets/thread/single_thread_title_card.h"
 
@@ -309,6 +310,11 @@ int main(int argc, char* argv[])
             launched = std::move(started);
             launchedMs = double(clock.nsecsElapsed()) / 1e6;
             paints.window = launched->window.get();
+            // The program's own mark, after which start-up sends its deferred requests.
+            launched->window->firstFrame().whenShown(qApp, [&] {
+                std::printf("first frame marked by the program: %.1f ms from main\n",
+                            double(clock.nsecsElapsed()) / 1e6);
+            });
         },
         [](const QString& error) {
             std::fprintf(stderr, "start-up failed: %s\n", error.toUtf8().constData());

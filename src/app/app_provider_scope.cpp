@@ -38,6 +38,7 @@
 #include "userdata/thread_recommend_status_store.h"
 #include "utils/app_context.h"
 #include "utils/detach.h"
+#include "utils/first_frame.h"
 #include "viewModels/composer/composer_emotion_catalog_controller.h"
 #include "viewModels/message/unread_message_badge_view_model.h"
 #include "viewModels/settings/app_settings_view_model.h"
@@ -58,8 +59,10 @@ void value(AppContext& context, T* object, const char* name)
 } // namespace
 
 void populateAppContext(AppContext& context, AppSession& session, AppServices& services,
-                        AppSettingsViewModel& settings, PreferencesStore& preferences)
+                        AppSettingsViewModel& settings, PreferencesStore& preferences,
+                        FirstFrame& firstFrame)
 {
+    value(context, &firstFrame, "FirstFrame");
     value(context, &session, "AppSession");
     // The composer toolbar keeps the user's "不再显示" of its format warning there.
     value(context, &preferences, "PreferencesStore");
@@ -100,6 +103,11 @@ void populateAppContext(AppContext& context, AppSession& session, AppServices& s
     value(context, services.messageFollowerListService.get(), "MessageFollowerListService");
     value(context, services.unreadMessageSchemaService.get(), "UnreadMessageSchemaService");
     value(context, services.videoUploadConfigService.get(), "VideoUploadConfigService");
+    // Read ahead for the new-post page; nobody waits for it, and its failure is of no interest.
+    firstFrame.whenShown(&firstFrame, [service = services.videoUploadConfigService.get()] {
+        detach(service->getConfig(), nullptr,
+               QStringLiteral("read the video upload configuration"));
+    });
 
     context.provideLazy<EmotionConfigFileService>(
         [](AppContext& c) {
@@ -150,8 +158,12 @@ void populateAppContext(AppContext& context, AppSession& session, AppServices& s
         [&preferences](AppContext& c) {
             auto profile = std::make_shared<CurrentUserProfileViewModel>(
                 c.read<AuthSessionManager>(), c.read<CurrentUserProfileHttpService>(), preferences);
-            detach(profile->initialize(), profile.get(),
-                   QStringLiteral("initialize the current user profile"));
+            // The stored name is in the first frame; the forum is asked after it.
+            profile->showStoredProfile();
+            c.read<FirstFrame>().whenShown(profile.get(), [model = profile.get()] {
+                detach(model->initialize(), model,
+                       QStringLiteral("initialize the current user profile"));
+            });
             return profile;
         },
         QStringLiteral("CurrentUserProfileViewModel"));
@@ -171,8 +183,11 @@ void populateAppContext(AppContext& context, AppSession& session, AppServices& s
     context.provideDerived<UnreadMessageBadgeViewModel>(
         [](AppContext&) { return std::make_shared<UnreadMessageBadgeViewModel>(); },
         [](UnreadMessageBadgeViewModel& badges, AppContext& c) {
-            badges.update(c.read<CurrentUserIdentityController>(),
-                          c.read<UnreadMessageSchemaService>(), c.read<AppSettingsViewModel>());
+            // The counts start coming (and their timer running) after the first frame.
+            c.read<FirstFrame>().whenShown(&badges, [&badges, &c] {
+                badges.update(c.read<CurrentUserIdentityController>(),
+                              c.read<UnreadMessageSchemaService>(), c.read<AppSettingsViewModel>());
+            });
         },
         {AppContext::source<CurrentUserIdentityController>(),
          AppContext::source<AppSettingsViewModel>()},

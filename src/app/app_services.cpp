@@ -52,15 +52,15 @@ AppServices::bootstrap(AppHttpClient& client, ReplyPageLocatorCacheService& repl
     services->threadDetailService = std::make_unique<ThreadDetailService>(client);
 
     AppSettingsViewModel* settingsModel = &settings;
-    services->videoUploadConfigService =
-        std::make_unique<VideoUploadConfigService>(client, [settingsModel] {
+    services->videoUploadConfigService = std::make_unique<VideoUploadConfigService>(
+        client,
+        [settingsModel] {
             return std::chrono::hours(
                 settingsModel->settings().videoUploadConfigRefreshIntervalHours());
-        }, options.secureStore);
+        },
+        options.secureStore);
     co_await services->videoUploadConfigService->ensureInitialized();
-    // Nobody waits for these; their failures are of no interest at start-up.
-    detach(services->videoUploadConfigService->getConfig(), nullptr,
-           QStringLiteral("read the video upload configuration"));
+    // Nobody waits for this; its failure is of no interest at start-up.
     detach(VoteCropTempFileService::cleanupExpiredFiles(), nullptr,
            QStringLiteral("clean up expired vote crops"));
 

@@ -10,6 +10,7 @@
 #include "theme/system_color_scheme.h"
 #include "theme/theme_applier.h"
 #include "utils/detach.h"
+#include "utils/first_frame.h"
 #include "utils/frame_coalescer.h"
 #include "viewModels/settings/app_settings_view_model.h"
 #include "widgets/common/dialog_finish_waiter.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -56,12 +58,13 @@ PelorandApp::PelorandApp(AppSession& session, AppServices& services, AppSettings
     : QMainWindow(parent)
     , m_settings(settings)
     , m_reportService(reportService)
+    , m_firstFrame(new FirstFrame(this))
     , m_systemColorScheme(systemColorScheme)
 {
     setObjectName(QStringLiteral("pelorand-app"));
     setWindowTitle(QStringLiteral("Pelorand"));
     resize(1200, 800);
-    populateAppContext(m_context, session, services, settings, preferences);
+    populateAppContext(m_context, session, services, settings, preferences, *m_firstFrame);
     applyThemes();
     m_restyle = new FrameCoalescer([this] { applyThemes(); }, this);
     connect(&m_settings, &ChangeNotifier::changed, this, &PelorandApp::scheduleThemes);
@@ -133,12 +136,29 @@ void PelorandApp::showEvent(QShowEvent* event)
         return;
     }
     m_consentScheduled = true;
-    // After the first frame, and only while the window is still there.
-    QTimer::singleShot(0, this, [this] {
+    if (QWindow* window = windowHandle(); window && !window->isExposed()) {
+        window->installEventFilter(this);
+    } else {
+        QTimer::singleShot(0, m_firstFrame, &FirstFrame::markShown);
+    }
+    // Only while the window is still there.
+    m_firstFrame->whenShown(this, [this] {
         detach(m_reportService.requestConsentAndReportCurrentVersionIfNeeded(
                    [this] { return requestConsent(); }),
                this, QStringLiteral("report the first launch"));
     });
+}
+
+bool PelorandApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Expose && watched == windowHandle() &&
+        windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        // The window paints the exposed frame as this event goes on; the next turn of the event
+        // loop comes after it.
+        QTimer::singleShot(0, m_firstFrame, &FirstFrame::markShown);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QCoro::Task<std::optional<bool>> PelorandApp::requestConsent()

@@ -11,6 +11,7 @@
 #include <optional>
 
 class AppSettingsViewModel;
+class FirstFrame;
 class FrameCoalescer;
 struct AppServices;
 struct AppSession;
@@ -20,8 +21,9 @@ class Router;
 class SystemColorScheme;
 
 // The root window: it publishes the app context, follows the settings and, in the theme mode
-// "system", the desktop's light or dark preference with its themes and, after the first frame,
-// asks the one-time install report question. Theme changes restyle the program at most once a
+// "system", the desktop's light or dark preference with its themes and marks its first frame
+// (FirstFrame, in the context): after it, start-up's requests go out and the one-time install
+// report question is asked. Theme changes restyle the program at most once a
 // frame, with the newest settings: a slider dragged through its range never queues restyles.
 class PelorandApp final : public QMainWindow {
     Q_OBJECT
@@ -33,6 +35,7 @@ public:
     ~PelorandApp() override;
 
     AppContext& context() { return m_context; }
+    FirstFrame& firstFrame() const { return *m_firstFrame; }
     Router& router() const { return *m_router; }
 
     // Tests answer the install report question without a dialog.
@@ -43,6 +46,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyThemes();
@@ -52,6 +56,7 @@ private:
 
     AppSettingsViewModel& m_settings;
     FirstLaunchStatisticsReportService& m_reportService;
+    FirstFrame* m_firstFrame;
     AppContext m_context;
     std::unique_ptr<Router> m_router;
     FirstLaunchStatisticsReportService::ConsentCallback m_consentOverride;

@@ -10,57 +10,19 @@ namespace json {
 
 namespace {
 
-// The offset of the first bracket that opens a level deeper than maxDepth, or -1. Brackets
-// inside strings do not count; whatever else is malformed is left to the parser.
-qsizetype tooDeepAt(QByteArrayView utf8)
-{
-    int depth = 0;
-    bool inString = false;
-    const char* data = utf8.data();
-    const qsizetype size = utf8.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = data[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        switch (c) {
-        case '"':
-            inString = true;
-            break;
-        case '[':
-        case '{':
-            if (++depth > maxDepth) {
-                return i;
-            }
-            break;
-        case ']':
-        case '}':
-            depth = std::max(0, depth - 1);
-            break;
-        default:
-            break;
-        }
-    }
-    return -1;
-}
-
-Json::parse_error tooDeepError(qsizetype offset)
+Json::parse_error tooDeepError()
 {
     return Json::parse_error::create(
-        101, std::size_t(offset) + 1,
-        "JSON nested deeper than " + std::to_string(maxDepth) + " levels", nullptr);
+        101, 0, "JSON nested deeper than " + std::to_string(maxDepth) + " levels", nullptr);
 }
 
 // Builds the value from the parser's events. The library's own builder inserts each member of
 // an object by searching the members before it, which takes time quadratic in the number of
 // members; this one appends and finds repeated keys through an index, so a hostile answer with
 // a million keys costs no more than a million values. A repeated key keeps its first place and
-// takes the last value, as the library does.
+// takes the last value, as the library does. A list or map that would open deeper than maxDepth
+// stops the parse there (the library's parser keeps its levels in a list of its own, without
+// recursion), so the rest of a deep text is never read.
 class ValueBuilder {
 public:
     explicit ValueBuilder(bool throwOnError)
@@ -77,16 +39,22 @@ public:
     {
         return put(Json(value));
     }
-    bool string(Json::string_t& value) { return put(Json(std::move(value))); }
+    // Copied, not moved: the lexer reads the next string into the same buffer, which keeps its
+    // room only while it keeps its text. Moved out, a long text would grow it again step by
+    // step, copying as it goes.
+    bool string(const Json::string_t& value) { return put(Json(value)); }
     bool binary(Json::binary_t& value) { return put(Json::binary(std::move(value))); }
 
     bool start_object(std::size_t)
     {
+        if (!mayOpenLevel()) {
+            return false;
+        }
         m_open.push_back({place(Json::object()), nullptr, {}});
         return true;
     }
 
-    bool key(Json::string_t& name)
+    bool key(const Json::string_t& name)
     {
         Level& level = m_open.back();
         Members& members = level.container->get_ref<Json::object_t&>();
@@ -111,7 +79,8 @@ public:
         if (!at) {
             at = members.size();
             reserveOneMore(members);
-            members.emplace_back(std::move(name), Json());
+            // Copied for the reason given at string().
+            members.emplace_back(name, Json());
             if (!level.index.empty()) {
                 level.index.emplace(members.back().first, *at);
             }
@@ -128,6 +97,9 @@ public:
 
     bool start_array(std::size_t)
     {
+        if (!mayOpenLevel()) {
+            return false;
+        }
         m_open.push_back({place(Json::array()), nullptr, {}});
         return true;
     }
@@ -165,6 +137,17 @@ private:
         Json* pendingValue;
         std::unordered_map<std::string, std::size_t> index;
     };
+
+    bool mayOpenLevel() const
+    {
+        if (m_open.size() < std::size_t(maxDepth)) {
+            return true;
+        }
+        if (m_throwOnError) {
+            throw tooDeepError();
+        }
+        return false;
+    }
 
     // Makes room for one more member. The members' keys are const, so the list's own growth
     // copies every member, values included, instead of moving them: an object that gains a key
@@ -231,9 +214,6 @@ private:
 
 Json parse(QByteArrayView utf8)
 {
-    if (const qsizetype offset = tooDeepAt(utf8); offset >= 0) {
-        throw tooDeepError(offset);
-    }
     ValueBuilder builder(true);
     Json::sax_parse(utf8.begin(), utf8.end(), &builder);
     return builder.takeValue();
@@ -241,9 +221,6 @@ Json parse(QByteArrayView utf8)
 
 Json tryParse(QByteArrayView utf8)
 {
-    if (tooDeepAt(utf8) >= 0) {
-        return Json(Json::value_t::discarded);
-    }
     ValueBuilder builder(false);
     if (!Json::sax_parse(utf8.begin(), utf8.end(), &builder)) {
         return Json(Json::value_t::discarded);

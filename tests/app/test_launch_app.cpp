@@ -13,14 +13,18 @@
 #include "services/thread/reply_page_locator_cache_service.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_image_routes.h"
+#include "support/fake_user_routes.h"
 #include "support/task_runner.h"
 #include "userdata/app_settings_store.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "userdata/reply_page_locator_cache_store.h"
 #include "utils/app_context.h"
+#include "utils/first_frame.h"
 #include "viewModels/list/thread_list_view_model.h"
+#include "viewModels/message/unread_message_badge_view_model.h"
 #include "viewModels/settings/app_settings_view_model.h"
 #include "viewModels/user/current_user_identity_controller.h"
+#include "viewModels/user/current_user_profile_view_model.h"
 #include "widgets/auth/web_login_profile.h"
 #include "widgets/common/floating_snack_bar.h"
 
@@ -63,6 +67,7 @@ SettledApp launch(LaunchOptions options)
 }
 
 const QStringList expectedEntries = {
+    QStringLiteral("FirstFrame"),
     QStringLiteral("AppSession"),
     QStringLiteral("PreferencesStore"),
     QStringLiteral("AuthSessionManager"),
@@ -316,6 +321,61 @@ private Q_SLOTS:
         const auto request = m_forum.server().lastRequest(picture.host());
         QVERIFY(request);
         QVERIFY(!request->hasHeader("cookie"));
+    }
+
+    void startUpRequestsWaitForTheFirstFrame()
+    {
+        registerFakeUserRoutes(m_forum.server(), m_forum.endpoints());
+        int asked = 0;
+        LaunchOptions o = options(false, &asked);
+        {
+            // A login of the last run, so that start-up has a profile and badges to refresh.
+            AuthSessionManager last(o.endpoints, o.secureStore);
+            AuthCookieEntry login;
+            login.name = QStringLiteral("u");
+            login.value = QStringLiteral("10086|a");
+            login.domain = QStringLiteral(".vizu.test");
+            runTask(last.saveLoginCookieEntries({login}));
+        }
+        o.showWindow = false;
+        auto app = launch(std::move(o));
+        QVERIFY(app->session->authSessionManager->isLoggedIn());
+        const auto isStartUpWork = [](const FakeHttpRequest& request) {
+            return request.path.endsWith(u"/getReddot") || request.path.endsWith(u"/getSchema") ||
+                   request.path.startsWith(u"/newpost/");
+        };
+        QStringList order;
+        // Goes before the list it writes to.
+        const QObject listening;
+        connect(&m_forum.server(), &FakeForumServer::requestReceived, &listening,
+                [&order, isStartUpWork](const FakeHttpRequest& request) {
+                    if (isStartUpWork(request)) {
+                        order.append(request.path.section(u'/', -1));
+                    }
+                });
+        FirstFrame& frame = app->window->firstFrame();
+        connect(&frame, &FirstFrame::shown, &listening,
+                [&order] { order.append(QStringLiteral("frame")); });
+
+        // A round trip of its own gives start-up's requests every chance to go out.
+        const ForumEndpoints& endpoints = app->session->httpClient->endpoints();
+        runTask(app->session->httpClient->get(
+            endpoints.url(endpoints.forumWebHost, QStringLiteral("/"))));
+        AppContext& context = app->window->context();
+        QVERIFY(!frame.isShown());
+        QVERIFY(!context.read<CurrentUserProfileViewModel>().isRefreshing());
+        QVERIFY(!context.read<UnreadMessageBadgeViewModel>().isRefreshing());
+        QVERIFY(std::none_of(m_forum.server().requests().begin(), m_forum.server().requests().end(),
+                             isStartUpWork));
+
+        app->window->show();
+        // The profile's and the badges' red dots, the unread schema and the video configuration.
+        QTRY_COMPARE(order.size(), 5);
+        QCOMPARE(order.first(), QStringLiteral("frame"));
+        QCOMPARE(order.count(QStringLiteral("getReddot")), 2);
+        QCOMPARE(order.count(QStringLiteral("getSchema")), 1);
+        QCOMPARE(order.count(QStringLiteral("788")), 1);
+        QTRY_COMPARE(asked, 1);
     }
 
     void loginKeptInMemoryOnlyIsToldToTheUser()

@@ -23,6 +23,7 @@ PagedListMetrics followerListMetrics()
     metrics.maxContentWidth = 760;
     metrics.loadMoreDistance = FollowerListView::kLoadMoreDistance;
     metrics.estimatedCardHeight = 118;
+    metrics.opaqueSurface = true;
     return metrics;
 }
 

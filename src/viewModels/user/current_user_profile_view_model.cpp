@@ -31,12 +31,13 @@ QCoro::Task<> CurrentUserProfileViewModel::initialize()
     return m_initialization.get();
 }
 
-QCoro::Task<> CurrentUserProfileViewModel::initializeInternal()
+void CurrentUserProfileViewModel::showStoredProfile()
 {
-    const std::optional<CurrentUserProfile> stored = m_store.load();
-    if (isDisposed()) {
-        co_return;
+    if (m_storedShown || isDisposed()) {
+        return;
     }
+    m_storedShown = true;
+    const std::optional<CurrentUserProfile> stored = m_store.load();
     if (m_session.isLoggedIn()) {
         m_profile = stored;
     } else {
@@ -46,6 +47,14 @@ QCoro::Task<> CurrentUserProfileViewModel::initializeInternal()
         }
     }
     notifyListeners();
+}
+
+QCoro::Task<> CurrentUserProfileViewModel::initializeInternal()
+{
+    showStoredProfile();
+    if (isDisposed()) {
+        co_return;
+    }
     if (m_session.isLoggedIn()) {
         detach(refreshProfile(), this, QStringLiteral("refresh the current user profile"));
     }

@@ -30,8 +30,11 @@ public:
     CurrentUserProfileViewModel(AuthSessionManager& session, CurrentUserProfileHttpService& service,
                                 PreferencesStore& preferences, QObject* parent = nullptr);
 
-    // Shows the stored profile (or removes it while signed out), then refreshes when signed in.
-    // Later calls answer the same task.
+    // Shows the stored profile (or removes it while signed out); only the first call reads the
+    // store. Start-up calls it before the first frame, so the stored name is there at once.
+    void showStoredProfile();
+    // Shows the stored profile as above, then refreshes when signed in. Later calls answer the
+    // same task.
     QCoro::Task<> initialize();
     // Fetches the profile while signed in; callers during a fetch share it. Never fails.
     QCoro::Task<> refreshProfile();
@@ -62,6 +65,7 @@ private:
     CurrentUserProfileStore m_store;
     SharedTask<void> m_initialization;
     SharedTask<void> m_refresh;
+    bool m_storedShown = false;
     bool m_signedIn = false;
     std::optional<QString> m_puid;
     // Counts the logins seen; the refresh in flight belongs to m_refreshLogin.

@@ -3,6 +3,7 @@
 #include "theme/app_icons.h"
 #include "utils/detach.h"
 #include "viewModels/list/paged_list_view_model_base.h"
+#include "widgets/common/blit_scroll_area.h"
 #include "widgets/common/inline_state_row.h"
 #include "widgets/common/lazy_card_column.h"
 #include "widgets/common/linear_progress_indicator.h"
@@ -35,7 +36,7 @@ PagedListBody::PagedListBody(PagedListViewModelBase& model, CardFactory factory,
     , m_factory(std::move(factory))
     , m_metrics(metrics)
     , m_refreshAction(QStringLiteral("refresh the list"))
-    , m_scroll(new QScrollArea(this))
+    , m_scroll(new BlitScrollArea(this))
     , m_content(new QWidget)
     , m_column(new QVBoxLayout(m_content))
     , m_loading(new StatePanel(m_content))
@@ -88,6 +89,10 @@ PagedListBody::PagedListBody(PagedListViewModelBase& model, CardFactory factory,
         updateContentSize();
         scheduleFillCheck();
     });
+    if (m_metrics.opaqueSurface) {
+        m_scroll->viewport()->setBackgroundRole(QPalette::Window);
+        m_scroll->viewport()->setAutoFillBackground(true);
+    }
 
     m_column->setSpacing(0);
     m_column->addWidget(m_loading);

@@ -40,6 +40,10 @@ struct PagedListMetrics {
     bool progressKeepsItsPlace = true;
     // Pulling past the top and F5 reload the list; without, it reloads only from its panels.
     bool pullToRefresh = true;
+    // The list sits on the page's surface (the palette's window colour): the viewport paints
+    // it, and a scroll step moves what is painted and paints only the strip that comes into
+    // view. Off, the viewport is transparent and a step paints all that is in view.
+    bool opaqueSurface = false;
 };
 
 // The body of a list screen: one vertical scroll area holding an optional header and then,

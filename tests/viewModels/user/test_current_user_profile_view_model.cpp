@@ -103,6 +103,10 @@ private Q_SLOTS:
         CurrentUserProfileStore(m_preferences).save(storedProfile());
         m_model = makeModel();
         QSignalSpy changed(m_model.get(), &ChangeNotifier::changed);
+        // Start-up shows the stored copy before its first frame and asks the forum after it.
+        m_model->showStoredProfile();
+        QCOMPARE(m_model->profile(), storedProfile());
+        QVERIFY(!m_model->isRefreshing());
         runTask(m_model->initialize());
         QCOMPARE(m_model->profile(), storedProfile());
         QTRY_COMPARE(m_model->profile()->username, m_user->username);
