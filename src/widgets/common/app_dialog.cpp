@@ -63,6 +63,16 @@ void AppDialog::setCardColor(const QColor& color)
     update();
 }
 
+QColor AppDialog::cardColorUnder(const QWidget* widget)
+{
+    for (const QWidget* at = widget; at; at = at->parentWidget()) {
+        if (const auto* dialog = qobject_cast<const AppDialog*>(at)) {
+            return dialog->cardLook().color;
+        }
+    }
+    return PelorandThemeContext::colorScheme(widget).surface;
+}
+
 QWidget* AppDialog::host() const
 {
     return isWindow() ? nullptr : parentWidget();

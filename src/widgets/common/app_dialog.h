@@ -29,6 +29,9 @@ public:
     QVBoxLayout* cardLayout() const { return m_cardLayout; }
     // The colour of the card; the theme's surface-container-high when not set.
     void setCardColor(const QColor& color);
+    // The colour of the card of the dialog that holds the widget (the theme's surface when no
+    // dialog does): for content that paints an opaque background of its own.
+    static QColor cardColorUnder(const QWidget* widget);
 
 protected:
     // How the card is drawn under its content.
