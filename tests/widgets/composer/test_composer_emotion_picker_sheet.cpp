@@ -202,8 +202,13 @@ private Q_SLOTS:
         QCOMPARE(grid->objectName(), QStringLiteral("composer-emotion-grid-2"));
         QCOMPARE(bar->value(), 0);
         checkTiles(2);
-        // No tile was made for the other category.
+        // No tile was made for the other category, and its pictures load.
         QCOMPARE(grid->findChildren<EmotionGridTile*>(), built);
+        QTRY_COMPARE(grid->tileAt(0)->picture()->state(), EmotionImage::State::Fallback);
+        sheet->findChild<QAbstractButton*>(QStringLiteral("composer-emotion-category-1"))->click();
+        QTRY_COMPARE(grid->tileAt(0)->picture()->state(), EmotionImage::State::Fallback);
+        sheet->findChild<QAbstractButton*>(QStringLiteral("composer-emotion-category-2"))->click();
+        QTRY_COMPARE(grid->tileAt(0)->picture()->state(), EmotionImage::State::Fallback);
         grid->tileAt(1)->click();
         QCOMPARE(chosen.size(), 2);
         QCOMPARE(chosen.at(1).title, QStringLiteral("1-1"));
