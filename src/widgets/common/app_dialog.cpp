@@ -185,8 +185,10 @@ bool AppDialog::eventFilter(QObject* watched, QEvent* event)
         }
         placeCard();
     } else if (watched == host() && event->type() == QEvent::Resize && isVisible()) {
-        // Over one widget, the stacking among its children is that widget's once shown.
-        followHost(m_cover == Cover::window);
+        // Over one widget, the stacking among its children is that widget's once shown. Over
+        // the window only the top overlay raises itself again (over what came into the window
+        // since): an overlay opened later over this one stays above it.
+        followHost(m_cover == Cover::window && isTopOverlay());
     }
     return QDialog::eventFilter(watched, event);
 }
