@@ -3,8 +3,10 @@
 // composer's toolbar:
 // - from a click on the emotion button to the sheet's first frame (the first open fetches the
 //   shown category's pictures, the later ones find them in memory);
-// - a category switch (a click on a chip until the new grid is painted);
-// - a scroll step of the grid (40 px, laid out and painted);
+// - a category switch (a click on a chip until the frame with the new grid is painted);
+// - a scroll step of the grid (40 px, laid out and its frame painted);
+// A frame repaints the part of the window the change touches, with whatever shows through it
+// (the sheet for a switch, the grid for a scroll step); with --whole-window, the whole window.
 // - PNG decodes on the UI thread (every PNG decode of the process is counted by thread: see
 //   png_create_read_struct below);
 // - after a restart (a new picture cache over the same folder, nothing in memory), the requests
@@ -15,6 +17,7 @@
 // Run a Release build:
 //   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 //   QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu pelorand_emotion_picker_bench [--pelorand-only]
+//   [--whole-window]
 #include "bench_measure.h"
 #include "forum_thread.h"
 #include "services/composer/composer_emotion_cache_manager.h"
@@ -39,6 +42,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
@@ -53,6 +57,7 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <memory>
+#include <time.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -138,6 +143,25 @@ double elapsedMs(const QElapsedTimer& clock)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
+// The CPU time the calling thread has used, in milliseconds: less swayed by a busy machine than
+// the wall clock (it leaves out work the thread hands to others).
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// With --whole-window every measured frame repaints the whole window; by default it repaints
+// the part of the window the change touches (the sheet for a category switch, the grid for a
+// scroll step), with whatever shows through it.
+bool g_wholeWindow = false;
+
+void paintFrame(QWidget* window, QWidget* changed)
+{
+    (g_wholeWindow ? window : changed)->repaint();
+}
+
 // The composer's toolbar in a window, over a catalogue controller with its own picture cache
 // in `cacheFolder`; destroyed, it is like the program after it quit.
 struct PickerWindow {
@@ -182,7 +206,10 @@ struct PickerWindow {
     {
         return window->findChild<ComposerEmotionPickerSheet*>(u"composer-emotion-picker-sheet"_s);
     }
-    SheetHost* host() const { return window->findChild<SheetHost*>(u"composer-emotion-picker"_s); }
+    SheetHost* host() const
+    {
+        return window->findChild<SheetHost*>(u"composer-emotion-picker-host"_s);
+    }
 
     // The tiles of the shown grid that lie in its view.
     QList<EmotionGridTile*> visibleTiles() const
@@ -193,9 +220,12 @@ struct PickerWindow {
         if (!grid) {
             return visible;
         }
-        // What the window shows of the picture, clipped by the grid and the sheet around it.
+        // Tiles whose picture lies at least partly inside the grid's view.
+        const QRect view = grid->viewport()->rect();
         for (EmotionGridTile* tile : grid->tiles()) {
-            if (!tile->picture()->visibleRegion().isEmpty()) {
+            const QWidget* picture = tile->picture();
+            const QRect at(picture->mapTo(grid->viewport(), QPoint()), picture->size());
+            if (tile->isVisible() && view.intersects(at)) {
                 visible.append(tile);
             }
         }
@@ -311,6 +341,7 @@ int main(int argc, char* argv[])
     SheetHost::setAnimationsEnabled(false);
     g_uiThread = QThread::currentThreadId();
     const bool pelorandOnly = QCoreApplication::arguments().contains(u"--pelorand-only"_s);
+    g_wholeWindow = QCoreApplication::arguments().contains(u"--whole-window"_s);
 
     // The fake forum's emotion routes, on a thread of their own, so that drawing the pictures it
     // serves costs the UI thread nothing.
@@ -327,6 +358,8 @@ int main(int argc, char* argv[])
     std::vector<double> opens;
     std::vector<double> switches;
     std::vector<double> scrolls;
+    std::vector<double> switchesCpu;
+    std::vector<double> scrollsCpu;
     double coldOpen = -1;
     int visibleCount = 0;
     g_pngDecodes = 0;
@@ -377,6 +410,7 @@ int main(int argc, char* argv[])
             picker.window->repaint();
             QElapsedTimer clock;
             clock.start();
+            const double cpuStart = threadCpuMs();
             chip->click();
             if (!waitFor([&] {
                     return picker.sheet()->grid() && picker.sheet()->grid()->objectName() ==
@@ -385,8 +419,9 @@ int main(int argc, char* argv[])
                 std::fprintf(stderr, "category %d did not show\n", index);
                 return 1;
             }
-            picker.window->repaint();
+            paintFrame(picker.window.get(), picker.sheet());
             switches.push_back(elapsedMs(clock));
+            switchesCpu.push_back(threadCpuMs() - cpuStart);
             waitFor([&] { return picker.visiblePicturesShown(); });
         }
 
@@ -397,9 +432,11 @@ int main(int argc, char* argv[])
             while (direction > 0 ? bar->value() < bar->maximum() : bar->value() > 0) {
                 QElapsedTimer clock;
                 clock.start();
+                const double cpuStart = threadCpuMs();
                 bar->setValue(bar->value() + direction * kScrollStep);
-                picker.window->repaint();
+                paintFrame(picker.window.get(), picker.sheet()->grid());
                 scrolls.push_back(elapsedMs(clock));
+                scrollsCpu.push_back(threadCpuMs() - cpuStart);
                 QCoreApplication::processEvents();
             }
             waitFor([&] { return picker.visiblePicturesShown(); });
@@ -435,13 +472,16 @@ int main(int argc, char* argv[])
         chromium = measureChromium(forum);
     }
 
-    std::printf("Emotion picker: %d categories of %d pictures at %dx%d, %d tiles in view\n",
+    std::printf("Emotion picker: %d categories of %d pictures at %dx%d, %d tiles in view, %s\n",
                 kCategories, kEmotionsPerCategory, kWindowSize.width(), kWindowSize.height(),
-                visibleCount);
+                visibleCount,
+                g_wholeWindow ? "each frame the whole window" : "each frame the part changed");
     std::printf("  %-46s %8.2f ms\n", "first open (pictures from the forum)", coldOpen);
     printFigure("emotion button to first frame, median", opens, 100, "ms");
     printFigure("category switch to its frame, median", switches, 16, "ms");
+    printFigure("  the same, UI thread's CPU time", switchesCpu, 16, "ms");
     printFigure("grid scroll step (40 px), 95th percentile", scrolls, 8, "ms", 0.95);
+    printFigure("  the same, UI thread's CPU time", scrollsCpu, 8, "ms", 0.95);
     std::printf("  %-46s %8d of %d PNG decodes  target 0: %s\n", "PNG decodes on the UI thread",
                 uiDecodes, decodes, decodes > 0 && uiDecodes == 0 ? "met" : "MISSED");
     std::printf("  %-46s %8.2f ms\n", "after a restart: button to first frame", restartOpen);

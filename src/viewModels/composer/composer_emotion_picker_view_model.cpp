@@ -245,3 +245,37 @@ void ComposerEmotionPickerViewModel::loadPicture(const QString& url, QObject* re
         },
         cache.cachedOptions(m_catalog->cacheKeyFor(address)));
 }
+
+QImage ComposerEmotionPickerViewModel::cachedPicture(const QString& url) const
+{
+    const QString address = text::trimmed(url);
+    if (!m_catalog || address.isEmpty()) {
+        return {};
+    }
+    ComposerEmotionCacheManager& cache = m_catalog->cacheManager();
+    std::shared_ptr<const DecodedImage> found;
+    if (isRemoteEmotionUrl(address)) {
+        found = cache.cachedLoader().cachedImage(
+            QUrl(address), cache.cachedOptions(m_catalog->cacheKeyFor(address)));
+    } else if (const std::optional<QUrl> local = localEmotionSource(address)) {
+        found = cache.plainLoader().cachedImage(*local, cache.plainOptions(true));
+    }
+    return found ? found->image : QImage();
+}
+
+void ComposerEmotionPickerViewModel::withdrawPicture(const QString& url, QObject* receiver) const
+{
+    const QString address = text::trimmed(url);
+    if (!m_catalog || address.isEmpty()) {
+        return;
+    }
+    ComposerEmotionCacheManager& cache = m_catalog->cacheManager();
+    if (isRemoteEmotionUrl(address)) {
+        const QUrl remote(address);
+        cache.cachedLoader().withdraw(remote, receiver,
+                                      cache.cachedOptions(m_catalog->cacheKeyFor(address)));
+        cache.plainLoader().withdraw(remote, receiver, cache.plainOptions(false));
+    } else if (const std::optional<QUrl> local = localEmotionSource(address)) {
+        cache.plainLoader().withdraw(*local, receiver, cache.plainOptions(true));
+    }
+}

@@ -60,6 +60,11 @@ public:
     // the picture or a null image when it cannot be shown.
     void loadPicture(const QString& url, QObject* receiver,
                      std::function<void(const QImage&)> done) const;
+    // The picture of that address when the memory cache holds it already (a null image
+    // otherwise), so that a view can show it in its first frame.
+    QImage cachedPicture(const QString& url) const;
+    // The receiver no longer waits for the picture it asked for (its view shows another one).
+    void withdrawPicture(const QString& url, QObject* receiver) const;
 
 Q_SIGNALS:
     void emotionChosen(const ComposerEmotion& emotion);

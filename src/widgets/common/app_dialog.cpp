@@ -63,6 +63,16 @@ void AppDialog::setCardColor(const QColor& color)
     update();
 }
 
+QColor AppDialog::cardColorUnder(const QWidget* widget)
+{
+    for (const QWidget* at = widget; at; at = at->parentWidget()) {
+        if (const auto* dialog = qobject_cast<const AppDialog*>(at)) {
+            return dialog->cardLook().color;
+        }
+    }
+    return PelorandThemeContext::colorScheme(widget).surface;
+}
+
 QWidget* AppDialog::host() const
 {
     return isWindow() ? nullptr : parentWidget();
@@ -175,8 +185,10 @@ bool AppDialog::eventFilter(QObject* watched, QEvent* event)
         }
         placeCard();
     } else if (watched == host() && event->type() == QEvent::Resize && isVisible()) {
-        // Over one widget, the stacking among its children is that widget's once shown.
-        followHost(m_cover == Cover::window);
+        // Over one widget, the stacking among its children is that widget's once shown. Over
+        // the window only the top overlay raises itself again (over what came into the window
+        // since): an overlay opened later over this one stays above it.
+        followHost(m_cover == Cover::window && isTopOverlay());
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -272,7 +284,6 @@ void AppDialog::mousePressEvent(QMouseEvent* event)
 
 void AppDialog::paintEvent(QPaintEvent*)
 {
-    const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
     const CardLook look = cardLook();
     QPainter painter(this);
     if (!host()) {
@@ -280,7 +291,6 @@ void AppDialog::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), look.color);
         return;
     }
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRect box = m_card->geometry();
     // Nothing under an opaque card shows: the barrier and the shadow leave out where it certainly
     // covers (most of the window under a large card), the edges and rounded corners aside; that
@@ -294,31 +304,46 @@ void AppDialog::paintEvent(QPaintEvent*)
     const QRegion outside = QRegion(rect()) - inside;
     painter.setClipRegion(outside);
     painter.fillRect(rect(), barrierColor());
-    QRectF card = QRectF(box);
+    const QImage& edges = cardEdges(look, box.size());
+    painter.drawImage(box.topLeft() - QPoint(kShadowReach, kShadowReach), edges);
+    painter.setClipping(false);
+    for (const QRect& part : inside) {
+        painter.fillRect(part, look.color);
+    }
+}
+
+const QImage& AppDialog::cardEdges(const CardLook& look, QSize cardSize) const
+{
+    const QColor shadowColor = PelorandThemeContext::colorScheme(this).shadow;
+    const qreal ratio = devicePixelRatioF();
+    const CardEdgesKey key{cardSize,          look.color,  look.radius, look.border,
+                           look.squareBottom, shadowColor, ratio};
+    if (!m_cardEdges.isNull() && m_cardEdgesKey == key) {
+        return m_cardEdges;
+    }
+    // The card and its shadow with room for the shadow all round, drawn once per size and
+    // look: a repaint of the dialog then costs a copy instead of a few antialiased outlines.
+    const QSize logical = cardSize + QSize(2 * kShadowReach, 2 * kShadowReach);
+    QImage image((QSizeF(logical) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QRectF card(QPointF(kShadowReach, kShadowReach), QSizeF(cardSize));
     // Rounded corners below the card's bottom edge, cut off there.
-    const QRectF bottomCut(0, 0, width(), card.bottom());
+    const QRectF bottomCut(0, 0, logical.width(), card.bottom());
     if (look.squareBottom) {
-        painter.setClipRect(bottomCut, Qt::IntersectClip);
+        painter.setClipRect(bottomCut);
         card.setBottom(card.bottom() + look.radius + 8);
     }
     // A soft shadow: a few widening rounded outlines with little opacity.
     painter.setPen(Qt::NoPen);
     for (int i = 1; i <= kShadowRings; ++i) {
-        QColor shadow = scheme.shadow;
+        QColor shadow = shadowColor;
         shadow.setAlphaF(0.035f);
         painter.setBrush(shadow);
         painter.drawRoundedRect(card.adjusted(-i, -i + kShadowDrop, i, i + kShadowDrop),
                                 look.radius + i, look.radius + i);
-    }
-    painter.setClipping(false);
-    if (look.squareBottom) {
-        painter.setClipRect(bottomCut);
-    }
-    for (const QRect& part : inside) {
-        painter.fillRect(part, look.color);
-    }
-    if (!inside.isEmpty()) {
-        painter.setClipRegion(outside, Qt::IntersectClip);
     }
     painter.setBrush(look.color);
     if (look.border.isValid()) {
@@ -327,4 +352,8 @@ void AppDialog::paintEvent(QPaintEvent*)
     } else {
         painter.drawRoundedRect(card, look.radius, look.radius);
     }
+    painter.end();
+    m_cardEdges = std::move(image);
+    m_cardEdgesKey = key;
+    return m_cardEdges;
 }

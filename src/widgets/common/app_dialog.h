@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QPointer>
 
 class QVBoxLayout;
@@ -29,6 +30,9 @@ public:
     QVBoxLayout* cardLayout() const { return m_cardLayout; }
     // The colour of the card; the theme's surface-container-high when not set.
     void setCardColor(const QColor& color);
+    // The colour of the card of the dialog that holds the widget (the theme's surface when no
+    // dialog does): for content that paints an opaque background of its own.
+    static QColor cardColorUnder(const QWidget* widget);
 
 protected:
     // How the card is drawn under its content.
@@ -63,6 +67,19 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    struct CardEdgesKey {
+        QSize size;
+        QColor color;
+        double radius = 0;
+        QColor border;
+        bool squareBottom = false;
+        QColor shadow;
+        qreal ratio = 1;
+        bool operator==(const CardEdgesKey& other) const = default;
+    };
+
+    // The card of this size and look over its shadow, with kShadowReach of room all round.
+    const QImage& cardEdges(const CardLook& look, QSize cardSize) const;
     QWidget* host() const;
     // Takes the covered area's size, and raises the dialog over its siblings when asked.
     void followHost(bool raise);
@@ -74,4 +91,6 @@ private:
     QVBoxLayout* m_cardLayout = nullptr;
     QColor m_cardColor;
     QPointer<QWidget> m_focusBefore;
+    mutable QImage m_cardEdges;
+    mutable CardEdgesKey m_cardEdgesKey;
 };

@@ -12,7 +12,6 @@
 #include "widgets/common/theme_hook.h"
 #include "widgets/composer/emotion_category_strip.h"
 #include "widgets/composer/emotion_grid.h"
-#include "widgets/composer/emotion_grid_tile.h"
 #include "widgets/composer/favorite_management_bar.h"
 
 #include <QHBoxLayout>
@@ -52,6 +51,7 @@ ComposerEmotionPickerSheet::ComposerEmotionPickerSheet(ComposerEmotionCatalogCon
                           QStringLiteral("在图片预览中点击收藏后，这里会显示你加入收藏的图片。")))
     , m_spinner(new StatePanel(m_body))
     , m_gridPage(new QWidget(m_body))
+    , m_grid(new EmotionGrid(m_model, m_gridPage))
     , m_strip(new EmotionCategoryStrip(m_model, this))
 {
     setObjectName(QStringLiteral("composer-emotion-picker-sheet"));
@@ -91,6 +91,12 @@ ComposerEmotionPickerSheet::ComposerEmotionPickerSheet(ComposerEmotionCatalogCon
     m_spinner->setBusy(true);
     auto* gridLayout = new QVBoxLayout(m_gridPage);
     gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->addWidget(m_grid);
+    connect(m_grid, &EmotionGrid::tileTapped, this, [this](int tile) {
+        if (tile >= 0 && tile < m_grid->emotions().size()) {
+            m_model->tapEmotion(m_grid->emotions().at(tile));
+        }
+    });
     m_body->addWidget(m_spinner);
     m_body->addWidget(m_emptyCatalog);
     m_body->addWidget(m_emptyFavorites);
@@ -136,6 +142,11 @@ ComposerEmotionPickerSheet::ComposerEmotionPickerSheet(ComposerEmotionCatalogCon
     render();
 }
 
+EmotionGrid* ComposerEmotionPickerSheet::grid() const
+{
+    return m_grid->categoryIndex() >= 0 ? m_grid : nullptr;
+}
+
 void ComposerEmotionPickerSheet::render()
 {
     if (!m_catalog) {
@@ -172,29 +183,12 @@ void ComposerEmotionPickerSheet::render()
 void ComposerEmotionPickerSheet::renderGrid()
 {
     const ComposerEmotionPickerViewModel& model = *m_model;
-    const int index = *model.shownIndex();
-    const ComposerEmotionCategory& category = *model.shownCategory();
-    QStringList signature{QString::number(index), QString::number(m_catalog->cacheGeneration())};
-    for (const ComposerEmotion& emotion : category.emotions) {
-        signature.append(emotion.id.value_or(QString()) + QLatin1Char('\n') + emotion.url +
-                         QLatin1Char('\n') + emotion.title);
-    }
-    if (signature != m_gridSignature || !m_grid) {
-        m_gridSignature = signature;
-        delete m_grid;
-        m_grid = new EmotionGrid(index, category.emotions, m_model, m_gridPage);
-        m_gridPage->layout()->addWidget(m_grid);
-        const QList<ComposerEmotion> emotions = category.emotions;
-        connect(m_grid, &EmotionGrid::tileTapped, this, [this, emotions](int tile) {
-            if (tile >= 0 && tile < emotions.size()) {
-                m_model->tapEmotion(emotions.at(tile));
-            }
-        });
-    }
-    const bool selecting = model.isSelectionMode();
-    for (int i = 0; i < m_grid->tiles().size(); ++i) {
-        m_grid->tiles().at(i)->setSelection(selecting, model.isSelected(category.emotions.at(i)));
-    }
+    m_grid->setCategory(*model.shownIndex(), model.shownCategory()->emotions,
+                        m_catalog->cacheGeneration());
+    m_grid->setSelection(model.isSelectionMode(),
+                         [model = QPointer(m_model)](const ComposerEmotion& emotion) {
+                             return model && model->isSelected(emotion);
+                         });
 }
 
 QCoro::Task<> showComposerEmotionPickerSheet(ComposerEmotionCatalogController& catalog,

@@ -4,7 +4,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
-#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -33,7 +32,8 @@ public:
                                         QWidget* parent = nullptr);
 
     ComposerEmotionPickerViewModel& viewModel() const { return *m_model; }
-    EmotionGrid* grid() const { return m_grid; }
+    // The grid, once it has shown a category.
+    EmotionGrid* grid() const;
 
 Q_SIGNALS:
     void emotionSelected(const ComposerEmotion& emotion);
@@ -52,8 +52,7 @@ private:
     StatePanel* m_emptyFavorites;
     StatePanel* m_spinner;
     QWidget* m_gridPage;
-    EmotionGrid* m_grid = nullptr;
-    QStringList m_gridSignature;
+    EmotionGrid* m_grid;
     EmotionCategoryStrip* m_strip;
 };
 

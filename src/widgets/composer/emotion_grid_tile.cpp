@@ -20,13 +20,19 @@ EmotionGridTile::EmotionGridTile(const ComposerEmotion& emotion,
     : HoverButton(parent)
     , m_picture(new EmotionImage(emotion.url, model, appIcons::emoticonOutline, this))
 {
-    setToolTip(emotion.title);
-    setAccessibleName(emotion.title);
+    setEmotion(emotion);
     setCursor(Qt::PointingHandCursor);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setMinimumSize(48, 48);
+}
+
+void EmotionGridTile::setEmotion(const ComposerEmotion& emotion)
+{
+    setToolTip(emotion.title);
+    setAccessibleName(emotion.title);
+    m_picture->setUrl(emotion.url);
 }
 
 void EmotionGridTile::setSelection(bool selectionMode, bool selected)

@@ -17,6 +17,8 @@ public:
     EmotionGridTile(const ComposerEmotion& emotion, const ComposerEmotionPickerViewModel* model,
                     QWidget* parent = nullptr);
 
+    // Shows another emotion (the grid reuses its tiles as it scrolls and between categories).
+    void setEmotion(const ComposerEmotion& emotion);
     void setSelection(bool selectionMode, bool selected);
     bool isSelectionMode() const { return m_selectionMode; }
     bool isSelectedTile() const { return m_selected; }

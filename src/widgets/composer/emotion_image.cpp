@@ -20,9 +20,35 @@ EmotionImage::EmotionImage(QString url, const ComposerEmotionPickerViewModel* mo
     , m_fallback(fallback)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (m_url.isEmpty() || !m_model) {
-        m_state = State::Fallback;
+    reset();
+}
+
+void EmotionImage::reset()
+{
+    m_image = QImage();
+    m_scaled = QImage();
+    ++m_loadNumber;
+    m_state = m_url.isEmpty() || !m_model ? State::Fallback : State::Idle;
+}
+
+void EmotionImage::setUrl(const QString& url)
+{
+    const QString address = text::trimmed(url);
+    if (address == m_url) {
+        return;
     }
+    reload();
+    m_url = address;
+    m_state = m_url.isEmpty() || !m_model ? State::Fallback : State::Idle;
+}
+
+void EmotionImage::reload()
+{
+    if (m_state == State::Loading && m_model) {
+        m_model->withdrawPicture(m_url, this);
+    }
+    reset();
+    update();
 }
 
 void EmotionImage::ensureLoading()
@@ -34,13 +60,23 @@ void EmotionImage::ensureLoading()
         showResult({});
         return;
     }
+    if (const QImage cached = m_model->cachedPicture(m_url); !cached.isNull()) {
+        m_image = cached;
+        m_state = State::Shown;
+        return;
+    }
     m_state = State::Loading;
-    m_model->loadPicture(m_url, this, [this](const QImage& image) { showResult(image); });
+    m_model->loadPicture(m_url, this, [this, number = m_loadNumber](const QImage& image) {
+        if (number == m_loadNumber) {
+            showResult(image);
+        }
+    });
 }
 
 void EmotionImage::showResult(const QImage& image)
 {
     m_image = image;
+    m_scaled = QImage();
     m_state = image.isNull() ? State::Fallback : State::Shown;
     update();
 }
@@ -50,11 +86,25 @@ void EmotionImage::paintEvent(QPaintEvent*)
     ensureLoading();
     QPainter painter(this);
     if (m_state == State::Shown) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QSize fitted = m_image.size().scaled(size(), Qt::KeepAspectRatio);
         const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
                            fitted);
-        painter.drawImage(target, m_image);
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(fitted) * ratio).toSize();
+        if (m_scaled.size() != pixels || m_scaled.devicePixelRatio() != ratio) {
+            m_scaled = pixels == m_image.size() ? m_image
+                                                : m_image.scaled(pixels, Qt::IgnoreAspectRatio,
+                                                                 Qt::SmoothTransformation);
+            // The formats the painter draws without converting at every paint.
+            const QImage::Format drawn = m_scaled.hasAlphaChannel()
+                                             ? QImage::Format_ARGB32_Premultiplied
+                                             : QImage::Format_RGB32;
+            if (m_scaled.format() != drawn) {
+                m_scaled.convertTo(drawn);
+            }
+            m_scaled.setDevicePixelRatio(ratio);
+        }
+        painter.drawImage(target.topLeft(), m_scaled);
         return;
     }
     const ColorScheme& colors = PelorandThemeContext::colorScheme(this);

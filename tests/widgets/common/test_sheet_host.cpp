@@ -196,6 +196,32 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), m_field);
     }
 
+    // A window's resize keeps the overlays in the order they opened (a full-window page opened
+    // from a sheet stays over it).
+    void aResizeKeepsTheOverlaysInOrder()
+    {
+        auto lower = SheetHost::showActions(m_field, QStringLiteral("更多操作"), videoActions(),
+                                            QStringLiteral("lower"));
+        SheetHost* lowerSheet = shownSheet(QStringLiteral("lower"));
+        QVERIFY(lowerSheet);
+        auto* page = new AppDialog(lowerSheet->card());
+        page->open();
+        QVERIFY(page->isVisible());
+        const auto above = [this](QWidget* upper, QWidget* under) {
+            return m_window->children().indexOf(upper) > m_window->children().indexOf(under);
+        };
+        QVERIFY(above(page, lowerSheet));
+        m_window->resize(480, 800);
+        QTRY_COMPARE(page->width(), 480);
+        QVERIFY(above(page, lowerSheet));
+        m_window->resize(1280, 800);
+        QTRY_COMPARE(page->width(), 1280);
+        QVERIFY(above(page, lowerSheet));
+        page->reject();
+        lowerSheet->reject();
+        QCOMPARE(runTask(std::move(lower)), std::optional<QString>());
+    }
+
     void cardWidthFollowsTheWindow_data()
     {
         QTest::addColumn<int>("windowWidth");

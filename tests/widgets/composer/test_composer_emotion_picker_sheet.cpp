@@ -65,6 +65,44 @@ private:
         runTask(m_catalog->ensureInitialized());
     }
 
+    // Two categories of 60 pictures (files that do not exist: no network, the fallback shows),
+    // titled "<category>-<index>".
+    void makeTwoLargeCategories()
+    {
+        QStringList categories;
+        for (int c = 0; c < 2; ++c) {
+            QStringList emotions;
+            for (int i = 0; i < 60; ++i) {
+                emotions.append(
+                    QStringLiteral(R"({"id":"%1-%2","title":"%1-%2","url":"%3"})")
+                        .arg(c)
+                        .arg(i)
+                        .arg(m_dir->filePath(QStringLiteral("none-%1-%2.png").arg(c).arg(i))));
+            }
+            categories.append(QStringLiteral(R"({"category":"c%1","emotions":[%2]})")
+                                  .arg(c)
+                                  .arg(emotions.join(QLatin1Char(','))));
+        }
+        makeCatalog(QStringLiteral(R"({"categories":[%1]})")
+                        .arg(categories.join(QLatin1Char(',')))
+                        .toUtf8());
+        runTask(m_catalog->ensureInitialized());
+    }
+
+    // Opens the picker from the composer's toolbar in the window; its sheet, once shown.
+    static ComposerEmotionPickerSheet* openPicker(QWidget& window, QuillComposerToolbar* toolbar)
+    {
+        toolbar->findChild<QAbstractButton*>(QStringLiteral("composer-toolbar-emotion-button"))
+            ->click();
+        ComposerEmotionPickerSheet* sheet = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            sheet = window.findChild<ComposerEmotionPickerSheet*>(
+                QStringLiteral("composer-emotion-picker-sheet"));
+            return sheet && sheet->grid() && sheet->grid()->isVisible();
+        });
+        return shown ? sheet : nullptr;
+    }
+
 private Q_SLOTS:
     void initTestCase() { SheetHost::setAnimationsEnabled(false); }
 
@@ -109,6 +147,121 @@ private Q_SLOTS:
         QVERIFY(sheet->isVisible());
         QTRY_COMPARE(static_cast<EmotionGridTile*>(tile)->picture()->state(),
                      EmotionImage::State::Shown);
+    }
+
+    // Tiles are built for the rows in view and reused as the grid scrolls and between
+    // categories; each always shows, names and inserts the emotion at its place.
+    void theGridReusesItsTilesAsItScrollsAndSwitches()
+    {
+        makeTwoLargeCategories();
+        ComposerDocumentController document;
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* toolbar = new QuillComposerToolbar(&document, {[] {}, [] {}, {}, [] {}, {}, {}},
+                                                 nullptr, m_catalog.get(), &window);
+        column->addWidget(toolbar);
+        column->addStretch(1);
+        window.resize(900, 700);
+        window.show();
+        ComposerEmotionPickerSheet* sheet = openPicker(window, toolbar);
+        QVERIFY(sheet);
+        QList<ComposerEmotion> chosen;
+        connect(sheet, &ComposerEmotionPickerSheet::emotionSelected, sheet,
+                [&chosen](const ComposerEmotion& emotion) { chosen.append(emotion); });
+        EmotionGrid* grid = sheet->grid();
+        QCOMPARE(grid->objectName(), QStringLiteral("composer-emotion-grid-1"));
+        const auto checkTiles = [grid](int category) {
+            const QList<EmotionGridTile*> tiles = grid->tiles();
+            QVERIFY(!tiles.isEmpty());
+            QVERIFY(tiles.size() < 60);
+            for (EmotionGridTile* tile : tiles) {
+                const QStringList parts = tile->objectName().split(QLatin1Char('-'));
+                QCOMPARE(parts.size(), 5);
+                QCOMPARE(parts.at(3), QString::number(category));
+                const int index = parts.at(4).toInt();
+                QCOMPARE(grid->tileAt(index), tile);
+                QCOMPARE(tile->toolTip(), QStringLiteral("%1-%2").arg(category - 1).arg(index));
+                QCOMPARE(tile->geometry().top(),
+                         index / grid->columnCount() * (tile->height() + EmotionGrid::kGap));
+            }
+        };
+        checkTiles(1);
+        QVERIFY(grid->tileAt(0) && !grid->tileAt(59));
+        const QList<EmotionGridTile*> built = grid->findChildren<EmotionGridTile*>();
+
+        QScrollBar* bar = grid->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        checkTiles(1);
+        QVERIFY(!grid->tileAt(0) && grid->tileAt(59));
+        grid->tileAt(59)->click();
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.at(0).title, QStringLiteral("0-59"));
+
+        sheet->findChild<QAbstractButton*>(QStringLiteral("composer-emotion-category-2"))->click();
+        QCOMPARE(grid->objectName(), QStringLiteral("composer-emotion-grid-2"));
+        QCOMPARE(bar->value(), 0);
+        checkTiles(2);
+        // No tile was made for the other category, and its pictures load.
+        QCOMPARE(grid->findChildren<EmotionGridTile*>(), built);
+        QTRY_COMPARE(grid->tileAt(0)->picture()->state(), EmotionImage::State::Fallback);
+        sheet->findChild<QAbstractButton*>(QStringLiteral("composer-emotion-category-1"))->click();
+        QTRY_COMPARE(grid->tileAt(0)->picture()->state(), EmotionImage::State::Fallback);
+        sheet->findChild<QAbstractButton*>(QStringLiteral("composer-emotion-category-2"))->click();
+        QTRY_COMPARE(grid->tileAt(0)->picture()->state(), EmotionImage::State::Fallback);
+        grid->tileAt(1)->click();
+        QCOMPARE(chosen.size(), 2);
+        QCOMPARE(chosen.at(1).title, QStringLiteral("1-1"));
+    }
+
+    // The grid paints the card's colour itself: a scroll step repaints neither the card nor
+    // the window behind the grid.
+    void aScrollStepLeavesTheCardBehindTheGridUnpainted()
+    {
+        makeTwoLargeCategories();
+        ComposerDocumentController document;
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* toolbar = new QuillComposerToolbar(&document, {[] {}, [] {}, {}, [] {}, {}, {}},
+                                                 nullptr, m_catalog.get(), &window);
+        column->addWidget(toolbar);
+        column->addStretch(1);
+        window.resize(900, 700);
+        window.show();
+        ComposerEmotionPickerSheet* sheet = openPicker(window, toolbar);
+        QVERIFY(sheet);
+        EmotionGrid* grid = sheet->grid();
+        auto* host = window.findChild<SheetHost*>(QStringLiteral("composer-emotion-picker-host"));
+        QVERIFY(host);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+
+        struct PaintWatch final : QObject {
+            QWidget* host = nullptr;
+            QWidget* body = nullptr;
+            QRegion hostPainted;
+            int bodyPaints = 0;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint) {
+                    if (watched == host) {
+                        hostPainted += static_cast<QPaintEvent*>(event)->region();
+                    } else if (watched == body) {
+                        ++bodyPaints;
+                    }
+                }
+                return false;
+            }
+        } watch;
+        watch.host = host;
+        watch.body = grid->widget();
+        host->installEventFilter(&watch);
+        grid->widget()->installEventFilter(&watch);
+        grid->verticalScrollBar()->setValue(40);
+        QTRY_VERIFY(watch.bodyPaints > 0);
+        const QRect underGrid(grid->viewport()->mapTo(host, QPoint()), grid->viewport()->size());
+        QVERIFY2(!watch.hostPainted.intersects(underGrid),
+                 qPrintable(QStringLiteral("the card repainted under the grid")));
     }
 
     void managesFavouritesWithAHeldDeletion()
