@@ -283,6 +283,12 @@ QuillDelta ComposerDocumentController::delta() const
     return range(0, length(), nullptr);
 }
 
+QuillDelta ComposerDocumentController::deltaBetween(qsizetype start, qsizetype end) const
+{
+    start = std::clamp<qsizetype>(start, 0, length());
+    return range(start, std::clamp<qsizetype>(end, start, length()), nullptr);
+}
+
 // Formats never change under their index, so what a format stands for is read once.
 const Json& ComposerDocumentController::cachedInlineAttributes(int index,
                                                                const QTextFormat& format) const
