@@ -14,7 +14,8 @@
 // - undo of a paste of 50 block embeds, cards placed again;
 // - memory each adds.
 //
-// Run a Release build: pelorand_composer_editor_bench [runs, default 10]
+// Run a Release build: pelorand_composer_editor_bench [runs, default 10] [--pelorand-only]
+// (--pelorand-only leaves Chromium out, for profiling the editor)
 #include "bench_measure.h"
 #include "composer_document_generator.h"
 #include "composer_keystrokes.h"
@@ -71,6 +72,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     benchMeasure::styleApplication(app);
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 10;
+    const bool withChromium = !app.arguments().contains(QStringLiteral("--pelorand-only"));
     const QuillDelta document = generateBenchmarkComposerDocument();
     const qint64 startKib = benchMeasure::treePssKib();
 
@@ -173,22 +175,28 @@ int main(int argc, char* argv[])
     }
 
     // --- Chromium -----------------------------------------------------------------------------
-    const QString html = composerKeystrokes::contentEditablePage(document, kWidth);
-    const qint64 beforeChromiumKib = benchMeasure::treePssKib();
-    auto* profile = new QWebEngineProfile(&app);
-    auto* webPage = new QWebEnginePage(profile, &app);
-    const QUrl base(QStringLiteral("http://www.vizu.test/"));
+    qint64 chromiumKib = 0;
     std::vector<double> chromiumLoads;
-    for (int i = 0; i <= runs; ++i) {
-        const double ms = benchMeasure::chromiumLoadMs(*webPage, html, base);
-        if (i > 0) {
-            chromiumLoads.push_back(ms);
+    std::vector<double> chromiumKeys;
+    QWebEngineProfile* profile = nullptr;
+    QWebEnginePage* webPage = nullptr;
+    if (withChromium) {
+        const QString html = composerKeystrokes::contentEditablePage(document, kWidth);
+        const qint64 beforeChromiumKib = benchMeasure::treePssKib();
+        profile = new QWebEngineProfile(&app);
+        webPage = new QWebEnginePage(profile, &app);
+        const QUrl base(QStringLiteral("http://www.vizu.test/"));
+        for (int i = 0; i <= runs; ++i) {
+            const double ms = benchMeasure::chromiumLoadMs(*webPage, html, base);
+            if (i > 0) {
+                chromiumLoads.push_back(ms);
+            }
         }
+        benchMeasure::settle();
+        chromiumKib = benchMeasure::treePssKib() - beforeChromiumKib;
+        chromiumKeys = composerKeystrokes::chromiumTypeAtEveryPlace(*webPage);
     }
-    benchMeasure::settle();
-    const qint64 chromiumKib = benchMeasure::treePssKib() - beforeChromiumKib;
-    const std::vector<double> chromiumKeys = composerKeystrokes::chromiumTypeAtEveryPlace(*webPage);
-    const double chromiumLoad = benchMeasure::median(chromiumLoads);
+    const double chromiumLoad = chromiumLoads.empty() ? 0 : benchMeasure::median(chromiumLoads);
 
     std::printf("  load: Pelorand median %.2f ms (target < 80 ms), Chromium median %.2f ms, "
                 "Chromium / Pelorand %.1fx\n",

@@ -136,12 +136,7 @@ void RichTextComposerController::syncContent() const
     m_documentAhead = false;
     QuillDelta delta = serializeControllerDelta();
     QList<ComposerAttachment> attachments = synchronizeAttachments(delta);
-    // The operation lists are compared as JSON values, which spares writing the whole document
-    // out twice.
-    if (delta == m_content.deltaJson &&
-        (attachments == m_content.attachments ||
-         composer_attachment_derivation::attachmentSignature(attachments) ==
-             composer_attachment_derivation::attachmentSignature(m_content.attachments))) {
+    if (delta == m_content.deltaJson && sameAttachments(attachments, m_content.attachments)) {
         return;
     }
     m_content.deltaJson = std::move(delta);
@@ -215,14 +210,20 @@ RichTextComposerController::synchronizeAttachments(const QuillDelta& delta) cons
         delta, m_content.attachments, m_videosWithoutEmbed, &m_embedRecords);
 }
 
-QString RichTextComposerController::contentSignature(const RichTextComposerContent& content)
+bool RichTextComposerController::sameAttachments(const QList<ComposerAttachment>& a,
+                                                 const QList<ComposerAttachment>& b)
 {
-    Json signature = Json::object();
-    signature["deltaJson"] = content.deltaJson.toJson();
-    signature["attachments"] =
-        composer_attachment_derivation::attachmentSignatureJson(content.attachments);
-    signature["bodyHtml"] = content.bodyHtml ? Json(json::toStd(*content.bodyHtml)) : Json();
-    return json::dumpToString(signature);
+    return a == b || composer_attachment_derivation::attachmentSignature(a) ==
+                         composer_attachment_derivation::attachmentSignature(b);
+}
+
+bool RichTextComposerController::sameContent(const RichTextComposerContent& a,
+                                             const RichTextComposerContent& b)
+{
+    // The operation lists are compared as JSON values, which spares writing a long document
+    // out.
+    return a.deltaJson == b.deltaJson && a.bodyHtml == b.bodyHtml &&
+           sameAttachments(a.attachments, b.attachments);
 }
 
 void RichTextComposerController::setAttachments(QList<ComposerAttachment> attachments)
@@ -273,7 +274,7 @@ void RichTextComposerController::setStatusMessage(const std::optional<QString>& 
 void RichTextComposerController::replaceContent(const RichTextComposerContent& content,
                                                 bool reloadDocument)
 {
-    if (isDisposed() || contentSignature(content) == contentSignature(this->content())) {
+    if (isDisposed() || sameContent(content, this->content())) {
         return;
     }
     m_settleTimer->stop();

@@ -239,8 +239,10 @@ private:
     // document only when the caret is next to an embed.
     bool normalizeCollapsedSelectionAroundBlockEmbeds();
     QList<ComposerAttachment> synchronizeAttachments(const QuillDelta& delta) const;
-    // The content as one comparable text; also the key of the submit build.
-    static QString contentSignature(const RichTextComposerContent& content);
+    // Whether two attachment lists, or two contents, say the same.
+    static bool sameAttachments(const QList<ComposerAttachment>& a,
+                                const QList<ComposerAttachment>& b);
+    static bool sameContent(const RichTextComposerContent& a, const RichTextComposerContent& b);
     // The content with a new attachment list and no body HTML; drops the submit build.
     void setAttachments(QList<ComposerAttachment> attachments);
 
