@@ -5,17 +5,22 @@
 //   Chromium: the page loaded and laid out;
 // - 500 keystrokes, 100 at each of five places (start, a paragraph, a list, right after a block
 //   embed, the end), each timed from the key event through the document change, the listeners
-//   and the relayout with the cards placed; once with the editor's own listeners, once more
-//   with a listener that writes the delta's JSON (as the composer's controller compares its
-//   documents); Chromium: insertText and a forced layout per key, timed inside the page;
+//   (the composer controller's among them) and the relayout with the cards placed; Chromium:
+//   insertText and a forced layout per key, timed inside the page;
+// - what the composer controller does once a run of keys settles (reads the document in and
+//   tells its listeners);
+// - the same keystrokes on the document repeated twice and four times: the cost of a key must
+//   not grow with the document;
 // - undo of a paste of 50 block embeds, cards placed again;
 // - memory each adds.
 //
-// Run a Release build: pelorand_composer_editor_bench [runs, default 10]
+// Run a Release build: pelorand_composer_editor_bench [runs, default 10] [--pelorand-only]
+// (--pelorand-only leaves Chromium out, for profiling the editor)
 #include "bench_measure.h"
 #include "composer_document_generator.h"
 #include "composer_keystrokes.h"
 #include "viewModels/composer/composer_document_controller.h"
+#include "viewModels/composer/rich_text_composer_controller.h"
 #include "widgets/composer/composer_text_edit.h"
 #include "widgets/composer/embed_host.h"
 #include "widgets/composer/quill_composer_editor.h"
@@ -29,6 +34,7 @@
 #include <QWebEngineProfile>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -45,6 +51,16 @@ double mib(qint64 kib)
     return double(kib) / 1024.0;
 }
 
+// The document repeated times over.
+QuillDelta repeated(const QuillDelta& document, int times)
+{
+    std::vector<QuillOp> ops;
+    for (int i = 0; i < times; ++i) {
+        ops.insert(ops.end(), document.ops().begin(), document.ops().end());
+    }
+    return QuillDelta(std::move(ops));
+}
+
 } // namespace
 
 using composerKeystrokes::printKeys;
@@ -56,19 +72,29 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     benchMeasure::styleApplication(app);
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 10;
+    const bool withChromium = !app.arguments().contains(QStringLiteral("--pelorand-only"));
     const QuillDelta document = generateBenchmarkComposerDocument();
     const qint64 startKib = benchMeasure::treePssKib();
 
+    double load[3] = {};
+    if (getloadavg(load, 3) < 0) {
+        load[0] = load[1] = load[2] = -1;
+    }
+    std::printf("composer editor, %d warm runs; machine load %.2f %.2f %.2f\n", runs, load[0],
+                load[1], load[2]);
+
     // --- Pelorand -----------------------------------------------------------------------------
-    auto controller = std::make_unique<ComposerDocumentController>();
-    QString listenerText;
+    // The composer controller of a compose screen (no picker or uploads: nothing is picked or
+    // sent) and its document.
+    auto composer = std::make_unique<RichTextComposerController>(nullptr, nullptr, nullptr);
+    ComposerDocumentController* controller = &composer->controller();
     QScrollArea area;
     area.setWidgetResizable(true);
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     auto* editor =
-        new QuillComposerEditor(controller.get(), {}, QStringLiteral("开始输入主贴正文"), page);
+        new QuillComposerEditor(controller, {}, QStringLiteral("开始输入主贴正文"), page);
     editor->setFixedWidth(kWidth);
     column->addWidget(editor);
     area.setWidget(page);
@@ -95,19 +121,35 @@ int main(int argc, char* argv[])
                 static_cast<long long>(edit.embedHost()->views().size()));
     const double pelorandLoad = benchMeasure::median(loads);
 
-    const auto typeAtEveryPlace = [&] {
-        controller->setDelta(document);
+    const auto typeAtEveryPlace = [&](const QuillDelta& typedInto) {
+        controller->setDelta(typedInto);
         settleEditor(edit);
         return composerKeystrokes::typeAtEveryPlace(*controller, edit);
     };
-    // The editor's own listeners, then with one more that writes the delta's JSON on every
-    // change, as the composer's controller compares its documents.
-    const std::vector<double> keys = typeAtEveryPlace();
-    const auto writer =
-        QObject::connect(controller.get(), &ChangeNotifier::changed, controller.get(),
-                         [&] { listenerText = controller->delta().toJsonString(); });
-    const std::vector<double> keysWithWriter = typeAtEveryPlace();
-    QObject::disconnect(writer);
+    const std::vector<double> keys = typeAtEveryPlace(document);
+
+    // Once the keys settle, the composer reads the document in and tells its listeners.
+    std::vector<double> settles;
+    for (int i = 0; i < runs; ++i) {
+        composerKeystrokes::timedKeystroke(edit);
+        QElapsedTimer timer;
+        timer.start();
+        composer->flushPendingChanges();
+        settles.push_back(elapsedMs(timer));
+    }
+
+    // The same keys on longer documents.
+    struct Scaled {
+        int times;
+        qsizetype characters;
+        std::vector<double> keys;
+    };
+    std::vector<Scaled> scaled;
+    for (const int times : {1, 2, 4}) {
+        const QuillDelta longer = repeated(document, times);
+        std::vector<double> typed = typeAtEveryPlace(longer);
+        scaled.push_back({times, controller->length(), std::move(typed)});
+    }
 
     // Undo of a paste of 50 block embeds.
     std::vector<double> undos;
@@ -133,28 +175,33 @@ int main(int argc, char* argv[])
     }
 
     // --- Chromium -----------------------------------------------------------------------------
-    const QString html = composerKeystrokes::contentEditablePage(document, kWidth);
-    const qint64 beforeChromiumKib = benchMeasure::treePssKib();
-    auto* profile = new QWebEngineProfile(&app);
-    auto* webPage = new QWebEnginePage(profile, &app);
-    const QUrl base(QStringLiteral("http://www.vizu.test/"));
+    qint64 chromiumKib = 0;
     std::vector<double> chromiumLoads;
-    for (int i = 0; i <= runs; ++i) {
-        const double ms = benchMeasure::chromiumLoadMs(*webPage, html, base);
-        if (i > 0) {
-            chromiumLoads.push_back(ms);
+    std::vector<double> chromiumKeys;
+    QWebEngineProfile* profile = nullptr;
+    QWebEnginePage* webPage = nullptr;
+    if (withChromium) {
+        const QString html = composerKeystrokes::contentEditablePage(document, kWidth);
+        const qint64 beforeChromiumKib = benchMeasure::treePssKib();
+        profile = new QWebEngineProfile(&app);
+        webPage = new QWebEnginePage(profile, &app);
+        const QUrl base(QStringLiteral("http://www.vizu.test/"));
+        for (int i = 0; i <= runs; ++i) {
+            const double ms = benchMeasure::chromiumLoadMs(*webPage, html, base);
+            if (i > 0) {
+                chromiumLoads.push_back(ms);
+            }
         }
+        benchMeasure::settle();
+        chromiumKib = benchMeasure::treePssKib() - beforeChromiumKib;
+        chromiumKeys = composerKeystrokes::chromiumTypeAtEveryPlace(*webPage);
     }
-    benchMeasure::settle();
-    const qint64 chromiumKib = benchMeasure::treePssKib() - beforeChromiumKib;
-    const std::vector<double> chromiumKeys = composerKeystrokes::chromiumTypeAtEveryPlace(*webPage);
-    const double chromiumLoad = benchMeasure::median(chromiumLoads);
+    const double chromiumLoad = chromiumLoads.empty() ? 0 : benchMeasure::median(chromiumLoads);
 
     std::printf("  load: Pelorand median %.2f ms (target < 80 ms), Chromium median %.2f ms, "
                 "Chromium / Pelorand %.1fx\n",
                 pelorandLoad, chromiumLoad, chromiumLoad / pelorandLoad);
     printKeys("Pelorand", keys);
-    printKeys("+ writer", keysWithWriter);
     if (!chromiumKeys.empty()) {
         printKeys("Chromium", chromiumKeys);
         std::printf("  keys: Chromium / Pelorand median %.1fx, 95th percentile %.1fx "
@@ -162,6 +209,14 @@ int main(int argc, char* argv[])
                     benchMeasure::median(chromiumKeys) / benchMeasure::median(keys),
                     benchMeasure::percentile(chromiumKeys, 0.95) /
                         benchMeasure::percentile(keys, 0.95));
+    }
+    std::printf("  the composer's listeners told once the keys settle: median %.2f ms\n",
+                benchMeasure::median(settles));
+    for (const Scaled& run : scaled) {
+        std::printf("  document x%d (%lld characters) per key: median %.3f ms, 95th percentile "
+                    "%.3f ms\n",
+                    run.times, static_cast<long long>(run.characters),
+                    benchMeasure::median(run.keys), benchMeasure::percentile(run.keys, 0.95));
     }
     std::printf("  undo of a paste of 50 embeds: median %.2f ms (target < 30 ms)\n",
                 benchMeasure::median(undos));

@@ -13,7 +13,8 @@
 // - the submit build of the document (no uploads: the cache dropped, then the post HTML built
 //   with the dice rolled and the media addresses written in).
 //
-// Run a Release build: pelorand_composer_page_bench [runs, default 10]
+// Run a Release build: pelorand_composer_page_bench [runs, default 10] [--pelorand-only]
+// (--pelorand-only leaves Chromium out, for profiling the page)
 #include "bench_measure.h"
 #include "composer_document_generator.h"
 #include "composer_keystrokes.h"
@@ -160,6 +161,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     benchMeasure::styleApplication(app);
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 10;
+    const bool withChromium = !app.arguments().contains(u"--pelorand-only"_s);
     const QuillDelta document = generateBenchmarkComposerDocument();
     double load[3] = {};
     if (getloadavg(load, 3) < 0) {
@@ -238,23 +240,28 @@ int main(int argc, char* argv[])
     // --- Chromium -----------------------------------------------------------------------------
     // The web engine reads its switches once, when it starts: what the page asks for goes to
     // the fake forum too, as the program's own requests do.
-    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + ' ' +
-                             WebLoginProfile::proxySwitches(endpoints).toLatin1();
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
-    const QString html = composerKeystrokes::contentEditablePage(document, editWidth);
-    auto* profile = new QWebEngineProfile(&app);
-    auto* webPage = new QWebEnginePage(profile, &app);
-    const QUrl base(u"http://www.vizu.test/"_s);
     std::vector<double> chromiumLoads;
-    for (int i = 0; i <= runs; ++i) {
-        const double ms = benchMeasure::chromiumLoadMs(*webPage, html, base);
-        if (i > 0) {
-            chromiumLoads.push_back(ms);
+    std::vector<double> chromiumKeys;
+    QWebEngineProfile* profile = nullptr;
+    QWebEnginePage* webPage = nullptr;
+    if (withChromium) {
+        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + ' ' +
+                                 WebLoginProfile::proxySwitches(endpoints).toLatin1();
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+        const QString html = composerKeystrokes::contentEditablePage(document, editWidth);
+        profile = new QWebEngineProfile(&app);
+        webPage = new QWebEnginePage(profile, &app);
+        const QUrl base(u"http://www.vizu.test/"_s);
+        for (int i = 0; i <= runs; ++i) {
+            const double ms = benchMeasure::chromiumLoadMs(*webPage, html, base);
+            if (i > 0) {
+                chromiumLoads.push_back(ms);
+            }
         }
+        benchMeasure::settle();
+        chromiumKeys = composerKeystrokes::chromiumTypeAtEveryPlace(*webPage);
     }
-    const double chromiumOpen = benchMeasure::median(chromiumLoads);
-    benchMeasure::settle();
-    const std::vector<double> chromiumKeys = composerKeystrokes::chromiumTypeAtEveryPlace(*webPage);
+    const double chromiumOpen = chromiumLoads.empty() ? 0 : benchMeasure::median(chromiumLoads);
 
     // --- Side by side -------------------------------------------------------------------------
     std::printf("  opening: Pelorand median %.2f ms, Chromium median %.2f ms, Chromium / Pelorand "

@@ -9,6 +9,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTextOption>
 
 #include <atomic>
 #include <set>
@@ -177,6 +178,11 @@ ComposerDocumentController::ComposerDocumentController(QObject* parent)
     , m_tracker(m_document.get())
 {
     m_document->setDocumentMargin(0);
+    // Lines run left to right, as in the forum's web editor. Left to find out by itself, the
+    // layout reads the text of every line below an edit for its direction, on every key.
+    QTextOption option = m_document->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    m_document->setDefaultTextOption(option);
     connect(m_document.get(), &QTextDocument::contentsChanged, this, [this] {
         if (m_ownEditDepth > 0) {
             return;
@@ -281,6 +287,12 @@ QString ComposerDocumentController::plainText() const
 QuillDelta ComposerDocumentController::delta() const
 {
     return range(0, length(), nullptr);
+}
+
+QuillDelta ComposerDocumentController::deltaBetween(qsizetype start, qsizetype end) const
+{
+    start = std::clamp<qsizetype>(start, 0, length());
+    return range(start, std::clamp<qsizetype>(end, start, length()), nullptr);
 }
 
 // Formats never change under their index, so what a format stands for is read once.

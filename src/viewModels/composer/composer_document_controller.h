@@ -71,6 +71,9 @@ public:
     void setDelta(const Json& operations, std::optional<ComposerSelection> selection = {});
     // The canonical delta of the document.
     QuillDelta delta() const;
+    // The canonical delta of the positions from start up to end; a line break in the range
+    // carries its line's attributes.
+    QuillDelta deltaBetween(qsizetype start, qsizetype end) const;
     // U+FFFC for every embed.
     QString plainText() const;
     qsizetype length() const;

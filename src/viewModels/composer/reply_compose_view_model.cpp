@@ -124,6 +124,8 @@ QCoro::Task<bool> ReplyComposeViewModel::submit()
     if (m_submitting || isDisposed()) {
         co_return false;
     }
+    // Edits that have not settled yet (a poll brought back by an undo) reach the poll draft.
+    m_composer->flushPendingChanges();
     if (!hasPublishableContent()) {
         m_composer->setStatusMessage(emptyDraftMessage);
         co_return false;

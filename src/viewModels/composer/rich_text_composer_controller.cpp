@@ -12,11 +12,14 @@
 #include "viewModels/composer/composer_scoped_flag.h"
 
 #include <QDebug>
+#include <QTextDocument>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
 #include <exception>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -40,6 +43,11 @@ RichTextComposerController::RichTextComposerController(
     , m_controller(std::make_unique<ComposerDocumentController>())
 {
     documentFromDeltaJson(m_content.deltaJson);
+    m_settleTimer = new QTimer(this);
+    m_settleTimer->setSingleShot(true);
+    m_settleTimer->setInterval(kSettleInterval);
+    connect(m_settleTimer, &QTimer::timeout, this,
+            &RichTextComposerController::flushPendingChanges);
     connect(m_controller.get(), &ComposerDocumentController::changed, this,
             &RichTextComposerController::handleRichTextChanged);
 }
@@ -51,6 +59,9 @@ void RichTextComposerController::dispose()
     if (isDisposed()) {
         return;
     }
+    // The last keys are read in: whatever is read from the content after this holds them.
+    syncContent();
+    m_settleTimer->stop();
     disconnect(m_controller.get(), nullptr, this, nullptr);
     m_controller->dispose();
     ChangeNotifier::dispose();
@@ -90,30 +101,64 @@ void RichTextComposerController::handleRichTextChanged()
     if (m_suppressChangeHandling) {
         return;
     }
-    QuillDelta delta = serializeControllerDelta();
-    if (normalizeCollapsedSelectionAroundBlockEmbeds(delta)) {
+    if (normalizeCollapsedSelectionAroundBlockEmbeds()) {
         // The caret move ran this listener again, which took the change.
         return;
     }
-    QList<ComposerAttachment> attachments = synchronizeAttachments(delta);
-    // The operation lists are compared as JSON values, which spares writing the whole document
-    // out twice on every keystroke.
-    if (delta == m_content.deltaJson &&
-        (attachments == m_content.attachments ||
-         composer_attachment_derivation::attachmentSignature(attachments) ==
-             composer_attachment_derivation::attachmentSignature(m_content.attachments))) {
+    m_documentAhead = true;
+    m_settleTimer->start();
+}
+
+void RichTextComposerController::announceRichTextChange()
+{
+    if (isDisposed()) {
         return;
     }
-    // Moved in rather than copied: a long document is written out on every keystroke.
+    normalizeCollapsedSelectionAroundBlockEmbeds();
+    m_documentAhead = true;
+    flushPendingChanges();
+}
+
+void RichTextComposerController::flushPendingChanges()
+{
+    m_settleTimer->stop();
+    syncContent();
+    if (std::exchange(m_contentUnannounced, false)) {
+        notifyListeners();
+    }
+}
+
+void RichTextComposerController::syncContent() const
+{
+    if (!m_documentAhead) {
+        return;
+    }
+    m_documentAhead = false;
+    QuillDelta delta = serializeControllerDelta();
+    QList<ComposerAttachment> attachments = synchronizeAttachments(delta);
+    if (delta == m_content.deltaJson && sameAttachments(attachments, m_content.attachments)) {
+        return;
+    }
     m_content.deltaJson = std::move(delta);
     m_content.attachments = std::move(attachments);
     m_content.bodyHtml.reset();
     m_submitBuildSnapshot.reset();
-    notifyListeners();
+    m_contentUnannounced = true;
 }
 
-bool RichTextComposerController::normalizeCollapsedSelectionAroundBlockEmbeds(
-    const QuillDelta& delta)
+const RichTextComposerContent& RichTextComposerController::content() const
+{
+    syncContent();
+    return m_content;
+}
+
+RichTextComposerContent& RichTextComposerController::editableContent()
+{
+    syncContent();
+    return m_content;
+}
+
+bool RichTextComposerController::normalizeCollapsedSelectionAroundBlockEmbeds()
 {
     if (m_isNormalizingSelection) {
         return false;
@@ -122,12 +167,34 @@ bool RichTextComposerController::normalizeCollapsedSelectionAroundBlockEmbeds(
     if (!selection.isCollapsed() || selection.start() < 0 || selection.end() < 0) {
         return false;
     }
+    // The rule moves a caret only within two characters of a block embed: the characters
+    // around the caret are all it reads.
+    const qsizetype caret = selection.extent;
+    const qsizetype length = m_controller->length();
+    const QTextDocument* document = m_controller->document();
+    bool nearEmbed = false;
+    for (qsizetype at = std::max<qsizetype>(0, caret - 2);
+         at <= caret + 1 && at < length - 1 && !nearEmbed; ++at) {
+        nearEmbed = document->characterAt(int(at)) == QChar(QChar::ObjectReplacementCharacter);
+    }
+    if (!nearEmbed) {
+        return false;
+    }
+    const qsizetype from = std::max<qsizetype>(0, caret - 3);
+    const qsizetype to = std::min(length, caret + 3);
+    const QuillDelta window = m_controller->deltaBetween(from, to);
+    QString text;
+    for (const QuillOp& op : window.ops()) {
+        text += op.isText() ? op.text() : QString(QChar(QChar::ObjectReplacementCharacter));
+    }
     const std::optional<ComposerCollapsedSelection> answer =
-        normalizedCollapsedSelectionForBlockEmbeds(delta, m_controller->plainText(), selection);
+        normalizedCollapsedSelectionForBlockEmbeds(
+            window, text, ComposerSelection::collapsed(caret - from, selection.affinity));
     if (!answer) {
         return false;
     }
-    const ComposerSelection moved = ComposerSelection::collapsed(answer->offset, answer->affinity);
+    const ComposerSelection moved =
+        ComposerSelection::collapsed(answer->offset + from, answer->affinity);
     if (moved == selection) {
         return false;
     }
@@ -143,18 +210,25 @@ RichTextComposerController::synchronizeAttachments(const QuillDelta& delta) cons
         delta, m_content.attachments, m_videosWithoutEmbed, &m_embedRecords);
 }
 
-QString RichTextComposerController::contentSignature(const RichTextComposerContent& content)
+bool RichTextComposerController::sameAttachments(const QList<ComposerAttachment>& a,
+                                                 const QList<ComposerAttachment>& b)
 {
-    Json signature = Json::object();
-    signature["deltaJson"] = content.deltaJson.toJson();
-    signature["attachments"] =
-        composer_attachment_derivation::attachmentSignatureJson(content.attachments);
-    signature["bodyHtml"] = content.bodyHtml ? Json(json::toStd(*content.bodyHtml)) : Json();
-    return json::dumpToString(signature);
+    return a == b || composer_attachment_derivation::attachmentSignature(a) ==
+                         composer_attachment_derivation::attachmentSignature(b);
+}
+
+bool RichTextComposerController::sameContent(const RichTextComposerContent& a,
+                                             const RichTextComposerContent& b)
+{
+    // The operation lists are compared as JSON values, which spares writing a long document
+    // out.
+    return a.deltaJson == b.deltaJson && a.bodyHtml == b.bodyHtml &&
+           sameAttachments(a.attachments, b.attachments);
 }
 
 void RichTextComposerController::setAttachments(QList<ComposerAttachment> attachments)
 {
+    syncContent();
     m_content = m_content.copyWith({.attachments = std::move(attachments), .clearBodyHtml = true});
     m_submitBuildSnapshot.reset();
 }
@@ -171,14 +245,14 @@ std::optional<PelorandVoteEmbedData> RichTextComposerController::voteEmbedData()
 
 bool RichTextComposerController::hasPublishableContentExcludingVoteEmbeds() const
 {
-    return !isQuillDeltaMeaningfullyEmptyExcludingVoteEmbeds(m_content.deltaJson) ||
-           !m_content.attachments.isEmpty();
+    return !isQuillDeltaMeaningfullyEmptyExcludingVoteEmbeds(content().deltaJson) ||
+           !content().attachments.isEmpty();
 }
 
 std::optional<ComposerAttachment>
 RichTextComposerController::findAttachmentById(const QString& id) const
 {
-    for (const ComposerAttachment& attachment : m_content.attachments) {
+    for (const ComposerAttachment& attachment : content().attachments) {
         if (attachment.id == id) {
             return attachment;
         }
@@ -200,9 +274,12 @@ void RichTextComposerController::setStatusMessage(const std::optional<QString>& 
 void RichTextComposerController::replaceContent(const RichTextComposerContent& content,
                                                 bool reloadDocument)
 {
-    if (isDisposed() || contentSignature(content) == contentSignature(m_content)) {
+    if (isDisposed() || sameContent(content, this->content())) {
         return;
     }
+    m_settleTimer->stop();
+    m_documentAhead = false;
+    m_contentUnannounced = false;
     m_content = content;
     m_videosWithoutEmbed.clear();
     m_submitBuildSnapshot.reset();

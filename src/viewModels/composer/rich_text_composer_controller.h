@@ -29,6 +29,7 @@ class ComposerDocumentController;
 class ComposerImagePickerService;
 class ComposerImageUploadService;
 class DiceRollDeltaPostProcessor;
+class QTimer;
 class ThreadVideoUploadService;
 
 // The texts of the screen that owns a composer controller; the defaults are the thread
@@ -51,7 +52,11 @@ struct RichTextComposerTexts {
 // sheet's), kept by id until it is removed, its pick is cancelled or the content is replaced.
 //
 // Listeners are told only when the delta or the attachment list really changed, or when an
-// operation sets a new status text. A collapsed caret is never left on a block embed's line.
+// operation sets a new status text. The controller's own operations tell them at once; the
+// editor's edits (typing, pasting, undoing) are told once a run of them settles
+// (kSettleInterval after the last one) or at flushPendingChanges(), so that a keystroke does not
+// write out a long document. Reading the content always gives the document as it is now. A
+// collapsed caret is never left on a block embed's line: that rule runs on every change.
 //
 // Cards act on the embed they belong to: the operations that take an offset change nothing
 // unless the character there is still an embed of that kind (and, when an instance id is
@@ -67,6 +72,8 @@ public:
     static inline const QString videoAttachmentPrefix = QStringLiteral("video-attachment");
     static constexpr std::chrono::milliseconds assumedVideoDuration{42'000};
     static constexpr double initialVideoUploadProgress = 0.18;
+    // How long the editor's edits must rest before the listeners are told about them.
+    static constexpr std::chrono::milliseconds kSettleInterval{120};
 
     static inline const QString imagePickCanceledMessage = QStringLiteral("已取消选择图片。");
     static inline const QString imagePickFailedMessage =
@@ -93,7 +100,10 @@ public:
 
     // --- State the screens read ---------------------------------------------------------------
 
-    const RichTextComposerContent& content() const { return m_content; }
+    // The content, with the document's latest edits read in.
+    const RichTextComposerContent& content() const;
+    // Tells the listeners now about edits that have not settled yet.
+    void flushPendingChanges();
     const std::optional<QString>& statusMessage() const { return m_statusMessage; }
     // The document the editor and the toolbar work on; the controller keeps it.
     ComposerDocumentController& controller() const { return *m_controller; }
@@ -214,12 +224,25 @@ private:
     // --- Document and listener ----------------------------------------------------------------
     QuillDelta serializeControllerDelta() const;
     void documentFromDeltaJson(const QuillDelta& delta);
+    // The document controller's listener: applies the caret rule and marks the content as
+    // behind the document; the listeners are told when the edits settle.
     void handleRichTextChanged();
-    // Moves a collapsed caret off a block embed's line; true when it moved it.
-    bool normalizeCollapsedSelectionAroundBlockEmbeds(const QuillDelta& delta);
+    // After one of the controller's own edits: reads the document in and tells the listeners
+    // at once when the content changed.
+    void announceRichTextChange();
+    // Reads the document into the content when it changed since the last read; a changed
+    // content is marked for the listeners.
+    void syncContent() const;
+    // The content to change, with the document's latest edits read in.
+    RichTextComposerContent& editableContent();
+    // Moves a collapsed caret off a block embed's line; true when it moved it. Reads the
+    // document only when the caret is next to an embed.
+    bool normalizeCollapsedSelectionAroundBlockEmbeds();
     QList<ComposerAttachment> synchronizeAttachments(const QuillDelta& delta) const;
-    // The content as one comparable text; also the key of the submit build.
-    static QString contentSignature(const RichTextComposerContent& content);
+    // Whether two attachment lists, or two contents, say the same.
+    static bool sameAttachments(const QList<ComposerAttachment>& a,
+                                const QList<ComposerAttachment>& b);
+    static bool sameContent(const RichTextComposerContent& a, const RichTextComposerContent& b);
     // The content with a new attachment list and no body HTML; drops the submit build.
     void setAttachments(QList<ComposerAttachment> attachments);
 
@@ -268,14 +291,19 @@ private:
     std::shared_ptr<const DiceRollDeltaPostProcessor> m_dicePostProcessor;
     QString m_cropFolder;
     Texts m_texts;
-    RichTextComposerContent m_content = RichTextComposerContent::empty();
+    // Read from the document lazily: m_documentAhead says the document changed since.
+    mutable RichTextComposerContent m_content = RichTextComposerContent::empty();
+    mutable bool m_documentAhead = false;
+    // The content changed since the listeners were last told.
+    mutable bool m_contentUnannounced = false;
+    QTimer* m_settleTimer = nullptr;
     std::optional<QString> m_statusMessage;
     // Set around the controller's own multi-step edits: the listener returns at once.
     bool m_suppressChangeHandling = false;
     bool m_isNormalizingSelection = false;
     // Videos added without an embed, kept until removed, cancelled or replaced.
     QSet<QString> m_videosWithoutEmbed;
-    std::optional<SubmitBuildSnapshot> m_submitBuildSnapshot;
+    mutable std::optional<SubmitBuildSnapshot> m_submitBuildSnapshot;
     // Embed records read by the derivation, kept for the next change.
     mutable composer_attachment_derivation::EmbedRecordCache m_embedRecords;
     std::unique_ptr<ComposerDocumentController> m_controller;

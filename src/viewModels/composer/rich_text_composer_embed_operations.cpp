@@ -154,7 +154,7 @@ void RichTextComposerController::insertBlockEmbedWithLineBreaks(const QuillOp& e
         const ComposerScopedFlag suppressed(m_suppressChangeHandling);
         composer_block_embed_insertion::insertBlockEmbedWithLineBreaks(*m_controller, embed);
     }
-    handleRichTextChanged();
+    announceRichTextChange();
 }
 
 void RichTextComposerController::insertDividerEmbed()
@@ -194,7 +194,7 @@ void RichTextComposerController::replaceEmbed(qsizetype offset, const QuillOp& e
         const ComposerScopedFlag suppressed(m_suppressChangeHandling);
         m_controller->replaceEmbed(offset, embed, ComposerSelection::collapsed(offset + 1));
     }
-    handleRichTextChanged();
+    announceRichTextChange();
 }
 
 void RichTextComposerController::removeEmbedAtOffset(qsizetype offset, bool cleanupVoteCrops,
@@ -206,7 +206,11 @@ void RichTextComposerController::removeEmbedAtOffset(qsizetype offset, bool clea
     if (cleanupVoteCrops) {
         deleteCropFiles(managedVoteCropPaths(extractVoteEmbedDataAtOffset(offset)));
     }
-    m_controller->replace(offset, 1, QString(), ComposerSelection::collapsed(offset));
+    {
+        const ComposerScopedFlag suppressed(m_suppressChangeHandling);
+        m_controller->replace(offset, 1, QString(), ComposerSelection::collapsed(offset));
+    }
+    announceRichTextChange();
 }
 
 void RichTextComposerController::updateImagePlaceholderEmbed(
@@ -358,12 +362,12 @@ void RichTextComposerController::removeAttachment(const QString& id)
         return;
     }
     QList<ComposerAttachment> kept;
-    for (const ComposerAttachment& attachment : m_content.attachments) {
+    for (const ComposerAttachment& attachment : content().attachments) {
         if (attachment.id != id) {
             kept.append(attachment);
         }
     }
-    if (kept.size() == m_content.attachments.size()) {
+    if (kept.size() == content().attachments.size()) {
         return;
     }
     setAttachments(std::move(kept));
@@ -410,7 +414,7 @@ void RichTextComposerController::removeAttachment(const QString& id)
         }
         m_controller->endEditGroup();
     }
-    handleRichTextChanged();
+    announceRichTextChange();
 }
 
 // --- Videos ----------------------------------------------------------------------------------

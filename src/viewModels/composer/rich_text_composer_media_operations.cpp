@@ -57,7 +57,7 @@ RichTextComposerController::createImageAttachmentPayload(const PickedComposerIma
     const QString name = text::trimmed(picked.name);
     const QString label = !name.isEmpty() ? name
                                           : m_texts.imageAttachmentLabelPrefix + QLatin1Char(' ') +
-                                                QString::number(m_content.attachments.size() + 1);
+                                                QString::number(content().attachments.size() + 1);
     ImagePayload payload;
     payload.attachment.id = createComposerId(imageAttachmentPrefix);
     payload.attachment.type = ComposerAttachmentType::image;
@@ -117,7 +117,7 @@ RichTextComposerController::pickImageAttachmentPayload()
 
 void RichTextComposerController::insertPickedImage(const ImagePayload& payload)
 {
-    QList<ComposerAttachment> attachments = m_content.attachments;
+    QList<ComposerAttachment> attachments = content().attachments;
     attachments.append(payload.attachment);
     setAttachments(std::move(attachments));
     m_statusMessage = imageAddedMessagePrefix + payload.attachment.label;
@@ -169,7 +169,7 @@ ComposerAttachment RichTextComposerController::createVideoAttachment() const
 void RichTextComposerController::replaceAttachmentForSubmit(const ComposerAttachment& attachment,
                                                             bool notify)
 {
-    QList<ComposerAttachment> attachments = m_content.attachments;
+    QList<ComposerAttachment> attachments = content().attachments;
     bool matched = false;
     for (ComposerAttachment& entry : attachments) {
         if (entry.id == attachment.id) {
@@ -201,7 +201,7 @@ QCoro::Task<> RichTextComposerController::addVideoAttachment()
         co_return;
     }
     const ComposerAttachment attachment = createVideoAttachment();
-    QList<ComposerAttachment> attachments = m_content.attachments;
+    QList<ComposerAttachment> attachments = content().attachments;
     attachments.append(attachment);
     setAttachments(std::move(attachments));
     m_videosWithoutEmbed.insert(attachment.id);
@@ -218,12 +218,12 @@ QCoro::Task<> RichTextComposerController::addVideoAttachment()
         m_statusMessage = m_texts.videoUploadReadyMessage;
     } else if (outcome.canceled) {
         QList<ComposerAttachment> kept;
-        for (const ComposerAttachment& entry : m_content.attachments) {
+        for (const ComposerAttachment& entry : content().attachments) {
             if (entry.id != attachment.id) {
                 kept.append(entry);
             }
         }
-        if (kept.size() != m_content.attachments.size()) {
+        if (kept.size() != content().attachments.size()) {
             setAttachments(std::move(kept));
         }
         m_videosWithoutEmbed.remove(attachment.id);
@@ -247,7 +247,7 @@ QCoro::Task<> RichTextComposerController::pickAndInsertVideoEmbed()
     PelorandVideoPlaceholderEmbedData embed;
     embed.attachmentId = attachment.id;
     embed.label = m_texts.videoAttachmentLabel;
-    QList<ComposerAttachment> attachments = m_content.attachments;
+    QList<ComposerAttachment> attachments = content().attachments;
     attachments.append(attachment);
     setAttachments(std::move(attachments));
     m_statusMessage = m_texts.videoUploadStartedMessage;

@@ -130,9 +130,9 @@ RichTextComposerController::buildSubmitExportedContentAsync(std::optional<qint64
 void RichTextComposerController::prepareVideoAttachmentsForSubmit() const
 {
     const auto videos =
-        derivation::collectReferencedVideoEmbeds(m_content.deltaJson, 0, &m_embedRecords);
+        derivation::collectReferencedVideoEmbeds(content().deltaJson, 0, &m_embedRecords);
     for (const auto& entry : videos.entries()) {
-        const ComposerAttachment* attachment = attachmentWithId(m_content.attachments, entry.first);
+        const ComposerAttachment* attachment = attachmentWithId(content().attachments, entry.first);
         if (!attachment) {
             throw ThreadVideoUploadException(videoAttachmentMissingMessage);
         }
@@ -155,9 +155,9 @@ QCoro::Task<> RichTextComposerController::prepareImageAttachmentsForSubmit()
         co_return;
     }
     const auto referenced =
-        derivation::collectReferencedImageEmbeds(m_content.deltaJson, 0, &m_embedRecords);
+        derivation::collectReferencedImageEmbeds(content().deltaJson, 0, &m_embedRecords);
     QStringList ids;
-    for (const ComposerAttachment& attachment : m_content.attachments) {
+    for (const ComposerAttachment& attachment : content().attachments) {
         if (attachment.type == ComposerAttachmentType::image &&
             referenced.contains(attachment.id) && !nonBlank(attachment.remoteUrl)) {
             ids.append(attachment.id);
@@ -173,7 +173,7 @@ QCoro::Task<> RichTextComposerController::prepareImageAttachmentsForSubmit()
     const qsizetype count = ids.size();
     for (qsizetype index = 0; index < count; ++index) {
         const QString& id = ids.at(index);
-        const ComposerAttachment* found = attachmentWithId(m_content.attachments, id);
+        const ComposerAttachment* found = attachmentWithId(content().attachments, id);
         if (!found) {
             continue;
         }
@@ -189,7 +189,7 @@ QCoro::Task<> RichTextComposerController::prepareImageAttachmentsForSubmit()
                          QLatin1Char('/') + QString::number(count) + QStringLiteral("：") +
                          before.label);
         // A listener may have dropped it meanwhile; then the one found above goes.
-        const ComposerAttachment* uploading = attachmentWithId(m_content.attachments, id);
+        const ComposerAttachment* uploading = attachmentWithId(content().attachments, id);
         const ComposerAttachment sent = uploading ? *uploading : before;
 
         const ImageUploadOutcome outcome = co_await awaitImageUpload(service, sent);
@@ -224,8 +224,8 @@ QCoro::Task<> RichTextComposerController::prepareImageAttachmentsForSubmit()
 RichTextComposerContent
 RichTextComposerController::buildSubmitExportedContent(std::optional<qint64> voteId)
 {
-    const SubmitBuildSnapshot& snapshot = buildSubmitSnapshotForContent(m_content, voteId);
-    return m_content.copyWith({.bodyHtml = snapshot.document.toHtml()});
+    const SubmitBuildSnapshot& snapshot = buildSubmitSnapshotForContent(content(), voteId);
+    return content().copyWith({.bodyHtml = snapshot.document.toHtml()});
 }
 
 const RichTextComposerController::SubmitBuildSnapshot&

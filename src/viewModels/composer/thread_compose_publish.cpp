@@ -42,6 +42,8 @@ ThreadComposeViewModel::publishCurrentDraft(ThreadPublishOptions options)
     // The send keeps the view model, and with it the composer, until it ends.
     const std::shared_ptr<ThreadComposeViewModel> self = shared_from_this();
     m_publishOptions = options;
+    // Edits that have not settled yet (a poll brought back by an undo) reach the poll draft.
+    m_composer->flushPendingChanges();
     if (!canPublish()) {
         throw ThreadPublishException(notPublishableMessage);
     }

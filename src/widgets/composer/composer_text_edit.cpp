@@ -231,7 +231,10 @@ void ComposerTextEdit::paintQuoteRules(QPainter& painter, const QRect& area)
     const QAbstractTextDocumentLayout* layout = document()->documentLayout();
     const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
     const QColor colour = PelorandThemeContext::colorScheme(this).outlineVariant;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    // From the line at the top of the area on: a long document paints only what it shows.
+    const int top = layout->hitTest(QPointF(0, area.top() + scroll.y()), Qt::FuzzyHit);
+    for (QTextBlock block = document()->findBlock(std::max(0, top)); block.isValid();
+         block = block.next()) {
         if (!block.blockFormat().property(composer_document_format::kBlockquote).toBool()) {
             continue;
         }

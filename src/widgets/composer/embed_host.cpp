@@ -47,6 +47,11 @@ EmbedHost::~EmbedHost()
         m_controller->document()->documentLayout()->unregisterHandler(fmt::kEmbedObjectType,
                                                                       m_objects);
     }
+    for (const QPointer<QWidget>& widget : m_watched) {
+        if (widget) {
+            widget->removeEventFilter(this);
+        }
+    }
     for (auto& [id, slot] : m_slots) {
         delete slot.view.data();
     }
@@ -201,6 +206,7 @@ void EmbedHost::sync()
         return;
     }
     m_syncing = true;
+    watchAncestors();
     // A long rescan leaves less of the turn's budget to the builds.
     QElapsedTimer clock;
     clock.start();
@@ -215,8 +221,31 @@ void EmbedHost::sync()
     m_syncing = false;
     if (more) {
         scheduleSync();
-    } else if (m_builtInPass > 0) {
+    } else if (std::exchange(m_builtSinceComplete, false)) {
         Q_EMIT completed();
+    }
+}
+
+void EmbedHost::watchAncestors()
+{
+    std::vector<QPointer<QWidget>> ancestors;
+    for (QWidget* ancestor = m_edit; ancestor; ancestor = ancestor->parentWidget()) {
+        ancestors.emplace_back(ancestor);
+        if (ancestor->isWindow()) {
+            break;
+        }
+    }
+    if (ancestors == m_watched) {
+        return;
+    }
+    for (const QPointer<QWidget>& widget : m_watched) {
+        if (widget) {
+            widget->removeEventFilter(this);
+        }
+    }
+    m_watched = std::move(ancestors);
+    for (const QPointer<QWidget>& widget : m_watched) {
+        widget->installEventFilter(this);
     }
 }
 
@@ -271,23 +300,69 @@ void EmbedHost::rescan()
             it = m_slots.erase(it);
         }
     }
+    m_order.clear();
+    m_order.reserve(m_slots.size());
+    for (auto& [id, slot] : m_slots) {
+        m_order.push_back(&slot);
+    }
+    std::sort(m_order.begin(), m_order.end(), [](const Slot* a, const Slot* b) {
+        return a->cursor.position() < b->cursor.position();
+    });
+}
+
+std::optional<std::pair<qreal, qreal>> EmbedHost::nearbySpan() const
+{
+    if (!m_viewport->isVisible()) {
+        return std::nullopt;
+    }
+    // The viewport's rectangle clipped by every ancestor up to the window: what of it can show.
+    QRect shown = m_viewport->rect();
+    for (const QWidget* ancestor = m_viewport->parentWidget(); ancestor && !shown.isEmpty();
+         ancestor = ancestor->parentWidget()) {
+        shown &= QRect(m_viewport->mapFrom(ancestor, QPoint(0, 0)), ancestor->size());
+        if (ancestor->isWindow()) {
+            break;
+        }
+    }
+    if (shown.isEmpty()) {
+        return std::nullopt;
+    }
+    const qreal scroll = m_edit->verticalScrollBar()->value();
+    const qreal margin = std::max(shown.height(), m_viewport->window()->height());
+    return std::pair(shown.top() + scroll - margin, shown.bottom() + scroll + margin);
+}
+
+std::vector<EmbedHost::Slot*> EmbedHost::nearbyMissing()
+{
+    std::vector<Slot*> missing;
+    const std::optional<std::pair<qreal, qreal>> span = nearbySpan();
+    if (!span || m_order.empty()) {
+        return missing;
+    }
+    const QTextDocument* document = m_controller->document();
+    QAbstractTextDocumentLayout* layout = document->documentLayout();
+    const auto box = [&](const Slot* slot) {
+        return layout->blockBoundingRect(document->findBlock(slot->cursor.position()));
+    };
+    // Lines stand in document order: the first near one is found by halving.
+    auto it = std::partition_point(m_order.begin(), m_order.end(), [&](const Slot* slot) {
+        return box(slot).bottom() < span->first;
+    });
+    for (; it != m_order.end() && box(*it).top() <= span->second; ++it) {
+        if ((!(*it)->view && !(*it)->unbuildable) || (*it)->stale) {
+            missing.push_back(*it);
+        }
+    }
+    return missing;
 }
 
 bool EmbedHost::buildPass(const QElapsedTimer& clock)
 {
-    std::vector<Slot*> missing;
-    for (auto& [id, slot] : m_slots) {
-        if (!slot.view || slot.stale) {
-            missing.push_back(&slot);
-        }
-    }
+    std::vector<Slot*> missing = nearbyMissing();
     if (missing.empty()) {
         m_missing = 0;
         return false;
     }
-    std::sort(missing.begin(), missing.end(), [](const Slot* a, const Slot* b) {
-        return a->cursor.position() < b->cursor.position();
-    });
     // The embeds in sight come first.
     const QRect visible = m_edit->viewport()->visibleRegion().boundingRect();
     if (!visible.isEmpty()) {
@@ -312,7 +387,10 @@ bool EmbedHost::buildPass(const QElapsedTimer& clock)
     }
     m_missing = qsizetype(missing.size()) - built;
     m_builtInPass = built;
-    return m_missing > 0;
+    m_builtSinceComplete = m_builtSinceComplete || built > 0;
+    // The views built change the heights around them: the next pass looks again at what is
+    // near, until nothing near is missing.
+    return m_missing > 0 || built > 0;
 }
 
 void EmbedHost::buildView(Slot& slot, int width)
@@ -354,6 +432,7 @@ void EmbedHost::buildView(Slot& slot, int width)
     }
     slot.stale = false;
     slot.measuredWidth = -1;
+    slot.unbuildable = !view;
     if (!view) {
         return;
     }
@@ -376,6 +455,7 @@ void EmbedHost::dropView(Slot& slot)
     slot.view = nullptr;
     slot.builder = nullptr;
     slot.measuredWidth = -1;
+    slot.unbuildable = false;
 }
 
 void EmbedHost::measure(Slot& slot)
@@ -502,8 +582,24 @@ bool EmbedHost::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::Resize) {
             placeFrom(0);
             scheduleSync();
+        } else if (event->type() == QEvent::Show) {
+            scheduleSync();
         }
         return false;
+    }
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::ParentChange:
+        // The edit or one around it moved, changed size or showed: other embeds may be near.
+        if (!watched->property("embedInstanceId").isValid()) {
+            scheduleSync();
+            return false;
+        }
+        break;
+    default:
+        break;
     }
     if (event->type() == QEvent::LayoutRequest) {
         // A view that changed its content may have changed its height.

@@ -8,6 +8,7 @@
 #include <QTextCursor>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -27,9 +28,14 @@ class QTextFormat;
 // whose value changed is given the new value (the card keeps its state) or, when its builder
 // cannot take it, built again. The character of each embed takes its view's height, and a view
 // whose height changes relayouts only its character. Until its view is built a character
-// reserves kReservedHeight; views are built in passes of at most kBuildBudgetMs, those in sight
-// first, one pass per turn of the event loop, so opening thousands of embeds never stalls.
-// Rescans, builds and placements run on the turn after the change that asked for them.
+// reserves kReservedHeight.
+//
+// Views are built only for the embeds near what the window shows of the edit (within
+// a screen above and below it, found by binary search over the embeds' positions), the others
+// when a scroll, a move or a resize brings them near; so a document of thousands of embeds
+// opens with a few views. Builds run in passes of at most kBuildBudgetMs, one pass per turn of
+// the event loop, so that they never stall. Rescans, builds and placements run on the turn
+// after the change that asked for them.
 class EmbedHost final : public QObject {
     Q_OBJECT
 
@@ -56,14 +62,15 @@ public:
     // The view of the embed at the offset, none while it is not built.
     BlockEmbedFrame* viewAt(qsizetype offset) const;
     QList<BlockEmbedFrame*> views() const;
-    // Every embed has its view, placed.
+    // Every embed near the part of the edit on screen has its view, placed; nothing is pending.
     bool isComplete() const;
 
     // Runs the pending rescan, one build pass and the placement now.
     void syncNow();
 
 Q_SIGNALS:
-    // After a pass that built views and left every embed with its view.
+    // After a pass that left every embed near the screen with its view, when views were built
+    // since the last time.
     void completed();
 
 protected:
@@ -84,6 +91,8 @@ private:
         int measuredWidth = -1;
         // The value changed since the view was built.
         bool stale = false;
+        // No builder made a view of it; tried again when its value or the builders change.
+        bool unbuildable = false;
     };
 
     void handleContentsChange(int position, int removed, int added);
@@ -107,6 +116,14 @@ private:
     void placeFrom(int position);
     void showSelection();
     qsizetype slotOffset(const Slot& slot) const;
+    // The slots without an up-to-date view whose lines lie near what is on screen, in document
+    // order.
+    std::vector<Slot*> nearbyMissing();
+    // The span of the edit's viewport, in document coordinates, that is on screen, grown by a
+    // screen above and below; none while nothing of the edit is on screen.
+    std::optional<std::pair<qreal, qreal>> nearbySpan() const;
+    // Watches the edit's ancestors: their moves, resizes and scrolls bring other embeds near.
+    void watchAncestors();
 
     QTextEdit* m_edit;
     QWidget* m_viewport;
@@ -115,6 +132,9 @@ private:
     std::vector<std::shared_ptr<ComposerEmbedBuilder>> m_builders;
     std::shared_ptr<ComposerEmbedBuilder> m_fallback;
     std::unordered_map<quint64, Slot> m_slots;
+    // The slots in document order; rebuilt by every rescan (edits keep the order between).
+    std::vector<Slot*> m_order;
+    std::vector<QPointer<QWidget>> m_watched;
     bool m_readOnly = false;
     bool m_needsRescan = true;
     // Every view is measured again at the next pass, else only those of m_toMeasure.
@@ -133,4 +153,5 @@ private:
     int m_width = -1;
     qsizetype m_missing = 0;
     qsizetype m_builtInPass = 0;
+    bool m_builtSinceComplete = false;
 };

@@ -34,7 +34,8 @@ QuillComposerEditor::QuillComposerEditor(ComposerDocumentController* controller,
     , m_lastSelection(controller->selection())
 {
     setObjectName(QStringLiteral("quill-composer-editor"));
-    setMinimumHeight(kMinimumHeight);
+    // No minimum of its own: the box's layout takes the edit's height, at least the minimum
+    // content height, so that the box grows with the document in the page's scroll area.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     m_edit->setObjectName(QStringLiteral("composer-text-edit"));
     m_edit->setPlaceholder(placeholder);

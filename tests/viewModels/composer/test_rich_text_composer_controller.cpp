@@ -52,17 +52,54 @@ private Q_SLOTS:
         QVERIFY(!composer->hasVoteEmbed());
     }
 
-    void typingNotifiesAndCaretMovesDoNot()
+    // The editor's keys are in the content as soon as it is read; the listeners hear of a run
+    // of them once, when it settles or at a flush. Caret moves that change nothing are not
+    // told.
+    void typingNotifiesOnceTheKeysSettle()
     {
         ComposerControllerFixture composer;
         composer.load(j(R"([{"insert":"abc\n"}])"), caret(3));
         QSignalSpy changed(composer.composer.get(), &RichTextComposerController::changed);
         composer.document().insertText(u"d"_s);
+        composer.document().insertText(u"e"_s);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(composer.delta(), j(R"([{"insert":"abcde\n"}])"));
+        QVERIFY(changed.wait());
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(composer.delta(), j(R"([{"insert":"abcd\n"}])"));
+
         composer.document().setSelection(caret(1));
         composer.document().setSelection(ComposerSelection{0, 2});
+        composer->flushPendingChanges();
         QCOMPARE(changed.count(), 1);
+
+        composer.document().insertText(u"f"_s);
+        composer->flushPendingChanges();
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(composer.delta(), j(R"([{"insert":"fcde\n"}])"));
+    }
+
+    // The controller's own edits are told at once.
+    void ownEditsNotifyAtOnce()
+    {
+        ComposerControllerFixture composer;
+        composer.load(j(R"([{"insert":"ab\n"}])"), caret(2));
+        QSignalSpy changed(composer.composer.get(), &RichTextComposerController::changed);
+        composer->insertDividerEmbed();
+        QCOMPARE(changed.count(), 1);
+        composer->removeEmbed(composer.document().embeds().front().offset);
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(!composer.delta().contains(u"divider"_s));
+    }
+
+    // What was typed last before the composer went is in its content.
+    void disposeKeepsTheLastKey()
+    {
+        ComposerControllerFixture composer;
+        composer.load(j(R"([{"insert":"ab\n"}])"), caret(2));
+        composer.document().insertText(u"c"_s);
+        composer->dispose();
+        composer.document().insertText(u"d"_s);
+        QCOMPARE(composer.delta(), j(R"([{"insert":"abc\n"}])"));
     }
 
     // A collapsed caret on a block embed's line goes to the neighbouring line, without telling

@@ -516,6 +516,19 @@ private Q_SLOTS:
         runTask(std::move(otherRestore));
     }
 
+    // The draft read as the page closes holds the last key typed, settled or not.
+    void draftAtCloseHoldsTheLastKey()
+    {
+        auto vm = model();
+        write(*vm, u"[{\"insert\":\"正文\\n\"}]"_s);
+        ComposerDocumentController& document = vm->richTextController();
+        document.setSelection(ComposerSelection::collapsed(2));
+        document.insertText(u"完"_s);
+        vm->dispose();
+        QCOMPARE(vm->richTextDraft().deltaJson.toJsonString(),
+                 QuillDelta::fromJsonString(u"[{\"insert\":\"正文完\\n\"}]"_s).toJsonString());
+    }
+
     // Leaving the page does not stop a send: the send keeps the view model and its composer
     // until it ends, and lets them go then.
     void sendOutlivesThePage()

@@ -4,6 +4,9 @@
 #include "widgets/composer/composer_text_edit.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -164,19 +167,64 @@ private Q_SLOTS:
         QCOMPARE(m_edit->textCursor().position(), int(now.extent));
     }
 
-    void dropsTakeTextAndNotFiles()
+    // A drag carried over the edit and dropped between "a" and "b": text is pasted there as
+    // plain text; files, pictures and a read-only edit take nothing.
+    void dragAndDrop_data()
     {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("expected");
+        const QString untouched = u"[{\"insert\":\"ab\\n\"}]"_s;
+        QTest::newRow("text, its markup left out")
+            << u"text"_s << false << true << u"[{\"insert\":\"a拖入b\\n\"}]"_s;
+        QTest::newRow("a file, whatever text names it") << u"file"_s << false << false << untouched;
+        QTest::newRow("a picture") << u"image"_s << false << false << untouched;
+        QTest::newRow("text on a read-only edit") << u"text"_s << true << false << untouched;
+    }
+    void dragAndDrop()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, readOnly);
+        QFETCH(bool, taken);
+        QFETCH(QString, expected);
         open(u"[{\"insert\":\"ab\\n\"}]"_s, ComposerSelection::collapsed(0));
-        QMimeData files;
-        files.setUrls({QUrl::fromLocalFile(u"/tmp/picture.png"_s)});
-        files.setText(u"/tmp/picture.png"_s);
-        QVERIFY(!m_edit->canInsertFromMimeData(&files));
-        QMimeData text;
-        text.setText(u"拖入"_s);
-        text.setHtml(u"<b>ignored</b>"_s);
-        QVERIFY(m_edit->canInsertFromMimeData(&text));
-        m_edit->setComposerReadOnly(true);
-        QVERIFY(!m_edit->canInsertFromMimeData(&text));
+        m_edit->setComposerReadOnly(readOnly);
+        QMimeData data;
+        if (kind == u"text") {
+            data.setText(u"拖入"_s);
+            data.setHtml(u"<b>拖入</b>"_s);
+        } else if (kind == u"file") {
+            data.setUrls({QUrl::fromLocalFile(u"/tmp/picture.png"_s)});
+            data.setText(u"/tmp/picture.png"_s);
+        } else {
+            QImage picture(8, 8, QImage::Format_RGB32);
+            picture.fill(Qt::red);
+            data.setImageData(picture);
+        }
+        QTextCursor between(m_controller->document());
+        between.setPosition(1);
+        const QPoint point = m_edit->cursorRect(between).center();
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QWidget* viewport = m_edit->viewport();
+
+        QDragEnterEvent enter(point, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QCOMPARE(enter.isAccepted(), taken);
+        QDragMoveEvent move(point, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QCOMPARE(move.isAccepted(), taken);
+        // Dropped even where the drag was refused: the drop itself refuses too.
+        QDropEvent drop(QPointF(point), actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        QCOMPARE(drop.isAccepted(), taken);
+
+        QCOMPARE(m_controller->delta().toJsonString(), compact(expected));
+        QVERIFY(m_controller->embeds().empty());
+        QCOMPARE(composerDocumentFault(*m_controller), QString());
+        if (taken) {
+            QCOMPARE(m_controller->selection(), ComposerSelection::collapsed(3));
+        }
     }
 
     void readOnlyTakesNoEdits()

@@ -9,12 +9,16 @@
 #include "widgets/composer/image_caption_dialog.h"
 #include "widgets/composer/quill_composer_editor.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -67,6 +71,16 @@ struct EditorOnScreen {
         return editor->findChild<T*>(name);
     }
 };
+
+// Where the edit lays out the object character at offset, in its viewport.
+QPoint objectTopLeft(const ComposerTextEdit& edit, qsizetype offset)
+{
+    const QTextBlock block = edit.document()->findBlock(int(offset));
+    const QTextLine line = block.layout()->lineForTextPosition(int(offset - block.position()));
+    const QPointF at = edit.document()->documentLayout()->blockBoundingRect(block).topLeft() +
+                       QPointF(line.cursorToX(int(offset - block.position())), line.y());
+    return at.toPoint() - QPoint(0, edit.verticalScrollBar()->value());
+}
 
 } // namespace
 
@@ -459,6 +473,9 @@ private Q_SLOTS:
         QTRY_COMPARE(topsNow(), before);
     }
 
+    // A document of thousands of embeds opens with the cards near the screen built, in short
+    // turns; a card far below is built when the page scrolls to it, and stands on its
+    // character.
     void thousandsOfEmbedsOpenWithoutALongStall()
     {
         std::vector<QuillOp> ops;
@@ -480,13 +497,32 @@ private Q_SLOTS:
             longest = std::max(longest, qint64(threadCpuMs() - before));
         }
         QVERIFY(screen.settled());
-        QCOMPARE(screen.host()->views().size(), qsizetype(2000));
-        qInfo() << "opening" << opening << "ms, longest turn" << longest << "ms, all built after"
-                << clock.elapsed() << "ms";
-        // Building them all in one turn takes seconds; a turn builds, polishes and measures a
-        // budgeted share. Sanitizer builds stay near 100 ms; the bound leaves them room.
+        const qsizetype built = screen.host()->views().size();
+        qInfo() << "opening" << opening << "ms, longest turn" << longest << "ms," << built
+                << "cards built after" << clock.elapsed() << "ms";
+        // The cards on screen and a screen around them; the 600 px area shows a few.
+        QVERIFY2(built >= 3 && built < 100, qPrintable(QString::number(built)));
+        QVERIFY(screen.host()->viewAt(screen.controller.embeds().front().offset));
+        // Sanitizer builds stay near 100 ms; the bound leaves them room.
         QVERIFY2(longest < 250, qPrintable(QString::number(longest)));
-        QVERIFY(screen.host()->viewAt(screen.controller.length() - 2));
+
+        // The last card is far below: built once the page, grown with the editor, scrolls down
+        // to it.
+        const qsizetype last = screen.controller.length() - 2;
+        QVERIFY(!screen.host()->viewAt(last));
+        QScrollBar* bar = screen.area->verticalScrollBar();
+        const auto scrolledToLast = [&] {
+            // Cards built on the way change the page's height: the end moves.
+            bar->setValue(bar->maximum());
+            return screen.settled() && screen.host()->viewAt(last);
+        };
+        QTRY_VERIFY(scrolledToLast());
+        BlockEmbedFrame* view = screen.host()->viewAt(last);
+        QVERIFY(view->isVisible());
+        QVERIFY(!view->visibleRegion().isEmpty());
+        QCOMPARE(view->geometry().topLeft(), objectTopLeft(*screen.editor->textEdit(), last));
+        // The cards in between are not all built.
+        QVERIFY(screen.host()->views().size() < 200);
     }
 };
 
