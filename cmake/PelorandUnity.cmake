@@ -17,7 +17,7 @@
 # configure step, so after a file changes the build configures again first and the batches
 # follow the file's new names (a few seconds per build that follows an edit).
 option(PELORAND_UNITY "Compile the libraries and tests in batches of files (unity build)" OFF)
-set(PELORAND_UNITY_BATCH_SIZE 16 CACHE STRING "Most files in one batch of a unity build")
+set(PELORAND_UNITY_BATCH_SIZE 32 CACHE STRING "Most files in one batch of a unity build")
 # Test files generate several times the code of a program file of the same length (every check
 # is a macro): their batches are smaller, so that a batch compiles in under a gigabyte.
 set(PELORAND_UNITY_TEST_BATCH_SIZE 8 CACHE STRING "Most test files in one batch of a unity build")
