@@ -21,13 +21,24 @@ if(PELORAND_FUZZ)
         -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1 -g1)
     target_link_options(pelorand_settings INTERFACE -fsanitize=address,undefined)
 elseif(PELORAND_SANITIZE)
+    # The sanitizers instrument the program's own code: the targets marked with
+    # pelorand_instrument (the two libraries, the login module and the program). Tests,
+    # benchmarks and tools link the sanitizers' run-time, so every allocation, and every access
+    # the program's code makes, is checked, but their own code is compiled without the checks:
+    # it is half the build, and instrumenting it costs two fifths of its compile time.
     # Line tables are enough for the sanitizers' stack traces and keep the build folder small.
     # -Og compiles a quarter faster than -O1, and the sanitized tests still run in seconds.
+    set(instrumented "$<BOOL:$<TARGET_PROPERTY:PELORAND_INSTRUMENTED>>")
     target_compile_options(pelorand_settings INTERFACE
-        -fsanitize=address,undefined -fno-sanitize-recover=undefined
+        "$<${instrumented}:-fsanitize=address$<COMMA>undefined;-fno-sanitize-recover=undefined>"
         -fno-omit-frame-pointer -Og -g1)
     target_link_options(pelorand_settings INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Marks the program's own targets, which the sanitizer build instruments.
+function(pelorand_instrument)
+    set_target_properties(${ARGN} PROPERTIES PELORAND_INSTRUMENTED TRUE)
+endfunction()
 
 # Precompiled headers: the few heavy headers most files include (a whole-module header costs
 # more to load than it saves). PELORAND_PCH=OFF builds without them.
@@ -69,12 +80,13 @@ if(PELORAND_LLD)
     target_link_options(pelorand_settings INTERFACE -fuse-ld=lld)
 endif()
 
-# The tests of one folder share one executable (fewer links and code generators to run); each
-# test file keeps its one QtTest class and is registered with ctest on its own, as
-# <folder>_<file>, running only that class. Files are plain QtTest files: the runner's header,
-# included before each of them, turns QTEST_MAIN into a registration. SINGLE names files that
-# get an executable of their own (with QtTest's own main); ENVIRONMENT_<file stem> entries
-# are added to that test's environment and win over the defaults.
+# The tests of one top folder of tests/ share one executable (fewer links and code generator
+# runs, and fuller batches in the unity build); each test file keeps its one QtTest class and is
+# registered with ctest on its own, as <folder>_<file> after the file's own folder, running only
+# that class. Files are plain QtTest files: the runner's header, included before each of them,
+# turns QTEST_MAIN into a registration. SINGLE names files that get an executable of their own
+# (with QtTest's own main); ENVIRONMENT_<file stem> entries are added to that test's
+# environment and win over the defaults.
 set(PELORAND_TEST_ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen" "TZ=Asia/Shanghai" "LANG=C.UTF-8"
     "QT_LOGGING_RULES=qt.qpa.*=false"
@@ -133,12 +145,13 @@ function(pelorand_register_test name command)
         ENVIRONMENT "${PELORAND_TEST_ENVIRONMENT};${arg_ENVIRONMENT}")
 endfunction()
 
-# pelorand_add_test_folder(<folder relative to tests/> <files relative to tests/>...)
-function(pelorand_add_test_folder dir)
+# pelorand_add_test_group(<group> <files relative to tests/>...): the executable <group>_tests
+# (the group is a folder relative to tests/, "/" written as "_") runs the classes of the files.
+function(pelorand_add_test_group group)
     set(files ${ARGN})
-    string(REPLACE "/" "_" prefix "${dir}")
+    string(REPLACE "/" "_" prefix "${group}")
     set(target ${prefix}_tests)
-    pelorand_test_support_for("${dir}" support)
+    pelorand_test_support_for("${group}" support)
     add_executable(${target} ${files})
     target_link_libraries(${target} PRIVATE pelorand_test_runner)
     pelorand_link_test_support(${target} ${support} TRUE)
@@ -146,10 +159,12 @@ function(pelorand_add_test_folder dir)
         target_compile_options(${target} PRIVATE
             -include "${CMAKE_SOURCE_DIR}/tests/support/runner/grouped_test_main.h")
     endif()
-    pelorand_unity(${target})
+    pelorand_unity(${target} BATCH_SIZE ${PELORAND_UNITY_TEST_BATCH_SIZE})
     foreach(file IN LISTS files)
         get_filename_component(stem "${file}" NAME_WE)
-        pelorand_register_test(${prefix}_${stem} ${target} ${stem}
+        get_filename_component(dir "${file}" DIRECTORY)
+        string(REPLACE "/" "_" file_prefix "${dir}")
+        pelorand_register_test(${file_prefix}_${stem} ${target} ${stem}
             ENVIRONMENT ${PELORAND_TEST_ENVIRONMENT_${stem}})
     endforeach()
 endfunction()

@@ -17,7 +17,10 @@
 # configure step, so after a file changes the build configures again first and the batches
 # follow the file's new names (a few seconds per build that follows an edit).
 option(PELORAND_UNITY "Compile the libraries and tests in batches of files (unity build)" OFF)
-set(PELORAND_UNITY_BATCH_SIZE 16 CACHE STRING "Most files in one batch of a unity build")
+set(PELORAND_UNITY_BATCH_SIZE 32 CACHE STRING "Most files in one batch of a unity build")
+# Test files generate several times the code of a program file of the same length (every check
+# is a macro): their batches are smaller, so that a batch compiles in under a gigabyte.
+set(PELORAND_UNITY_TEST_BATCH_SIZE 8 CACHE STRING "Most test files in one batch of a unity build")
 
 # Namespaces whose using-directive can stay open across files: their names are literal
 # operators only.
@@ -90,11 +93,17 @@ function(pelorand_unity_file_traits file names_var opens_var scoped_var)
     set(${scoped_var} ${scoped} PARENT_SCOPE)
 endfunction()
 
-# pelorand_unity(<target>): compiles the target's C++ files in batches of at most
-# PELORAND_UNITY_BATCH_SIZE files, in the order the target lists them, when PELORAND_UNITY is on.
+# pelorand_unity(<target> [BATCH_SIZE <n>]): compiles the target's C++ files in batches of at
+# most <n> files (PELORAND_UNITY_BATCH_SIZE by default), in the order the target lists them, when
+# PELORAND_UNITY is on.
 function(pelorand_unity target)
     if(NOT PELORAND_UNITY)
         return()
+    endif()
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "BATCH_SIZE" "")
+    set(batch_size ${PELORAND_UNITY_BATCH_SIZE})
+    if(arg_BATCH_SIZE)
+        set(batch_size ${arg_BATCH_SIZE})
     endif()
     get_target_property(sources ${target} SOURCES)
     get_target_property(source_dir ${target} SOURCE_DIR)
@@ -155,7 +164,7 @@ function(pelorand_unity target)
             PROPERTIES UNITY_GROUP "${chosen}")
         list(APPEND batch_${chosen}_names ${names})
         math(EXPR batch_${chosen}_count "${batch_${chosen}_count} + 1")
-        if(batch_${chosen}_count GREATER_EQUAL PELORAND_UNITY_BATCH_SIZE)
+        if(batch_${chosen}_count GREATER_EQUAL batch_size)
             list(REMOVE_ITEM open_batches ${chosen})
         endif()
     endforeach()
