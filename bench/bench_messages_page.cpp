@@ -28,9 +28,9 @@
 #include "services/mention/mention_light_service.h"
 #include "services/mention/mention_reply_service.h"
 #include "services/private_message/private_message_list_service.h"
+#include "stopwatch.h"
 #include "support/fake_message_routes.h"
 #include "support/signed_in_forum.h"
-#include "support/thread_cpu_time.h"
 #include "utils/app_context.h"
 #include "viewModels/message/private_message_list_view_model.h"
 #include "widgets/common/lazy_card_column.h"
@@ -129,31 +129,6 @@ struct Environment {
     std::unique_ptr<PrivateMessageListService> conversations;
     AppContext context;
     std::unique_ptr<QWidget> window;
-};
-
-// Wall time and the UI thread's CPU time of each measured step.
-struct Timing {
-    std::vector<double> wallMs;
-    std::vector<double> cpuMs;
-};
-
-class Stopwatch {
-public:
-    Stopwatch()
-        : m_cpu(threadCpuMs())
-    {
-        m_wall.start();
-    }
-
-    void stopInto(Timing& timing) const
-    {
-        timing.wallMs.push_back(double(m_wall.nsecsElapsed()) / 1e6);
-        timing.cpuMs.push_back(threadCpuMs() - m_cpu);
-    }
-
-private:
-    QElapsedTimer m_wall;
-    double m_cpu;
 };
 
 bool waitFor(const std::function<bool()>& done, int ms = 20'000)

@@ -8,8 +8,8 @@
 #include "pages/user/user_home_page.h"
 #include "pages/user/user_home_page_view.h"
 #include "services/user_home/user_home_service.h"
+#include "stopwatch.h"
 #include "support/fake_user_home_routes.h"
-#include "support/thread_cpu_time.h"
 #include "utils/app_context.h"
 #include "viewModels/user/user_home_view_model.h"
 #include "widgets/common/paged_list_body.h"
@@ -119,32 +119,6 @@ FakeUserHomeAccount benchAccount()
     }
     return account;
 }
-
-// Wall time and the UI thread's CPU time of one measured step: on a busy machine the wall time
-// also counts the time other processes run.
-struct Timing {
-    std::vector<double> wallMs;
-    std::vector<double> cpuMs;
-};
-
-class Stopwatch {
-public:
-    Stopwatch()
-        : m_cpu(threadCpuMs())
-    {
-        m_wall.start();
-    }
-
-    void stopInto(Timing& timing) const
-    {
-        timing.wallMs.push_back(double(m_wall.nsecsElapsed()) / 1e6);
-        timing.cpuMs.push_back(threadCpuMs() - m_cpu);
-    }
-
-private:
-    QElapsedTimer m_wall;
-    double m_cpu;
-};
 
 // One figure, wall and CPU: median, 95th percentile (which the target bounds) and maximum.
 void report(const char* name, const Timing& timing, double target)

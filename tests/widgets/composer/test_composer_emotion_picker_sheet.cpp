@@ -89,6 +89,19 @@ private:
         runTask(m_catalog->ensureInitialized());
     }
 
+    // The composer's toolbar over the document at the top of the window, shown.
+    QuillComposerToolbar* showToolbar(QWidget& window, ComposerDocumentController& document)
+    {
+        auto* column = new QVBoxLayout(&window);
+        auto* toolbar = new QuillComposerToolbar(&document, {[] {}, [] {}, {}, [] {}, {}, {}},
+                                                 nullptr, m_catalog.get(), &window);
+        column->addWidget(toolbar);
+        column->addStretch(1);
+        window.resize(900, 700);
+        window.show();
+        return toolbar;
+    }
+
     // Opens the picker from the composer's toolbar in the window; its sheet, once shown.
     static ComposerEmotionPickerSheet* openPicker(QWidget& window, QuillComposerToolbar* toolbar)
     {
@@ -118,13 +131,7 @@ private Q_SLOTS:
     {
         ComposerDocumentController document;
         QWidget window;
-        auto* column = new QVBoxLayout(&window);
-        auto* toolbar = new QuillComposerToolbar(&document, {[] {}, [] {}, {}, [] {}, {}, {}},
-                                                 nullptr, m_catalog.get(), &window);
-        column->addWidget(toolbar);
-        column->addStretch(1);
-        window.resize(900, 700);
-        window.show();
+        QuillComposerToolbar* toolbar = showToolbar(window, document);
 
         toolbar->findChild<QAbstractButton*>(QStringLiteral("composer-toolbar-emotion-button"))
             ->click();
@@ -156,13 +163,7 @@ private Q_SLOTS:
         makeTwoLargeCategories();
         ComposerDocumentController document;
         QWidget window;
-        auto* column = new QVBoxLayout(&window);
-        auto* toolbar = new QuillComposerToolbar(&document, {[] {}, [] {}, {}, [] {}, {}, {}},
-                                                 nullptr, m_catalog.get(), &window);
-        column->addWidget(toolbar);
-        column->addStretch(1);
-        window.resize(900, 700);
-        window.show();
+        QuillComposerToolbar* toolbar = showToolbar(window, document);
         ComposerEmotionPickerSheet* sheet = openPicker(window, toolbar);
         QVERIFY(sheet);
         QList<ComposerEmotion> chosen;
@@ -221,13 +222,7 @@ private Q_SLOTS:
         makeTwoLargeCategories();
         ComposerDocumentController document;
         QWidget window;
-        auto* column = new QVBoxLayout(&window);
-        auto* toolbar = new QuillComposerToolbar(&document, {[] {}, [] {}, {}, [] {}, {}, {}},
-                                                 nullptr, m_catalog.get(), &window);
-        column->addWidget(toolbar);
-        column->addStretch(1);
-        window.resize(900, 700);
-        window.show();
+        QuillComposerToolbar* toolbar = showToolbar(window, document);
         ComposerEmotionPickerSheet* sheet = openPicker(window, toolbar);
         QVERIFY(sheet);
         EmotionGrid* grid = sheet->grid();
