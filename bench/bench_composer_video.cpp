@@ -72,6 +72,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using benchMeasure::waitFor;
+
 const char* const kServeFlag = "--serve-video-forum";
 constexpr int kContextCharacters = 2000;
 
@@ -293,16 +295,6 @@ struct ReplySheetBench : ComposerRouterApp {
         return app.shownWidget<ReplyComposerSheet>(u"reply-composer-sheet"_s);
     }
 };
-
-bool waitFor(const std::function<bool()>& done, int ms = 10'000)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!done() && limit.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return done();
-}
 
 int benchReplySheet(int runs, std::vector<double>& firstFrames, std::vector<double>& resizeSteps,
                     qsizetype& previewSize)

@@ -64,6 +64,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using benchMeasure::waitFor;
+
 constexpr int kCategories = 30;
 constexpr int kEmotionsPerCategory = 60;
 constexpr int kOpenRuns = 10;
@@ -126,16 +128,6 @@ QByteArray benchCatalog(const FakeEmotionRoutes& routes)
             emotions.join(QLatin1Char(','))));
     }
     return (u"{\"categories\":["_s + categories.join(QLatin1Char(',')) + u"]}"_s).toUtf8();
-}
-
-bool waitFor(const std::function<bool()>& done, int ms = 10'000)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!done() && limit.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return done();
 }
 
 double elapsedMs(const QElapsedTimer& clock)

@@ -107,6 +107,16 @@ void settle()
     }
 }
 
+bool waitFor(const std::function<bool()>& done, int ms, QEventLoop::ProcessEventsFlags flags)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!done() && limit.elapsed() < ms) {
+        QCoreApplication::processEvents(flags, 1);
+    }
+    return done();
+}
+
 double chromiumLoadMs(QWebEnginePage& page, const QString& html, const QUrl& baseUrl)
 {
     QElapsedTimer clock;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <vector>
 
 class QApplication;
@@ -33,6 +35,11 @@ void printSideBySide(double pelorandMs, double pelorandPageMib, double pelorandW
 
 // Lets posted events and the events they cause run.
 void settle();
+// Runs events until done() holds or the milliseconds pass; whether done() holds at the end.
+// WaitForMoreEvents among the flags sleeps between events instead of polling (for benchmarks
+// that count the UI thread's CPU time while they wait).
+bool waitFor(const std::function<bool()>& done, int ms = 10'000,
+             QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 
 // Milliseconds from handing the HTML to the page until the page is loaded and laid out (script
 // can read the body's height); pictures the page loads count as part of the load.

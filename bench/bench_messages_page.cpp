@@ -53,6 +53,12 @@ using OrderedJson = nlohmann::ordered_json;
 
 namespace {
 
+// Waits sleeping between events: the UI thread's CPU time is what this benchmark counts.
+bool waitFor(const std::function<bool()>& done, int ms = 20'000)
+{
+    return benchMeasure::waitFor(done, ms, QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
 constexpr int kItems = 500;
@@ -130,16 +136,6 @@ struct Environment {
     AppContext context;
     std::unique_ptr<QWidget> window;
 };
-
-bool waitFor(const std::function<bool()>& done, int ms = 20'000)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!done() && limit.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
-    }
-    return done();
-}
 
 // What one turn of the event loop does after an input event, then the paint of what changed.
 void finishFrame(QWidget* page)
