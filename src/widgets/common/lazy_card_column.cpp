@@ -301,9 +301,11 @@ void LazyCardColumn::dropCard(Item& item)
         return;
     }
     handFocusToArea(card);
-    // A card may go from inside its own tap.
+    // A card may go from inside its own tap, so it goes on the next turn; until then it is a
+    // hidden child without a name. It keeps its parent: giving it another (or none) would
+    // polish it and all its children again.
     card->hide();
-    card->setParent(nullptr);
+    card->setObjectName(QString());
     card->deleteLater();
 }
 
@@ -324,6 +326,41 @@ qsizetype LazyCardColumn::builtCards() const
 {
     return std::count_if(m_items.begin(), m_items.end(),
                          [](const Item& item) { return item.card != nullptr; });
+}
+
+void LazyCardColumn::placeTabStops(qsizetype index)
+{
+    const QList<QWidget*> own = tabOrder::stopsOf(m_items[size_t(index)].card);
+    if (own.isEmpty()) {
+        return;
+    }
+    // Between the last stop of the nearest card before it (else the stop before the column)
+    // and the first of the nearest card after it.
+    QList<QWidget*> stops;
+    for (qsizetype i = index - 1; i >= 0 && stops.isEmpty(); --i) {
+        if (const Item& item = m_items[size_t(i)]; item.card && !item.kept) {
+            const QList<QWidget*> before = tabOrder::stopsOf(item.card);
+            if (!before.isEmpty()) {
+                stops.append(before.last());
+            }
+        }
+    }
+    if (stops.isEmpty()) {
+        if (QWidget* before = tabOrder::stopBefore(this)) {
+            stops.append(before);
+        }
+    }
+    stops.append(own);
+    for (qsizetype i = index + 1; i < count(); ++i) {
+        if (const Item& item = m_items[size_t(i)]; item.card && !item.kept) {
+            const QList<QWidget*> after = tabOrder::stopsOf(item.card);
+            if (!after.isEmpty()) {
+                stops.append(after.first());
+                break;
+            }
+        }
+    }
+    tabOrder::chain(stops);
 }
 
 void LazyCardColumn::orderTabStops()
@@ -473,6 +510,8 @@ void LazyCardColumn::syncOnce(bool& madeCards, int& moved)
     }
 
     int made = 0;
+    // The cards made or shown again, for the Tab chain.
+    std::vector<qsizetype> placed;
     bool wanting = false;
     y = 0;
     for (qsizetype i = 0; i < count(); ++i) {
@@ -488,6 +527,7 @@ void LazyCardColumn::syncOnce(bool& madeCards, int& moved)
                 }
                 item.card = m_delegate.create(i, this);
                 ++made;
+                placed.push_back(i);
             } else {
                 wanting = true;
             }
@@ -504,7 +544,6 @@ void LazyCardColumn::syncOnce(bool& madeCards, int& moved)
     }
 
     // Place what stays, drop (or keep out of sight) what is far away.
-    bool shownAgain = false;
     int anchorNow = anchorTop;
     y = 0;
     for (qsizetype i = 0; i < count(); ++i) {
@@ -522,7 +561,7 @@ void LazyCardColumn::syncOnce(bool& madeCards, int& moved)
                 if (item.kept) {
                     item.kept = false;
                     item.card->show();
-                    shownAgain = true;
+                    placed.push_back(i);
                 } else if (made > 0 && item.card->isHidden()) {
                     item.card->show();
                 }
@@ -538,8 +577,16 @@ void LazyCardColumn::syncOnce(bool& madeCards, int& moved)
         }
         y += height + m_spacing;
     }
-    if (made > 0 || shownAgain) {
+    if (m_newItems && !placed.empty()) {
         orderTabStops();
+    } else {
+        // A step of the reader's scrolling adds a card or two to a chain in order already.
+        std::sort(placed.begin(), placed.end());
+        for (const qsizetype index : placed) {
+            if (m_items[size_t(index)].card) {
+                placeTabStops(index);
+            }
+        }
     }
     trimKept(keepTop, keepBottom);
 

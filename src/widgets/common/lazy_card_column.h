@@ -139,6 +139,8 @@ private:
     void trimKept(int keepTop, int keepBottom);
     // Tab walks the cards in item order, right after the stops above the column.
     void orderTabStops();
+    // ... with the stops of the card at the index put in their place in that order.
+    void placeTabStops(qsizetype index);
 
     // Of the area; both live as long as the column, which sits inside the area's widget.
     QPointer<QWidget> m_viewport;

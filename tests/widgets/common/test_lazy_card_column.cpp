@@ -194,6 +194,52 @@ private Q_SLOTS:
         QCOMPARE(m_column->cards().size(), 0);
     }
 
+    // Cards made as the reader scrolls, and kept cards shown again, take their place in the Tab
+    // walk: it goes through the cards that exist in item order.
+    void tabWalksTheCardsInItemOrderWhileScrolling_data() { farCardsGoUnlessKept_data(); }
+
+    void tabWalksTheCardsInItemOrderWhileScrolling()
+    {
+        QFETCH(int, kept);
+        m_focusableCards = true;
+        m_column->setKeptCards(kept);
+        m_column->setItems(keys(0, 40));
+        QTRY_VERIFY(m_column->cardAt(0));
+        // As Tab goes: to the next widget in the chain that is shown and takes Tab.
+        const auto nextStop = [](QWidget* from) {
+            QWidget* next = from->nextInFocusChain();
+            while (next != from && (!next->isVisible() || !(next->focusPolicy() & Qt::TabFocus))) {
+                next = next->nextInFocusChain();
+            }
+            return next;
+        };
+        const auto walksInOrder = [this, &nextStop] {
+            QList<QWidget*> shown;
+            for (qsizetype i = 0; i < m_column->count(); ++i) {
+                if (QWidget* card = m_column->cardAt(i); card && !card->isHidden()) {
+                    shown.append(card);
+                }
+            }
+            for (qsizetype i = 1; i < shown.size(); ++i) {
+                if (nextStop(shown.at(i - 1)) != shown.at(i)) {
+                    return false;
+                }
+            }
+            return shown.size() > 1;
+        };
+        // Down in small steps, then back up past where the walk began.
+        for (int step = 0; step < 30; ++step) {
+            bar()->setValue(bar()->value() + 70);
+            QCoreApplication::processEvents();
+            QVERIFY(walksInOrder());
+        }
+        for (int step = 0; step < 30; ++step) {
+            bar()->setValue(bar()->value() - 70);
+            QCoreApplication::processEvents();
+            QVERIFY(walksInOrder());
+        }
+    }
+
     void cardsOfItemsThatLeaveComeBackByKey_data() { farCardsGoUnlessKept_data(); }
 
     void cardsOfItemsThatLeaveComeBackByKey()
