@@ -479,7 +479,8 @@ void ThreadPageBody::syncLightedSection(const ThreadDetail& detail)
         const auto* settings = m_context.tryRead<AppSettingsViewModel>();
         config.initiallyCollapsed =
             settings && settings->settings().defaultCollapseLightedReplies();
-        m_lighted = new ThreadLightedRepliesSection(m_context, std::move(config), m_lightedSlot);
+        m_lighted =
+            new ThreadLightedRepliesSection(m_context, std::move(config), m_scroll, m_lightedSlot);
         connectPostSignals(m_lighted);
         connect(m_lighted, &ThreadLightedRepliesSection::userHomeRequested, this,
                 &ThreadPageBody::openUserHome);
