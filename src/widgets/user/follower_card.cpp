@@ -33,7 +33,7 @@ constexpr int kPadY = 14;
 constexpr int kColumnGap = 14;
 constexpr int kLineGap = 6;
 constexpr int kTimeGap = 8;
-constexpr int kChipGap = 6;
+constexpr int kFollowerChipGap = 6;
 constexpr int kChevronSize = 20;
 
 PillBadge* chip(const QString& text, appIcons::Glyph glyph, bool mutual, QWidget* parent)
@@ -188,7 +188,7 @@ void FollowerCard::placeParts()
         const QSize size = chip->sizeHint();
         chip->setGeometry(x, chipsTop + (metrics.chipRow - size.height()) / 2, size.width(),
                           size.height());
-        x += size.width() + kChipGap;
+        x += size.width() + kFollowerChipGap;
     }
 
     m_followTimeBox =
