@@ -5,7 +5,6 @@
 #include "widgets/thread/thread_lighted_replies_header.h"
 
 #include <QEvent>
-#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -152,17 +151,7 @@ void ThreadLightedRepliesSection::syncCards()
     m_cards->setVisible(!m_collapsed);
     // A card of a reply that stays is kept and brought up to date; the column makes the cards
     // while it shows, as they come near the visible part.
-    QStringList keys;
-    QSet<QString> used;
-    for (const SingleReplyFloor& reply : m_config.replies) {
-        QString key = reply.pid;
-        for (int n = 2; used.contains(key); ++n) {
-            key = reply.pid + QLatin1Char('#') + QString::number(n);
-        }
-        used.insert(key);
-        keys.append(key);
-    }
-    m_column->setItems(keys);
+    m_column->setItems(replyCardKeys(m_config.replies));
     updateGeometry();
     placeHeader();
 }
