@@ -106,6 +106,18 @@ TopLine topLine(const EditorOnScreen& screen)
     return {block, topInArea(screen, block)};
 }
 
+// A numbered line and a divider card after it, count times.
+QString linesWithDividers(int count)
+{
+    std::vector<QuillOp> ops;
+    for (int i = 0; i < count; ++i) {
+        ops.push_back(QuillOp::text(u"第 %1 段 text\n"_s.arg(i)));
+        ops.push_back(QuillOp::embed(u"divider"_s, "hr"));
+        ops.push_back(QuillOp::text(u"\n"_s));
+    }
+    return QuillDelta(std::move(ops)).toJsonString();
+}
+
 } // namespace
 
 class TestQuillComposerEditor final : public QObject {
@@ -502,16 +514,10 @@ private Q_SLOTS:
     // character.
     void thousandsOfEmbedsOpenWithoutALongStall()
     {
-        std::vector<QuillOp> ops;
-        for (int i = 0; i < 2000; ++i) {
-            ops.push_back(QuillOp::text(u"第 %1 段 text\n"_s.arg(i)));
-            ops.push_back(QuillOp::embed(u"divider"_s, "hr"));
-            ops.push_back(QuillOp::text(u"\n"_s));
-        }
         EditorOnScreen screen;
         QElapsedTimer clock;
         clock.start();
-        screen.show(QuillDelta(std::move(ops)).toJsonString());
+        screen.show(linesWithDividers(2000));
         const qint64 opening = clock.elapsed();
         // The UI thread's own CPU time per turn: other processes on a busy machine do not count.
         qint64 longest = 0;
@@ -554,14 +560,8 @@ private Q_SLOTS:
     // is, at every turn, while they are built.
     void cardsBuiltAboveTheScreenKeepTheTopLineStill()
     {
-        std::vector<QuillOp> ops;
-        for (int i = 0; i < 400; ++i) {
-            ops.push_back(QuillOp::text(u"第 %1 段 text\n"_s.arg(i)));
-            ops.push_back(QuillOp::embed(u"divider"_s, "hr"));
-            ops.push_back(QuillOp::text(u"\n"_s));
-        }
         EditorOnScreen screen;
-        screen.show(QuillDelta(std::move(ops)).toJsonString());
+        screen.show(linesWithDividers(400));
         QTRY_VERIFY(screen.settled());
         QScrollBar* bar = screen.area->verticalScrollBar();
         // The page grows with the editor once its layout has run.
