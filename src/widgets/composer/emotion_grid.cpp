@@ -1,6 +1,7 @@
 #include "widgets/composer/emotion_grid.h"
 
 #include "viewModels/composer/composer_emotion_picker_rules.h"
+#include "viewModels/composer/composer_emotion_picker_view_model.h"
 #include "widgets/common/app_dialog.h"
 #include "widgets/composer/emotion_grid_tile.h"
 #include "widgets/composer/emotion_image.h"
