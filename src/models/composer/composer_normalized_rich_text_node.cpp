@@ -1,73 +1,10 @@
 #include "models/composer/composer_normalized_rich_text_node.h"
 
 #include "models/composer/embed_json.h"
+#include "utils/html/html_escape.h"
 #include "utils/text_rules.h"
 
 #include <array>
-
-namespace {
-
-void appendEscapedText(QString& out, QStringView text)
-{
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&':
-            out += QLatin1StringView("&amp;");
-            break;
-        case '<':
-            out += QLatin1StringView("&lt;");
-            break;
-        case '>':
-            out += QLatin1StringView("&gt;");
-            break;
-        default:
-            out += c;
-        }
-    }
-}
-
-void appendEscapedAttribute(QString& out, QStringView text)
-{
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&':
-            out += QLatin1StringView("&amp;");
-            break;
-        case '<':
-            out += QLatin1StringView("&lt;");
-            break;
-        case '>':
-            out += QLatin1StringView("&gt;");
-            break;
-        case '"':
-            out += QLatin1StringView("&quot;");
-            break;
-        case '\'':
-            out += QLatin1StringView("&#39;");
-            break;
-        default:
-            out += c;
-        }
-    }
-}
-
-} // namespace
-
-QString escapeNormalizedHtmlText(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    appendEscapedText(out, text);
-    return out;
-}
-
-QString escapeNormalizedHtmlAttribute(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    appendEscapedAttribute(out, text);
-    return out;
-}
 
 QString ComposerNormalizedRichTextNode::toHtml() const
 {
@@ -111,7 +48,7 @@ void ComposerNormalizedRichTextElementNode::appendHtml(QString& out) const
     out += QLatin1Char('<') + m_tagName;
     for (const auto& [name, value] : m_attributes) {
         out += QLatin1Char(' ') + name + QLatin1StringView("=\"");
-        appendEscapedAttribute(out, value);
+        htmlEscape::appendAttribute(out, value);
         out += QLatin1Char('"');
     }
     out += QLatin1Char('>');
@@ -130,7 +67,7 @@ ComposerNormalizedRichTextTextNode::ComposerNormalizedRichTextTextNode(QString t
 
 void ComposerNormalizedRichTextTextNode::appendHtml(QString& out) const
 {
-    appendEscapedText(out, m_text);
+    htmlEscape::appendText(out, m_text);
 }
 
 ComposerNormalizedDiceNode::ComposerNormalizedDiceNode(PelorandDiceEmbedData dice)
@@ -175,8 +112,8 @@ QString ComposerNormalizedVoteNode::dataVizuDataJson() const
 void ComposerNormalizedVoteNode::appendHtml(QString& out) const
 {
     out += QLatin1StringView("<div data-vizu-node=\"vote\" data-vote-id=\"");
-    appendEscapedAttribute(out, QString::number(m_voteId));
+    htmlEscape::appendAttribute(out, QString::number(m_voteId));
     out += QLatin1StringView("\" data-vizu-data=\"");
-    appendEscapedAttribute(out, dataVizuDataJson());
+    htmlEscape::appendAttribute(out, dataVizuDataJson());
     out += QLatin1StringView("\"></div>");
 }

@@ -100,9 +100,3 @@ private:
     QString m_type;
     QStringList m_choices;
 };
-
-// Text escape of post HTML: "&", "<" and ">" become entities, quotes stay. An ampersand that
-// already starts an entity is escaped again.
-QString escapeNormalizedHtmlText(const QString& text);
-// The text escape, then the double quote as "&quot;" and the apostrophe as "&#39;".
-QString escapeNormalizedHtmlAttribute(const QString& text);

@@ -2,6 +2,7 @@
 
 #include "services/composer/style_declarations.h"
 
+#include "utils/html/html_escape.h"
 #include "utils/text_rules.h"
 
 #include <QHash>
@@ -69,8 +70,8 @@ void appendElement(QString& out, QStringView tag, const Attributes& attributes, 
 {
     out += QLatin1Char('<') + tag;
     for (const auto& [name, value] : attributes) {
-        out += QLatin1Char(' ') + name + QLatin1StringView("=\"") +
-               escapeNormalizedHtmlAttribute(value) + QLatin1Char('"');
+        out += QLatin1Char(' ') + name + QLatin1StringView("=\"") + htmlEscape::attribute(value) +
+               QLatin1Char('"');
     }
     out += QLatin1Char('>') + content + QLatin1StringView("</") + tag + QLatin1Char('>');
 }
@@ -167,8 +168,7 @@ public:
             if (text::trimmed(value).isEmpty()) {
                 return {};
             }
-            return QLatin1StringView("<p>") + escapeNormalizedHtmlText(value) +
-                   QLatin1StringView("</p>");
+            return QLatin1StringView("<p>") + htmlEscape::text(value) + QLatin1StringView("</p>");
         }
         case Kind::Element:
             break;
@@ -177,19 +177,19 @@ public:
         if (const QString source = imageSource(element); !source.isEmpty()) {
             return QLatin1StringView("<div class=\"slate-image\" style=\"margin:0 auto\"><img "
                                      "data-origin=\"") +
-                   escapeNormalizedHtmlAttribute(source) + QLatin1StringView("\" src=\"") +
-                   escapeNormalizedHtmlAttribute(source) + QLatin1StringView("\" /></div>");
+                   htmlEscape::attribute(source) + QLatin1StringView("\" src=\"") +
+                   htmlEscape::attribute(source) + QLatin1StringView("\" /></div>");
         }
         if (const auto video = videoData(element)) {
             QString out =
                 QLatin1StringView("<div class=\"slate-video\" style=\"margin:0 auto\"><video "
                                   "data-origin=\"") +
-                escapeNormalizedHtmlAttribute(video->source) + QLatin1Char('"');
+                htmlEscape::attribute(video->source) + QLatin1Char('"');
             if (!video->poster.isEmpty()) {
-                out += QLatin1StringView(" data-cover=\"") +
-                       escapeNormalizedHtmlAttribute(video->poster) + QLatin1Char('"');
+                out += QLatin1StringView(" data-cover=\"") + htmlEscape::attribute(video->poster) +
+                       QLatin1Char('"');
             }
-            out += QLatin1StringView(" src=\"") + escapeNormalizedHtmlAttribute(video->source) +
+            out += QLatin1StringView(" src=\"") + htmlEscape::attribute(video->source) +
                    QLatin1StringView("\"></video></div>");
             return out;
         }
@@ -441,7 +441,7 @@ private:
         case Kind::Vote:
             return {};
         case Kind::Text:
-            return {InlineFragment::raw(escapeNormalizedHtmlText(
+            return {InlineFragment::raw(htmlEscape::text(
                 static_cast<const ComposerNormalizedRichTextTextNode&>(*node).text()))};
         case Kind::Element:
             break;

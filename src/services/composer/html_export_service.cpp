@@ -12,6 +12,7 @@
 #include "services/composer/composer_media_source.h"
 #include "services/composer/quill_delta_html_converter.h"
 #include "services/composer/rich_text_block_normalizer.h"
+#include "utils/html/html_escape.h"
 #include "utils/text_rules.h"
 
 namespace {
@@ -32,7 +33,7 @@ QString renderCardLink(const QString& value)
     if (link.normalizedHref().isEmpty()) {
         return {};
     }
-    const auto esc = &HtmlExportService::escapeHtml;
+    const auto esc = &htmlEscape::attribute;
     return QStringLiteral("<a href=\"") + esc(link.normalizedHref()) +
            QStringLiteral("\" target=\"") + esc(link.normalizedTarget()) +
            QStringLiteral("\" title=\"") + esc(link.normalizedTitle()) +
@@ -48,7 +49,7 @@ QString renderImage(const QString& value)
         return {};
     }
     return QStringLiteral("<div data-vizu-node=\"image\"><img src=\"") +
-           HtmlExportService::escapeHtml(source) + QStringLiteral("\"></div>");
+           htmlEscape::attribute(source) + QStringLiteral("\"></div>");
 }
 
 QString renderVideo(const QString& value)
@@ -59,44 +60,15 @@ QString renderVideo(const QString& value)
         return {};
     }
     QString html =
-        QStringLiteral("<video src=\"") + HtmlExportService::escapeHtml(source) + QLatin1Char('"');
+        QStringLiteral("<video src=\"") + htmlEscape::attribute(source) + QLatin1Char('"');
     const QString poster = trimmedSource(video.posterUrl);
     if (!poster.isEmpty() && isPublishableMediaSource(poster, true)) {
-        html +=
-            QStringLiteral(" poster=\"") + HtmlExportService::escapeHtml(poster) + QLatin1Char('"');
+        html += QStringLiteral(" poster=\"") + htmlEscape::attribute(poster) + QLatin1Char('"');
     }
     return html + QStringLiteral(" controls></video>");
 }
 
 } // namespace
-
-QString HtmlExportService::escapeHtml(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&':
-            out += QLatin1StringView("&amp;");
-            break;
-        case '<':
-            out += QLatin1StringView("&lt;");
-            break;
-        case '>':
-            out += QLatin1StringView("&gt;");
-            break;
-        case '"':
-            out += QLatin1StringView("&quot;");
-            break;
-        case '\'':
-            out += QLatin1StringView("&#39;");
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 ComposerNormalizedRichTextDocument
 HtmlExportService::buildNormalizedRichTextDocument(const QuillDelta& delta,
@@ -193,10 +165,12 @@ QString HtmlExportService::renderUnsupportedPlaceholder(
     if (title == PelorandUnsupportedPlaceholderEmbedData::defaultTitle()) {
         title += QStringLiteral(": ") + data.normalizedOriginalType();
     }
-    QString html = QStringLiteral("<p><em>[") + escapeHtml(title) + QStringLiteral("]</em></p>");
+    QString html =
+        QStringLiteral("<p><em>[") + htmlEscape::attribute(title) + QStringLiteral("]</em></p>");
     const QString message = text::trimmed(data.message);
     if (!message.isEmpty()) {
-        html += QStringLiteral("<p><em>") + escapeHtml(message) + QStringLiteral("</em></p>");
+        html += QStringLiteral("<p><em>") + htmlEscape::attribute(message) +
+                QStringLiteral("</em></p>");
     }
     return html;
 }
@@ -228,13 +202,14 @@ QString HtmlExportService::renderVote(const QString& value, const ExportContext&
         meta.append(QString::number(*vote.deadlineDays) + QStringLiteral(" 天后截止"));
     }
     QString html = QStringLiteral("<details open><summary>") +
-                   escapeHtml(title.isEmpty() ? QStringLiteral("未命名投票") : title) +
-                   QStringLiteral("</summary><p>") + escapeHtml(meta.join(QStringLiteral(" · "))) +
+                   htmlEscape::attribute(title.isEmpty() ? QStringLiteral("未命名投票") : title) +
+                   QStringLiteral("</summary><p>") +
+                   htmlEscape::attribute(meta.join(QStringLiteral(" · "))) +
                    QStringLiteral("</p><ul data-vizu-node=\"ul\">");
     for (const auto& option : vote.options) {
         const QString text = text::trimmed(option.text);
         html += QStringLiteral("<li><p>") +
-                escapeHtml(text.isEmpty() ? QStringLiteral("未填写选项内容") : text) +
+                htmlEscape::attribute(text.isEmpty() ? QStringLiteral("未填写选项内容") : text) +
                 QStringLiteral("</p></li>");
     }
     return html + QStringLiteral("</ul></details>");
@@ -252,6 +227,6 @@ QString HtmlExportService::renderDetails(const QString& value, const ExportConte
     }
     return QStringLiteral("<details") +
            (details.initiallyExpanded ? QStringLiteral(" open") : QString()) +
-           QStringLiteral("><summary>") + escapeHtml(text::trimmed(details.summary)) +
+           QStringLiteral("><summary>") + htmlEscape::attribute(text::trimmed(details.summary)) +
            QStringLiteral("</summary>") + body + QStringLiteral("</details>");
 }

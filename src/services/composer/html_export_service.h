@@ -35,9 +35,6 @@ public:
     QString renderCustomEmbed(const QString& key, const QString& value,
                               const ExportContext& context) const;
 
-    // The escape of the embed renderers: "&", "<", ">", the double quote and the apostrophe.
-    static QString escapeHtml(const QString& text);
-
 private:
     QString renderUnsupportedPlaceholder(const PelorandUnsupportedPlaceholderEmbedData& data) const;
     QString renderVote(const QString& value, const ExportContext& context) const;

@@ -1,5 +1,6 @@
 #include "services/composer/quill_delta_html_converter.h"
 
+#include "utils/html/html_escape.h"
 #include "utils/text_rules.h"
 
 #include <QRegularExpression>
@@ -7,34 +8,6 @@
 #include <vector>
 
 namespace {
-
-QString escape(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&':
-            out += QLatin1StringView("&amp;");
-            break;
-        case '<':
-            out += QLatin1StringView("&lt;");
-            break;
-        case '>':
-            out += QLatin1StringView("&gt;");
-            break;
-        case '"':
-            out += QLatin1StringView("&quot;");
-            break;
-        case '\'':
-            out += QLatin1StringView("&#39;");
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 bool truthy(const Json& value)
 {
@@ -73,7 +46,7 @@ QString renderInline(const QuillOp& run)
     const auto has = [&attributes](const char* name) {
         return truthy(json::member(attributes, name));
     };
-    QString html = escape(run.text());
+    QString html = htmlEscape::attribute(run.text());
     const auto wrap = [&html](QLatin1StringView tag, const QString& attributes = QString()) {
         html = QLatin1Char('<') + tag + attributes + QLatin1Char('>') + html +
                QLatin1StringView("</") + tag + QLatin1Char('>');
@@ -109,9 +82,9 @@ QString renderInline(const QuillOp& run)
         styles.append(QStringLiteral("background-color: ") + background);
     }
     if (!styles.isEmpty()) {
-        wrap(QLatin1StringView("span"), QStringLiteral(" style=\"") +
-                                            escape(styles.join(QStringLiteral("; "))) +
-                                            QLatin1Char('"'));
+        wrap(QLatin1StringView("span"),
+             QStringLiteral(" style=\"") +
+                 htmlEscape::attribute(styles.join(QStringLiteral("; "))) + QLatin1Char('"'));
     }
     const QString link = text::trimmed(textOf(json::member(attributes, "link")));
     if (!link.isEmpty()) {
@@ -119,9 +92,9 @@ QString renderInline(const QuillOp& run)
         if (target.isEmpty()) {
             target = QStringLiteral("_blank");
         }
-        wrap(QLatin1StringView("a"), QStringLiteral(" href=\"") + escape(link) +
-                                         QStringLiteral("\" target=\"") + escape(target) +
-                                         QLatin1Char('"'));
+        wrap(QLatin1StringView("a"), QStringLiteral(" href=\"") + htmlEscape::attribute(link) +
+                                         QStringLiteral("\" target=\"") +
+                                         htmlEscape::attribute(target) + QLatin1Char('"'));
     }
     return html;
 }

@@ -234,11 +234,6 @@ private Q_SLOTS:
         QCOMPARE(html, postHtml);
         QCOMPARE(service.normalizeRichTextHtml(html).toHtml(), html);
     }
-
-    void escapeHtmlQuotesEverything()
-    {
-        QCOMPARE(HtmlExportService::escapeHtml(u"&amp;<>\"'"_s), u"&amp;amp;&lt;&gt;&quot;&#39;"_s);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestHtmlExportService)
