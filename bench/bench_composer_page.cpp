@@ -1,8 +1,9 @@
 // The thread composer's page on the generated benchmark document, at 1280 pixels, beside
 // Chromium (QtWebEngine, offscreen) holding the document's forum web-editor HTML in a plain
-// contenteditable page. The document is first published as a thread to the loopback fake forum
-// (in this process, so its answers count in the opening time; the web engine's requests go
-// there too); then:
+// contenteditable page. The document is first published as a thread to the loopback fake forum,
+// which then serves from a thread of its own (its answers count in the opening's wall time and
+// in the process's CPU time, not in the UI thread's; the web engine's requests go there too);
+// then:
 // - opening "/compose/thread/edit/<tid>" over the program's route table: the edit page fetched
 //   from the fake forum, the thread restored, the editor loaded with every card built, the
 //   whole page laid out (median of warm runs, the first not counted); Chromium: the page loaded
@@ -40,6 +41,7 @@
 #include <QElapsedTimer>
 #include <QLayout>
 #include <QScrollArea>
+#include <QThread>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
@@ -101,6 +103,34 @@ QString publishBenchThread(AppRouterHarness& app, const FakeComposerState& forum
     return forum.threadOrder.isEmpty() ? QString() : forum.threadOrder.front();
 }
 
+// Serves a fake forum from a thread of its own while it lives, then hands the server back to
+// the UI thread, where the process lets it go at its exit.
+class ForumServingThread {
+public:
+    explicit ForumServingThread(FakeForumServer& server)
+        : m_server(server)
+    {
+        m_thread.start();
+        server.moveToThread(&m_thread);
+    }
+
+    ~ForumServingThread()
+    {
+        QThread* home = QCoreApplication::instance()->thread();
+        QMetaObject::invokeMethod(
+            &m_server, [this, home] { m_server.moveToThread(home); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    ForumServingThread(const ForumServingThread&) = delete;
+    ForumServingThread& operator=(const ForumServingThread&) = delete;
+
+private:
+    FakeForumServer& m_server;
+    QThread m_thread;
+};
+
 // Leaves the composer page, if one is shown, and lets it go.
 void closeComposer(AppRouterHarness& app)
 {
@@ -137,12 +167,11 @@ CreateThreadPage* openComposer(AppRouterHarness& app, const QString& location, O
     if (!page) {
         return nullptr;
     }
-    QElapsedTimer limit;
-    limit.start();
-    while (!restored(page->viewModel()) && limit.elapsed() < 30'000) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    if (!restored(page->viewModel()) || page->viewModel().restoreError()) {
+    // Sleeping between events: the UI thread's CPU time is the page's, not a waiting loop's.
+    const ThreadComposeViewModel& model = page->viewModel();
+    if (!benchMeasure::waitFor([&model] { return restored(model); }, 30'000,
+                               QEventLoop::WaitForMoreEvents) ||
+        model.restoreError()) {
         return nullptr;
     }
     stages.restoredMs = elapsedMs(clock);
@@ -190,6 +219,9 @@ int main(int argc, char* argv[])
         return 1;
     }
     const QString location = u"/compose/thread/edit/"_s + tid;
+    // From here on only the server's thread touches the forum and what it keeps.
+    std::unique_ptr<ForumServingThread> serving =
+        std::make_unique<ForumServingThread>(harness->forum);
 
     std::vector<double> opens;
     Timing openTimes;
@@ -291,7 +323,8 @@ int main(int argc, char* argv[])
                 benchMeasure::median(restoredStages), benchMeasure::median(cardStages),
                 pelorandOpen);
     std::printf("  Pelorand's opening in CPU time (medians): UI thread %.2f ms, every thread of "
-                "the process %.2f ms (the loopback fake forum's answers included)\n",
+                "the process %.2f ms (the loopback fake forum's answers on its own thread "
+                "included)\n",
                 benchMeasure::median(openTimes.cpuMs), benchMeasure::median(openProcessCpu));
     composerKeystrokes::printKeys("Pelorand", keys);
     composerKeystrokes::printKeys("Chromium", chromiumKeys);
@@ -303,5 +336,6 @@ int main(int argc, char* argv[])
     printTarget("submit build median", benchMeasure::median(builds), 30);
     delete webPage;
     delete profile;
+    serving.reset();
     return 0;
 }

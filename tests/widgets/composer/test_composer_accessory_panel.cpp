@@ -1,4 +1,3 @@
-#include "widgets/common/clamped_label.h"
 #include "widgets/composer/attachment_tile.h"
 #include "widgets/composer/composer_accessory_panel.h"
 
@@ -42,12 +41,6 @@ QStringList shownRows(const ComposerAccessoryPanel& panel)
         }
     }
     return ids;
-}
-
-QString shownText(const QWidget* tile, const QString& name)
-{
-    const auto* label = tile->findChild<ClampedLabel*>(name);
-    return label ? label->text() : QString();
 }
 
 } // namespace
@@ -105,17 +98,17 @@ private Q_SLOTS:
         panel.show();
         const auto* tile = panel.findChild<AttachmentTile*>(u"composer-attachment-tile-a"_s);
         QVERIFY(tile);
-        QCOMPARE(shownText(tile, u"composer-attachment-label"_s), u"a.file"_s);
-        QCOMPARE(shownText(tile, u"composer-attachment-state"_s), stateText);
-        const auto* path = tile->findChild<ClampedLabel*>(u"composer-attachment-path"_s);
-        QCOMPARE(path != nullptr, !pathLine.isEmpty());
-        if (path) {
-            QCOMPARE(path->text(), pathLine);
+        QCOMPARE(tile->labelText(), u"a.file"_s);
+        QCOMPARE(tile->stateText(), stateText);
+        QCOMPARE(tile->pathText(), pathLine);
+        QCOMPARE(tile->shownPathLine(), pathLine);
+        for (const QString& shown : {tile->labelText(), tile->stateText(), tile->pathText(),
+                                     tile->accessibleName(), tile->accessibleDescription()}) {
+            QVERIFY(!shown.contains(u"上传失败"_s));
+            QVERIFY(!shown.contains(u"https://"_s));
         }
-        for (const QLabel* label : tile->findChildren<QLabel*>()) {
-            QVERIFY(!label->text().contains(u"上传失败"_s));
-            QVERIFY(!label->text().contains(u"https://"_s));
-        }
+        // The three lines fit the row, however many there are.
+        QVERIFY(tile->height() >= tile->sizeHint().height());
         auto* remove = tile->findChild<QToolButton*>(u"composer-attachment-remove-button"_s);
         QCOMPARE(remove->toolTip(), u"移除"_s);
         QVERIFY(remove->isEnabled());
@@ -130,12 +123,18 @@ private Q_SLOTS:
                                      {});
         panel.resize(400, 300);
         panel.show();
-        auto* path = panel.findChild<ClampedLabel*>(u"composer-attachment-path"_s);
-        QTRY_VERIFY(path->width() > 0);
-        const QStringList lines = path->visibleLines(path->width());
-        QCOMPARE(lines.size(), 1);
-        QVERIFY(lines.first().endsWith(u"…"_s));
-        QCOMPARE(path->text(), longPath);
+        auto* tile = panel.findChild<AttachmentTile*>(u"composer-attachment-tile-a"_s);
+        QTRY_VERIFY(tile->width() > 0);
+        QVERIFY(tile->width() <= panel.width());
+        const QString line = tile->shownPathLine();
+        QVERIFY(line.endsWith(u"…"_s));
+        QVERIFY(line.size() < longPath.size());
+        QCOMPARE(tile->pathText(), longPath);
+        QVERIFY(tile->accessibleDescription().endsWith(longPath));
+        // The close button stays inside the row, at its right end.
+        const auto* remove = tile->findChild<QToolButton*>(u"composer-attachment-remove-button"_s);
+        QVERIFY(tile->rect().contains(remove->geometry()));
+        QVERIFY(remove->geometry().right() > tile->width() - 16);
     }
 
     void rowsFollowTheListAndRemoveByIdFromTheirOwnButton()
@@ -196,7 +195,7 @@ private Q_SLOTS:
         QCOMPARE(tile(u"a"_s), first.data());
         QCOMPARE(tile(u"c"_s), third.data());
         QTRY_VERIFY(!second);
-        QCOMPARE(shownText(tile(u"b"_s), u"composer-attachment-state"_s), u"上传中 35%"_s);
+        QCOMPARE(tile(u"b"_s)->stateText(), u"上传中 35%"_s);
         // The rows stand in the list's order.
         QVERIFY(tile(u"a"_s)->y() < tile(u"b"_s)->y());
         QVERIFY(tile(u"b"_s)->y() < tile(u"c"_s)->y());
