@@ -25,8 +25,8 @@
 //
 // Run a Release build: QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 //   QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu pelorand_thread_page_view_bench
-// --pelorand-only leaves Chromium out, --cold-only stops after the cold first open (both for
-// profiling).
+// --pelorand-only leaves Chromium out, --cold-only stops after the cold first open, --long-only
+// times the long floors and nothing else (all three for profiling).
 #include "bench_measure.h"
 #include "demo_threads.h"
 #include "forum_thread.h"
@@ -44,6 +44,7 @@
 #include "widgets/thread/thread_post_body.h"
 
 #include <QApplication>
+#include <QCoro/QCoroFuture>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
@@ -58,6 +59,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWheelEvent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cstdio>
@@ -75,8 +77,8 @@ constexpr int kScrollPasses = 3;
 constexpr int kPageChanges = 10;
 constexpr qsizetype kLongFloorCharacters = 10'000;
 
-// Reads the answers it holds instead of asking the forum; other pages come from the forum
-// and the page cache as usual.
+// Reads the answers it holds instead of asking the forum, on a worker as the service reads what
+// the forum sends; other pages come from the forum and the page cache as usual.
 class HeldAnswerThreadDetailService final : public ThreadDetailService {
 public:
     using ThreadDetailService::ThreadDetailService;
@@ -92,7 +94,9 @@ public:
     {
         if (const auto held = heldAnswers.constFind(key(tid, page));
             held != heldAnswers.cend() && !authorIdentity) {
-            co_return readThreadPage(*held, page);
+            auto reading = QtConcurrent::run(
+                [html = *held, page] { return readThreadPage(html, page, nullptr); });
+            co_return co_await reading;
         }
         auto load = ThreadDetailService::getThreadDetail(std::move(tid), page,
                                                          std::move(authorIdentity), forceRefresh);
@@ -287,11 +291,10 @@ Timed timePelorand(Environment& env, const QString& tid, std::unique_ptr<ThreadP
     QElapsedTimer clock;
     clock.start();
     keep = openPage(env, tid);
-    QElapsedTimer limit;
-    limit.start();
-    while (!pageLoaded(*keep, 1) && limit.elapsed() < 10'000) {
-        QCoreApplication::processEvents();
-    }
+    // The answer is read on a worker: the loop sleeps until it comes, so that waiting for it
+    // adds nothing to the UI thread's CPU time.
+    benchMeasure::waitFor([&] { return pageLoaded(*keep, 1); }, 10'000,
+                          QEventLoop::WaitForMoreEvents);
     if (shown == Shown::firstScreenful) {
         finishFrame();
     } else {
@@ -392,6 +395,7 @@ struct Options {
     // The program warms the post fonts while its home list is idle, before any thread opens.
     bool warmUp = true;
     bool coldOnly = false;
+    bool longOnly = false;
 };
 
 struct Figures {
@@ -469,6 +473,14 @@ bool measurePelorand(Environment& env, const FakeThread& thread, const FakeThrea
     if (options.warmUp) {
         warmThreadPostText(env.context, env.window.get());
         figures.warmedUp = true;
+    }
+    if (options.longOnly) {
+        timePelorand(env, longThread.tid, page, Shown::firstScreenful); // warm-up
+        const Timed timed = medianOpen(env, longThread.tid, page, Shown::firstScreenful);
+        std::printf("Floors ten times longer, to the first screenful, median of %d: %.2f ms (UI "
+                    "CPU %.2f ms); load %s\n",
+                    kRuns, timed.wallMs, timed.cpuMs, machineLoad().constData());
+        return false;
     }
     // The first thread the process opens; its pictures come from the forum afterwards.
     figures.pelorandCold = timePelorand(env, thread.tid, page, Shown::firstScreenful);
@@ -656,6 +668,7 @@ int main(int argc, char* argv[])
     options.withChromium = !arguments.contains(u"--pelorand-only"_s);
     options.warmUp = !arguments.contains(u"--no-warm-up"_s);
     options.coldOnly = arguments.contains(u"--cold-only"_s);
+    options.longOnly = arguments.contains(u"--long-only"_s);
 
     Environment env;
     env.forum = std::make_unique<ForumThread<int>>(
