@@ -14,7 +14,8 @@
 //   them; the number each side laid out is printed, and a variant in which Pelorand builds
 //   all twenty floors (scrolled to the end) stands against Chromium's full layout.
 // - Long floors: the same page with every floor ten times longer (10,000 characters), against
-//   the page as it is.
+//   the page as it is; the time the service's worker takes to read each answer is printed
+//   beside it (it counts in the wall clock, not in the UI thread's CPU time).
 // - Scrolling: every wheel notch and every Page Down from the top to the bottom of the page,
 //   each step timed with the events it causes, its layout and the paint of what changed; the
 //   95th percentile of all steps.
@@ -281,6 +282,24 @@ void buildAllFloors(ThreadPage& page)
     }
 }
 
+// Reading a held answer, as the service does on a worker, here on this thread: the median of
+// kRuns reads. It stands in the wall clock of an open, not in the UI thread's CPU time.
+double readMs(const Environment& env, const QString& tid)
+{
+    const QString html = env.service->heldAnswers.value(HeldAnswerThreadDetailService::key(tid, 1));
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        const Result<ThreadDetail> read = ThreadDetailService::readThreadPage(html, 1, nullptr);
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        if (!read.isSuccess()) {
+            std::fprintf(stderr, "the held answer of %s could not be read\n", qPrintable(tid));
+        }
+    }
+    return benchMeasure::median(times);
+}
+
 // From the answer to the page painted as asked.
 Timed timePelorand(Environment& env, const QString& tid, std::unique_ptr<ThreadPage>& keep,
                    Shown shown)
@@ -404,6 +423,8 @@ struct Figures {
     Timed pelorandFirstScreenful;
     Timed pelorandAllFloors;
     Timed pelorandLongFloors;
+    double readMs = 0;
+    double longReadMs = 0;
     qsizetype pelorandBuiltFloors = 0;
     qsizetype pelorandFloors = 0;
     qsizetype longFloorCharacters = 0;
@@ -475,11 +496,16 @@ bool measurePelorand(Environment& env, const FakeThread& thread, const FakeThrea
         figures.warmedUp = true;
     }
     if (options.longOnly) {
-        timePelorand(env, longThread.tid, page, Shown::firstScreenful); // warm-up
+        timePelorand(env, thread.tid, page, Shown::firstScreenful); // warm-up
+        const Timed normal = medianOpen(env, thread.tid, page, Shown::firstScreenful);
+        timePelorand(env, longThread.tid, page, Shown::firstScreenful);
         const Timed timed = medianOpen(env, longThread.tid, page, Shown::firstScreenful);
-        std::printf("Floors ten times longer, to the first screenful, median of %d: %.2f ms (UI "
-                    "CPU %.2f ms); load %s\n",
-                    kRuns, timed.wallMs, timed.cpuMs, machineLoad().constData());
+        std::printf("To the first screenful, median of %d: the page as it is %.2f ms (UI CPU %.2f "
+                    "ms), floors ten times longer %.2f ms (UI CPU %.2f ms), %.2fx (CPU %.2fx); "
+                    "load %s\n",
+                    kRuns, normal.wallMs, normal.cpuMs, timed.wallMs, timed.cpuMs,
+                    timed.wallMs / normal.wallMs, timed.cpuMs / normal.cpuMs,
+                    machineLoad().constData());
         return false;
     }
     // The first thread the process opens; its pictures come from the forum afterwards.
@@ -498,6 +524,8 @@ bool measurePelorand(Environment& env, const FakeThread& thread, const FakeThrea
     figures.pelorandAllFloors = medianOpen(env, thread.tid, page, Shown::allFloors);
     timePelorand(env, longThread.tid, page, Shown::firstScreenful); // warm-up
     figures.pelorandLongFloors = medianOpen(env, longThread.tid, page, Shown::firstScreenful);
+    figures.readMs = readMs(env, thread.tid);
+    figures.longReadMs = readMs(env, longThread.tid);
     page.reset();
     benchMeasure::settle();
     const qint64 before = benchMeasure::treePssKib();
@@ -638,6 +666,9 @@ void report(const Figures& figures, bool withChromium)
                 figures.pelorandLongFloors.wallMs, figures.pelorandLongFloors.cpuMs,
                 figures.pelorandLongFloors.wallMs / figures.pelorandFirstScreenful.wallMs,
                 figures.pelorandLongFloors.cpuMs / figures.pelorandFirstScreenful.cpuMs);
+    std::printf("  of which reading the answer on a worker (read here on its own, median of %d): "
+                "%.2f ms, against %.2f ms for the page as it is\n",
+                kRuns, figures.longReadMs, figures.readMs);
     if (withChromium) {
         std::printf("  Chromium %8.2f ms, %.2fx its page as it is\n", figures.chromiumLongMs,
                     figures.chromiumLongMs / figures.chromiumMs);
