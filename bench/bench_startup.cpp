@@ -1,4 +1,4 @@
-// Start-up in a window, against the demo forum on a thread of its own: the time from the exec of
+// Start-up in a window, against the demo forum in a process of its own: the time from the exec of
 // the process (the libraries loaded before main count) and from main to the first frame
 // painted and to the first card of the home list painted, the resident memory then, and
 // whether the web engine or OpenGL were loaded by then. Run it in a real window with
@@ -8,13 +8,15 @@
 // preferences file, as after a restart. It also prints how long reading the stored profile
 // took and whether the profile was there at the first list card. Every run lists the requests
 // that reached the forum, from the first frame.
+//
+// The forum runs beside the benchmark, not inside it, so that the memory and the time measured
+// are the program's alone; it is started and ready before the clock starts at main.
 #include "app/launch_app.h"
 #include "app/pelorand_app.h"
 #include "auth/auth_cookie_entry.h"
 #include "auth/auth_session_manager.h"
-#include "demo_data.h"
-#include "forum_thread.h"
 #include "machine_load.h"
+#include "network/forum_endpoints.h"
 #include "platform/in_memory_secure_store.h"
 #include "userdata/current_user_profile_store.h"
 #include "userdata/in_memory_preferences_store.h"
@@ -24,18 +26,24 @@
 #include "widgets/thread/single_thread_title_card.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMutex>
 #include <QOpenGLContext>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -145,6 +153,104 @@ QStringList mappedLibraries(const QList<QByteArray>& parts)
     return found;
 }
 
+// The demo forum as a process of its own (the program that demos run), its requests logged
+// with the time they arrived. Started before the clock, stopped at the end.
+class ForumProcess {
+public:
+    explicit ForumProcess(const QString& folder)
+        : m_portPath(folder + QStringLiteral("/forum.port"))
+        , m_logPath(folder + QStringLiteral("/forum.log"))
+    {}
+
+    ~ForumProcess()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+        }
+    }
+
+    ForumProcess(const ForumProcess&) = delete;
+    ForumProcess& operator=(const ForumProcess&) = delete;
+
+    // Starts it and waits until it listens; its port, or 0 when it did not start.
+    quint16 start()
+    {
+        const QByteArray program = PELORAND_FAKE_FORUM_PROGRAM;
+        const QByteArray portPath = m_portPath.toLocal8Bit();
+        const QByteArray logPath = m_logPath.toLocal8Bit();
+        QByteArray portOption = "--port-file";
+        QByteArray timesOption = "--log-times";
+        char* const argv[] = {const_cast<char*>(program.constData()), portOption.data(),
+                              const_cast<char*>(portPath.constData()), timesOption.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.constData(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int failed =
+            posix_spawn(&m_pid, program.constData(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed != 0) {
+            m_pid = -1;
+            return 0;
+        }
+        QElapsedTimer limit;
+        limit.start();
+        while (limit.elapsed() < 20'000) {
+            QFile port(m_portPath);
+            if (port.open(QIODevice::ReadOnly)) {
+                const uint number = port.readAll().trimmed().toUInt();
+                if (number > 0 && number <= 65535) {
+                    return quint16(number);
+                }
+            }
+            if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return 0;
+            }
+            ::usleep(10'000);
+        }
+        return 0;
+    }
+
+    // The requests logged so far: when each arrived (the clock of QElapsedTimer) and what it
+    // asked for.
+    QList<QPair<qint64, QString>> arrivals() const
+    {
+        QList<QPair<qint64, QString>> found;
+        QFile log(m_logPath);
+        if (!log.open(QIODevice::ReadOnly)) {
+            return found;
+        }
+        for (const QByteArray& line : log.readAll().split('\n')) {
+            // "<ms> <method> <host> <path>"
+            const QList<QByteArray> fields = line.split(' ');
+            bool isTime = false;
+            const qint64 at = fields.value(0).toLongLong(&isTime);
+            if (isTime && fields.size() >= 4) {
+                found.append({at, QString::fromUtf8(fields[2] + fields[3])});
+            }
+        }
+        return found;
+    }
+
+private:
+    QString m_portPath;
+    QString m_logPath;
+    pid_t m_pid = -1;
+};
+
+ForumEndpoints demoForumEndpoints(quint16 port)
+{
+    ForumEndpoints endpoints =
+        ForumEndpoints::forDomain(QStringLiteral("http"), QStringLiteral("vizu.test"),
+                                  QUrl(QStringLiteral("http://api.pelorand.test")));
+    endpoints.proxyHost = QStringLiteral("127.0.0.1");
+    endpoints.proxyPort = port;
+    return endpoints;
+}
+
 // Notes the first paint of the window and of the first card of the home list; each moment is
 // taken once the paint and the flush of its frame are done (on the next turn of the loop).
 class FirstPaints final : public QObject {
@@ -189,6 +295,17 @@ private:
 int main(int argc, char* argv[])
 {
     const double beforeMainMs = msSinceExec();
+    char forumFolder[] = "/tmp/pelorand_startup_bench_XXXXXX";
+    if (!::mkdtemp(forumFolder)) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    std::optional<ForumProcess> forum(std::in_place, QString::fromLocal8Bit(forumFolder));
+    const quint16 forumPort = forum->start();
+    if (forumPort == 0) {
+        std::fprintf(stderr, "the demo forum did not start\n");
+        return 1;
+    }
     QElapsedTimer clock;
     clock.start();
     QApplication app(argc, argv);
@@ -202,28 +319,8 @@ int main(int argc, char* argv[])
     options.imageCacheDirectory = dir.filePath(QStringLiteral("images"));
     options.consentOverride = []() -> QCoro::Task<std::optional<bool>> { co_return false; };
 
-    // The demo forum, on a thread of its own, so that a request reaches it while the UI thread
-    // is still busy with start-up; it notes when each request arrived.
-    QMutex arrivalsMutex;
-    QList<QPair<qint64, QString>> arrivals;
-    ForumThread<int> forum([](FakeForumServer& server, const ForumEndpoints& endpoints) {
-        registerDemoData(server, endpoints.forumDomain);
-        return 0;
-    });
-    if (!forum.listening()) {
-        std::fprintf(stderr, "the fake forum did not start\n");
-        return 1;
-    }
-    forum.withServer([&](FakeForumServer& server) {
-        QObject::connect(&server, &FakeForumServer::requestReceived, &server,
-                         [&](const FakeHttpRequest& request) {
-                             const QMutexLocker lock(&arrivalsMutex);
-                             arrivals.append({clock.elapsed(), request.host + request.path});
-                         });
-    });
-    options.endpoints = forum.endpoints();
-    // What the process holds before the program starts: Qt, the libraries and the demo forum
-    // with its data, which lives in this process too.
+    options.endpoints = demoForumEndpoints(forumPort);
+    // What the process holds before the program starts: Qt and the libraries.
     const QByteArray residentBeforeLaunch = residentMemory();
 
     std::shared_ptr<TimedPreferences> timed;
@@ -266,7 +363,7 @@ int main(int argc, char* argv[])
         std::printf("first list card painted: %.1f ms from main, %.0f ms from exec\n", card,
                     card + beforeMainMs);
         std::printf("resident memory at the first list card: %s (target under 100 MB); before "
-                    "start-up, with the demo forum's thread: %s\n",
+                    "start-up: %s\n",
                     residentMemory().constData(), residentBeforeLaunch.constData());
         const QStringList web = mappedLibraries({"WebEngine"});
         const QStringList gl = mappedLibraries({"libGL", "libEGL", "LLVM", "_dri", "gallium"});
@@ -289,7 +386,12 @@ int main(int argc, char* argv[])
         std::printf("load average now: %s\n", machineLoad().constData());
         // Let the requests that start-up sent after the frame arrive.
         QTimer::singleShot(1000, qApp, [&, frame = qint64(paints.frameMs)] {
-            const QMutexLocker lock(&arrivalsMutex);
+            // Placed on this clock: the forum logs the same monotonic clock.
+            const qint64 mainAt = clock.msecsSinceReference();
+            QList<QPair<qint64, QString>> arrivals = forum->arrivals();
+            for (auto& arrival : arrivals) {
+                arrival.first -= mainAt;
+            }
             int before = 0;
             for (const auto& [at, what] : std::as_const(arrivals)) {
                 before += at <= frame ? 1 : 0;
@@ -327,5 +429,7 @@ int main(int argc, char* argv[])
     const int status = QApplication::exec();
     app.removeEventFilter(&paints);
     launched.reset();
+    forum.reset();
+    QDir(QString::fromLocal8Bit(forumFolder)).removeRecursively();
     return status;
 }

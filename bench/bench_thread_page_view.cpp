@@ -14,7 +14,8 @@
 //   them; the number each side laid out is printed, and a variant in which Pelorand builds
 //   all twenty floors (scrolled to the end) stands against Chromium's full layout.
 // - Long floors: the same page with every floor ten times longer (10,000 characters), against
-//   the page as it is.
+//   the page as it is; the time the service's worker takes to read each answer is printed
+//   beside it (it counts in the wall clock, not in the UI thread's CPU time).
 // - Scrolling: every wheel notch and every Page Down from the top to the bottom of the page,
 //   each step timed with the events it causes, its layout and the paint of what changed; the
 //   95th percentile of all steps.
@@ -25,8 +26,8 @@
 //
 // Run a Release build: QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 //   QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu pelorand_thread_page_view_bench
-// --pelorand-only leaves Chromium out, --cold-only stops after the cold first open (both for
-// profiling).
+// --pelorand-only leaves Chromium out, --cold-only stops after the cold first open, --long-only
+// times the long floors and nothing else (all three for profiling).
 #include "bench_measure.h"
 #include "demo_threads.h"
 #include "forum_thread.h"
@@ -44,6 +45,7 @@
 #include "widgets/thread/thread_post_body.h"
 
 #include <QApplication>
+#include <QCoro/QCoroFuture>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
@@ -58,6 +60,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWheelEvent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cstdio>
@@ -75,8 +78,8 @@ constexpr int kScrollPasses = 3;
 constexpr int kPageChanges = 10;
 constexpr qsizetype kLongFloorCharacters = 10'000;
 
-// Reads the answers it holds instead of asking the forum; other pages come from the forum
-// and the page cache as usual.
+// Reads the answers it holds instead of asking the forum, on a worker as the service reads what
+// the forum sends; other pages come from the forum and the page cache as usual.
 class HeldAnswerThreadDetailService final : public ThreadDetailService {
 public:
     using ThreadDetailService::ThreadDetailService;
@@ -92,7 +95,9 @@ public:
     {
         if (const auto held = heldAnswers.constFind(key(tid, page));
             held != heldAnswers.cend() && !authorIdentity) {
-            co_return readThreadPage(*held, page);
+            auto reading = QtConcurrent::run(
+                [html = *held, page] { return readThreadPage(html, page, nullptr); });
+            co_return co_await reading;
         }
         auto load = ThreadDetailService::getThreadDetail(std::move(tid), page,
                                                          std::move(authorIdentity), forceRefresh);
@@ -277,6 +282,24 @@ void buildAllFloors(ThreadPage& page)
     }
 }
 
+// Reading a held answer, as the service does on a worker, here on this thread: the median of
+// kRuns reads. It stands in the wall clock of an open, not in the UI thread's CPU time.
+double readMs(const Environment& env, const QString& tid)
+{
+    const QString html = env.service->heldAnswers.value(HeldAnswerThreadDetailService::key(tid, 1));
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        const Result<ThreadDetail> read = ThreadDetailService::readThreadPage(html, 1, nullptr);
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        if (!read.isSuccess()) {
+            std::fprintf(stderr, "the held answer of %s could not be read\n", qPrintable(tid));
+        }
+    }
+    return benchMeasure::median(times);
+}
+
 // From the answer to the page painted as asked.
 Timed timePelorand(Environment& env, const QString& tid, std::unique_ptr<ThreadPage>& keep,
                    Shown shown)
@@ -287,11 +310,10 @@ Timed timePelorand(Environment& env, const QString& tid, std::unique_ptr<ThreadP
     QElapsedTimer clock;
     clock.start();
     keep = openPage(env, tid);
-    QElapsedTimer limit;
-    limit.start();
-    while (!pageLoaded(*keep, 1) && limit.elapsed() < 10'000) {
-        QCoreApplication::processEvents();
-    }
+    // The answer is read on a worker: the loop sleeps until it comes, so that waiting for it
+    // adds nothing to the UI thread's CPU time.
+    benchMeasure::waitFor([&] { return pageLoaded(*keep, 1); }, 10'000,
+                          QEventLoop::WaitForMoreEvents);
     if (shown == Shown::firstScreenful) {
         finishFrame();
     } else {
@@ -392,6 +414,7 @@ struct Options {
     // The program warms the post fonts while its home list is idle, before any thread opens.
     bool warmUp = true;
     bool coldOnly = false;
+    bool longOnly = false;
 };
 
 struct Figures {
@@ -400,6 +423,8 @@ struct Figures {
     Timed pelorandFirstScreenful;
     Timed pelorandAllFloors;
     Timed pelorandLongFloors;
+    double readMs = 0;
+    double longReadMs = 0;
     qsizetype pelorandBuiltFloors = 0;
     qsizetype pelorandFloors = 0;
     qsizetype longFloorCharacters = 0;
@@ -470,6 +495,19 @@ bool measurePelorand(Environment& env, const FakeThread& thread, const FakeThrea
         warmThreadPostText(env.context, env.window.get());
         figures.warmedUp = true;
     }
+    if (options.longOnly) {
+        timePelorand(env, thread.tid, page, Shown::firstScreenful); // warm-up
+        const Timed normal = medianOpen(env, thread.tid, page, Shown::firstScreenful);
+        timePelorand(env, longThread.tid, page, Shown::firstScreenful);
+        const Timed timed = medianOpen(env, longThread.tid, page, Shown::firstScreenful);
+        std::printf("To the first screenful, median of %d: the page as it is %.2f ms (UI CPU %.2f "
+                    "ms), floors ten times longer %.2f ms (UI CPU %.2f ms), %.2fx (CPU %.2fx); "
+                    "load %s\n",
+                    kRuns, normal.wallMs, normal.cpuMs, timed.wallMs, timed.cpuMs,
+                    timed.wallMs / normal.wallMs, timed.cpuMs / normal.cpuMs,
+                    machineLoad().constData());
+        return false;
+    }
     // The first thread the process opens; its pictures come from the forum afterwards.
     figures.pelorandCold = timePelorand(env, thread.tid, page, Shown::firstScreenful);
     figures.pelorandBuiltFloors = builtFloors(*page);
@@ -486,6 +524,8 @@ bool measurePelorand(Environment& env, const FakeThread& thread, const FakeThrea
     figures.pelorandAllFloors = medianOpen(env, thread.tid, page, Shown::allFloors);
     timePelorand(env, longThread.tid, page, Shown::firstScreenful); // warm-up
     figures.pelorandLongFloors = medianOpen(env, longThread.tid, page, Shown::firstScreenful);
+    figures.readMs = readMs(env, thread.tid);
+    figures.longReadMs = readMs(env, longThread.tid);
     page.reset();
     benchMeasure::settle();
     const qint64 before = benchMeasure::treePssKib();
@@ -626,6 +666,9 @@ void report(const Figures& figures, bool withChromium)
                 figures.pelorandLongFloors.wallMs, figures.pelorandLongFloors.cpuMs,
                 figures.pelorandLongFloors.wallMs / figures.pelorandFirstScreenful.wallMs,
                 figures.pelorandLongFloors.cpuMs / figures.pelorandFirstScreenful.cpuMs);
+    std::printf("  of which reading the answer on a worker (read here on its own, median of %d): "
+                "%.2f ms, against %.2f ms for the page as it is\n",
+                kRuns, figures.longReadMs, figures.readMs);
     if (withChromium) {
         std::printf("  Chromium %8.2f ms, %.2fx its page as it is\n", figures.chromiumLongMs,
                     figures.chromiumLongMs / figures.chromiumMs);
@@ -656,6 +699,7 @@ int main(int argc, char* argv[])
     options.withChromium = !arguments.contains(u"--pelorand-only"_s);
     options.warmUp = !arguments.contains(u"--no-warm-up"_s);
     options.coldOnly = arguments.contains(u"--cold-only"_s);
+    options.longOnly = arguments.contains(u"--long-only"_s);
 
     Environment env;
     env.forum = std::make_unique<ForumThread<int>>(

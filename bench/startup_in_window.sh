@@ -1,6 +1,8 @@
 #!/bin/sh
 # Runs the start-up benchmark in a real X window: starts Xvfb on the display given, runs
-# pelorand_startup_bench there (with any further arguments) and stops Xvfb again.
+# pelorand_startup_bench there (with any further arguments) and stops Xvfb again. The benchmark
+# starts the demo forum (pelorand_fake_forum of the same build) as a process of its own, so that
+# the memory it reports is the program's.
 #   bench/startup_in_window.sh <build dir> <display number> [--stored-profile]
 set -eu
 if [ $# -lt 2 ]; then

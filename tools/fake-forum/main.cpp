@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -67,7 +68,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption domainOption(QStringLiteral("domain"),
                                           QStringLiteral("Domain of the forum hosts."),
                                           QStringLiteral("D"), QStringLiteral("vizu.test"));
-    parser.addOptions({portOption, portFileOption, domainOption});
+    const QCommandLineOption timesOption(
+        QStringLiteral("log-times"),
+        QStringLiteral("Begin each logged request with the monotonic clock's milliseconds."));
+    parser.addOptions({portOption, portFileOption, domainOption, timesOption});
     parser.process(app);
 
     bool portOk = false;
@@ -89,8 +93,17 @@ int main(int argc, char* argv[])
 
     FakeForumServer server;
     registerDemoData(server, domain);
+    const bool logTimes = parser.isSet(timesOption);
     QObject::connect(&server, &FakeForumServer::requestReceived, &app,
-                     [](const FakeHttpRequest& request) {
+                     [logTimes](const FakeHttpRequest& request) {
+                         if (logTimes) {
+                             // The clock of QElapsedTimer, so that another process can place
+                             // the request on its own time line.
+                             QElapsedTimer now;
+                             now.start();
+                             std::fprintf(stderr, "%lld ",
+                                          static_cast<long long>(now.msecsSinceReference()));
+                         }
                          std::fprintf(stderr, "%s %s %s\n", request.method.constData(),
                                       qPrintable(request.host), qPrintable(request.path));
                      });

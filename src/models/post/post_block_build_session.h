@@ -102,9 +102,9 @@ constexpr double tableImageMaxWidth = 16; // images inside table cells
 constexpr double kQuoteRuleOffset = 1;
 
 // A run of text is laid out as one document, and a document is laid out whole: past this many
-// characters the next paragraph starts a document of its own, so that each lays out within a
-// frame and the views below the fold can wait.
-constexpr qsizetype kChunkCharacters = 8'000;
+// characters (about a screenful) the next paragraph starts a document of its own, so that each
+// lays out within a frame and the documents below the fold can wait.
+constexpr qsizetype kChunkCharacters = 2'000;
 // A paragraph longer than this is continued in a document of its own.
 constexpr qsizetype kMaxChunkCharacters = 2 * kChunkCharacters;
 // Qt looks for a line break by reading on to the end of the word, so each line of a word far

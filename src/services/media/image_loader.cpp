@@ -174,6 +174,15 @@ ImageLoader::ImageLoader(const ForumEndpoints& endpoints, ImageLoaderOptions opt
     m_memoryLimit = std::max<qint64>(0, m_options.memoryCacheBytes);
     m_batchTimer.setSingleShot(true);
     connect(&m_batchTimer, &QTimer::timeout, this, &ImageLoader::deliver);
+    m_releaseTimer.setSingleShot(true);
+    m_releaseTimer.setInterval(std::max(0, m_options.releaseFreedMemoryDelayMs));
+    connect(&m_releaseTimer, &QTimer::timeout, this, [this] {
+        std::function<void()> release = m_options.releaseFreedMemory;
+        if (!release) {
+            release = [] { releaseFreedMemory(); };
+        }
+        QThreadPool::globalInstance()->start(std::move(release));
+    });
 }
 
 ImageLoader::~ImageLoader()
@@ -306,7 +315,7 @@ void ImageLoader::setMemoryCacheLimit(qint64 bytes)
 void ImageLoader::trimMemoryCache()
 {
     evictCached(0);
-    QThreadPool::globalInstance()->start([] { releaseFreedMemory(); });
+    m_releaseTimer.start();
 }
 
 qint64 ImageLoader::memoryCacheLimitForWindow(QSize windowSize, double devicePixelRatio)

@@ -66,6 +66,12 @@ struct ImageLoaderOptions {
     ImageDecodeLimits decodeLimits;
     // The time source of the failure memory; the system clock when unset.
     const Clock* clock = nullptr;
+    // Freed memory goes back to the system this long after the last trim of the memory cache,
+    // once: a page that closes as the next one opens leaves what it freed to the next one,
+    // which would otherwise fault all of it in again.
+    int releaseFreedMemoryDelayMs = 2'000;
+    // Hands freed memory back, on a worker; releaseFreedMemory() when unset.
+    std::function<void()> releaseFreedMemory;
 };
 
 // The program's one image loader. A load by address gives a decoded picture or a broken
@@ -127,8 +133,9 @@ public:
     qint64 memoryCacheBytes() const { return m_memoryBytes; }
     qint64 memoryCacheLimit() const { return m_memoryLimit; }
     void setMemoryCacheLimit(qint64 bytes);
-    // Drops every cached picture that nobody holds, then hands freed memory back to the
-    // system off the calling thread: for when a page full of pictures has gone.
+    // Drops every cached picture that nobody holds, and hands freed memory back to the system
+    // off the calling thread a moment later (see ImageLoaderOptions): for when a page full of
+    // pictures has gone.
     void trimMemoryCache();
     // A memory cache bound for a window of this size in logical pixels: a few screenfuls of
     // pixels, within a floor and a ceiling.
@@ -213,5 +220,6 @@ private:
     std::deque<QString> m_queue;
     int m_unfinished = 0;
     QTimer m_batchTimer;
+    QTimer m_releaseTimer;
     bool m_deliveryQueued = false;
 };

@@ -3,14 +3,17 @@
 #include "theme/pelorand_theme_context.h"
 #include "widgets/post/rich_text_block.h"
 
+#include <QAbstractScrollArea>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -80,19 +83,73 @@ void PostBlockColumn::clear()
     updateGeometry();
 }
 
-int PostBlockColumn::viewHeight(const Item& item, int width, bool& laidOut) const
+int PostBlockColumn::screenHeight() const
+{
+    for (const QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(ancestor)) {
+            return area->isVisible() ? area->viewport()->height() : 0;
+        }
+    }
+    const QWidget* top = window();
+    return top != this && top->isVisible() ? top->height() : 0;
+}
+
+int PostBlockColumn::layoutReach() const
+{
+    const int screen = screenHeight();
+    if (screen <= 0) {
+        return std::numeric_limits<int>::max();
+    }
+    return std::max(screen + screen / 2, m_paintedReach);
+}
+
+void PostBlockColumn::deferBelowReach() const
+{
+    m_deferred = true;
+    if (!m_aheadTimer) {
+        auto* self = const_cast<PostBlockColumn*>(this);
+        m_aheadTimer = new QTimer(self);
+        m_aheadTimer->setSingleShot(true);
+        m_aheadTimer->setInterval(kLayOutAheadPauseMs);
+        connect(m_aheadTimer, &QTimer::timeout, self, &PostBlockColumn::layOutAhead);
+    }
+    if (!m_aheadTimer->isActive()) {
+        m_aheadTimer->start();
+    }
+}
+
+void PostBlockColumn::layOutAhead()
+{
+    m_layingOutAhead = true;
+    layOutLater();
+}
+
+int PostBlockColumn::viewHeight(const Item& item, int top, int width, Pass& pass) const
 {
     QWidget* view = item.view;
     if (view->isHidden()) {
         return 0;
     }
     if (auto* text = qobject_cast<RichTextBlock*>(view); text && !text->knowsHeightFor(width)) {
+        if (top >= layoutReach()) {
+            if (!m_layingOutAhead) {
+                deferBelowReach();
+                return text->estimatedHeight(width);
+            }
+            // Out of reach, after the pause: one per turn, so that the reader's input comes
+            // between them.
+            if (pass.laidOutAhead) {
+                layOutLater();
+                return text->estimatedHeight(width);
+            }
+            pass.laidOutAhead = true;
+        }
         // At least one text per pass, so that every pass gets further.
-        if (laidOut && turnLayoutClock().elapsed() >= kLayoutBudgetMs) {
+        if (pass.laidOutText && turnLayoutClock().elapsed() >= kLayoutBudgetMs) {
             layOutLater();
             return text->estimatedHeight(width);
         }
-        laidOut = true;
+        pass.laidOutText = true;
     }
     if (view->hasHeightForWidth()) {
         return std::max(view->heightForWidth(width), view->minimumHeight());
@@ -104,7 +161,8 @@ int PostBlockColumn::arrange(int width, bool apply) const
 {
     int y = 0;
     bool first = true;
-    bool laidOut = false;
+    Pass pass;
+    m_deferred = false;
     for (const Item& item : m_items) {
         if (item.view->isHidden()) {
             continue;
@@ -115,7 +173,7 @@ int PostBlockColumn::arrange(int width, bool apply) const
         first = false;
         const int indent = std::min(pixels(item.placement.leftIndent), std::max(0, width - 1));
         const int viewWidth = std::max(1, width - indent);
-        const int height = viewHeight(item, viewWidth, laidOut);
+        const int height = viewHeight(item, y, viewWidth, pass);
         if (apply) {
             item.view->setGeometry(indent, y, viewWidth, height);
         }
@@ -192,8 +250,17 @@ void PostBlockColumn::showEvent(QShowEvent* event)
     arrange(width(), true);
 }
 
-void PostBlockColumn::paintEvent(QPaintEvent*)
+void PostBlockColumn::paintEvent(QPaintEvent* event)
 {
+    // The reader sees this far: what waits within half a screenful below is laid out on the
+    // next turn, before it comes into sight.
+    const int reach = event->rect().bottom() + screenHeight() / 2;
+    if (reach > m_paintedReach) {
+        m_paintedReach = reach;
+        if (m_deferred && !m_layingOutAhead) {
+            layOutLater();
+        }
+    }
     const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QWidget>
 
+class QTimer;
+
 // Lays the views of post blocks out in one plain column: each view at its block's indent,
 // as wide as the rest of the column, as tall as it asks for that width, below the block's
 // gap. The quote rules and list markers of views that are not text are painted beside them.
@@ -13,6 +15,14 @@
 // Laying text out is what a long post costs: the text views of all columns share a budget per
 // event loop turn, and past it a text view stands at a guessed height until a later turn lays
 // it out (or it is painted first), top to bottom, so that no turn holds the window for long.
+//
+// A long text comes in several text views (the post builder cuts it into documents of a few
+// thousand characters), and only those the reader can soon see are laid out: those that start
+// within a screenful and a half of the column's top (a screenful is the height of the scroll
+// area's viewport the column sits in, else of its window), and those that come within half a
+// screenful of a part of the column that was painted. The others stand at a guessed height;
+// kLayOutAheadPauseMs after the first of them waited, they are laid out one per event loop
+// turn, top to bottom. A column outside a shown window lays everything out.
 class PostBlockColumn : public QWidget {
     Q_OBJECT
 
@@ -40,6 +50,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    static constexpr int kLayOutAheadPauseMs = 300;
+
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -53,12 +65,32 @@ private:
         bool paintsOwnRules = false;
     };
 
-    int viewHeight(const Item& item, int width, bool& laidOut) const;
+    // What one pass of the layout has laid out so far.
+    struct Pass {
+        bool laidOutText = false;
+        bool laidOutAhead = false;
+    };
+
+    int viewHeight(const Item& item, int top, int width, Pass& pass) const;
     int arrange(int width, bool apply) const;
     void layOutLater() const;
+    // The height of a screenful for this column; 0 outside a shown window.
+    int screenHeight() const;
+    // Text views that start below this (in the column) wait; the largest int: none wait.
+    int layoutReach() const;
+    // A text view waits below the reach: it is laid out after a pause of the reader's.
+    void deferBelowReach() const;
+    void layOutAhead();
 
     QList<Item> m_items;
     mutable bool m_layoutPending = false;
     mutable int m_cachedWidth = -1;
     mutable int m_cachedHeight = 0;
+    // The bottom of what was painted, in the column, with half a screenful below it.
+    int m_paintedReach = 0;
+    // Text views wait below the reach.
+    mutable bool m_deferred = false;
+    // The pause has passed: waiting text views are laid out one per turn.
+    bool m_layingOutAhead = false;
+    mutable QTimer* m_aheadTimer = nullptr;
 };

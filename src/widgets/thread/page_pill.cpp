@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -144,7 +145,8 @@ QPixmap renderShadow(QSize size, double dpr, const QColor& color)
 }
 
 // Paints the shadow of its pill from a pixmap made again only when the pill's size, the
-// shadow colour or the screen's pixel ratio changes.
+// shadow colour or the screen's pixel ratio changes. The pixmaps are shared through the pixmap
+// cache: the pill of the next thread page opened finds the one the last made.
 class PagePillShadow final : public QWidget {
 public:
     PagePillShadow(QWidget* pill, QWidget* parent)
@@ -167,7 +169,15 @@ protected:
         const double dpr = devicePixelRatioF();
         const QSize size = m_pill->size();
         if (m_pixmap.isNull() || size != m_size || color != m_color || dpr != m_dpr) {
-            m_pixmap = renderShadow(size, dpr, color);
+            const QString key = QStringLiteral("page-pill-shadow:%1x%2@%3:%4")
+                                    .arg(size.width())
+                                    .arg(size.height())
+                                    .arg(dpr)
+                                    .arg(color.rgba(), 0, 16);
+            if (!QPixmapCache::find(key, &m_pixmap)) {
+                m_pixmap = renderShadow(size, dpr, color);
+                QPixmapCache::insert(key, m_pixmap);
+            }
             m_size = size;
             m_color = color;
             m_dpr = dpr;

@@ -83,17 +83,32 @@ public:
         setFocusPolicy(Qt::TabFocus);
     }
 
+    // Measured again only when the label or the font changes: the bar asks for it on every
+    // layout.
     QSize sizeHint() const override
     {
-        const QFontMetricsF metrics(boldFont(this));
-        const int width = kButtonPadding + kIconSize + kIconGap +
-                          int(std::ceil(metrics.horizontalAdvance(text()))) + kButtonPadding;
-        return {std::max(ThreadPaginationBar::kButtonMinWidth, width),
-                ThreadPaginationBar::kButtonHeight};
+        const QString label = text();
+        if (m_hint.isEmpty() || label != m_hintLabel) {
+            const QFontMetricsF metrics(boldFont(this));
+            const int width = kButtonPadding + kIconSize + kIconGap +
+                              int(std::ceil(metrics.horizontalAdvance(label))) + kButtonPadding;
+            m_hint = {std::max(ThreadPaginationBar::kButtonMinWidth, width),
+                      ThreadPaginationBar::kButtonHeight};
+            m_hintLabel = label;
+        }
+        return m_hint;
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || isThemeChangeEvent(event)) {
+            m_hint = QSize();
+        }
+        QPushButton::changeEvent(event);
+    }
+
     void focusInEvent(QFocusEvent* event) override
     {
         m_keyboardFocus = focusRing::cameFromKeyboard(*this, *event);
@@ -148,6 +163,8 @@ protected:
 private:
     appIcons::Glyph m_glyph;
     bool m_keyboardFocus = false;
+    mutable QSize m_hint;
+    mutable QString m_hintLabel;
 };
 
 // Takes the action by value: it may give the bar new options while it runs.

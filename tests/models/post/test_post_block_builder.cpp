@@ -551,6 +551,14 @@ private Q_SLOTS:
             const PostBlock& block = result.blocks[i];
             QTextDocument& document = *documentOf(block);
             QVERIFY(document.characterCount() <= 16'001);
+            if (block.plainText().startsWith(u"后"_s)) {
+                // The paragraph after the list may start a document of its own, outside the
+                // list.
+                joined += u'\n' + block.plainText();
+                QCOMPARE(i, result.blocks.size() - 1);
+                QCOMPARE(document.firstBlock().blockFormat().leftMargin(), 0.0);
+                continue;
+            }
             QCOMPARE(markersOf(document).first(), i == 0 ? u"•"_s : QString());
             QCOMPARE(document.firstBlock().blockFormat().leftMargin(),
                      documentOf(result.blocks[0])->firstBlock().blockFormat().leftMargin());

@@ -6,11 +6,16 @@
 #include "support/task_runner.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 
+#include <atomic>
 #include <limits>
+#include <memory>
 #include <vector>
 
 Q_DECLARE_METATYPE(ImageLoadFailure)
@@ -147,6 +152,41 @@ private Q_SLOTS:
         QTRY_COMPARE((loader->trimMemoryCache(), loader->memoryCacheBytes()), kSmallPictureBytes);
         QCOMPARE(loader->cachedImage(urls[1]), held.front().image);
         QVERIFY(!loader->cachedImage(urls[2]));
+    }
+
+    // Trims close together (pages closing as others open) hand freed memory back once, a
+    // moment after the last of them, off the loader's thread.
+    void trimsHandFreedMemoryBackOnceAfterTheLast()
+    {
+        ImageLoaderOptions o = options();
+        o.releaseFreedMemoryDelayMs = 300;
+        auto releases = std::make_shared<std::atomic_int>(0);
+        auto onUiThread = std::make_shared<std::atomic_bool>(false);
+        QThread* const ui = QThread::currentThread();
+        o.releaseFreedMemory = [releases, onUiThread, ui] {
+            onUiThread->store(onUiThread->load() || QThread::currentThread() == ui);
+            ++*releases;
+        };
+        auto loader = makeLoader(o);
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
+        for (int i = 0; i < 3; ++i) {
+            loader->trimMemoryCache();
+            QCoreApplication::processEvents();
+        }
+        // On a machine too slow to trim three times within the delay, the first release may
+        // come between them.
+        const bool together = sinceFirst.elapsed() < o.releaseFreedMemoryDelayMs;
+        if (together) {
+            QCOMPARE(releases->load(), 0);
+        }
+        QTRY_VERIFY(releases->load() >= 1);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10'000));
+        QCoreApplication::processEvents();
+        if (together) {
+            QCOMPARE(releases->load(), 1);
+        }
+        QVERIFY(!onUiThread->load());
     }
 
     void memoryCacheIsSizedToTheWindow_data()

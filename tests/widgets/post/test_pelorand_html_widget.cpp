@@ -25,6 +25,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
@@ -297,6 +299,62 @@ private Q_SLOTS:
         const qint64 longest = probe.longestMs();
         // Generous for a sanitizer build; the whole text at once took many times as long.
         QVERIFY2(longest < 3'000, qPrintable(QString::number(longest) + u" ms"_s));
+    }
+
+    // In a scroll area, a long text lays out only what the reader can soon see: the documents
+    // within a screenful and a half of the top, then those that come near the part painted as
+    // the reader scrolls, and after a pause all the others, until every one stands at its
+    // laid-out height.
+    void longTextsLayOutWhatComesIntoSight()
+    {
+        const auto window = showTestWindow(600, 400);
+        QVERIFY(window);
+        auto* area = new QScrollArea(window.get());
+        area->setWidgetResizable(true);
+        area->setGeometry(window->rect());
+        const QString html = hostilePostHtml::longArticle(60'000);
+        QVERIFY(html.size() <= PelorandHtmlWidget::kInlineBuildCharacters);
+        QElapsedTimer sinceBuilt;
+        sinceBuilt.start();
+        auto* view = new PelorandHtmlWidget(html, TextStyle(), ns);
+        area->setWidget(view);
+        area->show();
+        QCoreApplication::processEvents();
+        QList<RichTextBlock*> texts;
+        for (int i = 0; i < view->count(); ++i) {
+            if (auto* text = qobject_cast<RichTextBlock*>(view->viewAt(i))) {
+                texts.append(text);
+            }
+        }
+        QVERIFY(texts.size() >= 6);
+        const int width = view->width();
+        RichTextBlock* last = texts.last();
+        QTRY_VERIFY(texts.first()->knowsHeightFor(width));
+        const auto beforePause = [&] {
+            return sinceBuilt.elapsed() < PostBlockColumn::kLayOutAheadPauseMs;
+        };
+        if (beforePause()) {
+            QVERIFY(!last->knowsHeightFor(width));
+        }
+
+        // The reader scrolls to the middle: what comes into sight is laid out there.
+        RichTextBlock* middle = texts[texts.size() / 2];
+        QVERIFY(!beforePause() || !middle->knowsHeightFor(width));
+        area->verticalScrollBar()->setValue(middle->y());
+        QTRY_VERIFY(middle->knowsHeightFor(width));
+        if (beforePause()) {
+            QVERIFY(!last->knowsHeightFor(width));
+        }
+
+        // After the pause the rest follows, and the column's height is the laid-out one.
+        QTRY_VERIFY(std::all_of(texts.begin(), texts.end(), [width](const RichTextBlock* text) {
+            return text->knowsHeightFor(width) && text->height() == text->heightForWidth(width);
+        }));
+        int expected = 0;
+        for (int i = 0; i < view->count(); ++i) {
+            expected += view->viewAt(i)->height();
+        }
+        QTRY_VERIFY(view->height() >= expected);
     }
 
     // A long post is read and built on a worker, and its views join the column a share of a
