@@ -275,6 +275,8 @@ struct Figures {
     std::vector<double> firstFrames;
     std::vector<double> scrollSteps;
     std::vector<double> scrollStepsCpu;
+    // Each step over 16 ms of CPU: its pass and its step in the pass, from 1.
+    std::vector<std::pair<int, int>> slowSteps;
     std::vector<double> olderCpu;
     std::vector<double> olderWall;
     std::vector<int> olderDrift;
@@ -329,6 +331,9 @@ void measureShowing(Environment& env, Figures& figures)
             finishFrame();
             figures.scrollSteps.push_back(double(clock.nsecsElapsed()) / 1e6);
             figures.scrollStepsCpu.push_back(threadCpuMs() - cpu);
+            if (figures.scrollStepsCpu.back() > 16) {
+                figures.slowSteps.emplace_back(pass + 1, i + 1);
+            }
         }
         waitForPictures(*env.images);
     }
@@ -595,6 +600,13 @@ void report(const Figures& figures)
                 benchMeasure::percentile(figures.scrollStepsCpu, 0.95),
                 benchMeasure::median(figures.scrollStepsCpu), largest(figures.scrollStepsCpu),
                 static_cast<long long>(cpuStalls));
+    if (!figures.slowSteps.empty()) {
+        std::printf("  those steps (pass:step):");
+        for (const auto& [pass, step] : figures.slowSteps) {
+            std::printf(" %d:%d", pass, step);
+        }
+        std::printf("\n");
+    }
     const double olderCpu = largest(figures.olderCpu);
     int drift = 0;
     for (const int each : figures.olderDrift) {

@@ -14,6 +14,8 @@
 //   private tabs after the first frame, then round the three tabs.
 //
 // Run a Release build: QT_QPA_PLATFORM=offscreen pelorand_messages_page_bench
+// ("--first-frames": the first frames alone, each page dropped once it is painted, for
+// profiling)
 #include "bench_measure.h"
 #include "demo_data.h"
 #include "demo_messages.h"
@@ -246,11 +248,13 @@ int main(int argc, char* argv[])
     env.window = std::make_unique<QWidget>();
     env.window->resize(kWidth, kHeight);
     env.window->show();
+    const bool firstFramesOnly = QCoreApplication::arguments().contains(u"--first-frames"_s);
 
     // The first frame: the reply tab painted with its first cards.
     Timing firstFrames;
     Timing firstVisits;
-    for (int run = 0; run < kRuns + 1; ++run) {
+    const int firstFrameRuns = firstFramesOnly ? 4 * kRuns : kRuns;
+    for (int run = 0; run < firstFrameRuns + 1; ++run) {
         Timing each;
         const Stopwatch watch;
         MessagesPage* page = newPage(env);
@@ -261,6 +265,11 @@ int main(int argc, char* argv[])
         }
         page->repaint();
         watch.stopInto(run == 0 ? each : firstFrames);
+        if (firstFramesOnly) {
+            delete page;
+            benchMeasure::settle();
+            continue;
+        }
         waitFor([&] { return allLoaded(*page); });
         waitForPictures(*env.images);
         // The first visit of the other two tabs, whose first pages came while they were hidden.
@@ -274,6 +283,12 @@ int main(int argc, char* argv[])
         }
         delete page;
         benchMeasure::settle();
+    }
+
+    if (firstFramesOnly) {
+        std::printf("load average: %s\n", qPrintable(loadAverage()));
+        report("page built to first cards painted", firstFrames, 50);
+        return 0;
     }
 
     // Every feed in, the pictures in view with it.

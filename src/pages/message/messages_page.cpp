@@ -77,7 +77,9 @@ MessagesPage::MessagesPage(AppContext& context, MentionTab tab, QWidget* parent)
     ImageLoader* loader = context.tryRead<ImageLoader>();
     AppSettingsViewModel* settings = context.tryRead<AppSettingsViewModel>();
 
-    auto* body = new QWidget;
+    // Every view is made under its final parent: a tree made apart and then placed is
+    // polished twice under the style sheet.
+    auto* body = new QWidget(this);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -49,7 +49,7 @@ PrivateMessagesTab::PrivateMessagesTab(PrivateMessageListViewModel& model, Image
     : QWidget(parent)
     , m_model(model)
     , m_stack(new QStackedWidget(this))
-    , m_login(new StatePanel(this))
+    , m_login(new StatePanel(m_stack))
 {
     setObjectName(QStringLiteral("private-messages-tab"));
     m_adapter = std::make_unique<NotifierPagedListAdapter>(NotifierPagedListAdapter::Source{
@@ -93,7 +93,7 @@ PrivateMessagesTab::PrivateMessagesTab(PrivateMessageListViewModel& model, Image
         return card;
     };
     factory.namesCards = false;
-    m_body = new PagedListBody(*m_adapter, std::move(factory), metrics, this);
+    m_body = new PagedListBody(*m_adapter, std::move(factory), metrics, m_stack);
     m_body->setObjectName(QStringLiteral("private-messages-list"));
     m_body->setEndTexts(QStringLiteral("—— 后面没有了 ——"), QStringLiteral("继续上滑加载更多"));
     m_body->setRefreshAction(QStringLiteral("refresh the conversations"));
@@ -106,7 +106,7 @@ PrivateMessagesTab::PrivateMessagesTab(PrivateMessageListViewModel& model, Image
     m_body->emptyPanel()->setAction(QStringLiteral("重新加载"), appIcons::refresh,
                                     ButtonVariant::tonal);
 
-    auto* toolbar = new QWidget(this);
+    auto* toolbar = new QWidget(m_body->content());
     toolbar->setObjectName(QStringLiteral("private-messages-toolbar"));
     auto* toolbarColumn = new QVBoxLayout(toolbar);
     toolbarColumn->setContentsMargins(16, 12, 16, 4);
@@ -131,7 +131,7 @@ PrivateMessagesTab::PrivateMessagesTab(PrivateMessageListViewModel& model, Image
         detach(m_model.setUnreadOnly(checked), this, QStringLiteral("filter the conversations"));
     });
 
-    m_inlineError = new InlineErrorBox(this);
+    m_inlineError = new InlineErrorBox(m_body->rowsSection());
     m_inlineError->setObjectName(QStringLiteral("private-messages-inline-error"));
     auto* errorRow = new QHBoxLayout(m_inlineError);
     errorRow->setContentsMargins(12, 8, 8, 8);

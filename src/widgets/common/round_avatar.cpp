@@ -7,7 +7,6 @@
 #include "widgets/common/cover_pixmap.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 RoundAvatar::RoundAvatar(ImageLoader* loader, const QUrl& source, int size, int spinnerSize,
                          QWidget* parent)
@@ -42,17 +41,15 @@ void RoundAvatar::paintEvent(QPaintEvent*)
     const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box(rect());
     if (m_image && !m_image->image.isNull()) {
-        const QSize target = (box.size() * devicePixelRatioF()).toSize();
+        // The picture cut to the circle once per size; each paint copies it.
+        const double ratio = devicePixelRatioF();
+        const QSize target = (box.size() * ratio).toSize();
         if (m_shown.size() != target) {
-            m_shown = coverPixmap(m_image->image, target);
+            m_shown = ellipseCoverPixmap(m_image->image, target, ratio);
         }
-        QPainterPath clip;
-        clip.addEllipse(box);
-        painter.setClipPath(clip);
-        painter.drawPixmap(box, m_shown, QRectF(QPointF(0, 0), m_shown.size()));
+        painter.drawPixmap(QPointF(0, 0), m_shown);
         return;
     }
     painter.setPen(Qt::NoPen);

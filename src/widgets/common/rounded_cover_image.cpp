@@ -73,23 +73,27 @@ void RoundedCoverImage::paintEvent(QPaintEvent*)
     const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box = rect();
+    if (m_image && !m_image->image.isNull()) {
+        // The picture cut to the rounded box once per size; each paint copies it.
+        const double ratio = devicePixelRatioF();
+        const QSize target = (box.size() * ratio).toSize();
+        if (m_shown.size() != target || m_shownRadius != m_radius) {
+            m_shown = roundedCoverPixmap(m_image->image, target, m_radius * ratio, ratio);
+            m_shownRadius = m_radius;
+        }
+        painter.drawPixmap(QPointF(0, 0), m_shown);
+        return;
+    }
+    if (m_fallback == 0) {
+        return;
+    }
     QPainterPath clip;
     clip.addRoundedRect(box, m_radius, m_radius);
     painter.setPen(Qt::NoPen);
-    if (m_fallback != 0) {
-        painter.setBrush(scheme.surfaceContainerHighest);
-        painter.drawPath(clip);
-    }
-    if (m_image && !m_image->image.isNull()) {
-        const QSize target = (box.size() * devicePixelRatioF()).toSize();
-        if (m_shown.size() != target) {
-            m_shown = coverPixmap(m_image->image, target);
-        }
-        painter.setClipPath(clip);
-        painter.drawPixmap(box, m_shown, QRectF(QPointF(0, 0), m_shown.size()));
-    } else if (m_broken && m_fallback != 0) {
+    painter.setBrush(scheme.surfaceContainerHighest);
+    painter.drawPath(clip);
+    if (m_broken) {
         appIcons::paint(painter, box, m_fallback, scheme.onSurfaceVariant, m_fallbackSize);
     }
 }

@@ -43,7 +43,9 @@ protected:
 
 private:
     std::shared_ptr<const DecodedImage> m_image;
+    // The picture as painted, and the radius it was cut with.
     QPixmap m_shown;
+    double m_shownRadius = 0;
     appIcons::Glyph m_fallback;
     double m_radius = 12;
     double m_fallbackSize = 24;

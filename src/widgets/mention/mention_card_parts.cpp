@@ -6,6 +6,7 @@
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/glyph_icon.h"
 #include "widgets/common/pill_badge.h"
+#include "widgets/common/rounded_box_fill.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -34,8 +35,7 @@ void MentionCardShell::paintEvent(QPaintEvent*)
     } else if (isHovered()) {
         fill = scheme.surfaceContainer;
     }
-    painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    fillRoundedBox(painter, rect(), uniformRadii(12), fill);
     if (hasKeyboardFocus()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(scheme.primary, 2));

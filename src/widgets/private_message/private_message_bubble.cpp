@@ -3,12 +3,13 @@
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/glyph_icon.h"
+#include "widgets/common/rounded_box_fill.h"
 #include "widgets/common/rounded_cover_image.h"
 #include "widgets/private_message/private_message_body.h"
+#include "widgets/private_message/private_message_card_attachment.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,25 +35,13 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
-        const QRectF box = rect();
-        const double bottomLeft = m_mine ? kRadius : kSenderCornerRadius;
-        const double bottomRight = m_mine ? kSenderCornerRadius : kRadius;
-        QPainterPath path;
-        path.moveTo(box.left() + kRadius, box.top());
-        path.lineTo(box.right() - kRadius, box.top());
-        path.arcTo(box.right() - 2 * kRadius, box.top(), 2 * kRadius, 2 * kRadius, 90, -90);
-        path.lineTo(box.right(), box.bottom() - bottomRight);
-        path.arcTo(box.right() - 2 * bottomRight, box.bottom() - 2 * bottomRight, 2 * bottomRight,
-                   2 * bottomRight, 0, -90);
-        path.lineTo(box.left() + bottomLeft, box.bottom());
-        path.arcTo(box.left(), box.bottom() - 2 * bottomLeft, 2 * bottomLeft, 2 * bottomLeft, 270,
-                   -90);
-        path.lineTo(box.left(), box.top() + kRadius);
-        path.arcTo(box.left(), box.top(), 2 * kRadius, 2 * kRadius, 180, -90);
-        path.closeSubpath();
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(path, m_mine ? scheme.primaryContainer : scheme.surfaceContainerHigh);
+        fillRoundedBox(
+            painter, rect(),
+            {kRadius, kRadius, m_mine ? kSenderCornerRadius : kRadius,
+             m_mine ? kRadius : kSenderCornerRadius},
+            privateMessageBubbleColor(scheme, m_mine ? PrivateMessageCardAttachmentTone::mine
+                                                     : PrivateMessageCardAttachmentTone::other));
     }
 
 private:

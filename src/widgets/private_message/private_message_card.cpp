@@ -6,6 +6,7 @@
 #include "utils/single_line_text.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/glyph_icon.h"
+#include "widgets/common/rounded_box_fill.h"
 #include "widgets/common/rounded_cover_image.h"
 
 #include <QHBoxLayout>
@@ -189,8 +190,7 @@ void PrivateMessageCard::paintEvent(QPaintEvent*)
     if (isPressed()) {
         fill = scheme.surfaceContainerHighest;
     }
-    painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()), 14, 14);
+    fillRoundedBox(painter, rect(), uniformRadii(14), fill);
     if (hasKeyboardFocus()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(scheme.primary, 2));

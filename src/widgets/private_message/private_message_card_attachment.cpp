@@ -7,6 +7,7 @@
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/glyph_icon.h"
 #include "widgets/common/image_strip.h"
+#include "widgets/common/rounded_box_fill.h"
 #include "widgets/common/rounded_cover_image.h"
 
 #include <QHBoxLayout>
@@ -18,30 +19,47 @@ namespace {
 constexpr double kCardRadius = 14;
 constexpr double kLinkRadius = 10;
 
+// The card's colour, and the outline's, as they show on the bubble.
+QColor cardFill(const ColorScheme& scheme, PrivateMessageCardAttachmentTone tone)
+{
+    return blendOver(privateMessageBubbleColor(scheme, tone), scheme.surface, 0.7);
+}
+
 // The row of the card's link, painted behind its icon and text.
 class CardLinkRow final : public QWidget {
 public:
-    using QWidget::QWidget;
+    CardLinkRow(PrivateMessageCardAttachmentTone tone, QWidget* parent)
+        : QWidget(parent)
+        , m_tone(tone)
+    {}
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(
-            withAlpha(PelorandThemeContext::colorScheme(this).surfaceContainerHighest, 0.7));
-        painter.drawRoundedRect(QRectF(rect()), kLinkRadius, kLinkRadius);
+        fillRoundedBox(painter, rect(), uniformRadii(kLinkRadius),
+                       blendOver(cardFill(scheme, m_tone), scheme.surfaceContainerHighest, 0.7));
     }
+
+private:
+    PrivateMessageCardAttachmentTone m_tone;
 };
 
 } // namespace
+
+QColor privateMessageBubbleColor(const ColorScheme& scheme, PrivateMessageCardAttachmentTone tone)
+{
+    return tone == PrivateMessageCardAttachmentTone::mine ? scheme.primaryContainer
+                                                          : scheme.surfaceContainerHigh;
+}
 
 PrivateMessageCardAttachment::PrivateMessageCardAttachment(ImageLoader* loader, const CardPm& card,
                                                            qint64 pmid,
                                                            PrivateMessageCardAttachmentTone tone,
                                                            QWidget* parent)
     : QWidget(parent)
+    , m_tone(tone)
 {
     setObjectName(QStringLiteral("private-message-card-%1").arg(pmid));
     auto* column = new QVBoxLayout(this);
@@ -89,7 +107,7 @@ PrivateMessageCardAttachment::PrivateMessageCardAttachment(ImageLoader* loader, 
     }
 
     column->addSpacing(12);
-    auto* link = new CardLinkRow(this);
+    auto* link = new CardLinkRow(tone, this);
     link->setObjectName(QStringLiteral("private-message-card-link"));
     auto* row = new QHBoxLayout(link);
     row->setContentsMargins(10, 8, 10, 8);
@@ -114,10 +132,10 @@ PrivateMessageCardAttachment::PrivateMessageCardAttachment(ImageLoader* loader, 
 void PrivateMessageCardAttachment::paintEvent(QPaintEvent*)
 {
     const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
+    const QColor fill = cardFill(scheme, m_tone);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(withAlpha(scheme.surface, 0.7));
-    painter.setPen(QPen(withAlpha(scheme.outlineVariant, 0.35), 1));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius,
-                            kCardRadius);
+    // A 1 px outline: the outline's colour under the card's, 1 px smaller all round.
+    fillRoundedBox(painter, rect(), uniformRadii(kCardRadius),
+                   blendOver(fill, scheme.outlineVariant, 0.35));
+    fillRoundedBox(painter, rect().adjusted(1, 1, -1, -1), uniformRadii(kCardRadius - 1), fill);
 }

@@ -7,7 +7,6 @@
 #include "widgets/common/cover_pixmap.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
@@ -43,7 +42,8 @@ const QPixmap& AuthorAvatar::shownPicture()
     const double ratio = devicePixelRatioF();
     const QSize target = (QSizeF(kSize - 2, kSize - 2) * ratio).toSize();
     if (m_shown.size() != target) {
-        m_shown = coverPixmap(m_image->image, target);
+        // Cut to the rounded box once per size: each paint copies it.
+        m_shown = roundedCoverPixmap(m_image->image, target, kPictureRadius * ratio, ratio);
     }
     return m_shown;
 }
@@ -57,19 +57,16 @@ void AuthorAvatar::paintEvent(QPaintEvent*)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QRectF inner = QRectF(rect()).adjusted(1, 1, -1, -1);
 
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(scheme.surfaceContainerHighest);
-    painter.drawRoundedRect(inner, kPictureRadius, kPictureRadius);
     if (m_image && !m_image->image.isNull()) {
-        QPainterPath clip;
-        clip.addRoundedRect(inner, kPictureRadius, kPictureRadius);
-        painter.save();
-        painter.setClipPath(clip);
-        painter.drawPixmap(inner, shownPicture(), QRectF(QPointF(0, 0), shownPicture().size()));
-        painter.restore();
-    } else if (m_broken) {
-        appIcons::paint(painter, inner, appIcons::accountOutline, scheme.onSurfaceVariant,
-                        kIconSize);
+        painter.drawPixmap(inner.topLeft(), shownPicture());
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(scheme.surfaceContainerHighest);
+        painter.drawRoundedRect(inner, kPictureRadius, kPictureRadius);
+        if (m_broken) {
+            appIcons::paint(painter, inner, appIcons::accountOutline, scheme.onSurfaceVariant,
+                            kIconSize);
+        }
     }
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(withAlpha(scheme.outlineVariant, kBorderOpacity), 1));
