@@ -28,9 +28,12 @@ elseif(PELORAND_SANITIZE)
     # it is half the build, and instrumenting it costs two fifths of its compile time.
     # Line tables are enough for the sanitizers' stack traces and keep the build folder small.
     # -Og compiles a quarter faster than -O1, and the sanitized tests still run in seconds.
+    # clang 14 cannot emit coroutines with the function-type check, so that one check is left
+    # out there.
     set(instrumented "$<BOOL:$<TARGET_PROPERTY:PELORAND_INSTRUMENTED>>")
     target_compile_options(pelorand_settings INTERFACE
         "$<${instrumented}:-fsanitize=address$<COMMA>undefined;-fno-sanitize-recover=undefined>"
+        "$<$<AND:${instrumented},$<CXX_COMPILER_ID:Clang>>:-fno-sanitize=function>"
         -fno-omit-frame-pointer -Og -g1)
     target_link_options(pelorand_settings INTERFACE -fsanitize=address,undefined)
 endif()
