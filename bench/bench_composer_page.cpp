@@ -24,6 +24,7 @@
 #include "services/composer/html_export_service.h"
 #include "services/composer/image_source_delta_post_processor.h"
 #include "services/composer/thread_publish_service.h"
+#include "stopwatch.h"
 #include "support/fake_composer_routes.h"
 #include "support/task_runner.h"
 #include "support/ui/app_router_harness.h"
@@ -45,6 +46,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -58,6 +60,14 @@ constexpr int kSubmitVoteId = 7880021;
 double elapsedMs(const QElapsedTimer& timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The CPU time of every thread of the process: the page is read and restored on a worker.
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // The document as the composer sends it, kept by the fake forum as a thread of the signed-in
@@ -182,6 +192,8 @@ int main(int argc, char* argv[])
     const QString location = u"/compose/thread/edit/"_s + tid;
 
     std::vector<double> opens;
+    Timing openTimes;
+    std::vector<double> openProcessCpu;
     std::vector<double> restoredStages;
     std::vector<double> cardStages;
     CreateThreadPage* page = nullptr;
@@ -189,15 +201,21 @@ int main(int argc, char* argv[])
         closeComposer(*harness);
         QElapsedTimer timer;
         timer.start();
+        const Stopwatch stopwatch;
+        const double processCpu = processCpuMs();
         OpenStages stages;
         page = openComposer(*harness, location, stages);
         const double ms = elapsedMs(timer);
+        Timing timing;
+        stopwatch.stopInto(timing);
         if (!page) {
             std::fprintf(stderr, "the edit page did not open and restore\n");
             return 1;
         }
         if (i > 0) {
             opens.push_back(ms);
+            openTimes.cpuMs.push_back(timing.cpuMs.front());
+            openProcessCpu.push_back(processCpuMs() - processCpu);
             restoredStages.push_back(stages.restoredMs);
             cardStages.push_back(stages.cardsMs);
         }
@@ -272,6 +290,9 @@ int main(int argc, char* argv[])
                 "composer %.2f ms, cards built %.2f ms, page laid out %.2f ms\n",
                 benchMeasure::median(restoredStages), benchMeasure::median(cardStages),
                 pelorandOpen);
+    std::printf("  Pelorand's opening in CPU time (medians): UI thread %.2f ms, every thread of "
+                "the process %.2f ms (the loopback fake forum's answers included)\n",
+                benchMeasure::median(openTimes.cpuMs), benchMeasure::median(openProcessCpu));
     composerKeystrokes::printKeys("Pelorand", keys);
     composerKeystrokes::printKeys("Chromium", chromiumKeys);
     if (!keys.empty()) {

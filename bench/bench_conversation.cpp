@@ -217,18 +217,21 @@ void waitForPictures(ImageLoader& images)
     do {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
+        benchMeasure::runDeferredDeletes();
     } while ((images.unfinishedLoadCount() > 0 || images.pendingLoadCount() > 0) &&
              limit.elapsed() < 10'000);
     QCoreApplication::processEvents();
 }
 
 // What one turn of the event loop does after an input event: posted events (layout and the
-// cards' syncs), timers and zero-time calls, then the paint of what became dirty.
+// cards' syncs), timers and zero-time calls, then the paint of what became dirty, and the
+// deletion of the cards that went.
 void finishFrame()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
+    benchMeasure::runDeferredDeletes();
 }
 
 // From the records of every page to the page painted at the newest message, pictures in view.
@@ -271,6 +274,7 @@ struct Figures {
     int pageHeight = 0;
     std::vector<double> firstFrames;
     std::vector<double> scrollSteps;
+    std::vector<double> scrollStepsCpu;
     std::vector<double> olderCpu;
     std::vector<double> olderWall;
     std::vector<int> olderDrift;
@@ -315,6 +319,7 @@ void measureShowing(Environment& env, Figures& figures)
         benchMeasure::settle();
         page->repaint();
         for (int i = 0; i < 20'000 && bar->value() < bar->maximum(); ++i) {
+            const double cpu = threadCpuMs();
             QElapsedTimer clock;
             clock.start();
             const QPointF at(area->viewport()->width() / 2.0, area->viewport()->height() / 2.0);
@@ -323,6 +328,7 @@ void measureShowing(Environment& env, Figures& figures)
             QCoreApplication::sendEvent(area->viewport(), &event);
             finishFrame();
             figures.scrollSteps.push_back(double(clock.nsecsElapsed()) / 1e6);
+            figures.scrollStepsCpu.push_back(threadCpuMs() - cpu);
         }
         waitForPictures(*env.images);
     }
@@ -579,6 +585,16 @@ void report(const Figures& figures)
                 scroll95, benchMeasure::median(figures.scrollSteps), largest(figures.scrollSteps),
                 figures.scrollSteps.size(), static_cast<long long>(stalls),
                 scroll95 < 8 && stalls == 0 ? "met" : "MISSED");
+    // The same steps in the UI thread's CPU time: on a busy machine the wall time also counts
+    // the time other processes run.
+    const auto cpuStalls =
+        std::count_if(figures.scrollStepsCpu.begin(), figures.scrollStepsCpu.end(),
+                      [](double ms) { return ms > 16; });
+    std::printf("Scroll step, UI-thread CPU: p95 %.2f ms, median %.2f ms, slowest %.2f ms; %lld "
+                "over 16 ms\n",
+                benchMeasure::percentile(figures.scrollStepsCpu, 0.95),
+                benchMeasure::median(figures.scrollStepsCpu), largest(figures.scrollStepsCpu),
+                static_cast<long long>(cpuStalls));
     const double olderCpu = largest(figures.olderCpu);
     int drift = 0;
     for (const int each : figures.olderDrift) {

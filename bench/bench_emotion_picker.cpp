@@ -25,6 +25,7 @@
 #include "support/fake_forum_fixture.h"
 #include "support/fake_forum_server.h"
 #include "support/task_runner.h"
+#include "support/thread_cpu_time.h"
 #include "userdata/favorite_emotion_store.h"
 #include "viewModels/composer/composer_document_controller.h"
 #include "viewModels/composer/composer_emotion_catalog_controller.h"
@@ -133,15 +134,6 @@ QByteArray benchCatalog(const FakeEmotionRoutes& routes)
 double elapsedMs(const QElapsedTimer& clock)
 {
     return double(clock.nsecsElapsed()) / 1e6;
-}
-
-// The CPU time the calling thread has used, in milliseconds: less swayed by a busy machine than
-// the wall clock (it leaves out work the thread hands to others).
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // With --whole-window every measured frame repaints the whole window; by default it repaints

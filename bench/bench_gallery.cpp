@@ -38,6 +38,8 @@ struct Run {
     double firstPictureMs = -1;
     double wholePictureMs = -1;
     double longestStallMs = -1;
+    // The most CPU time the UI thread spent in one such gap: what a busy machine does not add.
+    double longestStallCpuMs = -1;
 };
 
 // Opens a gallery page on the address in a window and waits until its picture is whole.
@@ -79,6 +81,7 @@ Run openGallery(ImageLoader& loader, const QUrl& url)
     QTimer::singleShot(30'000, &loop, &QEventLoop::quit);
     loop.exec();
     run.longestStallMs = stalls.stop();
+    run.longestStallCpuMs = stalls.longestCpuMs();
     delete page;
     return run;
 }
@@ -128,6 +131,8 @@ int main()
     std::vector<double> stalls;
     std::vector<double> cachedFirst;
     std::vector<double> cachedStalls;
+    std::vector<double> stallsCpu;
+    std::vector<double> cachedStallsCpu;
     for (int i = 0; i < kRuns; ++i) {
         // A new loader and a new address each time: nothing is cached in memory or on disk.
         ImageLoader loader(endpoints);
@@ -137,18 +142,22 @@ int main()
         first.push_back(cold.firstPictureMs);
         whole.push_back(cold.wholePictureMs);
         stalls.push_back(cold.longestStallMs);
+        stallsCpu.push_back(cold.longestStallCpuMs);
         // Opened again, as from a post that already shows the picture.
         const Run cached = openGallery(loader, url);
         cachedFirst.push_back(cached.firstPictureMs);
         cachedStalls.push_back(cached.longestStallMs);
+        cachedStallsCpu.push_back(cached.longestStallCpuMs);
     }
     std::printf("Gallery on a %dx%d JPEG in a %dx%d window, %d runs\n", kPictureSize.width(),
                 kPictureSize.height(), kWindowSize.width(), kWindowSize.height(), kRuns);
     report("first picture (downloaded)", first, 150);
     report("whole picture (downloaded)", whole);
     report("longest UI stall (downloaded)", stalls, 16);
+    report("longest UI CPU gap (downloaded)", stallsCpu, 16);
     report("first picture (already decoded)", cachedFirst, 150);
     report("longest UI stall (already decoded)", cachedStalls, 16);
+    report("longest UI CPU gap (already decoded)", cachedStallsCpu, 16);
     std::printf("load average: %s\n", machineLoad().constData());
     return 0;
 }

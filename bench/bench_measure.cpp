@@ -100,19 +100,38 @@ qint64 treePssKib()
     return total;
 }
 
+void runDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void settle()
 {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();
     }
+    runDeferredDeletes();
 }
 
 bool waitFor(const std::function<bool()>& done, int ms, QEventLoop::ProcessEventsFlags flags)
 {
     QElapsedTimer limit;
     limit.start();
+    if (flags.testFlag(QEventLoop::WaitForMoreEvents)) {
+        // processEvents() with a time limit drops WaitForMoreEvents and polls: one event at a
+        // time instead, the loop sleeping in between, and a timer that wakes it now and then so
+        // that the limit holds.
+        QTimer wake;
+        wake.start(5);
+        while (!done() && limit.elapsed() < ms) {
+            QCoreApplication::processEvents(flags);
+            runDeferredDeletes();
+        }
+        return done();
+    }
     while (!done() && limit.elapsed() < ms) {
         QCoreApplication::processEvents(flags, 1);
+        runDeferredDeletes();
     }
     return done();
 }

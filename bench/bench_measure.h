@@ -33,7 +33,11 @@ double percentile(std::vector<double> values, double share);
 void printSideBySide(double pelorandMs, double pelorandPageMib, double pelorandWithWarmUpMib,
                      double chromiumMs, double chromiumMib);
 
-// Lets posted events and the events they cause run.
+// What the program's event loop does between two events: deleteLater() objects go. A
+// benchmark's own loop (processEvents() outside of exec()) never deletes them by itself, so
+// that every card a list drops would stay alive as a hidden window.
+void runDeferredDeletes();
+// Lets posted events and the events they cause run, deferred deletions included.
 void settle();
 // Runs events until done() holds or the milliseconds pass; whether done() holds at the end.
 // WaitForMoreEvents among the flags sleeps between events instead of polling (for benchmarks

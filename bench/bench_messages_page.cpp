@@ -143,6 +143,7 @@ void finishFrame(QWidget* page)
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
+    benchMeasure::runDeferredDeletes();
     page->repaint();
 }
 

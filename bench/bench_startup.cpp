@@ -222,6 +222,9 @@ int main(int argc, char* argv[])
                          });
     });
     options.endpoints = forum.endpoints();
+    // What the process holds before the program starts: Qt, the libraries and the demo forum
+    // with its data, which lives in this process too.
+    const QByteArray residentBeforeLaunch = residentMemory();
 
     std::shared_ptr<TimedPreferences> timed;
     qint64 launchStart = 0;
@@ -262,8 +265,9 @@ int main(int argc, char* argv[])
                     paints.frameMs + beforeMainMs);
         std::printf("first list card painted: %.1f ms from main, %.0f ms from exec\n", card,
                     card + beforeMainMs);
-        std::printf("resident memory at the first list card: %s (target under 100 MB)\n",
-                    residentMemory().constData());
+        std::printf("resident memory at the first list card: %s (target under 100 MB); before "
+                    "start-up, with the demo forum's thread: %s\n",
+                    residentMemory().constData(), residentBeforeLaunch.constData());
         const QStringList web = mappedLibraries({"WebEngine"});
         const QStringList gl = mappedLibraries({"libGL", "libEGL", "LLVM", "_dri", "gallium"});
         std::printf("web engine libraries loaded: %s\n",

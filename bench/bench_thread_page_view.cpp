@@ -6,9 +6,10 @@
 //   pictures in view in place, against Chromium (a QWebEnginePage offscreen) loading the same
 //   posts in a plain page styled like the forum's web site, with its pictures from the fake
 //   forum. The first load of each side is printed on its own (cold: the first thread the
-//   process opens, to its first screenful painted, pictures may still arrive), then the
-//   median of ten warm loads. Memory is the proportional set size (PSS) the page adds, for
-//   Chromium with its helper processes.
+//   process opens, to its first screenful painted, pictures may still arrive; before it the
+//   post fonts are warmed as the program does while its home list is idle, unless
+//   --no-warm-up), then the median of ten warm loads. Memory is the proportional set size (PSS) the
+//   page adds, for Chromium with its helper processes.
 // - Equal work: Pelorand builds the floors near the window only, Chromium lays out all of
 //   them; the number each side laid out is printed, and a variant in which Pelorand builds
 //   all twenty floors (scrolled to the end) stands against Chromium's full layout.
@@ -24,6 +25,8 @@
 //
 // Run a Release build: QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 //   QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu pelorand_thread_page_view_bench
+// --pelorand-only leaves Chromium out, --cold-only stops after the cold first open (both for
+// profiling).
 #include "bench_measure.h"
 #include "demo_threads.h"
 #include "forum_thread.h"
@@ -38,6 +41,7 @@
 #include "viewModels/thread/thread_detail_view_model.h"
 #include "widgets/auth/web_login_profile.h"
 #include "widgets/common/lazy_card_column.h"
+#include "widgets/thread/thread_post_body.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -383,7 +387,15 @@ bool waitForPage(ThreadPage& page, int number)
     return pageLoaded(page, number);
 }
 
+struct Options {
+    bool withChromium = true;
+    // The program warms the post fonts while its home list is idle, before any thread opens.
+    bool warmUp = true;
+    bool coldOnly = false;
+};
+
 struct Figures {
+    bool warmedUp = false;
     Timed pelorandCold;
     Timed pelorandFirstScreenful;
     Timed pelorandAllFloors;
@@ -442,8 +454,9 @@ void warmForumPictures(const Environment& env, const FakeThread& thread)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void measurePelorand(Environment& env, const FakeThread& thread, const FakeThread& longThread,
-                     Figures& figures)
+// False when only the cold open was asked for.
+bool measurePelorand(Environment& env, const FakeThread& thread, const FakeThread& longThread,
+                     const Options& options, Figures& figures)
 {
     env.service->heldAnswers.insert(HeldAnswerThreadDetailService::key(thread.tid, 1),
                                     ThreadPageBuilder(thread).pageHtml(1));
@@ -453,9 +466,20 @@ void measurePelorand(Environment& env, const FakeThread& thread, const FakeThrea
     benchMeasure::settle();
     const qint64 processBefore = benchMeasure::treePssKib();
     std::unique_ptr<ThreadPage> page;
+    if (options.warmUp) {
+        warmThreadPostText(env.context, env.window.get());
+        figures.warmedUp = true;
+    }
     // The first thread the process opens; its pictures come from the forum afterwards.
     figures.pelorandCold = timePelorand(env, thread.tid, page, Shown::firstScreenful);
     figures.pelorandBuiltFloors = builtFloors(*page);
+    if (options.coldOnly) {
+        std::printf("Cold first open%s: %.2f ms (UI CPU %.2f ms), %lld floors laid out\n",
+                    figures.warmedUp ? " after the post fonts were warmed" : "",
+                    figures.pelorandCold.wallMs, figures.pelorandCold.cpuMs,
+                    static_cast<long long>(figures.pelorandBuiltFloors));
+        return false;
+    }
     timePelorand(env, thread.tid, page, Shown::withPictures); // the pictures in the cache
     figures.pelorandFirstScreenful = medianOpen(env, thread.tid, page, Shown::firstScreenful);
     figures.pelorandMs = medianOpen(env, thread.tid, page, Shown::withPictures).wallMs;
@@ -491,12 +515,12 @@ void measurePelorand(Environment& env, const FakeThread& thread, const FakeThrea
     page = openPage(env, thread.tid);
     if (!waitForPage(*page, 1)) {
         std::fprintf(stderr, "page 1 did not load from the forum\n");
-        return;
+        return true;
     }
     page->body()->jumpToPage(2);
     if (!waitForPage(*page, 2)) {
         std::fprintf(stderr, "page 2 did not load from the forum\n");
-        return;
+        return true;
     }
     waitForPictures(*env.images);
     for (int i = 0; i < kPageChanges; ++i) {
@@ -520,6 +544,7 @@ void measurePelorand(Environment& env, const FakeThread& thread, const FakeThrea
     }
     page.reset();
     benchMeasure::settle();
+    return true;
 }
 
 void measureChromium(Environment& env, const FakeThread& thread, const FakeThread& longThread,
@@ -562,7 +587,9 @@ void report(const Figures& figures, bool withChromium)
     std::vector<double> all = figures.wheelSteps;
     all.insert(all.end(), figures.pageDownSteps.begin(), figures.pageDownSteps.end());
     std::printf("Load average at the report: %s\n", machineLoad().constData());
-    std::printf("Cold first open, to the first screenful painted (pictures may still arrive):\n");
+    std::printf("Cold first open, to the first screenful painted (pictures may still arrive)%s:\n",
+                figures.warmedUp ? ", post fonts warmed before as while the home list is idle"
+                                 : ", nothing warmed");
     std::printf("  Pelorand %8.2f ms (UI CPU %.2f ms), %lld of %lld floors laid out; target < "
                 "70 ms\n",
                 figures.pelorandCold.wallMs, figures.pelorandCold.cpuMs,
@@ -624,8 +651,11 @@ int main(int argc, char* argv[])
     benchMeasure::prepareApplication();
     QApplication app(argc, argv);
     benchMeasure::styleApplication(app);
-    // "--pelorand-only": no Chromium (for profiling).
-    const bool pelorandOnly = QCoreApplication::arguments().contains(u"--pelorand-only"_s);
+    const QStringList arguments = QCoreApplication::arguments();
+    Options options;
+    options.withChromium = !arguments.contains(u"--pelorand-only"_s);
+    options.warmUp = !arguments.contains(u"--no-warm-up"_s);
+    options.coldOnly = arguments.contains(u"--cold-only"_s);
 
     Environment env;
     env.forum = std::make_unique<ForumThread<int>>(
@@ -657,8 +687,11 @@ int main(int argc, char* argv[])
                                                   });
     const FakeThread longFloors = withLongFloors(longest);
     Figures figures;
-    measurePelorand(env, longest, longFloors, figures);
-    if (!pelorandOnly) {
+    if (!measurePelorand(env, longest, longFloors, options, figures)) {
+        env.window.reset();
+        return 0;
+    }
+    if (options.withChromium) {
         // The web engine reads its switches once, when it starts: its pictures come from the
         // fake forum too.
         const QString proxy = WebLoginProfile::proxySwitches(env.endpoints);
@@ -666,7 +699,7 @@ int main(int argc, char* argv[])
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
         measureChromium(env, longest, longFloors, figures);
     }
-    report(figures, !pelorandOnly);
+    report(figures, options.withChromium);
     env.window.reset();
     return 0;
 }

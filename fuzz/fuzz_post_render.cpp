@@ -6,6 +6,7 @@
 #include "widgets/post/pelorand_html_widget.h"
 
 #include <QApplication>
+#include <QEventLoop>
 
 #include <memory>
 
@@ -45,6 +46,13 @@ int fuzz::runTarget(const std::uint8_t* data, std::size_t size)
     const QString html = fuzz::text(data, size);
 
     auto view = std::make_unique<PelorandHtmlWidget>(html, TextStyle(), QStringLiteral("fuzz"));
+    if (!view->isBuilt()) {
+        // A long body is built on a worker: wait for its views, which are what is laid out
+        // here, and so that no worker is left reading when the process ends.
+        QEventLoop loop;
+        QObject::connect(view.get(), &PelorandHtmlWidget::built, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     layOut(*view, 360);
     layOut(*view, 920);
     view.reset();

@@ -16,6 +16,7 @@
 #include "widgets/common/dialog_finish_waiter.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/theme_fade_overlay.h"
+#include "widgets/thread/thread_post_body.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -23,6 +24,9 @@
 #include <QWindow>
 
 namespace {
+
+// After the first frame: the home list's first page has come in by then.
+constexpr int kPostTextWarmUpDelayMs = 1500;
 
 const QString kLoginKeptForThisRunOnly =
     QStringLiteral("系统钥匙串暂时无法使用，这次登录只保留到程序关闭，下次打开程序需要重新登录。");
@@ -146,6 +150,10 @@ void PelorandApp::showEvent(QShowEvent* event)
         detach(m_reportService.requestConsentAndReportCurrentVersionIfNeeded(
                    [this] { return requestConsent(); }),
                this, QStringLiteral("report the first launch"));
+        // Once the home list has come in and the reader looks at it, the fonts of the posts are
+        // made ready, so that the first thread opened does not wait for them.
+        QTimer::singleShot(kPostTextWarmUpDelayMs, this,
+                           [this] { warmThreadPostText(m_context, this); });
     });
 }
 

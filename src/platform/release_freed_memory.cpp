@@ -4,11 +4,18 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+
+#include <mutex>
 #endif
 
 void releaseFreedMemory()
 {
 #if defined(__GLIBC__)
+    // One trim at a time. Under a replacement allocator (the sanitizers' own) glibc's heap is
+    // set up by the first trim, and two first trims on two threads at once race in that set-up
+    // and crash; trims at once gain nothing anyway.
+    static std::mutex trimming;
+    const std::lock_guard lock(trimming);
     malloc_trim(0);
 #endif
 }

@@ -35,7 +35,30 @@ int addFromResource(const QString& path)
     return QFontDatabase::addApplicationFontFromData(data);
 }
 
+const QString kCarriedTextFamily = QStringLiteral("Noto Sans CJK SC");
+
+struct CarriedFile {
+    const char* name;
+    const char* style;
+};
+
+constexpr CarriedFile kCarriedFiles[] = {
+    {"NotoSansCJK-Regular.ttc", "Regular"},
+    {"NotoSansCJK-Bold.ttc", "Bold"},
+};
+
 } // namespace
+
+QStringList carriedFilesNeeded(const QStringList& installedStyles)
+{
+    QStringList files;
+    for (const CarriedFile& file : kCarriedFiles) {
+        if (!installedStyles.contains(QLatin1String(file.style), Qt::CaseInsensitive)) {
+            files.append(QLatin1String(file.name));
+        }
+    }
+    return files;
+}
 
 QStringList registerCarriedFonts()
 {
@@ -46,8 +69,7 @@ QStringList registerCarriedFonts()
     s.registered = true;
     QStringList added;
     // The icon font is drawn from its resource directly (appIcons), not through the database.
-    for (const QString& name :
-         {QStringLiteral("NotoSansCJK-Regular.ttc"), QStringLiteral("NotoSansCJK-Bold.ttc")}) {
+    for (const QString& name : carriedFilesNeeded(QFontDatabase::styles(kCarriedTextFamily))) {
         const QString path = QString::fromLatin1(carriedFontFolder) + QLatin1Char('/') + name;
         if (!QResource(path).isValid()) {
             continue;

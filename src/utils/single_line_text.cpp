@@ -19,6 +19,10 @@ Kind kindOf(char16_t c)
     if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)) {
         return Kind::drop;
     }
+    // The page reader stands it in for a control character the page wrote as it is.
+    if (c == 0xFFFD) {
+        return Kind::drop;
+    }
     return Kind::keep;
 }
 

@@ -9,7 +9,8 @@ namespace text {
 inline constexpr qsizetype kSingleLineMaxLength = 1000;
 
 // A text from the forum made safe for one line of a view:
-// - C0 and C1 control characters and DEL are dropped; tab, line feed, carriage return, U+2028
+// - C0 and C1 control characters and DEL are dropped, and so is U+FFFD, which reading a page
+//   puts where the page held such a character raw; tab, line feed, carriage return, U+2028
 //   and U+2029 become a space;
 // - the bidi embedding, override and isolate marks (U+202A..U+202E, U+2066..U+2069) are
 //   dropped, so no text can reverse or reorder what follows it (the plain marks U+200E, U+200F

@@ -27,6 +27,27 @@ private Q_SLOTS:
         QVERIFY(metrics.inFontUcs4(U'贴'));
     }
 
+    // A carried face the system already has is not read a second time.
+    void carriedFilesOnlyForStylesTheSystemLacks_data()
+    {
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QStringList>("needed");
+        const QString regular = QStringLiteral("NotoSansCJK-Regular.ttc");
+        const QString bold = QStringLiteral("NotoSansCJK-Bold.ttc");
+        QTest::newRow("none") << QStringList() << QStringList{regular, bold};
+        QTest::newRow("regular") << QStringList{QStringLiteral("Regular")} << QStringList{bold};
+        QTest::newRow("bold only") << QStringList{QStringLiteral("bold")} << QStringList{regular};
+        QTest::newRow("both") << QStringList{QStringLiteral("Bold"), QStringLiteral("Regular")}
+                              << QStringList();
+    }
+
+    void carriedFilesOnlyForStylesTheSystemLacks()
+    {
+        QFETCH(QStringList, installed);
+        QFETCH(QStringList, needed);
+        QCOMPARE(appFonts::carriedFilesNeeded(installed), needed);
+    }
+
     void everyIconIsInTheCarriedFont()
     {
         QVERIFY(appIcons::carried());

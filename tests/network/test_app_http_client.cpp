@@ -472,6 +472,37 @@ private Q_SLOTS:
         }
     }
 
+    // A body arrives in blocks of whatever size the connection delivered; it comes back whole
+    // and in order, whether it is one block, a few joined at once or megabytes joined apart.
+    void bodiesArriveWholeAndInOrder_data()
+    {
+        QTest::addColumn<FakeHttpResponse>("answer");
+        QTest::addColumn<QByteArray>("expected");
+        QByteArray numbers;
+        for (int i = 0; numbers.size() < 3 * 1024 * 1024; ++i) {
+            numbers += QByteArray::number(i) + ',';
+        }
+        // An odd length, so that the blocks the reply hands over never line up with it.
+        const QByteArray chunk = numbers.left(4093);
+        QTest::newRow("short") << FakeHttpResponse::text("短的回答") << QByteArray("短的回答");
+        QTest::newRow("a few chunks")
+            << FakeHttpResponse::stream(chunk, 0, 12) << chunk.repeated(12);
+        QTest::newRow("megabytes in chunks")
+            << FakeHttpResponse::stream(chunk, 0, 800) << chunk.repeated(800);
+        QTest::newRow("megabytes with a length") << FakeHttpResponse::text(numbers) << numbers;
+    }
+    void bodiesArriveWholeAndInOrder()
+    {
+        QFETCH(FakeHttpResponse, answer);
+        QFETCH(QByteArray, expected);
+        m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost, QStringLiteral("/w"),
+                                     answer);
+        const HttpResponse response = runTask(m_forum.client().get(forumUrl(QStringLiteral("/w"))));
+        QCOMPARE(response.statusCode, 200);
+        QCOMPARE(response.body.size(), expected.size());
+        QVERIFY(response.body == expected);
+    }
+
     void streamedSendHasADeadlineOnAsk()
     {
         m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost,

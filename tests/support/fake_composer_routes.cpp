@@ -249,7 +249,9 @@ QString FakeComposerState::addThread(Thread thread)
 
 QString FakeComposerState::editPageHtml(const QString& tid) const
 {
-    const Thread thread = threads.value(tid);
+    static const Thread kNoThread;
+    const auto found = threads.constFind(tid);
+    const Thread& thread = found == threads.constEnd() ? kNoThread : *found;
     OrderedJson tags = OrderedJson::array();
     for (const QString& tag : thread.tagIdList.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         tags.push_back(OrderedJson{{"tagId", tag.toLongLong()}});
@@ -261,20 +263,19 @@ QString FakeComposerState::editPageHtml(const QString& tid) const
                 OrderedJson{{"data", {{"title", utf8(thread.title)}, {"voteInfo", *info}}}};
         }
     }
-    const OrderedJson post{
-        {"tid", thread.tid.toLongLong()},
-        {"title", utf8(thread.title)},
-        {"content", utf8(thread.content)},
-        {"format", editPageFormatAsText ? OrderedJson(format.dump()) : format},
-        {"topic", OrderedJson{{"topicId", thread.topicId}, {"name", "综合讨论"}}},
-        {"tagList", tags},
-        {"zoneId", thread.zoneId},
-        {"visibleRange", utf8(thread.visibleRange)},
-    };
-    const OrderedJson data{
-        {"props", {{"pageProps", {{"vdata", {{"postData", post}}}}}}},
-        {"page", "/newpost/[topicId]/[tid]"},
-    };
+    // Built member by member: a braced list would copy the post's large texts once per level.
+    OrderedJson post = OrderedJson::object();
+    post["tid"] = thread.tid.toLongLong();
+    post["title"] = utf8(thread.title);
+    post["content"] = utf8(thread.content);
+    post["format"] = editPageFormatAsText ? OrderedJson(format.dump()) : std::move(format);
+    post["topic"] = OrderedJson{{"topicId", thread.topicId}, {"name", "综合讨论"}};
+    post["tagList"] = std::move(tags);
+    post["zoneId"] = thread.zoneId;
+    post["visibleRange"] = utf8(thread.visibleRange);
+    OrderedJson data = OrderedJson::object();
+    data["props"]["pageProps"]["vdata"]["postData"] = std::move(post);
+    data["page"] = "/newpost/[topicId]/[tid]";
     // As the forum's pages do, "<" is escaped so that no text can end the script early.
     QString script = QString::fromStdString(data.dump());
     script.replace(QLatin1Char('<'), QLatin1String("\\u003c"));

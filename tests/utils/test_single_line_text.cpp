@@ -20,6 +20,8 @@ private Q_SLOTS:
             << u"a\u0000b\u0007c\u001bd\u001fe"_s << plenty << u"abcde"_s;
         QTest::newRow("DEL and C1 go")
             << u"a\u007fb\u0080c\u0085d\u009fe"_s << plenty << u"abcde"_s;
+        QTest::newRow("replacement characters go")
+            << u"卡片\ufffd标题\ufffd"_s << plenty << u"卡片标题"_s;
         QTest::newRow("line breaks become spaces")
             << u"one\ntwo\r\nthree\tfour\u2028five\u2029six"_s << plenty
             << u"one two  three four five six"_s;

@@ -39,7 +39,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -479,7 +478,8 @@ void ThreadPageBody::syncLightedSection(const ThreadDetail& detail)
         const auto* settings = m_context.tryRead<AppSettingsViewModel>();
         config.initiallyCollapsed =
             settings && settings->settings().defaultCollapseLightedReplies();
-        m_lighted = new ThreadLightedRepliesSection(m_context, std::move(config), m_lightedSlot);
+        m_lighted =
+            new ThreadLightedRepliesSection(m_context, std::move(config), m_scroll, m_lightedSlot);
         connectPostSignals(m_lighted);
         connect(m_lighted, &ThreadLightedRepliesSection::userHomeRequested, this,
                 &ThreadPageBody::openUserHome);
@@ -492,17 +492,7 @@ void ThreadPageBody::syncFloors(const ThreadDetail& detail)
 {
     m_replies = detail.replies;
     m_repliesPage = detail.page;
-    QStringList keys;
-    QSet<QString> used;
-    for (const SingleReplyFloor& reply : m_replies) {
-        QString key = reply.pid;
-        for (int n = 2; used.contains(key); ++n) {
-            key = reply.pid + QLatin1Char('#') + QString::number(n);
-        }
-        used.insert(key);
-        keys.append(key);
-    }
-    m_floors->setItems(keys);
+    m_floors->setItems(replyCardKeys(m_replies));
 }
 
 void ThreadPageBody::syncBottomBar()

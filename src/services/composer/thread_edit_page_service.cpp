@@ -5,6 +5,11 @@
 #include "services/thread/thread_page_reader.h"
 #include "utils/text_rules.h"
 
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <optional>
+
 namespace {
 
 const QString kNestedJsonBroken = QStringLiteral("编辑页嵌套 JSON 结构解析失败。");
@@ -66,11 +71,27 @@ QCoro::Task<ThreadEditPostData> ThreadEditPageService::fetchEditPostData(QString
         HttpHeaders{{QByteArrayLiteral("accept"),
                      QByteArrayLiteral(
                          "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8")}});
-    const HttpResponse response = co_await std::move(loading);
+    HttpResponse response = co_await std::move(loading);
     if (response.statusCode != 200) {
         fail(QStringLiteral("编辑页加载失败（%1）。").arg(response.statusCode));
     }
-    co_return readEditPage(response.text());
+    // The page is decoded and read on a worker: it holds the whole post, twice over.
+    struct Read {
+        std::optional<ThreadEditPostData> data;
+        QString failure;
+    };
+    auto reading = QtConcurrent::run([body = std::move(response)]() -> Read {
+        try {
+            return {readEditPage(body.text()), {}};
+        } catch (const ThreadEditPageException& error) {
+            return {std::nullopt, error.message()};
+        }
+    });
+    Read read = co_await reading;
+    if (!read.data) {
+        fail(read.failure);
+    }
+    co_return std::move(*read.data);
 }
 
 ThreadEditPostData ThreadEditPageService::readEditPage(const QString& html)

@@ -501,17 +501,27 @@ QCoro::Task<ImageLoadResult> ImageLoader::fetch(QString key, QUrl url, QSize fit
     request.deadlineMs = m_options.deadlineMs;
     const auto body = std::make_shared<QByteArray>();
     const auto tooLarge = std::make_shared<bool>(false);
-    AppHttpClient::ChunkSink sink = [body, tooLarge, maxBytes](QByteArrayView chunk) {
-        if (body->size() + chunk.size() > maxBytes) {
-            *tooLarge = true;
-            return false;
+    AppHttpClient::HeadHandler onHead =
+        [body, tooLarge, maxBytes](const HttpResponse& head) -> AppHttpClient::ChunkSink {
+        // A large picture's bytes arrive on the UI thread: room for the announced length (never
+        // beyond the cap) is taken once, so the body is not copied over again as it grows.
+        bool known = false;
+        const qint64 announced = head.headers.value("content-length").toLongLong(&known);
+        if (known && announced > 0) {
+            body->reserve(std::min(announced, maxBytes));
         }
-        body->append(chunk);
-        return true;
+        return [body, tooLarge, maxBytes](QByteArrayView chunk) {
+            if (body->size() + chunk.size() > maxBytes) {
+                *tooLarge = true;
+                return false;
+            }
+            body->append(chunk);
+            return true;
+        };
     };
     HttpResponse response;
     try {
-        response = co_await m_client->sendStreamed(std::move(request), std::move(sink));
+        response = co_await m_client->sendStreamed(std::move(request), std::move(onHead));
     } catch (const HttpTransportException&) {
         co_return ImageLoadResult::broken(*tooLarge ? ImageLoadFailure::TooLarge
                                                     : ImageLoadFailure::Network);

@@ -6,6 +6,23 @@
 #include "network/http_status_exception.h"
 #include "services/thread/forum_json_request.h"
 
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <optional>
+
+namespace {
+
+// A page read on a worker, or what its reader threw.
+template <typename T>
+struct ReadFeedPage {
+    std::optional<MentionPage<T>> page;
+    std::exception_ptr error;
+};
+
+} // namespace
+
 template <typename T>
 MentionService<T>::MentionService(QString endpoint, Reader fromJson,
                                   QueryParameters queryParameters, AppHttpClient& client)
@@ -46,7 +63,22 @@ QCoro::Task<MentionPage<T>> MentionService<T>::getList(std::optional<QString> cu
         throw HttpStatusException(response.statusCode,
                                   QStringLiteral("Failed to get http response."));
     }
-    co_return readPage(response.body);
+    // A feed page holds hundreds of items: it is read on a worker, so that the window goes on
+    // meanwhile. The reader is copied: the read needs nothing of the service.
+    auto reading = QtConcurrent::run([body = response.body, read = m_fromJson] {
+        ReadFeedPage<T> result;
+        try {
+            result.page = MentionPage<T>::fromBody(body, read);
+        } catch (...) {
+            result.error = std::current_exception();
+        }
+        return result;
+    });
+    ReadFeedPage<T> result = co_await std::move(reading);
+    if (result.error) {
+        std::rethrow_exception(result.error);
+    }
+    co_return std::move(*result.page);
 }
 
 template <typename T>

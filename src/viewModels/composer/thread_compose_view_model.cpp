@@ -7,6 +7,9 @@
 #include "utils/thread_title_mask_rules.h"
 #include "viewModels/composer/rich_text_composer_controller.h"
 
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <limits>
 
 namespace {
@@ -216,16 +219,37 @@ ThreadComposeViewModel::restoreInitialDraft(std::weak_ptr<ThreadComposeViewModel
         failure = restoreFailedMessage;
     }
 
+    // The post's HTML goes back to the composer's document on a worker.
+    std::optional<ThreadEditRestoreResult> restored;
+    if (postData) {
+        struct Restore {
+            std::optional<ThreadEditRestoreResult> result;
+            QString failure;
+        };
+        auto restoring = QtConcurrent::run([data = std::move(*postData)]() -> Restore {
+            try {
+                return {ThreadEditRestoreService().restore(data), {}};
+            } catch (const ThreadEditRestoreException& error) {
+                return {std::nullopt, error.message()};
+            } catch (...) {
+                return {std::nullopt, restoreFailedMessage};
+            }
+        });
+        Restore restore = co_await restoring;
+        restored = std::move(restore.result);
+        if (!restored) {
+            failure = restore.failure;
+        }
+    }
+
     self = weak.lock();
     if (!self || self->isDisposed() || self->m_restoreGeneration != generation) {
         co_return;
     }
-    if (postData) {
+    if (restored) {
         try {
-            self->applyRestoreResult(ThreadEditRestoreService().restore(*postData));
+            self->applyRestoreResult(*restored);
             self->m_statusMessage.reset();
-        } catch (const ThreadEditRestoreException& error) {
-            failure = error.message();
         } catch (...) {
             failure = restoreFailedMessage;
         }

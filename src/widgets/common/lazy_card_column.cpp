@@ -18,9 +18,6 @@ namespace {
 // Room made around the visible part before and after it, at least this much.
 constexpr int kMinOverscan = 200;
 constexpr int kMaxPasses = 8;
-// How long the column stays untouched before it makes cards ahead: the first paint and the
-// reader's scrolling go first.
-constexpr int kBuildAheadPauseMs = 60;
 
 int measure(const QWidget* card, int width)
 {
@@ -43,7 +40,7 @@ LazyCardColumn::LazyCardColumn(QScrollArea* area, Delegate delegate, QWidget* pa
     setSizePolicy(policy);
     connect(m_bar, &QScrollBar::valueChanged, this, [this] {
         if (!m_correctingScroll) {
-            m_sinceReader.start();
+            readerActed();
         }
         sync();
     });
@@ -142,7 +139,8 @@ void LazyCardColumn::setItems(const QStringList& keys, Placement placement)
         }
     }
     m_items = std::move(items);
-    m_sinceReader.start();
+    m_paintedItems = false;
+    readerActed();
     m_pendingScroll = 0;
     m_newItems = true;
     if (m_delegate.update) {
@@ -215,6 +213,8 @@ void LazyCardColumn::reset(qsizetype count)
     for (qsizetype i = 0; i < qsizetype(m_items.size()); ++i) {
         m_items[size_t(i)].key = QString::number(i);
     }
+    m_paintedItems = false;
+    readerActed();
     m_pendingScroll = 0;
     m_newItems = true;
     updateGeometry();
@@ -301,9 +301,11 @@ void LazyCardColumn::dropCard(Item& item)
         return;
     }
     handFocusToArea(card);
-    // A card may go from inside its own tap.
+    // A card may go from inside its own tap, so it goes on the next turn; until then it is a
+    // hidden child without a name. It keeps its parent: giving it another (or none) would
+    // polish it and all its children again.
     card->hide();
-    card->setParent(nullptr);
+    card->setObjectName(QString());
     card->deleteLater();
 }
 
@@ -324,6 +326,41 @@ qsizetype LazyCardColumn::builtCards() const
 {
     return std::count_if(m_items.begin(), m_items.end(),
                          [](const Item& item) { return item.card != nullptr; });
+}
+
+void LazyCardColumn::placeTabStops(qsizetype index)
+{
+    const QList<QWidget*> own = tabOrder::stopsOf(m_items[size_t(index)].card);
+    if (own.isEmpty()) {
+        return;
+    }
+    // Between the last stop of the nearest card before it (else the stop before the column)
+    // and the first of the nearest card after it.
+    QList<QWidget*> stops;
+    for (qsizetype i = index - 1; i >= 0 && stops.isEmpty(); --i) {
+        if (const Item& item = m_items[size_t(i)]; item.card && !item.kept) {
+            const QList<QWidget*> before = tabOrder::stopsOf(item.card);
+            if (!before.isEmpty()) {
+                stops.append(before.last());
+            }
+        }
+    }
+    if (stops.isEmpty()) {
+        if (QWidget* before = tabOrder::stopBefore(this)) {
+            stops.append(before);
+        }
+    }
+    stops.append(own);
+    for (qsizetype i = index + 1; i < count(); ++i) {
+        if (const Item& item = m_items[size_t(i)]; item.card && !item.kept) {
+            const QList<QWidget*> after = tabOrder::stopsOf(item.card);
+            if (!after.isEmpty()) {
+                stops.append(after.first());
+                break;
+            }
+        }
+    }
+    tabOrder::chain(stops);
 }
 
 void LazyCardColumn::orderTabStops()
@@ -378,6 +415,17 @@ void LazyCardColumn::trimKept(int keepTop, int keepBottom)
     }
 }
 
+bool LazyCardColumn::placedInArea() const
+{
+    for (const QWidget* widget = this; widget && widget != m_viewport;
+         widget = widget->parentWidget()) {
+        if (!widget->testAttribute(Qt::WA_Resized)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 const QWidget* LazyCardColumn::areaContent() const
 {
     const QWidget* content = this;
@@ -411,9 +459,12 @@ void LazyCardColumn::sync()
         m_syncAgain = true;
         return;
     }
-    if (!isVisible() || !m_bar || !m_viewport) {
+    // Until a layout has placed the column, where it stands is not known: it could make cards
+    // it does not need (the layout's resize brings it back here).
+    if (!isVisible() || !m_bar || !m_viewport || !placedInArea()) {
         return;
     }
+    watchContent();
     m_syncing = true;
     m_synced = false;
     m_nearBudget = 1;
@@ -473,6 +524,8 @@ void LazyCardColumn::syncOnce(bool& madeCards, int& moved)
     }
 
     int made = 0;
+    // The cards made or shown again, for the Tab chain.
+    std::vector<qsizetype> placed;
     bool wanting = false;
     y = 0;
     for (qsizetype i = 0; i < count(); ++i) {
@@ -488,6 +541,7 @@ void LazyCardColumn::syncOnce(bool& madeCards, int& moved)
                 }
                 item.card = m_delegate.create(i, this);
                 ++made;
+                placed.push_back(i);
             } else {
                 wanting = true;
             }
@@ -504,7 +558,6 @@ void LazyCardColumn::syncOnce(bool& madeCards, int& moved)
     }
 
     // Place what stays, drop (or keep out of sight) what is far away.
-    bool shownAgain = false;
     int anchorNow = anchorTop;
     y = 0;
     for (qsizetype i = 0; i < count(); ++i) {
@@ -522,7 +575,7 @@ void LazyCardColumn::syncOnce(bool& madeCards, int& moved)
                 if (item.kept) {
                     item.kept = false;
                     item.card->show();
-                    shownAgain = true;
+                    placed.push_back(i);
                 } else if (made > 0 && item.card->isHidden()) {
                     item.card->show();
                 }
@@ -538,8 +591,16 @@ void LazyCardColumn::syncOnce(bool& madeCards, int& moved)
         }
         y += height + m_spacing;
     }
-    if (made > 0 || shownAgain) {
+    if (m_newItems && !placed.empty()) {
         orderTabStops();
+    } else {
+        // A step of the reader's scrolling adds a card or two to a chain in order already.
+        std::sort(placed.begin(), placed.end());
+        for (const qsizetype index : placed) {
+            if (m_items[size_t(index)].card) {
+                placeTabStops(index);
+            }
+        }
     }
     trimKept(keepTop, keepBottom);
 
@@ -595,17 +656,28 @@ void LazyCardColumn::scheduleSync()
     });
 }
 
+void LazyCardColumn::readerActed()
+{
+    m_sinceReader.start();
+    if (m_buildAheadTimer && m_buildAheadTimer->isActive()) {
+        m_buildAheadTimer->start(kBuildAheadPauseMs);
+    }
+}
+
 void LazyCardColumn::scheduleBuildAhead()
 {
-    if (m_keptCards == 0) {
+    // What is in sight is painted first: until then the cards ahead would only hold it up.
+    if (m_keptCards == 0 || !m_paintedItems) {
         return;
     }
-    const int delayMs = m_sinceReader.isValid()
-                            ? int(std::max<qint64>(0, kBuildAheadPauseMs - m_sinceReader.elapsed()))
-                            : 0;
+    if (!m_sinceReader.isValid()) {
+        m_sinceReader.start();
+    }
+    const int delayMs = int(std::max<qint64>(0, kBuildAheadPauseMs - m_sinceReader.elapsed()));
     if (!m_buildAheadTimer) {
         m_buildAheadTimer = new QTimer(this);
         m_buildAheadTimer->setSingleShot(true);
+        m_buildAheadTimer->setTimerType(Qt::PreciseTimer);
         connect(m_buildAheadTimer, &QTimer::timeout, this, &LazyCardColumn::buildAhead);
     }
     m_buildAheadTimer->start(delayMs);
@@ -615,8 +687,13 @@ void LazyCardColumn::buildAhead()
 {
     int top = 0;
     int bottom = 0;
-    if (m_keptCards == 0 || m_syncing || m_syncScheduled || !isVisible() || !m_delegate.create ||
-        !visibleWindow(top, bottom)) {
+    if (m_keptCards == 0 || !m_paintedItems || m_syncing || m_syncScheduled || !isVisible() ||
+        !m_delegate.create || !placedInArea() || !visibleWindow(top, bottom)) {
+        return;
+    }
+    if (m_sinceReader.isValid() && m_sinceReader.elapsed() < kBuildAheadPauseMs) {
+        // The reader acted since this turn was planned.
+        scheduleBuildAhead();
         return;
     }
     if (builtCards() >= m_keptCards) {
@@ -674,6 +751,9 @@ void LazyCardColumn::buildAhead()
 
 bool LazyCardColumn::event(QEvent* event)
 {
+    if (event->type() == QEvent::Paint && m_content == this) {
+        notePaint();
+    }
     if (event->type() == QEvent::LayoutRequest) {
         // A card asks to be measured again.
         markStale();
@@ -684,17 +764,56 @@ bool LazyCardColumn::event(QEvent* event)
 
 bool LazyCardColumn::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize && watched == m_viewport) {
-        sync();
+    if (watched == m_viewport) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            sync();
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+            readerActed();
+            break;
+        default:
+            break;
+        }
+    }
+    if (event->type() == QEvent::Paint && watched == m_content) {
+        notePaint();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void LazyCardColumn::watchContent()
+{
+    auto* content = const_cast<QWidget*>(areaContent());
+    if (content == m_content) {
+        return;
+    }
+    if (m_content && m_content != this) {
+        m_content->removeEventFilter(this);
+    }
+    m_content = content;
+    if (m_content && m_content != this) {
+        m_content->installEventFilter(this);
+    }
+}
+
+void LazyCardColumn::notePaint()
+{
+    if (m_paintedItems || m_items.empty()) {
+        return;
+    }
+    m_paintedItems = true;
+    // After this paint, not inside it.
+    QTimer::singleShot(0, this, &LazyCardColumn::scheduleBuildAhead);
 }
 
 void LazyCardColumn::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     if (event->oldSize().width() != width()) {
-        m_sinceReader.start();
+        readerActed();
         markStale();
     }
     sync();

@@ -26,6 +26,8 @@ class QTimer;
 // new items leave the scroll position as it is, unless they are set to keep what is in sight.
 // A scroll correction that the bar cannot make yet (the area's widget has not grown) waits for
 // the next change of the bar's range, and the cards are made where it will land.
+// Nothing is made before the column (and what holds it inside the area) has been placed: until
+// then where it stands is a guess.
 // One pass makes at most kMaxCardsPerPass cards; more wait for the next turn of the event loop.
 // Once the first window of new items is made, a turn makes every missing card in sight but at
 // most one of those only near it, so a step of the reader's scrolling stays within a frame; the
@@ -55,7 +57,12 @@ public:
     // Up to this many cards stay once made (none by default): out of sight they hide instead of
     // going, the cards of items that leave wait by key for their item to come back, and while
     // the reader pauses the cards still missing are made ahead, one per turn of the event loop.
+    // Making cards ahead waits until the area has painted what is in sight since the items
+    // were last set, and until the column has been left alone (no scroll, tap, wheel, resize
+    // or new items) for kBuildAheadPauseMs; any of those puts it off again.
     void setKeptCards(int limit);
+
+    static constexpr int kBuildAheadPauseMs = 300;
 
     // How new items stand against the scroll position.
     enum class Placement {
@@ -119,6 +126,12 @@ private:
     // The area's widget: the ancestor right under the viewport; none when the column is not
     // inside it.
     const QWidget* areaContent() const;
+    // The column and its ancestors inside the area have been given their geometry.
+    bool placedInArea() const;
+    // The area's widget paints whatever in it changes (the viewport under it only where it does
+    // not reach): its paints tell that what is in sight has been painted.
+    void watchContent();
+    void notePaint();
     // The part in sight, once the scroll correction still waiting for room is made. False when
     // the column is not inside its area's widget.
     bool visibleWindow(int& top, int& bottom) const;
@@ -131,17 +144,24 @@ private:
     void scrollBy(int delta);
     void flushScrollCorrection();
     void scheduleSync();
-    // Once the reader has left the column alone for a moment (no scroll, resize or new items).
+    // Once the area has painted the items and the reader has left the column alone for a
+    // moment.
     void scheduleBuildAhead();
+    // The reader did something: making cards ahead waits for a new pause.
+    void readerActed();
     void buildAhead();
     qsizetype builtCards() const;
     // Drops cards out of the window, parked first and farthest first, down to the kept limit.
     void trimKept(int keepTop, int keepBottom);
     // Tab walks the cards in item order, right after the stops above the column.
     void orderTabStops();
+    // ... with the stops of the card at the index put in their place in that order.
+    void placeTabStops(qsizetype index);
 
     // Of the area; both live as long as the column, which sits inside the area's widget.
     QPointer<QWidget> m_viewport;
+    // The area's widget, whose paints the column watches.
+    QPointer<QWidget> m_content;
     QPointer<QScrollBar> m_bar;
     Delegate m_delegate;
     std::vector<Item> m_items;
@@ -150,6 +170,8 @@ private:
     int m_keptCards = 0;
     QTimer* m_buildAheadTimer = nullptr;
     QElapsedTimer m_sinceReader;
+    // The area has painted since the items were last set.
+    bool m_paintedItems = false;
     bool m_correctingScroll = false;
     int m_spacing = 0;
     int m_estimatedHeight = 120;

@@ -361,6 +361,9 @@ void PagedListBody::scheduleFillCheck()
         if (!isVisible()) {
             return;
         }
+        // New rows have told the rows' layout, which tells the content's only once it runs:
+        // run it now, or the content would still measure the rows that were there before.
+        m_rowsLayout->activate();
         updateContentSize();
         if (distanceToEnd() < m_metrics.loadMoreDistance) {
             m_model.fillViewport();

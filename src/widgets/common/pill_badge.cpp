@@ -25,8 +25,15 @@ void PillBadge::setText(const QString& text)
     }
     m_text = text;
     setAccessibleName(text);
+    forgetLayout();
     updateGeometry();
     update();
+}
+
+void PillBadge::forgetLayout()
+{
+    m_sizeHint.reset();
+    m_staticText = QStaticText();
 }
 
 QFont PillBadge::textFont() const
@@ -38,12 +45,16 @@ QFont PillBadge::textFont() const
 
 QSize PillBadge::sizeHint() const
 {
+    if (m_sizeHint) {
+        return *m_sizeHint;
+    }
     const QFontMetrics metrics(textFont());
     const int icon = m_look.glyph ? m_look.iconSize + m_look.iconGap : 0;
     const int content = std::max(m_look.glyph ? m_look.iconSize : 0, metrics.height());
     const int height =
         m_look.fixedHeight.value_or(std::max(m_look.minHeight, content + 2 * m_look.paddingY));
-    return {2 * m_look.paddingX + icon + metrics.horizontalAdvance(m_text), height};
+    m_sizeHint = QSize(2 * m_look.paddingX + icon + metrics.horizontalAdvance(m_text), height);
+    return *m_sizeHint;
 }
 
 void PillBadge::paintEvent(QPaintEvent*)
@@ -62,11 +73,27 @@ void PillBadge::paintEvent(QPaintEvent*)
     // Elided only where the badge got less room than its content asks for.
     const bool squeezed = width() < sizeHint().width();
     const QFontMetrics metrics(font);
+    const auto drawText = [&](const QRectF& box, Qt::Alignment alignment, double room) {
+        if (squeezed) {
+            painter.drawText(box, alignment,
+                             metrics.elidedText(m_text, Qt::ElideRight, int(std::ceil(room))));
+            return;
+        }
+        // The whole text, laid out once and placed as drawText would place it.
+        if (m_staticText.text() != m_text) {
+            m_staticText.setTextFormat(Qt::PlainText);
+            m_staticText.setText(m_text);
+            m_staticText.prepare(painter.transform(), font);
+        }
+        const double textWidth = m_staticText.size().width();
+        const double x =
+            alignment & Qt::AlignHCenter ? box.left() + (box.width() - textWidth) / 2 : box.left();
+        const double y = box.top() + (box.height() - metrics.height()) / 2;
+        painter.drawStaticText(QPointF(x, y), m_staticText);
+    };
     if (!m_look.glyph) {
         painter.setPen(ink);
-        const int room = std::max(0, width() - 2 * m_look.paddingX);
-        painter.drawText(rect(), Qt::AlignCenter,
-                         squeezed ? metrics.elidedText(m_text, Qt::ElideRight, room) : m_text);
+        drawText(QRectF(rect()), Qt::AlignCenter, std::max(0, width() - 2 * m_look.paddingX));
         return;
     }
     const QRectF icon(m_look.paddingX, (height() - m_look.iconSize) / 2.0, m_look.iconSize,
@@ -74,15 +101,15 @@ void PillBadge::paintEvent(QPaintEvent*)
     appIcons::paint(painter, icon, m_look.glyph, ink, m_look.iconSize);
     painter.setPen(ink);
     const double left = icon.right() + m_look.iconGap;
-    const double room = std::max(0.0, width() - left - m_look.paddingX);
-    painter.drawText(
-        QRectF(left, 0, std::max(0.0, width() - left), height()), Qt::AlignLeft | Qt::AlignVCenter,
-        squeezed ? metrics.elidedText(m_text, Qt::ElideRight, int(std::ceil(room))) : m_text);
+    drawText(QRectF(left, 0, std::max(0.0, width() - left), height()),
+             Qt::AlignLeft | Qt::AlignVCenter, std::max(0.0, width() - left - m_look.paddingX));
 }
 
 void PillBadge::changeEvent(QEvent* event)
 {
-    if (isThemeChangeEvent(event) || event->type() == QEvent::FontChange) {
+    if (isThemeChangeEvent(event) || event->type() == QEvent::FontChange ||
+        event->type() == QEvent::ParentChange) {
+        forgetLayout();
         updateGeometry();
     }
     QWidget::changeEvent(event);

@@ -5,6 +5,8 @@
 #include "theme/text_theme.h"
 
 #include <QFont>
+#include <QSize>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
@@ -51,7 +53,12 @@ protected:
 
 private:
     QFont textFont() const;
+    // Drops the measures and the laid-out text kept for painting.
+    void forgetLayout();
 
     QString m_text;
     Look m_look;
+    // Kept until the text, font or theme changes: lists paint many badges on every scroll step.
+    mutable std::optional<QSize> m_sizeHint;
+    QStaticText m_staticText;
 };

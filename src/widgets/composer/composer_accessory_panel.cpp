@@ -5,6 +5,7 @@
 #include "widgets/common/theme_hook.h"
 #include "widgets/composer/attachment_tile.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -56,17 +57,26 @@ void ComposerAccessoryPanel::setAttachments(QList<ComposerAttachment> attachment
 
 void ComposerAccessoryPanel::rebuildRows()
 {
-    // A row may be the one whose button is still being clicked: it goes once that has ended.
+    // A row whose attachment did not change is kept: an upload's progress rebuilds only its
+    // own row, not every other one.
+    QHash<QString, AttachmentTile*> kept;
     while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* row = item->widget()) {
-            row->hide();
-            row->deleteLater();
+        if (auto* tile = qobject_cast<AttachmentTile*>(item->widget())) {
+            kept.insert(tile->attachment().id, tile);
         }
         delete item;
     }
     for (const ComposerAttachment& attachment : std::as_const(m_attachments)) {
         const QString id = attachment.id;
-        auto* tile = new AttachmentTile(
+        AttachmentTile* tile = kept.take(id);
+        if (tile && tile->attachment() == attachment) {
+            m_rows->addWidget(tile);
+            continue;
+        }
+        if (tile) {
+            kept.insert(id, tile);
+        }
+        tile = new AttachmentTile(
             attachment,
             [this, id] {
                 if (m_onRemoveAttachment) {
@@ -77,6 +87,11 @@ void ComposerAccessoryPanel::rebuildRows()
         m_rows->addWidget(tile);
         // Shown with the panel at once, not from the next turn of the event loop.
         tile->show();
+    }
+    // A row may be the one whose button is still being clicked: it goes once that has ended.
+    for (AttachmentTile* row : std::as_const(kept)) {
+        row->hide();
+        row->deleteLater();
     }
     m_rowsBox->setVisible(!m_attachments.isEmpty());
 }

@@ -51,7 +51,7 @@ bool isTypedText(const QKeyEvent* event)
 }
 
 // The enclosing scroll area whose content holds the widget, if any.
-QScrollArea* composerScrollArea(QWidget* widget)
+QScrollArea* composerScrollArea(const QWidget* widget)
 {
     for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
         auto* area = qobject_cast<QScrollArea*>(parent);
@@ -174,11 +174,27 @@ void ComposerTextEdit::updateHeight()
                         margins.top() + margins.bottom() + 2 * frameWidth();
     const int height = std::max(m_minimumContentHeight, content);
     if (height != this->height() || minimumHeight() != height) {
+        // A caret the reader has scrolled away from stays where it is: cards built or grown
+        // elsewhere do not take the page back to it.
+        const bool caretShown = isCaretShown();
         setFixedHeight(height);
         Q_EMIT contentHeightChanged(height);
         // Once the page has taken the new height, the caret is where the area can show it.
-        QTimer::singleShot(0, this, &ComposerTextEdit::keepCaretVisible);
+        if (caretShown) {
+            QTimer::singleShot(0, this, &ComposerTextEdit::keepCaretVisible);
+        }
     }
+}
+
+bool ComposerTextEdit::isCaretShown() const
+{
+    const QScrollArea* area = composerScrollArea(this);
+    if (!area) {
+        return true;
+    }
+    const QRect caret(viewport()->mapTo(area->viewport(), cursorRect().topLeft()),
+                      cursorRect().size());
+    return area->viewport()->rect().intersects(caret);
 }
 
 void ComposerTextEdit::setPlaceholder(const QString& text)

@@ -86,6 +86,8 @@ private:
     void paintQuoteRules(QPainter& painter, const QRect& area);
     void updateHeight();
     void keepCaretVisible();
+    // Whether the caret lies in what the enclosing scroll area shows (true without one).
+    bool isCaretShown() const;
 
     QPointer<ComposerDocumentController> m_controller;
     EmbedHost* m_host = nullptr;

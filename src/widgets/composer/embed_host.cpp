@@ -6,6 +6,7 @@
 #include "widgets/composer/composer_embed_builder.h"
 #include "widgets/composer/embed_object_interface.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -506,11 +507,95 @@ void EmbedHost::layoutDirty()
     if (m_dirtyFrom < 0) {
         return;
     }
+    const std::optional<ScrollAnchor> anchor = scrollAnchor();
     // Lays out the characters whose height changed, and what lies between them.
     m_controller->document()->markContentsDirty(m_dirtyFrom, m_dirtyTo - m_dirtyFrom);
     placeFrom(m_dirtyFrom);
     m_dirtyFrom = -1;
     m_dirtyTo = -1;
+    if (anchor) {
+        keepAnchor(*anchor);
+    }
+}
+
+std::optional<EmbedHost::ScrollAnchor> EmbedHost::scrollAnchor() const
+{
+    if (!m_viewport->isVisible()) {
+        return std::nullopt;
+    }
+    QAbstractScrollArea* area = nullptr;
+    for (QWidget* ancestor = m_edit->parentWidget(); ancestor;
+         ancestor = ancestor->isWindow() ? nullptr : ancestor->parentWidget()) {
+        auto* candidate = qobject_cast<QAbstractScrollArea*>(ancestor);
+        if (candidate && candidate->viewport()->isAncestorOf(m_edit)) {
+            area = candidate;
+            break;
+        }
+    }
+    if (!area) {
+        return std::nullopt;
+    }
+    // The top of what the area shows, in the document; a change below it moves nothing the
+    // reader looks at, and neither does one when the edit begins below it.
+    const qreal top = m_viewport->mapFrom(area->viewport(), QPoint(0, 0)).y() +
+                      m_edit->verticalScrollBar()->value();
+    if (top <= 0) {
+        return std::nullopt;
+    }
+    QTextDocument* document = m_controller->document();
+    QAbstractTextDocumentLayout* layout = document->documentLayout();
+    const int position = layout->hitTest(QPointF(0, top), Qt::FuzzyHit);
+    const QTextBlock block = document->findBlock(std::max(0, position));
+    if (!block.isValid()) {
+        return std::nullopt;
+    }
+    return ScrollAnchor{area, block, layout->blockBoundingRect(block).top()};
+}
+
+void EmbedHost::keepAnchor(const ScrollAnchor& anchor)
+{
+    if (!anchor.area || !anchor.block.isValid()) {
+        return;
+    }
+    const qreal moved =
+        m_controller->document()->documentLayout()->blockBoundingRect(anchor.block).top() -
+        anchor.top;
+    const int shift = qRound(moved);
+    if (shift == 0) {
+        return;
+    }
+    if (m_shiftArea != anchor.area) {
+        if (m_shiftArea) {
+            disconnect(m_shiftArea->verticalScrollBar(), nullptr, this, nullptr);
+        }
+        m_shiftArea = anchor.area;
+        // The edit grows with its document at once, the area's range after it, once the
+        // page's layout has taken the new height: what was left is scrolled then, or dropped.
+        connect(m_shiftArea->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+            scrollPendingShift();
+            m_pendingShift = 0;
+        });
+        // A scroll of the reader's own ends what was pending.
+        connect(m_shiftArea->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+                [this] { m_pendingShift = 0; });
+    }
+    m_pendingShift += shift;
+    scrollPendingShift();
+}
+
+void EmbedHost::scrollPendingShift()
+{
+    if (!m_shiftArea || m_pendingShift == 0) {
+        return;
+    }
+    QScrollBar* bar = m_shiftArea->verticalScrollBar();
+    const int before = bar->value();
+    bar->setValue(std::clamp(before + m_pendingShift, bar->minimum(), bar->maximum()));
+    m_pendingShift -= bar->value() - before;
+    // Only a range that grows can take more; nothing lies above the area's start.
+    if (m_pendingShift < 0) {
+        m_pendingShift = 0;
+    }
 }
 
 void EmbedHost::place()

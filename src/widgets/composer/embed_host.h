@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QTextBlock>
 #include <QTextCursor>
 
 #include <memory>
@@ -17,6 +18,7 @@ class BlockEmbedFrame;
 #include "viewModels/composer/composer_document_controller.h"
 class ComposerEmbedBuilder;
 class EmbedObjectInterface;
+class QAbstractScrollArea;
 class QElapsedTimer;
 class QTextEdit;
 class QTextFormat;
@@ -36,6 +38,10 @@ class QTextFormat;
 // opens with a few views. Builds run in passes of at most kBuildBudgetMs, one pass per turn of
 // the event loop, so that they never stall. Rescans, builds and placements run on the turn
 // after the change that asked for them.
+//
+// When a view above what the reader looks at is built or changes height, the scroll area
+// around the edit is moved by the change, so that the line at the top of the screen stays
+// where it stood.
 class EmbedHost final : public QObject {
     Q_OBJECT
 
@@ -111,6 +117,18 @@ private:
     // or of its width, else those that asked. Then lays out the characters whose height changed.
     void remeasure();
     void layoutDirty();
+    // The line at the top of what the enclosing scroll area shows, when that line lies inside
+    // the edit, with its top in document coordinates.
+    struct ScrollAnchor {
+        QPointer<QAbstractScrollArea> area;
+        QTextBlock block;
+        qreal top = 0;
+    };
+    std::optional<ScrollAnchor> scrollAnchor() const;
+    // Scrolls the anchor's area by how far the anchor's line moved since it was taken; what
+    // the area's range cannot take yet is scrolled at its next change of range.
+    void keepAnchor(const ScrollAnchor& anchor);
+    void scrollPendingShift();
     void place();
     // Views from the position on are placed again at the next placement.
     void placeFrom(int position);
@@ -154,4 +172,7 @@ private:
     qsizetype m_missing = 0;
     qsizetype m_builtInPass = 0;
     bool m_builtSinceComplete = false;
+    // The part of the last anchoring shift that the area's range could not take yet.
+    QPointer<QAbstractScrollArea> m_shiftArea;
+    int m_pendingShift = 0;
 };

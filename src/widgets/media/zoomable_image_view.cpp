@@ -206,10 +206,12 @@ void ZoomableImageView::makeSmallerCopies()
         return;
     }
     const int generation = ++m_copiesGeneration;
+    m_copiesPending = true;
     auto* watcher = new QFutureWatcher<std::vector<QImage>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
         if (generation == m_copiesGeneration) {
             m_smaller = watcher->result();
+            m_copiesPending = false;
             update();
         }
         watcher->deleteLater();
@@ -251,14 +253,25 @@ void ZoomableImageView::paintEvent(QPaintEvent*)
     if (m_animation.isRunning()) {
         frame = m_animation.currentImage();
     }
-    const QImage& source =
-        !frame.isNull() ? frame : sourceFor(target.width() * devicePixelRatioF());
-    const double sx = source.width() / target.width();
-    const double sy = source.height() / target.height();
+    const double deviceWidth = target.width() * devicePixelRatioF();
+    const QImage* source = !frame.isNull() ? &frame : &sourceFor(deviceWidth);
+    bool smooth = true;
+    if (frame.isNull() && m_copiesPending && source->width() > 2 * deviceWidth) {
+        // Smoothing a large picture down to the screen would hold up the UI thread for tens of
+        // milliseconds. Until the smaller copies come (they repaint), the screen-sized preview
+        // stands in, else the picture drawn without smoothing.
+        if (!m_preview.isNull()) {
+            source = &m_preview;
+        } else {
+            smooth = false;
+        }
+    }
+    const double sx = source->width() / target.width();
+    const double sy = source->height() / target.height();
     const QRectF from((visible.left() - target.left()) * sx, (visible.top() - target.top()) * sy,
                       visible.width() * sx, visible.height() * sy);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(visible, source, from);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    painter.drawImage(visible, *source, from);
     if (!m_painted) {
         m_painted = true;
         Q_EMIT pictureShown();

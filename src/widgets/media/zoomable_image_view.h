@@ -83,6 +83,8 @@ private:
     // The preview, kept as one more smaller copy once the whole picture is there.
     QImage m_preview;
     int m_copiesGeneration = 0;
+    // A worker is making the smaller copies.
+    bool m_copiesPending = false;
     double m_scale = 1.0;
     QPointF m_offset;
     bool m_fitted = true;

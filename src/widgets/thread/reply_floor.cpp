@@ -13,6 +13,7 @@
 #include "widgets/thread/thread_post_body.h"
 
 #include <QHBoxLayout>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace {
@@ -225,4 +226,19 @@ void ReplyFloor::openOverflowActions()
     actions.onReportTap = m_config.onReportTap;
     actions.onUnlightTap = m_config.onUnlightTap;
     showReplyOverflowActionsSheet(this, std::move(actions));
+}
+
+QStringList replyCardKeys(const QList<SingleReplyFloor>& replies)
+{
+    QStringList keys;
+    QSet<QString> used;
+    for (const SingleReplyFloor& reply : replies) {
+        QString key = reply.pid;
+        for (int n = 2; used.contains(key); ++n) {
+            key = reply.pid + QLatin1Char('#') + QString::number(n);
+        }
+        used.insert(key);
+        keys.append(key);
+    }
+    return keys;
 }

@@ -19,6 +19,10 @@ class ReplyHeaderActions;
 class ReplyQuoteView;
 class ThreadCardFrame;
 
+// One key per reply for a column of reply cards: the pid, with "#2", "#3"... after a pid the
+// forum has already listed, so a repeated reply still gets its own card.
+QStringList replyCardKeys(const QList<SingleReplyFloor>& replies);
+
 // Everything a reply card shows and does. Changing values (lit, in flight, counts, gift total)
 // come in here; every effect goes out through a callback. A missing callback is empty.
 struct ReplyFloorConfig {

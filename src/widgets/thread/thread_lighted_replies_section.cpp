@@ -1,5 +1,6 @@
 #include "widgets/thread/thread_lighted_replies_section.h"
 
+#include "widgets/common/lazy_card_column.h"
 #include "widgets/thread/reply_floor.h"
 #include "widgets/thread/thread_lighted_replies_header.h"
 
@@ -13,6 +14,10 @@ namespace {
 constexpr int kTopStrip = 8;
 constexpr int kCardsTop = 8;
 constexpr int kCardGap = 10;
+// A reply card of a few lines, the author header and the action row.
+constexpr int kEstimatedLightedCardHeight = 220;
+// Every card of a page's lighted replies (a handful) stays once made.
+constexpr int kKeptLightedCards = 50;
 
 std::function<void()> actionFor(const ThreadLightedRepliesConfig::ActionFor& function,
                                 const SingleReplyFloor& reply)
@@ -56,7 +61,7 @@ ReplyFloorConfig floorConfig(const ThreadLightedRepliesConfig& config,
 
 ThreadLightedRepliesSection::ThreadLightedRepliesSection(AppContext& context,
                                                          ThreadLightedRepliesConfig config,
-                                                         QWidget* parent)
+                                                         QScrollArea* area, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
     , m_config(std::move(config))
@@ -65,6 +70,14 @@ ThreadLightedRepliesSection::ThreadLightedRepliesSection(AppContext& context,
     , m_headerSlot(new QWidget(this))
     , m_cards(new QWidget(this))
     , m_cardsLayout(new QVBoxLayout(m_cards))
+    , m_column(new LazyCardColumn(
+          area,
+          {[this](qsizetype index, QWidget* column) { return makeCard(index, column); },
+           [this](QWidget* card, qsizetype index) {
+               static_cast<ReplyFloor*>(card)->setConfig(
+                   floorConfig(m_config, m_config.replies.at(index)));
+           }},
+          m_cards))
     , m_header(new ThreadLightedRepliesHeader(this))
 {
     setObjectName(QStringLiteral("thread-lighted-replies"));
@@ -82,8 +95,13 @@ ThreadLightedRepliesSection::ThreadLightedRepliesSection(AppContext& context,
     m_layout->addWidget(m_headerSlot);
     m_layout->addWidget(m_cards);
     m_cardsLayout->setContentsMargins(0, kCardsTop, 0, 0);
-    m_cardsLayout->setSpacing(kCardGap);
+    m_cardsLayout->setSpacing(0);
+    m_cardsLayout->addWidget(m_column);
     m_cards->setObjectName(QStringLiteral("thread-lighted-replies-cards"));
+    m_column->setObjectName(QStringLiteral("thread-lighted-replies-column"));
+    m_column->setSpacing(kCardGap);
+    m_column->setEstimatedHeight(kEstimatedLightedCardHeight);
+    m_column->setKeptCards(kKeptLightedCards);
     connect(m_header, &ThreadLightedRepliesHeader::toggled, this,
             &ThreadLightedRepliesSection::toggleCollapsed);
     syncCards();
@@ -105,12 +123,25 @@ void ThreadLightedRepliesSection::toggleCollapsed()
 
 ReplyFloor* ThreadLightedRepliesSection::floorFor(const QString& pid) const
 {
-    for (const QPointer<ReplyFloor>& floor : m_floors) {
-        if (floor && floor->config().reply.pid == pid) {
+    for (QWidget* card : m_column->cards()) {
+        auto* floor = static_cast<ReplyFloor*>(card);
+        if (floor->config().reply.pid == pid) {
             return floor;
         }
     }
     return nullptr;
+}
+
+ReplyFloor* ThreadLightedRepliesSection::makeCard(qsizetype index, QWidget* column)
+{
+    auto* floor =
+        new ReplyFloor(m_context, floorConfig(m_config, m_config.replies.at(index)), column);
+    connect(floor, &ReplyFloor::linkTapped, this, &ThreadLightedRepliesSection::linkTapped);
+    connect(floor, &ReplyFloor::openPhotoGalleryRequested, this,
+            &ThreadLightedRepliesSection::openPhotoGalleryRequested);
+    connect(floor, &ReplyFloor::userHomeRequested, this,
+            &ThreadLightedRepliesSection::userHomeRequested);
+    return floor;
 }
 
 void ThreadLightedRepliesSection::syncCards()
@@ -118,38 +149,9 @@ void ThreadLightedRepliesSection::syncCards()
     m_header->setValues(int(m_config.replies.size()), m_collapsed);
     m_header->setMaxContentWidth(m_config.maxContentWidth);
     m_cards->setVisible(!m_collapsed);
-    // Cards are made the first time they show, and kept while their replies stay.
-    if (!m_collapsed || !m_floors.isEmpty()) {
-        QStringList wanted;
-        for (const SingleReplyFloor& reply : m_config.replies) {
-            wanted.append(reply.pid);
-        }
-        QStringList have;
-        for (const QPointer<ReplyFloor>& floor : m_floors) {
-            have.append(floor ? floor->config().reply.pid : QString());
-        }
-        if (wanted == have) {
-            for (qsizetype i = 0; i < m_floors.size(); ++i) {
-                m_floors.at(i)->setConfig(floorConfig(m_config, m_config.replies.at(i)));
-            }
-        } else {
-            for (const QPointer<ReplyFloor>& floor : std::as_const(m_floors)) {
-                delete floor.data();
-            }
-            m_floors.clear();
-            for (const SingleReplyFloor& reply : m_config.replies) {
-                auto* floor = new ReplyFloor(m_context, floorConfig(m_config, reply), m_cards);
-                connect(floor, &ReplyFloor::linkTapped, this,
-                        &ThreadLightedRepliesSection::linkTapped);
-                connect(floor, &ReplyFloor::openPhotoGalleryRequested, this,
-                        &ThreadLightedRepliesSection::openPhotoGalleryRequested);
-                connect(floor, &ReplyFloor::userHomeRequested, this,
-                        &ThreadLightedRepliesSection::userHomeRequested);
-                m_cardsLayout->addWidget(floor);
-                m_floors.append(floor);
-            }
-        }
-    }
+    // A card of a reply that stays is kept and brought up to date; the column makes the cards
+    // while it shows, as they come near the visible part.
+    m_column->setItems(replyCardKeys(m_config.replies));
     updateGeometry();
     placeHeader();
 }

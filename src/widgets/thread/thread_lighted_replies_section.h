@@ -16,6 +16,8 @@
 #include <optional>
 
 class AppContext;
+class LazyCardColumn;
+class QScrollArea;
 class QVBoxLayout;
 class ReplyFloor;
 class ThreadLightedRepliesHeader;
@@ -48,12 +50,17 @@ struct ThreadLightedRepliesConfig {
 // expanded, one reply card per lighted reply. It starts collapsed or expanded as its first
 // configuration says; later configurations never change that. While expanded its header stays
 // at the top of the viewport (setViewportTop) until the section's end scrolls past.
+//
+// The cards are made as they come near the visible part of the page's scroll area, as the
+// floors are, so that a thread opens without building long replies below the fold; once made
+// they stay while their replies do, and the others are made ahead while the reader pauses.
 class ThreadLightedRepliesSection final : public QWidget {
     Q_OBJECT
 
 public:
+    // The section must sit inside the area's widget.
     ThreadLightedRepliesSection(AppContext& context, ThreadLightedRepliesConfig config,
-                                QWidget* parent = nullptr);
+                                QScrollArea* area, QWidget* parent = nullptr);
     ~ThreadLightedRepliesSection() override;
 
     // Brings the cards up to date; a card of an unchanged reply updates in place.
@@ -65,6 +72,8 @@ public:
     ThreadLightedRepliesHeader* header() const { return m_header; }
     // The card of a lighted reply while it is built.
     ReplyFloor* floorFor(const QString& pid) const;
+    // The column of the cards.
+    LazyCardColumn* cardColumn() const { return m_column; }
 
     // The top of the visible part, in the section's coordinates; the header follows it.
     void setViewportTop(int top);
@@ -86,6 +95,7 @@ protected:
 private:
     void syncCards();
     void placeHeader();
+    ReplyFloor* makeCard(qsizetype index, QWidget* column);
 
     AppContext& m_context;
     ThreadLightedRepliesConfig m_config;
@@ -94,7 +104,7 @@ private:
     QWidget* m_headerSlot;
     QWidget* m_cards;
     QVBoxLayout* m_cardsLayout;
+    LazyCardColumn* m_column;
     ThreadLightedRepliesHeader* m_header;
-    QList<QPointer<ReplyFloor>> m_floors;
     int m_viewportTop = 0;
 };

@@ -14,3 +14,8 @@ class QWidget;
 PelorandHtmlWidget* createThreadPostBody(AppContext& context, const QString& html, TextRole role,
                                          double lineHeight, const QString& heroTagNamespace,
                                          QWidget* parent);
+
+// Lays out and paints a short post in the type roles of the thread page's posts, off screen,
+// and drops it: the font faces, shaping and glyph caches that a thread's first screen needs
+// are then made. For a moment when the program is idle; `themed` gives the theme.
+void warmThreadPostText(AppContext& context, QWidget* themed);

@@ -6,39 +6,37 @@
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 #include "utils/single_line_text.h"
-#include "widgets/common/clamped_label.h"
 #include "widgets/common/labeled_divider.h"
+#include "widgets/common/outlined_card.h"
 #include "widgets/common/pill_badge.h"
 #include "widgets/common/round_avatar.h"
+#include "widgets/common/theme_hook.h"
 #include "widgets/user/user_page_icons.h"
 
-#include <QHBoxLayout>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
-#include <QVBoxLayout>
+#include <QStaticText>
+
+#include <algorithm>
 
 namespace {
 
 constexpr double kRadius = 20;
+constexpr int kDividerHeight = 32;
+constexpr int kDividerGap = 8;
+// Inside the card: the padding, the gaps between avatar, texts and chevron, and between the
+// text lines.
+constexpr int kPadLeft = 16;
+constexpr int kPadRight = 12;
+constexpr int kPadY = 14;
+constexpr int kColumnGap = 14;
+constexpr int kLineGap = 6;
+constexpr int kTimeGap = 8;
+constexpr int kFollowerChipGap = 6;
+constexpr int kChevronSize = 20;
 
-class FollowerChevron final : public QWidget {
-public:
-    explicit FollowerChevron(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedSize(20, 20);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        appIcons::paint(painter, QRectF(rect()), appIcons::chevronRight,
-                        PelorandThemeContext::colorScheme(this).onSurfaceVariant, 20);
-    }
-};
-
-PillBadge* chip(const QString& text, appIcons::Glyph glyph, bool mutual)
+PillBadge* chip(const QString& text, appIcons::Glyph glyph, bool mutual, QWidget* parent)
 {
     PillBadge::Look look;
     look.glyph = glyph;
@@ -50,90 +48,169 @@ PillBadge* chip(const QString& text, appIcons::Glyph glyph, bool mutual)
         look.fill = &ColorScheme::tertiaryContainer;
         look.ink = &ColorScheme::onTertiaryContainer;
     }
-    return new PillBadge(text, look);
+    return new PillBadge(text, look, parent);
 }
 
 } // namespace
+
+struct FollowerCard::Metrics {
+    QFont nameFont;
+    QFont followTimeFont;
+    int nameRow = 0;
+    int chipRow = 0;
+    int followTimeLine = 0;
+
+    int textsHeight() const { return nameRow + kLineGap + chipRow + kLineGap + followTimeLine; }
+    int contentHeight() const { return std::max(kAvatarSize, textsHeight()); }
+};
 
 FollowerCard::FollowerCard(const SingleFollower& follower, const QString& sectionLabel,
                            ImageLoader* images, QWidget* parent)
     : TappableCard(parent)
     , m_follower(follower)
-    , m_card(new QWidget)
+    , m_name(text::singleLine(follower.username))
+    , m_followTime(QStringLiteral("关注时间 ") + follower.exactFollowTimeLabel())
 {
     setObjectName(QStringLiteral("follower-card-") + QString::number(follower.id));
-    const QString name = text::singleLine(follower.username);
-    setAccessibleName(name);
+    setAccessibleName(m_name);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     if (!sectionLabel.isEmpty()) {
         m_divider = new LabeledDivider(sectionLabel, &ColorScheme::primary, true, this);
-        m_divider->setFixedHeight(32);
-        m_divider->setContentsMargins(0, 0, 0, 8);
+        m_divider->setContentsMargins(0, 0, 0, kDividerGap);
         m_divider->setObjectName(QStringLiteral("follower-section-") + sectionLabel);
-        outer->addWidget(m_divider);
     }
-    m_card->setAttribute(Qt::WA_TransparentForMouseEvents);
-    outer->addWidget(m_card);
 
     const QString header = text::singleLine(follower.header).trimmed();
-    auto* avatar = new RoundAvatar(images, QUrl(header), kAvatarSize, 0);
-    avatar->setObjectName(QStringLiteral("follower-avatar"));
+    m_avatar = new RoundAvatar(images, QUrl(header), kAvatarSize, 0, this);
+    m_avatar->setObjectName(QStringLiteral("follower-avatar"));
+    m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    auto* nameLabel = new ClampedLabel(TextRole::titleMedium, &ColorScheme::onSurface, 1);
-    nameLabel->setObjectName(QStringLiteral("follower-name"));
-    nameLabel->setWeight(QFont::Bold);
-    nameLabel->setDisplayText(name);
     PillBadge::Look timeLook;
     timeLook.role = TextRole::labelSmall;
     timeLook.paddingX = 8;
     timeLook.paddingY = 2;
     timeLook.fill = &ColorScheme::secondaryContainer;
     timeLook.ink = &ColorScheme::onSecondaryContainer;
-    auto* time = new PillBadge(text::singleLine(follower.relativeFollowTimeLabel()), timeLook);
-    time->setObjectName(QStringLiteral("follower-time"));
-    auto* top = new QHBoxLayout;
-    top->setSpacing(8);
-    top->addWidget(nameLabel, 1);
-    top->addWidget(time);
+    m_time = new PillBadge(text::singleLine(follower.relativeFollowTimeLabel()), timeLook, this);
+    m_time->setObjectName(QStringLiteral("follower-time"));
+    m_time->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(6);
-    auto* fans = chip(QStringLiteral("粉丝 ") + QString::number(follower.fansNum),
-                      userPageIcons::accountGroup, false);
-    fans->setObjectName(QStringLiteral("follower-fans"));
-    chips->addWidget(fans);
+    m_fans = chip(QStringLiteral("粉丝 ") + QString::number(follower.fansNum),
+                  userPageIcons::accountGroup, false, this);
+    m_fans->setObjectName(QStringLiteral("follower-fans"));
+    m_fans->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (follower.isMutual()) {
-        auto* mutual = chip(QStringLiteral("互相关注"), userPageIcons::swapHorizontal, true);
-        mutual->setObjectName(QStringLiteral("follower-mutual"));
-        chips->addWidget(mutual);
+        m_mutual = chip(QStringLiteral("互相关注"), userPageIcons::swapHorizontal, true, this);
+        m_mutual->setObjectName(QStringLiteral("follower-mutual"));
+        m_mutual->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    chips->addStretch(1);
+}
 
-    auto* when = new ClampedLabel(TextRole::bodySmall, &ColorScheme::onSurfaceVariant, 1);
-    when->setObjectName(QStringLiteral("follower-follow-time"));
-    when->setDisplayText(QStringLiteral("关注时间 ") + follower.exactFollowTimeLabel());
+FollowerCard::Metrics FollowerCard::metrics() const
+{
+    Metrics metrics;
+    metrics.nameFont = PelorandThemeContext::font(this, TextRole::titleMedium);
+    metrics.nameFont.setWeight(QFont::Bold);
+    metrics.followTimeFont = PelorandThemeContext::font(this, TextRole::bodySmall);
+    metrics.nameRow =
+        std::max(QFontMetrics(metrics.nameFont).lineSpacing(), m_time->sizeHint().height());
+    metrics.chipRow = m_fans->sizeHint().height();
+    if (m_mutual) {
+        metrics.chipRow = std::max(metrics.chipRow, m_mutual->sizeHint().height());
+    }
+    metrics.followTimeLine = QFontMetrics(metrics.followTimeFont).lineSpacing();
+    return metrics;
+}
 
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(6);
-    texts->addLayout(top);
-    texts->addLayout(chips);
-    texts->addWidget(when);
+int FollowerCard::dividerHeight() const
+{
+    return m_divider ? kDividerHeight : 0;
+}
 
-    auto* row = new QHBoxLayout(m_card);
-    row->setContentsMargins(16, 14, 12, 14);
-    row->setSpacing(14);
-    row->addWidget(avatar, 0, Qt::AlignVCenter);
-    row->addLayout(texts, 1);
-    row->addWidget(new FollowerChevron(nullptr), 0, Qt::AlignVCenter);
+QSize FollowerCard::sizeHint() const
+{
+    const int width = kPadLeft + kAvatarSize + kColumnGap + kColumnGap + kChevronSize + kPadRight;
+    return {width, dividerHeight() + kPadY + metrics().contentHeight() + kPadY};
+}
+
+QSize FollowerCard::minimumSizeHint() const
+{
+    return sizeHint();
 }
 
 QRect FollowerCard::cardRect() const
 {
-    return m_card->geometry();
+    return rect().adjusted(0, dividerHeight(), 0, 0);
+}
+
+void FollowerCard::placeParts()
+{
+    const Metrics metrics = this->metrics();
+    if (m_nameFont != metrics.nameFont || m_followTimeFont != metrics.followTimeFont) {
+        m_nameLine = QStaticText();
+        m_followTimeLine = QStaticText();
+    }
+    m_nameFont = metrics.nameFont;
+    m_followTimeFont = metrics.followTimeFont;
+    if (m_divider) {
+        m_divider->setGeometry(0, 0, width(), kDividerHeight);
+    }
+    const QRect card = cardRect();
+    const int content = metrics.contentHeight();
+    const int top = card.top() + kPadY;
+    // The avatar and the chevron sit in the middle; the texts start at the top.
+    m_avatar->move(card.left() + kPadLeft, top + (content - kAvatarSize) / 2);
+    m_chevronBox = QRect(card.right() - kPadRight - kChevronSize + 1,
+                         top + (content - kChevronSize) / 2, kChevronSize, kChevronSize);
+    const int left = card.left() + kPadLeft + kAvatarSize + kColumnGap;
+    const int right = m_chevronBox.left() - kColumnGap;
+    const int room = std::max(0, right - left);
+
+    // The name takes what the time badge beside it leaves.
+    const QSize time = m_time->sizeHint();
+    const int timeWidth = std::min(time.width(), room);
+    m_time->setGeometry(left + room - timeWidth, top + (metrics.nameRow - time.height()) / 2,
+                        timeWidth, time.height());
+    const int nameWidth = std::max(0, room - timeWidth - kTimeGap);
+    const int nameLine = QFontMetrics(metrics.nameFont).lineSpacing();
+    m_nameBox = QRect(left, top, nameWidth, nameLine);
+    m_shownName =
+        QFontMetrics(metrics.nameFont).elidedText(m_name, Qt::ElideRight, std::max(1, nameWidth));
+
+    int x = left;
+    const int chipsTop = top + metrics.nameRow + kLineGap;
+    for (PillBadge* chip : {m_fans, m_mutual}) {
+        if (!chip) {
+            continue;
+        }
+        const QSize size = chip->sizeHint();
+        chip->setGeometry(x, chipsTop + (metrics.chipRow - size.height()) / 2, size.width(),
+                          size.height());
+        x += size.width() + kFollowerChipGap;
+    }
+
+    m_followTimeBox =
+        QRect(left, chipsTop + metrics.chipRow + kLineGap, room, metrics.followTimeLine);
+    m_shownFollowTime = QFontMetrics(metrics.followTimeFont)
+                            .elidedText(m_followTime, Qt::ElideRight, std::max(1, room));
+}
+
+void FollowerCard::resizeEvent(QResizeEvent* event)
+{
+    TappableCard::resizeEvent(event);
+    placeParts();
+}
+
+void FollowerCard::changeEvent(QEvent* event)
+{
+    TappableCard::changeEvent(event);
+    if (isThemeChangeEvent(event) || event->type() == QEvent::FontChange) {
+        updateGeometry();
+        placeParts();
+        update();
+    }
 }
 
 void FollowerCard::paintEvent(QPaintEvent*)
@@ -141,12 +218,10 @@ void FollowerCard::paintEvent(QPaintEvent*)
     const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(cardRect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(scheme.outlineVariant, 1));
-    painter.setBrush(scheme.surfaceContainerLow);
-    painter.drawRoundedRect(box, kRadius, kRadius);
+    paintOutlinedCard(painter, cardRect(), scheme, kRadius);
     const double layer = stateLayer::opacity(isPressed(), isHovered());
     if (layer > 0) {
+        const QRectF box = QRectF(cardRect()).adjusted(0.5, 0.5, -0.5, -0.5);
         painter.setPen(Qt::NoPen);
         painter.setBrush(withAlpha(scheme.onSurface, layer));
         painter.drawRoundedRect(box, kRadius, kRadius);
@@ -154,4 +229,23 @@ void FollowerCard::paintEvent(QPaintEvent*)
     if (hasKeyboardFocus()) {
         focusRing::paint(painter, QRectF(cardRect()), kRadius, scheme.primary);
     }
+
+    // The two lines are laid out once and placed as drawText would place them.
+    const auto drawLine = [&painter](QStaticText& line, const QString& text, const QFont& font,
+                                     const QRect& box) {
+        painter.setFont(font);
+        if (line.text() != text) {
+            line.setTextFormat(Qt::PlainText);
+            line.setText(text);
+            line.prepare(painter.transform(), font);
+        }
+        const double top = box.top() + (box.height() - QFontMetrics(font).height()) / 2.0;
+        painter.drawStaticText(QPointF(box.left(), top), line);
+    };
+    painter.setPen(scheme.onSurface);
+    drawLine(m_nameLine, m_shownName, m_nameFont, m_nameBox);
+    painter.setPen(scheme.onSurfaceVariant);
+    drawLine(m_followTimeLine, m_shownFollowTime, m_followTimeFont, m_followTimeBox);
+    appIcons::paint(painter, QRectF(m_chevronBox), appIcons::chevronRight, scheme.onSurfaceVariant,
+                    kChevronSize);
 }

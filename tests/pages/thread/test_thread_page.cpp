@@ -501,8 +501,9 @@ private Q_SLOTS:
         QVERIFY(!app.find(QStringLiteral("thread-replies-start-anchor"))->isHidden());
         QVERIFY(!app.shown(QStringLiteral("thread-author-filter-banner")));
         QVERIFY(!app.shown(QStringLiteral("thread-page-loading-cover")));
-        // Floors are built as they come into view: the first ones are there.
-        QVERIFY(page->body()->floorForPid(pidOf(0)));
+        // Floors are built as they come into view: the first ones are there once the lighted
+        // replies above them have been built and measured.
+        QTRY_VERIFY(page->body()->floorForPid(pidOf(0)));
         QCOMPARE(page->body()->floorForPid(pidOf(0))->config().floorNumber, std::optional<int>(1));
         // The lighted copy of a floor has a key of its own.
         QVERIFY(app.find(QStringLiteral("reply-floor-card-") + pidOf(0)));
@@ -585,6 +586,8 @@ private Q_SLOTS:
         AppRouterHarness app;
         ThreadPage* page = openThread(app, QStringLiteral("/thread/") + kLongTid);
         QTRY_VERIFY(app.shown(QStringLiteral("thread-page-body")));
+        // Built as it comes near or, out of reach, ahead while the reader pauses.
+        QTRY_VERIFY(page->body()->floorForPid(pidOf(0)));
         app.forum.queueResponses("GET", app.endpoints.forumWebHost,
                                  QLatin1Char('/') + kLongTid + QStringLiteral("-2.html"),
                                  FakeHttpResponse::html(QStringLiteral("busy"), 503));
@@ -883,6 +886,7 @@ private Q_SLOTS:
         AppRouterHarness app(QSize(1000, 760));
         ThreadPage* page = openThread(app, QStringLiteral("/thread/") + kLongTid);
         QTRY_VERIFY(app.shown(QStringLiteral("thread-page-body")));
+        QTRY_VERIFY(page->body()->floorForPid(pidOf(0)));
         ReplyFloor* floor = page->body()->floorForPid(pidOf(0));
         QVERIFY(floor && floor->config().onOnlyThisAuthorTap);
         const QString euid = author(1).euid;

@@ -180,6 +180,29 @@ private Q_SLOTS:
         QCOMPARE(model()->errorMessage(), MessageFollowerListViewModel::refreshFailed);
     }
 
+    // A long name is cut before the time badge beside it, again when the width changes.
+    void aLongNameIsCutBeforeTheTimeBadge()
+    {
+        m_login->signIn(QStringLiteral("24681357|x"));
+        m_followers->reminders.append(
+            FakeFollowerState::reminder(1, 1'760'000'000, QStringLiteral("很长的名字").repeated(40),
+                                        false, {}, QStringLiteral("3分钟前")));
+        m_followers->newCount = 1;
+        QVERIFY(openPage());
+        QTRY_VERIFY(child<FollowerCard>(QStringLiteral("follower-card-1")));
+        auto* card = child<FollowerCard>(QStringLiteral("follower-card-1"));
+        const QWidget* time = card->findChild<QWidget*>(QStringLiteral("follower-time"));
+        QTRY_VERIFY(card->shownName().endsWith(QChar(0x2026)));
+        QVERIFY(card->nameRect().right() < time->geometry().left());
+        QVERIFY(card->shownFollowTime().startsWith(QStringLiteral("关注时间 ")));
+
+        const QString wide = card->shownName();
+        m_window->resize(420, 800);
+        QTRY_VERIFY(card->shownName().size() < wide.size());
+        QVERIFY(card->nameRect().right() < time->geometry().left());
+        QVERIFY(time->geometry().right() < card->width());
+    }
+
     // A first page too short to scroll pulls the next pages until the list ends.
     void aShortFirstPagePullsTheNext()
     {

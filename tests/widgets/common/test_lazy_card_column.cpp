@@ -1,5 +1,6 @@
 #include "widgets/common/lazy_card_column.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -49,6 +50,15 @@ class TestLazyCardColumn final : public QObject {
     bool m_focusableCards = false;
     // Cards of a fixed height without a size hint of their own, as dividers are.
     bool m_fixedHeightCards = false;
+    // The column (the area's widget) has painted since the flag was last cleared.
+    bool m_painted = false;
+    QElapsedTimer m_clock;
+    struct Made {
+        qsizetype index;
+        bool afterPaint;
+        qint64 atMs;
+    };
+    QList<Made> m_made;
 
     QScrollBar* bar() const { return m_area->verticalScrollBar(); }
 
@@ -77,6 +87,10 @@ class TestLazyCardColumn final : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (watched == m_column) {
+            m_painted = m_painted || event->type() == QEvent::Paint;
+            return QObject::eventFilter(watched, event);
+        }
         if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize) {
             const int width = m_area->viewport()->width();
             m_column->resize(width, m_column->heightForWidth(width));
@@ -91,11 +105,14 @@ private Q_SLOTS:
         m_focusableCards = false;
         m_fixedHeightCards = false;
         m_updated.clear();
+        m_made.clear();
+        m_clock.start();
         m_area = std::make_unique<QScrollArea>();
         m_area->setWidgetResizable(false);
         m_column = new LazyCardColumn(
             m_area.get(), {[this](qsizetype index, QWidget* column) -> QWidget* {
                                ++m_created;
+                               m_made.append({index, m_painted, m_clock.elapsed()});
                                if (m_fixedHeightCards) {
                                    auto* card = new QWidget(column);
                                    card->setFixedHeight(heightOf(index));
@@ -194,6 +211,52 @@ private Q_SLOTS:
         QCOMPARE(m_column->cards().size(), 0);
     }
 
+    // Cards made as the reader scrolls, and kept cards shown again, take their place in the Tab
+    // walk: it goes through the cards that exist in item order.
+    void tabWalksTheCardsInItemOrderWhileScrolling_data() { farCardsGoUnlessKept_data(); }
+
+    void tabWalksTheCardsInItemOrderWhileScrolling()
+    {
+        QFETCH(int, kept);
+        m_focusableCards = true;
+        m_column->setKeptCards(kept);
+        m_column->setItems(keys(0, 40));
+        QTRY_VERIFY(m_column->cardAt(0));
+        // As Tab goes: to the next widget in the chain that is shown and takes Tab.
+        const auto nextStop = [](QWidget* from) {
+            QWidget* next = from->nextInFocusChain();
+            while (next != from && (!next->isVisible() || !(next->focusPolicy() & Qt::TabFocus))) {
+                next = next->nextInFocusChain();
+            }
+            return next;
+        };
+        const auto walksInOrder = [this, &nextStop] {
+            QList<QWidget*> shown;
+            for (qsizetype i = 0; i < m_column->count(); ++i) {
+                if (QWidget* card = m_column->cardAt(i); card && !card->isHidden()) {
+                    shown.append(card);
+                }
+            }
+            for (qsizetype i = 1; i < shown.size(); ++i) {
+                if (nextStop(shown.at(i - 1)) != shown.at(i)) {
+                    return false;
+                }
+            }
+            return shown.size() > 1;
+        };
+        // Down in small steps, then back up past where the walk began.
+        for (int step = 0; step < 30; ++step) {
+            bar()->setValue(bar()->value() + 70);
+            QCoreApplication::processEvents();
+            QVERIFY(walksInOrder());
+        }
+        for (int step = 0; step < 30; ++step) {
+            bar()->setValue(bar()->value() - 70);
+            QCoreApplication::processEvents();
+            QVERIFY(walksInOrder());
+        }
+    }
+
     void cardsOfItemsThatLeaveComeBackByKey_data() { farCardsGoUnlessKept_data(); }
 
     void cardsOfItemsThatLeaveComeBackByKey()
@@ -254,6 +317,31 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
         }
         QCOMPARE(m_created, created);
+    }
+
+    // Making cards ahead holds up neither the first paint of what is in sight nor the reader:
+    // it starts once the area has painted the items and the column has been left alone for a
+    // pause.
+    void cardsAheadWaitForThePaintAndAPause()
+    {
+        m_column->installEventFilter(this);
+        m_column->setKeptCards(30);
+        m_painted = false;
+        m_made.clear();
+        m_clock.start();
+        m_column->setItems(keys(0, 40));
+        QTRY_COMPARE(m_column->cards().size(), 30);
+        // Items from the tenth on lie far below the 300-pixel view: only made ahead.
+        qsizetype ahead = 0;
+        for (const Made& made : std::as_const(m_made)) {
+            if (made.index >= 10) {
+                ++ahead;
+                QVERIFY(made.afterPaint);
+                QVERIFY2(made.atMs >= LazyCardColumn::kBuildAheadPauseMs,
+                         qPrintable(QString::number(made.atMs)));
+            }
+        }
+        QVERIFY(ahead > 0);
     }
 };
 

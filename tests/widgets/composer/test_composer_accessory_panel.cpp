@@ -3,6 +3,7 @@
 #include "widgets/composer/composer_accessory_panel.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -167,6 +168,38 @@ private Q_SLOTS:
         QCOMPARE(removed, QStringList{u"video-1"_s});
         QCOMPARE(shownRows(*panel), (QStringList{u"image-1"_s, u"image-2"_s}));
         QTRY_VERIFY(!panel->findChild<AttachmentTile*>(u"composer-attachment-tile-video-1"_s));
+    }
+
+    // An upload's progress changes one attachment: its row shows the new state, in its place,
+    // and the rows of the others are the same rows as before.
+    void aChangedAttachmentRebuildsOnlyItsOwnRow()
+    {
+        QList<ComposerAttachment> all{attachment(u"a"_s, ComposerAttachmentType::image,
+                                                 ComposerUploadState::uploaded, 1, std::nullopt),
+                                      attachment(u"b"_s, ComposerAttachmentType::image,
+                                                 ComposerUploadState::uploading, 0.18,
+                                                 std::nullopt),
+                                      attachment(u"c"_s, ComposerAttachmentType::video,
+                                                 ComposerUploadState::pending, 0, std::nullopt)};
+        ComposerAccessoryPanel panel(u"附件与后续扩展"_s, u"说明"_s, all, {});
+        panel.resize(480, 600);
+        panel.show();
+        const auto tile = [&panel](const QString& id) {
+            return panel.findChild<AttachmentTile*>(u"composer-attachment-tile-"_s + id);
+        };
+        const QPointer<AttachmentTile> first = tile(u"a"_s);
+        const QPointer<AttachmentTile> second = tile(u"b"_s);
+        const QPointer<AttachmentTile> third = tile(u"c"_s);
+
+        all[1].progress = 0.35;
+        panel.setAttachments(all);
+        QCOMPARE(tile(u"a"_s), first.data());
+        QCOMPARE(tile(u"c"_s), third.data());
+        QTRY_VERIFY(!second);
+        QCOMPARE(shownText(tile(u"b"_s), u"composer-attachment-state"_s), u"上传中 35%"_s);
+        // The rows stand in the list's order.
+        QVERIFY(tile(u"a"_s)->y() < tile(u"b"_s)->y());
+        QVERIFY(tile(u"b"_s)->y() < tile(u"c"_s)->y());
     }
 
     void anEmptyListShowsOnlyTheTitleAndTheDescription()

@@ -82,6 +82,42 @@ QPoint objectTopLeft(const ComposerTextEdit& edit, qsizetype offset)
     return at.toPoint() - QPoint(0, edit.verticalScrollBar()->value());
 }
 
+// The line at the top of what the area shows and where its top stands in the area's viewport.
+struct TopLine {
+    QTextBlock block;
+    int top = 0;
+};
+
+int topInArea(const EditorOnScreen& screen, const QTextBlock& block)
+{
+    const ComposerTextEdit& edit = *screen.editor->textEdit();
+    const qreal top = edit.document()->documentLayout()->blockBoundingRect(block).top() -
+                      edit.verticalScrollBar()->value();
+    return edit.viewport()->mapTo(screen.area->viewport(), QPoint(0, qRound(top))).y();
+}
+
+TopLine topLine(const EditorOnScreen& screen)
+{
+    const ComposerTextEdit& edit = *screen.editor->textEdit();
+    const int y = edit.viewport()->mapFrom(screen.area->viewport(), QPoint(0, 0)).y() +
+                  edit.verticalScrollBar()->value();
+    const int position = edit.document()->documentLayout()->hitTest(QPointF(0, y), Qt::FuzzyHit);
+    const QTextBlock block = edit.document()->findBlock(position);
+    return {block, topInArea(screen, block)};
+}
+
+// A numbered line and a divider card after it, count times.
+QString linesWithDividers(int count)
+{
+    std::vector<QuillOp> ops;
+    for (int i = 0; i < count; ++i) {
+        ops.push_back(QuillOp::text(u"第 %1 段 text\n"_s.arg(i)));
+        ops.push_back(QuillOp::embed(u"divider"_s, "hr"));
+        ops.push_back(QuillOp::text(u"\n"_s));
+    }
+    return QuillDelta(std::move(ops)).toJsonString();
+}
+
 } // namespace
 
 class TestQuillComposerEditor final : public QObject {
@@ -478,16 +514,10 @@ private Q_SLOTS:
     // character.
     void thousandsOfEmbedsOpenWithoutALongStall()
     {
-        std::vector<QuillOp> ops;
-        for (int i = 0; i < 2000; ++i) {
-            ops.push_back(QuillOp::text(u"第 %1 段 text\n"_s.arg(i)));
-            ops.push_back(QuillOp::embed(u"divider"_s, "hr"));
-            ops.push_back(QuillOp::text(u"\n"_s));
-        }
         EditorOnScreen screen;
         QElapsedTimer clock;
         clock.start();
-        screen.show(QuillDelta(std::move(ops)).toJsonString());
+        screen.show(linesWithDividers(2000));
         const qint64 opening = clock.elapsed();
         // The UI thread's own CPU time per turn: other processes on a busy machine do not count.
         qint64 longest = 0;
@@ -523,6 +553,49 @@ private Q_SLOTS:
         QCOMPARE(view->geometry().topLeft(), objectTopLeft(*screen.editor->textEdit(), last));
         // The cards in between are not all built.
         QVERIFY(screen.host()->views().size() < 200);
+    }
+
+    // Scrolling up through a long document builds the cards just above the screen, and they
+    // are not as tall as the space kept for them: the line the reader looks at stays where it
+    // is, at every turn, while they are built.
+    void cardsBuiltAboveTheScreenKeepTheTopLineStill()
+    {
+        EditorOnScreen screen;
+        screen.show(linesWithDividers(400));
+        QTRY_VERIFY(screen.settled());
+        QScrollBar* bar = screen.area->verticalScrollBar();
+        // The page grows with the editor once its layout has run.
+        QTRY_VERIFY(bar->maximum() > 20'000);
+        bar->setValue(bar->maximum() / 2);
+        QTRY_VERIFY(screen.settled());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const qsizetype builtInTheMiddle = screen.host()->views().size();
+
+        for (int step = 0; step < 12; ++step) {
+            bar->setValue(bar->value() - 300);
+            const TopLine line = topLine(screen);
+            QVERIFY(line.block.isValid());
+            QElapsedTimer clock;
+            clock.start();
+            // Lines stand on fractions of a pixel: the top may round one pixel either way.
+            const auto stayed = [&] {
+                const int now = topInArea(screen, line.block);
+                return qAbs(now - line.top) <= 1
+                           ? QString()
+                           : u"step %1: from %2 to %3"_s.arg(step).arg(line.top).arg(now);
+            };
+            do {
+                QCoreApplication::processEvents();
+                QVERIFY2(stayed().isEmpty(), qPrintable(stayed()));
+            } while (!screen.settled() && clock.elapsed() < 10'000);
+            QVERIFY(screen.settled());
+            // The page takes the editor's new height: the line still stands where it stood.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+            QVERIFY2(stayed().isEmpty(), qPrintable(stayed()));
+        }
+        // The way up built cards above the screen.
+        QVERIFY(screen.host()->views().size() > builtInTheMiddle);
     }
 };
 
