@@ -190,23 +190,37 @@ function(pelorand_unity target)
         endif()
         get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
         # Generated files (code generators' output) and files that CMake compiles on their own
-        # anyway stay out.
+        # anyway stay out. A generated file that only includes a file of the tree under other
+        # names joins them: PELORAND_UNITY_TRAITS_OF names that file, and
+        # PELORAND_UNITY_IGNORED_NAMES the names it gives others.
         string(FIND "${path}" "${CMAKE_BINARY_DIR}/" in_build)
         get_source_file_property(skip "${path}" TARGET_DIRECTORY ${target}
             SKIP_UNITY_BUILD_INCLUSION)
         get_source_file_property(definitions "${path}" TARGET_DIRECTORY ${target}
             COMPILE_DEFINITIONS)
+        get_source_file_property(traits_of "${path}" TARGET_DIRECTORY ${target}
+            PELORAND_UNITY_TRAITS_OF)
+        if(NOT traits_of)
+            set(traits_of "${path}")
+        elseif(in_build EQUAL 0)
+            set(in_build -1)
+        endif()
         if(in_build EQUAL 0 OR skip OR definitions)
             continue()
         endif()
-        pelorand_unity_file_traits("${path}" names opens scoped namespaces)
-        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${path}")
+        pelorand_unity_file_traits("${traits_of}" names opens scoped namespaces)
+        get_source_file_property(ignored "${path}" TARGET_DIRECTORY ${target}
+            PELORAND_UNITY_IGNORED_NAMES)
+        if(ignored)
+            list(REMOVE_ITEM names ${ignored})
+        endif()
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${traits_of}")
         # The names the file's directives bring in, as <namespace>::<name> and as <name>.
         set(imported)
         set(imported_plain)
         set(all_found TRUE)
         foreach(namespace IN LISTS namespaces)
-            pelorand_unity_namespace_names("${path}" "${namespace}" namespace_names found)
+            pelorand_unity_namespace_names("${traits_of}" "${namespace}" namespace_names found)
             if(NOT found)
                 set(all_found FALSE)
                 break()
