@@ -27,11 +27,18 @@ elseif(PELORAND_SANITIZE)
     # the program's code makes, is checked, but their own code is compiled without the checks:
     # it is half the build, and instrumenting it costs two fifths of its compile time.
     # Line tables are enough for the sanitizers' stack traces and keep the build folder small.
-    # -Og compiles a quarter faster than -O1, and the sanitized tests still run in seconds.
+    # With GCC, -Og compiles a quarter faster than -O1, and the sanitized tests still run in
+    # seconds. The test build (scripts/test) uses clang unoptimised: it compiles the program's
+    # code in under half the time of its -O1, the tests run as fast, and clang 14 at -O1
+    # miscompiles a coroutine that awaits an answer given later (the pinned-shortcut
+    # confirmation). clang 14 cannot emit coroutines with the function-type check either, so
+    # that one check is left out.
     set(instrumented "$<BOOL:$<TARGET_PROPERTY:PELORAND_INSTRUMENTED>>")
+    set(clang "$<CXX_COMPILER_ID:Clang>")
     target_compile_options(pelorand_settings INTERFACE
         "$<${instrumented}:-fsanitize=address$<COMMA>undefined;-fno-sanitize-recover=undefined>"
-        -fno-omit-frame-pointer -Og -g1)
+        "$<$<AND:${instrumented},${clang}>:-fno-sanitize=function>"
+        -fno-omit-frame-pointer "$<IF:${clang},-O0,-Og>" -g1)
     target_link_options(pelorand_settings INTERFACE -fsanitize=address,undefined)
 endif()
 

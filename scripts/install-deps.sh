@@ -16,7 +16,7 @@ packages=(
     qt6-webengine-dev qt6-webengine-dev-tools qt6-translations-l10n
     qcoro-qt6-dev qtkeychain-qt6-dev libgumbo-dev nlohmann-json3-dev
     libgl-dev libbenchmark-dev
-    clang libfuzzer-14-dev # scripts/fuzz
+    clang libfuzzer-14-dev # scripts/test, scripts/fuzz
     fonts-noto-cjk
 )
 

@@ -64,7 +64,7 @@ private Q_SLOTS:
         QFETCH(qsizetype, caret);
         ComposerDocumentController controller;
         controller.setDelta(deltaOf(body));
-        controller.setSelection(ComposerSelection(start, end));
+        controller.setSelection(ComposerSelection{start, end});
         details_body_insertions::insertBodyDice(controller);
         QCOMPARE(controller.delta().toJsonString(), compact(expected));
         QCOMPARE(controller.selection().start(), caret);

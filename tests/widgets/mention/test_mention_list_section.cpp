@@ -44,7 +44,7 @@ private:
         MentionListSection::Items items{
             [this] { return m_model->newList().size(); },
             [this] { return m_model->oldList().size(); },
-            [this](bool isNew, qsizetype index) {
+            [](bool isNew, qsizetype index) {
                 return u"card-%1-%2"_s.arg(isNew ? u"new"_s : u"old"_s).arg(index);
             },
             [](bool, qsizetype, QWidget* parent) {
