@@ -1,10 +1,12 @@
 #include "demo_data.h"
 
 #include "support/fake_forum_server.h"
+#include "support/fake_passport_site.h"
 #include "utils/atomic_file.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QHash>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -67,7 +69,12 @@ int main(int argc, char* argv[])
     const QCommandLineOption domainOption(QStringLiteral("domain"),
                                           QStringLiteral("Domain of the forum hosts."),
                                           QStringLiteral("D"), QStringLiteral("vizu.test"));
-    parser.addOptions({portOption, portFileOption, domainOption});
+    const QCommandLineOption passportOption(
+        QStringLiteral("passport"),
+        QStringLiteral("How the passport answers a sign-in: signs-in, no-session-cookies or "
+                       "leaves-forum (signs in, then redirects off the forum)."),
+        QStringLiteral("KIND"), QStringLiteral("signs-in"));
+    parser.addOptions({portOption, portFileOption, domainOption, passportOption});
     parser.process(app);
 
     bool portOk = false;
@@ -82,6 +89,18 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    const QHash<QString, FakePassportSite::Variant> passports{
+        {QStringLiteral("signs-in"), FakePassportSite::Variant::SignsIn},
+        {QStringLiteral("no-session-cookies"), FakePassportSite::Variant::NoSessionCookies},
+        {QStringLiteral("leaves-forum"), FakePassportSite::Variant::LeavesForum},
+    };
+    const auto passport = passports.constFind(parser.value(passportOption));
+    if (passport == passports.constEnd()) {
+        std::fprintf(stderr, "unknown passport kind: %s\n",
+                     qPrintable(parser.value(passportOption)));
+        return 2;
+    }
+
     if (!installTerminationHandlers(app)) {
         std::perror("signal handlers");
         return 1;
@@ -89,6 +108,8 @@ int main(int argc, char* argv[])
 
     FakeForumServer server;
     registerDemoData(server, domain);
+    FakePassportSite::install(
+        server, ForumEndpoints::forDomain(QStringLiteral("http"), domain, QUrl()), *passport);
     QObject::connect(&server, &FakeForumServer::requestReceived, &app,
                      [](const FakeHttpRequest& request) {
                          std::fprintf(stderr, "%s %s %s\n", request.method.constData(),
