@@ -15,6 +15,7 @@
 #include <chrono>
 #include <coroutine>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 
@@ -119,18 +120,52 @@ struct HttpNetworkExchange {
     std::exception_ptr error;
 };
 
+// Exchanges whose caller's event loop was torn down (the program ending) before their
+// resumption ran: their tasks wait for good, so they are kept here rather than freed under them.
+void parkHttpExchange(std::shared_ptr<HttpNetworkExchange> exchange)
+{
+    static std::mutex guard;
+    static auto* parked = new std::vector<std::shared_ptr<HttpNetworkExchange>>;
+    const std::lock_guard lock(guard);
+    parked->push_back(std::move(exchange));
+}
+
+// The queued call that resumes the caller. Move-only, so that only the copy in the queue can
+// resume; dropped unrun, it parks the exchange.
+class HttpCallerResumption {
+public:
+    explicit HttpCallerResumption(std::shared_ptr<HttpNetworkExchange> exchange)
+        : m_exchange(std::move(exchange))
+    {}
+    HttpCallerResumption(HttpCallerResumption&&) noexcept = default;
+    HttpCallerResumption(const HttpCallerResumption&) = delete;
+    HttpCallerResumption& operator=(const HttpCallerResumption&) = delete;
+    HttpCallerResumption& operator=(HttpCallerResumption&&) = delete;
+
+    ~HttpCallerResumption()
+    {
+        if (m_exchange && m_exchange->waiter) {
+            parkHttpExchange(std::move(m_exchange));
+        }
+    }
+
+    void operator()()
+    {
+        if (const auto waiter = std::exchange(m_exchange->waiter, {})) {
+            waiter.resume();
+        }
+    }
+
+private:
+    std::shared_ptr<HttpNetworkExchange> m_exchange;
+};
+
 // Resumes the caller from its own event loop, once the exchange's outcome is written.
 void resumeHttpCaller(std::shared_ptr<HttpNetworkExchange> exchange)
 {
     QObject* relay = exchange->relay.get();
-    QMetaObject::invokeMethod(
-        relay,
-        [exchange = std::move(exchange)] {
-            if (const auto waiter = std::exchange(exchange->waiter, {})) {
-                waiter.resume();
-            }
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(relay, HttpCallerResumption(std::move(exchange)),
+                              Qt::QueuedConnection);
 }
 
 // Holds a plain pointer: the waiting coroutine keeps the exchange alive, and the awaiter stays
