@@ -3,47 +3,26 @@
 #include "network/auth_interceptor.h"
 #include "network/file_body_device.h"
 #include "network/network_factory.h"
-#include "utils/next_signal.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
+#include <coroutine>
 #include <exception>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 
 namespace {
 
 // Marks a reply that abortAll() ended, so that its abort reads as a cancel, not a time-out.
 constexpr char cancelledProperty[] = "pelorandCancelled";
-
-// Owns the reply of one exchange. The reply can go first, with its manager, when the client
-// is destroyed; the pointer then reads null.
-class ReplyHandle {
-public:
-    explicit ReplyHandle(QNetworkReply* reply)
-        : m_reply(reply)
-    {}
-    ~ReplyHandle()
-    {
-        if (m_reply) {
-            m_reply->disconnect();
-            m_reply->deleteLater();
-        }
-    }
-    ReplyHandle(const ReplyHandle&) = delete;
-    ReplyHandle& operator=(const ReplyHandle&) = delete;
-
-    QNetworkReply* get() const { return m_reply.data(); }
-    QNetworkReply* operator->() const { return m_reply.data(); }
-    explicit operator bool() const { return !m_reply.isNull(); }
-
-private:
-    QPointer<QNetworkReply> m_reply;
-};
 
 bool isRedirectStatus(int status)
 {
@@ -116,7 +95,374 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port() == b.port();
 }
 
+// Deletes a QObject on its own thread, from whichever thread lets it go.
+struct DeleteLaterOnItsThread {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+// One hop of a request, shared by the caller's coroutine and the network thread. The caller
+// fills in the request, hands it over and waits; the network thread sends it, reads the answer,
+// writes the outcome and then resumes the caller through the relay, which lives on the caller's
+// thread. Neither side touches the outcome while the other may.
+struct HttpNetworkExchange {
+    HttpRequest request;
+    QNetworkRequest networkRequest;
+    AppHttpClient::HeadHandler onHead;
+    AppHttpClient::ProgressCallback progress;
+    // Receives the progress calls, on the caller's thread.
+    QObject* progressContext = nullptr;
+    QDeadlineTimer deadline;
+    std::unique_ptr<QObject, DeleteLaterOnItsThread> relay{new QObject};
+    // Set and resumed on the caller's thread only.
+    std::coroutine_handle<> waiter;
+    // The outcome: an answer or an error; neither when the reply went unfinished.
+    std::optional<HttpResponse> response;
+    std::exception_ptr error;
+};
+
+// Exchanges whose caller's event loop was torn down (the program ending) before their
+// resumption ran: their tasks wait for good, so they are kept here rather than freed under them.
+void parkHttpExchange(std::shared_ptr<HttpNetworkExchange> exchange)
+{
+    static std::mutex guard;
+    static auto* parked = new std::vector<std::shared_ptr<HttpNetworkExchange>>;
+    const std::lock_guard lock(guard);
+    parked->push_back(std::move(exchange));
+}
+
+// The queued call that resumes the caller. Move-only, so that only the copy in the queue can
+// resume; dropped unrun, it parks the exchange.
+class HttpCallerResumption {
+public:
+    explicit HttpCallerResumption(std::shared_ptr<HttpNetworkExchange> exchange)
+        : m_exchange(std::move(exchange))
+    {}
+    HttpCallerResumption(HttpCallerResumption&&) noexcept = default;
+    HttpCallerResumption(const HttpCallerResumption&) = delete;
+    HttpCallerResumption& operator=(const HttpCallerResumption&) = delete;
+    HttpCallerResumption& operator=(HttpCallerResumption&&) = delete;
+
+    ~HttpCallerResumption()
+    {
+        if (m_exchange && m_exchange->waiter) {
+            parkHttpExchange(std::move(m_exchange));
+        }
+    }
+
+    void operator()()
+    {
+        if (const auto waiter = std::exchange(m_exchange->waiter, {})) {
+            waiter.resume();
+        }
+    }
+
+private:
+    std::shared_ptr<HttpNetworkExchange> m_exchange;
+};
+
+// Resumes the caller from its own event loop, once the exchange's outcome is written.
+void resumeHttpCaller(std::shared_ptr<HttpNetworkExchange> exchange)
+{
+    QObject* relay = exchange->relay.get();
+    QMetaObject::invokeMethod(relay, HttpCallerResumption(std::move(exchange)),
+                              Qt::QueuedConnection);
+}
+
+// Holds a plain pointer: the waiting coroutine keeps the exchange alive, and the awaiter stays
+// trivially destructible (GCC mishandles temporaries with destructors in co_await). The
+// exchange is handed over before the caller suspends; its resumption is a queued call, so it
+// cannot come before.
+struct HttpExchangeAwaiter {
+    HttpNetworkExchange* exchange;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { exchange->waiter = handle; }
+    void await_resume() const noexcept {}
+};
+
+// Watches one reply on the network thread, from its sending to its end, as the reply's child:
+// a reply destroyed unfinished (its manager going with the client) ends the exchange as
+// cancelled.
+class HttpReplyWatch final : public QObject {
+public:
+    HttpReplyWatch(QNetworkReply* reply, std::shared_ptr<HttpNetworkExchange> exchange)
+        : QObject(reply)
+        , m_reply(reply)
+        , m_exchange(std::move(exchange))
+    {}
+
+    ~HttpReplyWatch() override
+    {
+        if (m_exchange) {
+            resumeHttpCaller(std::move(m_exchange));
+        }
+    }
+
+    HttpReplyWatch(const HttpReplyWatch&) = delete;
+    HttpReplyWatch& operator=(const HttpReplyWatch&) = delete;
+
+    void watch();
+
+private:
+    // Ends the download here with the error the exchange fails with. Aborting finishes the
+    // reply at once, so callers touch nothing of the exchange after they call it.
+    void stop(std::exception_ptr why);
+    // True when body bytes may go to the sink now.
+    bool deliverHead();
+    void takeChunk();
+    void checkSize();
+    void finish();
+    // The answer of the finished reply; throws what the exchange fails with.
+    HttpResponse outcome();
+
+    QNetworkReply* m_reply;
+    std::shared_ptr<HttpNetworkExchange> m_exchange;
+    std::exception_ptr m_stopped;
+    StreamState m_stream;
+    qint64 m_maxBodyBytes = 0;
+    // The answer to HEAD announces a length but brings no body.
+    bool m_withBody = true;
+    QTimer m_deadlineTimer;
+};
+
+std::exception_ptr transportStop(const QString& reason)
+{
+    return std::make_exception_ptr(HttpTransportException(reason));
+}
+
+void HttpReplyWatch::watch()
+{
+    QNetworkReply* reply = m_reply;
+    const HttpNetworkExchange& exchange = *m_exchange;
+    if (exchange.onHead) {
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this] { deliverHead(); });
+        connect(reply, &QNetworkReply::readyRead, this, [this] { takeChunk(); });
+    } else {
+        m_maxBodyBytes = exchange.request.maxBodyBytes.value_or(AppHttpClient::defaultMaxBodyBytes);
+        m_withBody = exchange.request.method != "HEAD";
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this] { checkSize(); });
+        connect(reply, &QNetworkReply::readyRead, this, [this] { checkSize(); });
+    }
+    if (exchange.progress) {
+        connect(reply, &QNetworkReply::downloadProgress, exchange.progressContext,
+                exchange.progress);
+    }
+    if (!exchange.deadline.isForever()) {
+        m_deadlineTimer.setSingleShot(true);
+        connect(&m_deadlineTimer, &QTimer::timeout, this,
+                [this] { stop(std::make_exception_ptr(HttpTimeoutException())); });
+        m_deadlineTimer.start(
+            std::chrono::milliseconds(std::max<qint64>(1, exchange.deadline.remainingTime())));
+    }
+    connect(reply, &QNetworkReply::finished, this, [this] { finish(); });
+    if (reply->isFinished()) {
+        finish();
+    }
+}
+
+void HttpReplyWatch::stop(std::exception_ptr why)
+{
+    if (!m_stopped && m_exchange) {
+        m_stopped = std::move(why);
+        m_reply->abort();
+    }
+}
+
+bool HttpReplyWatch::deliverHead()
+{
+    if (!m_exchange || m_stopped) {
+        return false;
+    }
+    if (!m_stream.headSeen) {
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid() || isRedirectStatus(status.toInt())) {
+            return false;
+        }
+        m_stream.headSeen = true;
+        try {
+            m_stream.sink = m_exchange->onHead(responseHead(*m_reply, m_exchange->request.url));
+        } catch (...) {
+            m_stream.error = std::current_exception();
+            stop(transportStop(QStringLiteral("The download was stopped.")));
+            return false;
+        }
+        if (!m_stream.sink) {
+            m_stream.declined = true;
+            stop(transportStop(QStringLiteral("The body was not wanted.")));
+            return false;
+        }
+    }
+    return bool(m_stream.sink);
+}
+
+void HttpReplyWatch::takeChunk()
+{
+    if (!deliverHead()) {
+        return;
+    }
+    const QByteArray chunk = m_reply->readAll();
+    try {
+        if (!m_stream.sink(chunk)) {
+            stop(transportStop(QStringLiteral("The download was stopped.")));
+        }
+    } catch (...) {
+        m_stream.error = std::current_exception();
+        stop(transportStop(QStringLiteral("The download was stopped.")));
+    }
+}
+
+void HttpReplyWatch::checkSize()
+{
+    const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (m_reply->bytesAvailable() > m_maxBodyBytes ||
+        (m_withBody && announced.isValid() && announced.toLongLong() > m_maxBodyBytes)) {
+        stop(transportStop(QStringLiteral("The answer is too large.")));
+    }
+}
+
+void HttpReplyWatch::finish()
+{
+    if (!m_exchange) {
+        return;
+    }
+    m_deadlineTimer.stop();
+    try {
+        m_exchange->response = outcome();
+    } catch (...) {
+        m_exchange->error = std::current_exception();
+    }
+    resumeHttpCaller(std::move(m_exchange));
+    m_reply->deleteLater();
+}
+
+HttpResponse HttpReplyWatch::outcome()
+{
+    QNetworkReply& reply = *m_reply;
+    const QUrl& url = m_exchange->request.url;
+    if (m_stream.error) {
+        std::rethrow_exception(m_stream.error);
+    }
+    if (m_stream.declined) {
+        return responseHead(reply, url);
+    }
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (m_stopped) {
+        std::rethrow_exception(m_stopped);
+    }
+    if (reply.property(cancelledProperty).toBool()) {
+        throw HttpCancelledException();
+    }
+    if (!status.isValid() || isTransportError(reply.error(), status.toInt())) {
+        if (reply.error() == QNetworkReply::OperationCanceledError ||
+            reply.error() == QNetworkReply::TimeoutError) {
+            // Nobody here aborted it: the transfer time-out did, or the connection timed out.
+            throw HttpTimeoutException();
+        }
+        throw HttpTransportException(reply.errorString());
+    }
+
+    HttpResponse response = responseHead(reply, url);
+    const AppHttpClient::HeadHandler& onHead = m_exchange->onHead;
+    if (!onHead) {
+        response.body = reply.readAll();
+        return response;
+    }
+    if (isRedirectStatus(response.statusCode)) {
+        return response;
+    }
+    if (!m_stream.headSeen) {
+        // Finished before its head was announced: the handler still sees it first.
+        m_stream.headSeen = true;
+        m_stream.sink = onHead(response);
+        if (!m_stream.sink) {
+            return response;
+        }
+    }
+    if (m_stream.sink) {
+        const QByteArray rest = reply.readAll();
+        if (!rest.isEmpty() && !m_stream.sink(rest)) {
+            throw HttpTransportException(QStringLiteral("The download was stopped."));
+        }
+    }
+    return response;
+}
+
 } // namespace
+
+// Lives on the network thread, where everything it does runs: it makes the network manager
+// there on first use, sends each exchange and watches its reply.
+class AppHttpClient::NetworkSide final : public QObject {
+public:
+    explicit NetworkSide(ForumEndpoints endpoints)
+        : m_endpoints(std::move(endpoints))
+    {}
+
+    void start(const std::shared_ptr<HttpNetworkExchange>& exchange);
+
+    void abortAll()
+    {
+        if (!m_manager) {
+            return;
+        }
+        const QList<QNetworkReply*> replies = m_manager->findChildren<QNetworkReply*>();
+        for (const QPointer<QNetworkReply> reply : replies) {
+            if (reply && reply->isRunning()) {
+                reply->setProperty(cancelledProperty, true);
+                reply->abort();
+            }
+        }
+    }
+
+    void clearConnections()
+    {
+        if (m_manager) {
+            m_manager->clearConnectionCache();
+        }
+    }
+
+    // Ends what is under way with the manager and its connections.
+    void shutDown() { m_manager.reset(); }
+
+private:
+    QNetworkAccessManager& manager()
+    {
+        if (!m_manager) {
+            m_manager = NetworkFactory::create(m_endpoints);
+        }
+        return *m_manager;
+    }
+
+    ForumEndpoints m_endpoints;
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+};
+
+void AppHttpClient::NetworkSide::start(const std::shared_ptr<HttpNetworkExchange>& exchange)
+{
+    const HttpRequest& request = exchange->request;
+    std::unique_ptr<FileBodyDevice> bodyDevice;
+    if (request.bodyFile) {
+        bodyDevice = std::make_unique<FileBodyDevice>(request.body, *request.bodyFile,
+                                                      request.bodyAfterFile);
+        if (!bodyDevice->open(QIODevice::ReadOnly)) {
+            exchange->error =
+                std::make_exception_ptr(std::runtime_error("The file to send cannot be read."));
+            resumeHttpCaller(exchange);
+            return;
+        }
+    }
+    QNetworkAccessManager& network = manager();
+    const QNetworkRequest& networkRequest = exchange->networkRequest;
+    QNetworkReply* reply =
+        bodyDevice ? network.sendCustomRequest(networkRequest, request.method, bodyDevice.get())
+        : request.body.isEmpty() && (request.method == "GET" || request.method == "HEAD")
+            ? network.sendCustomRequest(networkRequest, request.method)
+            : network.sendCustomRequest(networkRequest, request.method, request.body);
+    if (bodyDevice) {
+        // The reply reads it until it is gone.
+        bodyDevice.release()->setParent(reply);
+    }
+    (new HttpReplyWatch(reply, exchange))->watch();
+}
 
 AppHttpClient::AppHttpClient(ForumEndpoints endpoints,
                              std::vector<std::shared_ptr<RequestInterceptor>> interceptors,
@@ -125,20 +471,30 @@ AppHttpClient::AppHttpClient(ForumEndpoints endpoints,
     , m_endpoints(std::move(endpoints))
     , m_apiConfig(m_endpoints)
     , m_interceptors(std::move(interceptors))
-    , m_manager(NetworkFactory::create(m_endpoints))
-{}
+    , m_networkThread(std::make_unique<QThread>())
+    , m_network(std::make_unique<NetworkSide>(m_endpoints))
+{
+    m_networkThread->setObjectName(QStringLiteral("http client"));
+    m_network->moveToThread(m_networkThread.get());
+    m_networkThread->start();
+}
 
-AppHttpClient::~AppHttpClient() = default;
+AppHttpClient::~AppHttpClient()
+{
+    // What is under way ends with the manager; the waiting tasks resume, cancelled, from their
+    // event loop.
+    NetworkSide* network = m_network.get();
+    QMetaObject::invokeMethod(
+        network, [network] { network->shutDown(); }, Qt::BlockingQueuedConnection);
+    m_networkThread->quit();
+    m_networkThread->wait();
+}
 
 void AppHttpClient::abortAll()
 {
-    const QList<QNetworkReply*> replies = m_manager->findChildren<QNetworkReply*>();
-    for (const QPointer<QNetworkReply> reply : replies) {
-        if (reply && reply->isRunning()) {
-            reply->setProperty(cancelledProperty, true);
-            reply->abort();
-        }
-    }
+    NetworkSide* network = m_network.get();
+    QMetaObject::invokeMethod(
+        network, [network] { network->abortAll(); }, Qt::BlockingQueuedConnection);
 }
 
 std::unique_ptr<AppHttpClient> AppHttpClient::withAuth(const ForumEndpoints& endpoints,
@@ -183,7 +539,9 @@ QCoro::Task<HttpResponse> AppHttpClient::sendStreamed(HttpRequest request, HeadH
 void AppHttpClient::close()
 {
     m_closed = true;
-    m_manager->clearConnectionCache();
+    NetworkSide* network = m_network.get();
+    QMetaObject::invokeMethod(
+        network, [network] { network->clearConnections(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<HttpResponse> AppHttpClient::sendWithRedirects(HttpRequest request, HeadHandler onHead,
@@ -261,158 +619,25 @@ QCoro::Task<HttpResponse> AppHttpClient::sendOnce(const HttpRequest& request,
     if (deadline.hasExpired()) {
         throw HttpTimeoutException();
     }
-    const QNetworkRequest networkRequest =
+    const auto exchange = std::make_shared<HttpNetworkExchange>();
+    exchange->request = request;
+    exchange->networkRequest =
         toNetworkRequest(request, request.transferTimeoutMs.value_or(m_transferTimeoutMs));
-    std::unique_ptr<FileBodyDevice> bodyDevice;
-    if (request.bodyFile) {
-        bodyDevice = std::make_unique<FileBodyDevice>(request.body, *request.bodyFile,
-                                                      request.bodyAfterFile);
-        if (!bodyDevice->open(QIODevice::ReadOnly)) {
-            throw std::runtime_error("The file to send cannot be read.");
-        }
+    exchange->onHead = onHead;
+    exchange->progress = progress;
+    exchange->progressContext = this;
+    exchange->deadline = deadline;
+    NetworkSide* network = m_network.get();
+    QMetaObject::invokeMethod(
+        network, [network, exchange] { network->start(exchange); }, Qt::QueuedConnection);
+    // Resumed from the event loop, also when the client has gone meanwhile: nothing below
+    // touches it.
+    co_await HttpExchangeAwaiter{exchange.get()};
+    if (exchange->error) {
+        std::rethrow_exception(exchange->error);
     }
-    const ReplyHandle reply(
-        bodyDevice ? m_manager->sendCustomRequest(networkRequest, request.method, bodyDevice.get())
-        : request.body.isEmpty() && (request.method == "GET" || request.method == "HEAD")
-            ? m_manager->sendCustomRequest(networkRequest, request.method)
-            : m_manager->sendCustomRequest(networkRequest, request.method, request.body));
-    QNetworkReply* raw = reply.get();
-    if (bodyDevice) {
-        // The reply reads it until it is gone.
-        bodyDevice.release()->setParent(raw);
-    }
-
-    // Why the download was ended here, if it was: the error the exchange fails with. Aborting
-    // finishes the reply at once, so the handlers below touch nothing after they call stop().
-    std::exception_ptr stopped;
-    const auto stop = [raw, &stopped](std::exception_ptr why) {
-        if (!stopped) {
-            stopped = std::move(why);
-            raw->abort();
-        }
-    };
-    const auto stopFor = [](const QString& reason) {
-        return std::make_exception_ptr(HttpTransportException(reason));
-    };
-    StreamState stream;
-    if (onHead) {
-        // True when body bytes may go to the sink now.
-        const auto deliverHead = [raw, &request, &onHead, &stream, &stopped, &stop, stopFor] {
-            if (!stream.headSeen) {
-                const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-                if (!status.isValid() || isRedirectStatus(status.toInt())) {
-                    return false;
-                }
-                stream.headSeen = true;
-                try {
-                    stream.sink = onHead(responseHead(*raw, request.url));
-                } catch (...) {
-                    stream.error = std::current_exception();
-                    stop(stopFor(QStringLiteral("The download was stopped.")));
-                    return false;
-                }
-                if (!stream.sink) {
-                    stream.declined = true;
-                    stop(stopFor(QStringLiteral("The body was not wanted.")));
-                    return false;
-                }
-            }
-            return !stopped && bool(stream.sink);
-        };
-        connect(raw, &QNetworkReply::metaDataChanged, this, deliverHead);
-        connect(raw, &QNetworkReply::readyRead, this, [raw, &stream, &stop, stopFor, deliverHead] {
-            if (!deliverHead()) {
-                return;
-            }
-            const QByteArray chunk = raw->readAll();
-            try {
-                if (!stream.sink(chunk)) {
-                    stop(stopFor(QStringLiteral("The download was stopped.")));
-                }
-            } catch (...) {
-                stream.error = std::current_exception();
-                stop(stopFor(QStringLiteral("The download was stopped.")));
-            }
-        });
-    } else {
-        const qint64 maxBodyBytes = request.maxBodyBytes.value_or(defaultMaxBodyBytes);
-        // The answer to HEAD announces a length but brings no body.
-        const bool withBody = request.method != "HEAD";
-        const auto checkSize = [raw, maxBodyBytes, withBody, &stop, stopFor] {
-            const QVariant announced = raw->header(QNetworkRequest::ContentLengthHeader);
-            if (raw->bytesAvailable() > maxBodyBytes ||
-                (withBody && announced.isValid() && announced.toLongLong() > maxBodyBytes)) {
-                stop(stopFor(QStringLiteral("The answer is too large.")));
-            }
-        };
-        connect(raw, &QNetworkReply::metaDataChanged, this, checkSize);
-        connect(raw, &QNetworkReply::readyRead, this, checkSize);
-    }
-    if (progress) {
-        connect(raw, &QNetworkReply::downloadProgress, this, progress);
-    }
-    QTimer deadlineTimer;
-    if (!deadline.isForever()) {
-        deadlineTimer.setSingleShot(true);
-        connect(&deadlineTimer, &QTimer::timeout, raw,
-                [&stop] { stop(std::make_exception_ptr(HttpTimeoutException())); });
-        deadlineTimer.start(
-            std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime())));
-    }
-
-    if (!raw->isFinished()) {
-        // Ends also when the reply is destroyed unfinished, with the client and its manager.
-        auto finishing = nextSignal(raw, &QNetworkReply::finished);
-        co_await std::move(finishing);
-    }
-    deadlineTimer.stop();
-    if (!reply) {
+    if (!exchange->response) {
         throw HttpCancelledException();
     }
-
-    if (stream.error) {
-        std::rethrow_exception(stream.error);
-    }
-    if (stream.declined) {
-        co_return responseHead(*raw, request.url);
-    }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (stopped) {
-        std::rethrow_exception(stopped);
-    }
-    if (reply->property(cancelledProperty).toBool()) {
-        throw HttpCancelledException();
-    }
-    if (!status.isValid() || isTransportError(reply->error(), status.toInt())) {
-        if (reply->error() == QNetworkReply::OperationCanceledError ||
-            reply->error() == QNetworkReply::TimeoutError) {
-            // Nobody here aborted it: the transfer time-out did, or the connection timed out.
-            throw HttpTimeoutException();
-        }
-        throw HttpTransportException(reply->errorString());
-    }
-
-    HttpResponse response = responseHead(*raw, request.url);
-    if (!onHead) {
-        response.body = reply->readAll();
-        co_return response;
-    }
-    if (isRedirectStatus(response.statusCode)) {
-        co_return response;
-    }
-    if (!stream.headSeen) {
-        // Finished before its head was announced: the handler still sees it first.
-        stream.headSeen = true;
-        stream.sink = onHead(response);
-        if (!stream.sink) {
-            co_return response;
-        }
-    }
-    if (stream.sink) {
-        const QByteArray rest = reply->readAll();
-        if (!rest.isEmpty() && !stream.sink(rest)) {
-            throw HttpTransportException(QStringLiteral("The download was stopped."));
-        }
-    }
-    co_return response;
+    co_return std::move(*exchange->response);
 }

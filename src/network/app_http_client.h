@@ -9,7 +9,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QDeadlineTimer>
-#include <QNetworkAccessManager>
 #include <QObject>
 
 #include <functional>
@@ -17,6 +16,7 @@
 #include <vector>
 
 class CookieHeaderSource;
+class QThread;
 
 // The one HTTP client of the program. Every request passes the interceptors in order, then
 // goes out with a transfer time-out; redirects of GET and HEAD are followed here, hop by hop,
@@ -29,6 +29,11 @@ class CookieHeaderSource;
 // foreign page back as forum data. Each of these fails as HttpTransportException; an answer
 // that does not come in time fails as HttpTimeoutException.
 //
+// The exchanges themselves run on a network thread of the client's own: the connections, the
+// answers' bodies (however large) and their checks stay off the caller's thread, which only
+// runs the interceptors and gets back the finished answer. The network layer keeps no cookie:
+// the interceptors, on the caller's thread, are the only source of the ones that go out.
+//
 // No request outlives its client waiting: abortAll() ends every request under way, and
 // destroying the client ends them with its connections. Either way the waiting task resumes
 // from the event loop with HttpCancelledException.
@@ -37,7 +42,9 @@ class CookieHeaderSource;
 // same way, but hands the body to a sink chunk by chunk instead of holding it: there is no
 // body cap (the sink decides how much it takes), it may be redirected to any host, and it has
 // a deadline only when its request sets one; the transfer time-out (no byte moving for that
-// long) still ends it.
+// long) still ends it. The head handler and the sink run on the network thread, one call at a
+// time, while the caller waits for the send: they touch only what they own or what the caller
+// leaves alone until the send has ended. The progress callback runs on the caller's thread.
 class AppHttpClient final : public QObject, public HttpClient {
     Q_OBJECT
 
@@ -75,7 +82,8 @@ public:
 
     void setTransferTimeoutMs(int ms) { m_transferTimeoutMs = ms; }
 
-    // Ends every request under way with HttpCancelledException.
+    // Ends every request under way with HttpCancelledException: when it returns, their tasks'
+    // resumptions are queued on this thread's event loop.
     void abortAll();
     // Requests sent whose tasks have not ended yet, with an answer or an error.
     int requestsUnderWay() const { return m_requestsUnderWay; }
@@ -102,10 +110,14 @@ private:
     QCoro::Task<HttpResponse> sendOnce(const HttpRequest& request, const HeadHandler& onHead,
                                        const ProgressCallback& progress, QDeadlineTimer deadline);
 
+    class NetworkSide;
+
     ForumEndpoints m_endpoints;
     ApiConfig m_apiConfig;
     std::vector<std::shared_ptr<RequestInterceptor>> m_interceptors;
-    std::unique_ptr<QNetworkAccessManager> m_manager;
+    std::unique_ptr<QThread> m_networkThread;
+    // Lives on the network thread, with the network manager it makes there.
+    std::unique_ptr<NetworkSide> m_network;
     int m_transferTimeoutMs = defaultTransferTimeoutMs;
     int m_requestsUnderWay = 0;
     bool m_closed = false;

@@ -5,8 +5,10 @@
 #include "support/task_runner.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -215,6 +217,37 @@ private Q_SLOTS:
                                      })));
     }
 
+    // The answer's head and body are taken on the client's network thread, so that a large body
+    // never holds the caller's thread; what reports progress comes back to the caller's thread.
+    void answersAreReadOffTheCallersThread()
+    {
+        const QByteArray payload(2 * 1024 * 1024, 'p');
+        m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost,
+                                     QStringLiteral("/big.bin"),
+                                     FakeHttpResponse::bytes(payload, "application/octet-stream"));
+        QThread* headThread = nullptr;
+        QSet<QThread*> sinkThreads;
+        QSet<QThread*> progressThreads;
+        qint64 received = 0;
+        const HttpResponse response = runTask(m_forum.client().sendStreamed(
+            HttpRequest::get(forumUrl(QStringLiteral("/big.bin"))),
+            [&](const HttpResponse&) -> AppHttpClient::ChunkSink {
+                headThread = QThread::currentThread();
+                return [&](QByteArrayView chunk) {
+                    sinkThreads.insert(QThread::currentThread());
+                    received += chunk.size();
+                    return true;
+                };
+            },
+            [&](qint64, qint64) { progressThreads.insert(QThread::currentThread()); }));
+        QCOMPARE(response.statusCode, 200);
+        QCOMPARE(received, qint64(payload.size()));
+        QVERIFY(headThread != nullptr);
+        QVERIFY(headThread != QThread::currentThread());
+        QCOMPARE(sinkThreads, QSet<QThread*>{headThread});
+        QCOMPARE(progressThreads, QSet<QThread*>{QThread::currentThread()});
+    }
+
     void forumDataNeverComesFromElsewhere()
     {
         // A forum request redirected off the forum fails instead of reading a foreign page.
@@ -401,7 +434,10 @@ private Q_SLOTS:
         } else {
             client->abortAll();
         }
-        QTRY_VERIFY(ending->done);
+        // Shutting down relies on it: once either returns, the resumption waits in the event
+        // queue as a queued call.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QVERIFY(ending->done);
         QVERIFY2(ending->cancelled, qPrintable(ending->error));
         gate->release();
     }

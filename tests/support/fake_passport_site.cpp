@@ -145,6 +145,12 @@ FakeHttpResponse answerSubmit(const FakeHttpRequest& request, const ForumEndpoin
                                 "<script>window.open(\"%1\", \"_blank\");</script>")
                      .arg(next)));
     }
+    case Variant::LeavesForum: {
+        FakeHttpResponse response = FakeHttpResponse::redirect(
+            QByteArray("http://") + FakePassportSite::foreignHost.toUtf8() +
+            FakePassportSite::foreignPath.toUtf8());
+        return addSessionCookies(response, endpoints, userCookie);
+    }
     case Variant::SignsIn:
     case Variant::ClosesWindow:
     case Variant::LoginPageError:
@@ -186,6 +192,11 @@ void FakePassportSite::install(FakeForumServer& server, const ForumEndpoints& en
     });
     server.route("GET", host, authorizePath,
                  [endpoints](const FakeHttpRequest&) { return signedInRedirect(endpoints); });
+    server.route("GET", foreignHost, foreignPath, [](const FakeHttpRequest&) {
+        return FakeHttpResponse::html(
+            page(QStringLiteral("外部网站"),
+                 QStringLiteral("<h1 id=\"foreign\">外部网站</h1>\n<p>这里不是论坛。</p>")));
+    });
     server.route("GET", endpoints.homeHost, QStringLiteral("/"), [](const FakeHttpRequest&) {
         return FakeHttpResponse::html(
             page(QStringLiteral("演示论坛"),

@@ -22,6 +22,8 @@ public:
         ClosesWindow,
         // The login page itself answers with an HTTP error.
         LoginPageError,
+        // Sets the session cookies, then redirects to a site off the forum's hosts.
+        LeavesForum,
     };
 
     static inline const QString loginPath = QStringLiteral("/v2/login");
@@ -33,6 +35,9 @@ public:
     // A second account with the same password, to switch to.
     static inline const QString secondAccount = QStringLiteral("demo2");
     static constexpr int errorStatus = 503;
+    // Where the variant that leaves the forum sends the browser.
+    static inline const QString foreignHost = QStringLiteral("elsewhere.example");
+    static inline const QString foreignPath = QStringLiteral("/after-login");
 
     // The cookies a successful sign-in sets, on the forum domain; the user cookie starts with
     // the user's puid, as the forum's does.

@@ -1,11 +1,13 @@
 #include "demo_data.h"
 
 #include "support/fake_forum_server.h"
+#include "support/fake_passport_site.h"
 #include "utils/atomic_file.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -71,7 +73,12 @@ int main(int argc, char* argv[])
     const QCommandLineOption timesOption(
         QStringLiteral("log-times"),
         QStringLiteral("Begin each logged request with the monotonic clock's milliseconds."));
-    parser.addOptions({portOption, portFileOption, domainOption, timesOption});
+    const QCommandLineOption passportOption(
+        QStringLiteral("passport"),
+        QStringLiteral("How the passport answers a sign-in: signs-in, no-session-cookies or "
+                       "leaves-forum (signs in, then redirects off the forum)."),
+        QStringLiteral("KIND"), QStringLiteral("signs-in"));
+    parser.addOptions({portOption, portFileOption, domainOption, timesOption, passportOption});
     parser.process(app);
 
     bool portOk = false;
@@ -86,6 +93,18 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    const QHash<QString, FakePassportSite::Variant> passports{
+        {QStringLiteral("signs-in"), FakePassportSite::Variant::SignsIn},
+        {QStringLiteral("no-session-cookies"), FakePassportSite::Variant::NoSessionCookies},
+        {QStringLiteral("leaves-forum"), FakePassportSite::Variant::LeavesForum},
+    };
+    const auto passport = passports.constFind(parser.value(passportOption));
+    if (passport == passports.constEnd()) {
+        std::fprintf(stderr, "unknown passport kind: %s\n",
+                     qPrintable(parser.value(passportOption)));
+        return 2;
+    }
+
     if (!installTerminationHandlers(app)) {
         std::perror("signal handlers");
         return 1;
@@ -93,6 +112,8 @@ int main(int argc, char* argv[])
 
     FakeForumServer server;
     registerDemoData(server, domain);
+    FakePassportSite::install(
+        server, ForumEndpoints::forDomain(QStringLiteral("http"), domain, QUrl()), *passport);
     const bool logTimes = parser.isSet(timesOption);
     QObject::connect(&server, &FakeForumServer::requestReceived, &app,
                      [logTimes](const FakeHttpRequest& request) {

@@ -512,8 +512,8 @@ QCoro::Task<ImageLoadResult> ImageLoader::fetch(QString key, QUrl url, QSize fit
     const auto tooLarge = std::make_shared<bool>(false);
     AppHttpClient::HeadHandler onHead =
         [body, tooLarge, maxBytes](const HttpResponse& head) -> AppHttpClient::ChunkSink {
-        // A large picture's bytes arrive on the UI thread: room for the announced length (never
-        // beyond the cap) is taken once, so the body is not copied over again as it grows.
+        // Runs on the client's network thread, like the sink: room for the announced length
+        // (never beyond the cap) is taken once, so the body is not copied over again as it grows.
         bool known = false;
         const qint64 announced = head.headers.value("content-length").toLongLong(&known);
         if (known && announced > 0) {
