@@ -7,6 +7,7 @@
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/glyph_icon.h"
 #include "widgets/common/rounded_cover_image.h"
+#include "widgets/common/theme_hook.h"
 #include "widgets/mention/mention_expandable_html_section.h"
 #include "widgets/mention/mention_expandable_text_section.h"
 
@@ -34,11 +35,14 @@ public:
         auto* label = new QLabel(this);
         label->setObjectName(QStringLiteral("mention-light-count-text"));
         label->setTextFormat(Qt::RichText);
-        const QString primary = PelorandThemeContext::colorScheme(this).primary.name();
-        // Only the number comes from the record, and it is an integer.
-        label->setText(QStringLiteral("共<span style=\"font-size:large; font-weight:700; "
-                                      "color:%1\">%2</span>个人偶点亮了")
-                           .arg(primary, QString::number(count)));
+        // Only the number comes from the record, and it is an integer. Its colour is written
+        // into the text, so the text is written again when the theme changes.
+        followTheme(label, [label, count] {
+            const QString primary = PelorandThemeContext::colorScheme(label).primary.name();
+            label->setText(QStringLiteral("共<span style=\"font-size:large; font-weight:700; "
+                                          "color:%1\">%2</span>个人偶点亮了")
+                               .arg(primary, QString::number(count)));
+        });
         row->addWidget(label, 1);
     }
 

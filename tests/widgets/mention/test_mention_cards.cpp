@@ -1,3 +1,4 @@
+#include "theme/app_theme.h"
 #include "theme/pelorand_semantic_colors.h"
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/clamped_label.h"
@@ -7,6 +8,7 @@
 #include "widgets/mention/mention_reply_card.h"
 #include "widgets/post/rich_text_block.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -51,6 +53,22 @@ private Q_SLOTS:
         QCOMPARE(labelText(&card, u"mention-light-operators"_s), u"用户0 等 4 人"_s);
         QVERIFY(!card.quote());
         QVERIFY(!card.findChild<QWidget*>(u"mention-unavailable-banner"_s));
+    }
+
+    void lightCountTakesThePrimaryOfTheThemeShown()
+    {
+        MentionLightCard card(lightWith(1, {}), nullptr, nullptr);
+        auto* count = card.findChild<QLabel*>(u"mention-light-count-text"_s);
+        QVERIFY(count);
+        const QString light = PelorandThemeContext::colorScheme(&card).primary.name();
+        QVERIFY(count->text().contains(light));
+        card.show();
+        const auto dark =
+            std::make_shared<const AppTheme>(buildAppTheme(AppThemeInput(), Brightness::dark));
+        QVERIFY(dark->colorScheme.primary.name() != light);
+        PelorandThemeContext::setTheme(&card, dark);
+        QTRY_VERIFY(count->text().contains(dark->colorScheme.primary.name()));
+        QVERIFY(count->text().contains(u">9<"_s));
     }
 
     void quoteCollapsesAbove90Characters_data()
