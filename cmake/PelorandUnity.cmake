@@ -8,14 +8,11 @@
 # - two files that define the same file-local name (in the anonymous namespace, static, or any
 #   other name at the start of a line) never share a batch, so neither a redefinition nor a
 #   quiet change of overload can happen;
-# - a file with `using namespace` (other than for the literal-operator namespaces below) takes
-#   the names of the namespace's headers among the files it includes from the project as names
-#   of its own: the directive reaches into the files after it (at file scope) and the names of
-#   the files before it meet the namespace's names, so no file that declares one of them shares
-#   its batch; files with directives for the same namespace may;
-# - a file whose directive names a namespace none of its project headers declares is compiled
-#   on its own when the directive is at file scope, and starts a batch when it is inside a
-#   function.
+# - a file with `using namespace` at file scope (other than for the literal-operator namespaces
+#   below) is compiled on its own: the directive would reach into the files after it, and the
+#   names of the files before it would meet the namespace's names;
+# - a file with such a directive inside a function starts a batch, so names from files before
+#   it cannot make its calls ambiguous.
 # The batches are worked out when CMake configures. Every file read here is a dependency of the
 # configure step, so after a file changes the build configures again first and the batches
 # follow the file's new names (a few seconds per build that follows an edit).
@@ -35,11 +32,11 @@ set(PELORAND_UNITY_HARMLESS_NAMESPACES
 set(PELORAND_UNITY_NOT_NAMES
     namespace template extern return static_assert public private protected typedef friend)
 
-# pelorand_unity_file_traits(<file> <names var> <opens var> <scoped var> [<namespaces var>])
+# pelorand_unity_file_traits(<file> <names var> <opens var> <scoped var>)
 # <names>: the names the file declares at the start of a line (clang-format puts every
 # declaration of namespace scope there), or for a macro call at the start of a line the whole
 # call. <opens>: TRUE when the file has a using-directive at file scope. <scoped>: TRUE when it
-# has one inside a function. <namespaces>: the namespaces of those directives.
+# has one inside a function.
 function(pelorand_unity_file_traits file names_var opens_var scoped_var)
     file(READ "${file}" text)
     # An attribute that opens a line ([[noreturn]] void fail(...)) hides the name after it.
@@ -52,13 +49,11 @@ function(pelorand_unity_file_traits file names_var opens_var scoped_var)
     string(REGEX MATCHALL "\n[ ]*using namespace [A-Za-z0-9_:]+" directives "\n${text}")
     set(opens FALSE)
     set(scoped FALSE)
-    set(namespaces)
     foreach(directive IN LISTS directives)
         string(REGEX MATCH "^\n( *)using namespace ([A-Za-z0-9_:]+)" _ "${directive}")
         if(CMAKE_MATCH_2 IN_LIST PELORAND_UNITY_HARMLESS_NAMESPACES)
             continue()
         endif()
-        list(APPEND namespaces "${CMAKE_MATCH_2}")
         if(CMAKE_MATCH_1 STREQUAL "")
             set(opens TRUE)
         else()
@@ -96,68 +91,6 @@ function(pelorand_unity_file_traits file names_var opens_var scoped_var)
     set(${names_var} "${names}" PARENT_SCOPE)
     set(${opens_var} ${opens} PARENT_SCOPE)
     set(${scoped_var} ${scoped} PARENT_SCOPE)
-    if(ARGC GREATER 4)
-        list(REMOVE_DUPLICATES namespaces)
-        set(${ARGV4} "${namespaces}" PARENT_SCOPE)
-    endif()
-endfunction()
-
-# pelorand_unity_project_headers(<file> <out var>): the project's headers the file includes with
-# quotes, directly or through one another (looked up beside the including file, then under
-# src/ and tests/).
-function(pelorand_unity_project_headers file out_var)
-    set(found)
-    set(pending "${file}")
-    while(pending)
-        list(POP_FRONT pending current)
-        get_filename_component(current_dir "${current}" DIRECTORY)
-        file(STRINGS "${current}" includes REGEX "^#include \"[^\"]+\"")
-        foreach(line IN LISTS includes)
-            string(REGEX MATCH "\"([^\"]+)\"" _ "${line}")
-            set(name "${CMAKE_MATCH_1}")
-            foreach(root IN ITEMS "${current_dir}" "${PROJECT_SOURCE_DIR}/src"
-                    "${PROJECT_SOURCE_DIR}/tests")
-                if(EXISTS "${root}/${name}")
-                    get_filename_component(header "${root}/${name}" ABSOLUTE)
-                    if(NOT header IN_LIST found)
-                        list(APPEND found "${header}")
-                        list(APPEND pending "${header}")
-                    endif()
-                    break()
-                endif()
-            endforeach()
-        endforeach()
-    endwhile()
-    set(${out_var} "${found}" PARENT_SCOPE)
-endfunction()
-
-# pelorand_unity_namespace_names(<file> <namespace> <names var> <found var>): the names declared
-# at the start of a line by the project headers the file includes that open the namespace
-# (all of each such header's names: a few more than the namespace's only make batches smaller).
-# <found>: FALSE when none of them opens it.
-function(pelorand_unity_namespace_names file namespace names_var found_var)
-    pelorand_unity_project_headers("${file}" headers)
-    set(names)
-    set(found FALSE)
-    string(REPLACE "::" "[ ]*::[ ]*" pattern "${namespace}")
-    foreach(header IN LISTS headers)
-        file(STRINGS "${header}" opening REGEX "^namespace ${pattern} {")
-        if(NOT opening)
-            continue()
-        endif()
-        set(found TRUE)
-        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${header}")
-        get_property(cached GLOBAL PROPERTY "PELORAND_UNITY_NAMES_${header}" SET)
-        if(NOT cached)
-            pelorand_unity_file_traits("${header}" header_names _ _)
-            set_property(GLOBAL PROPERTY "PELORAND_UNITY_NAMES_${header}" "${header_names}")
-        endif()
-        get_property(header_names GLOBAL PROPERTY "PELORAND_UNITY_NAMES_${header}")
-        list(APPEND names ${header_names})
-    endforeach()
-    list(REMOVE_DUPLICATES names)
-    set(${names_var} "${names}" PARENT_SCOPE)
-    set(${found_var} ${found} PARENT_SCOPE)
 endfunction()
 
 # pelorand_unity(<target> [BATCH_SIZE <n>]): compiles the target's C++ files in batches of at
@@ -208,35 +141,13 @@ function(pelorand_unity target)
         if(in_build EQUAL 0 OR skip OR definitions)
             continue()
         endif()
-        pelorand_unity_file_traits("${traits_of}" names opens scoped namespaces)
+        pelorand_unity_file_traits("${traits_of}" names opens scoped)
         get_source_file_property(ignored "${path}" TARGET_DIRECTORY ${target}
             PELORAND_UNITY_IGNORED_NAMES)
         if(ignored)
             list(REMOVE_ITEM names ${ignored})
         endif()
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${traits_of}")
-        # The names the file's directives bring in, as <namespace>::<name> and as <name>.
-        set(imported)
-        set(imported_plain)
-        set(all_found TRUE)
-        foreach(namespace IN LISTS namespaces)
-            pelorand_unity_namespace_names("${traits_of}" "${namespace}" namespace_names found)
-            if(NOT found)
-                set(all_found FALSE)
-                break()
-            endif()
-            foreach(name IN LISTS namespace_names)
-                list(APPEND imported "${namespace}::${name}")
-                list(APPEND imported_plain "${name}")
-            endforeach()
-        endforeach()
-        if(all_found)
-            set(opens FALSE)
-            set(scoped FALSE)
-        else()
-            set(imported)
-            set(imported_plain)
-        endif()
         if(opens)
             continue()
         endif()
@@ -245,21 +156,9 @@ function(pelorand_unity target)
             foreach(batch IN LISTS open_batches)
                 set(clash FALSE)
                 foreach(name IN LISTS names)
-                    if(name IN_LIST batch_${batch}_names OR name IN_LIST batch_${batch}_imported_plain)
+                    if(name IN_LIST batch_${batch}_names)
                         set(clash TRUE)
                         break()
-                    endif()
-                endforeach()
-                # A name brought in meets the same name declared in the batch, or brought in
-                # from another namespace.
-                foreach(qualified name IN ZIP_LISTS imported imported_plain)
-                    if(clash)
-                        break()
-                    endif()
-                    if(name IN_LIST batch_${batch}_names OR (name IN_LIST
-                            batch_${batch}_imported_plain AND NOT qualified IN_LIST
-                            batch_${batch}_imported))
-                        set(clash TRUE)
                     endif()
                 endforeach()
                 if(NOT clash)
@@ -272,16 +171,12 @@ function(pelorand_unity target)
             set(chosen ${batches})
             math(EXPR batches "${batches} + 1")
             set(batch_${chosen}_names)
-            set(batch_${chosen}_imported)
-            set(batch_${chosen}_imported_plain)
             set(batch_${chosen}_count 0)
             list(APPEND open_batches ${chosen})
         endif()
         set_source_files_properties("${path}" TARGET_DIRECTORY ${target}
             PROPERTIES UNITY_GROUP "${chosen}")
         list(APPEND batch_${chosen}_names ${names})
-        list(APPEND batch_${chosen}_imported ${imported})
-        list(APPEND batch_${chosen}_imported_plain ${imported_plain})
         math(EXPR batch_${chosen}_count "${batch_${chosen}_count} + 1")
         if(batch_${chosen}_count GREATER_EQUAL batch_size)
             list(REMOVE_ITEM open_batches ${chosen})
