@@ -8,9 +8,11 @@
 // it opens and while it is scrolled through to its end, the UI thread's CPU time, the peak of
 // the memory the program adds, and what it still holds once the page is closed. The demo forum
 // runs as a child process (the pictures it draws are not ours). Run a Release build offscreen
-// (QT_QPA_PLATFORM=offscreen pelorand_hostile_pages_bench) or in a real window.
+// (QT_QPA_PLATFORM=offscreen pelorand_hostile_pages_bench) or in a real window; with
+// PELORAND_BENCH_TRACE set it also prints each UI event over a millisecond and each stall.
 #include "app/launch_app.h"
 #include "app/pelorand_app.h"
+#include "bench_trace.h"
 #include "machine_load.h"
 #include "network/forum_endpoints.h"
 #include "platform/in_memory_secure_store.h"
@@ -24,6 +26,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QScrollBar>
@@ -86,6 +89,9 @@ public:
         }
         ++m_depth;
         const int type = event->type();
+        // Read before the event: it may delete its receiver.
+        const char* className = receiver->metaObject()->className();
+        const QString objectName = receiver->objectName();
         QElapsedTimer clock;
         clock.start();
         const double cpuStart = threadCpuMs();
@@ -98,9 +104,12 @@ public:
             return QByteArray("event ") + QByteArray::number(type) + " to " +
                    (type == QEvent::DeferredDelete
                         ? QByteArray("an object it deleted")
-                        : QByteArray(receiver->metaObject()->className()) + " \"" +
-                              receiver->objectName().toUtf8() + "\"");
+                        : QByteArray(className) + " \"" + objectName.toUtf8() + "\"");
         };
+        if (benchTraceOn() && ms > 1.0) {
+            std::fprintf(stderr, "%9.1f  %6.2f ms %s\n", benchTraceClockMs(), ms,
+                         what().constData());
+        }
         if (ms > m_longest.ms) {
             m_longest = {ms, what()};
         }
@@ -138,6 +147,9 @@ double backLatencyMs(PelorandApp& window, const char* tid)
     std::atomic<qint64> pressedNs{-1};
     clock.start();
     window.router().open(u"/thread/"_s + QLatin1String(tid));
+    // The key events made on the other thread look up the keyboard device, which has to exist
+    // already: made there, it could not take the application as its parent.
+    QInputDevice::primaryKeyboard();
     std::thread presser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         pressedNs = clock.nsecsElapsed();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bench_trace.h"
 #include "support/thread_cpu_time.h"
 
 #include <QElapsedTimer>
@@ -7,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 
 // The longest gap between turns of the UI thread's event loop, seen by a timer that wants to
 // run every millisecond: as wall time, and as the UI thread's own CPU time within one gap (on a
@@ -45,6 +47,10 @@ private:
     void tick()
     {
         const qint64 now = m_clock.nsecsElapsed();
+        if (benchTraceOn() && now - m_lastNs > 20'000'000) {
+            std::fprintf(stderr, "%9.1f  stall of %.1f ms ends\n", benchTraceClockMs(),
+                         double(now - m_lastNs) / 1e6);
+        }
         m_longestNs = std::max(m_longestNs, now - m_lastNs);
         m_lastNs = now;
         const double cpu = threadCpuMs();
