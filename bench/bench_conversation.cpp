@@ -275,8 +275,16 @@ struct Figures {
     std::vector<double> firstFrames;
     std::vector<double> scrollSteps;
     std::vector<double> scrollStepsCpu;
-    // Each step over 16 ms of CPU: its pass and its step in the pass, from 1.
-    std::vector<std::pair<int, int>> slowSteps;
+    // Each step over 16 ms of wall or CPU time: its pass and its step in the pass (from 1), its
+    // times and the entries whose cards it made.
+    struct SlowStep {
+        int pass = 0;
+        int step = 0;
+        double wallMs = 0;
+        double cpuMs = 0;
+        QStringList made;
+    };
+    std::vector<SlowStep> slowSteps;
     std::vector<double> olderCpu;
     std::vector<double> olderWall;
     std::vector<int> olderDrift;
@@ -321,6 +329,7 @@ void measureShowing(Environment& env, Figures& figures)
         benchMeasure::settle();
         page->repaint();
         for (int i = 0; i < 20'000 && bar->value() < bar->maximum(); ++i) {
+            const QList<QWidget*> cardsBefore = page->entryColumn()->cards();
             const double cpu = threadCpuMs();
             QElapsedTimer clock;
             clock.start();
@@ -331,8 +340,15 @@ void measureShowing(Environment& env, Figures& figures)
             finishFrame();
             figures.scrollSteps.push_back(double(clock.nsecsElapsed()) / 1e6);
             figures.scrollStepsCpu.push_back(threadCpuMs() - cpu);
-            if (figures.scrollStepsCpu.back() > 16) {
-                figures.slowSteps.emplace_back(pass + 1, i + 1);
+            if (figures.scrollStepsCpu.back() > 16 || figures.scrollSteps.back() > 16) {
+                Figures::SlowStep slow{
+                    pass + 1, i + 1, figures.scrollSteps.back(), figures.scrollStepsCpu.back(), {}};
+                for (QWidget* card : page->entryColumn()->cards()) {
+                    if (!cardsBefore.contains(card)) {
+                        slow.made.append(card->objectName());
+                    }
+                }
+                figures.slowSteps.push_back(std::move(slow));
             }
         }
         waitForPictures(*env.images);
@@ -600,12 +616,10 @@ void report(const Figures& figures)
                 benchMeasure::percentile(figures.scrollStepsCpu, 0.95),
                 benchMeasure::median(figures.scrollStepsCpu), largest(figures.scrollStepsCpu),
                 static_cast<long long>(cpuStalls));
-    if (!figures.slowSteps.empty()) {
-        std::printf("  those steps (pass:step):");
-        for (const auto& [pass, step] : figures.slowSteps) {
-            std::printf(" %d:%d", pass, step);
-        }
-        std::printf("\n");
+    for (const Figures::SlowStep& slow : figures.slowSteps) {
+        std::printf("  step %d:%d over 16 ms: wall %.2f ms, CPU %.2f ms, made %s\n", slow.pass,
+                    slow.step, slow.wallMs, slow.cpuMs,
+                    slow.made.isEmpty() ? "nothing" : qPrintable(slow.made.join(u", "_s)));
     }
     const double olderCpu = largest(figures.olderCpu);
     int drift = 0;
