@@ -1,7 +1,7 @@
 // A private conversation as the reader sees it: the demo's conversation of 1,000 messages over
-// 20 days (texts, links, pictures and cards, pictures from the fake forum) in a window 1280
-// pixels wide. The conversation's pages are read into records beforehand and answered at once,
-// so that only the page's own work is timed.
+// 20 days (texts, links, pictures and cards, pictures from the fake forum on a thread of its
+// own) in a window 1280 pixels wide. The conversation's pages are read into records beforehand and
+// answered at once, so that only the page's own work is timed.
 //
 // - Showing: every page loaded into the view model, from those records to the conversation laid
 //   out at its newest message and painted with the pictures in view in place, against Chromium
@@ -22,6 +22,7 @@
 #include "bench_measure.h"
 #include "demo_data.h"
 #include "demo_messages.h"
+#include "forum_thread.h"
 #include "network/app_http_client.h"
 #include "pages/message/private_message_detail_widget.h"
 #include "services/composer/composer_image_picker_service.h"
@@ -167,8 +168,12 @@ public:
     QCoro::Task<std::optional<PickedComposerImage>> pickImage() override { co_return {}; }
 };
 
+// The forum serves the pictures (made on request) from a thread of its own, as a forum
+// elsewhere would: the UI thread's time is the program's alone.
+using PictureForum = ForumThread<bool>;
+
 struct Environment {
-    FakeForumServer server;
+    std::unique_ptr<PictureForum> forum;
     ForumEndpoints endpoints;
     std::unique_ptr<AppHttpClient> client;
     std::unique_ptr<ImageLoader> images;
@@ -650,12 +655,16 @@ int main(int argc, char* argv[])
     const bool pelorandOnly = QCoreApplication::arguments().contains(u"--pelorand-only"_s);
 
     Environment env;
-    if (!env.server.listen()) {
+    env.forum = std::make_unique<PictureForum>(
+        [](FakeForumServer& server, const ForumEndpoints& endpoints) {
+            registerDemoData(server, endpoints.forumDomain);
+            return true;
+        });
+    if (!env.forum->listening()) {
         std::fprintf(stderr, "the fake forum did not start\n");
         return 1;
     }
-    env.endpoints = FakeForumFixture::endpointsFor(env.server);
-    registerDemoData(env.server, env.endpoints.forumDomain);
+    env.endpoints = env.forum->endpoints();
     fillDemoMessages(env.state, env.endpoints.forumDomain);
     env.client = std::make_unique<AppHttpClient>(
         env.endpoints, std::vector<std::shared_ptr<RequestInterceptor>>());
