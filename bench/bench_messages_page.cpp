@@ -15,7 +15,7 @@
 //
 // Run a Release build: QT_QPA_PLATFORM=offscreen pelorand_messages_page_bench
 // ("--first-frames": the first frames alone, each page dropped once it is painted, for
-// profiling)
+// profiling; "--first-visits": the first frames and the first visits of the other tabs alone)
 #include "bench_measure.h"
 #include "demo_data.h"
 #include "demo_messages.h"
@@ -249,6 +249,7 @@ int main(int argc, char* argv[])
     env.window->resize(kWidth, kHeight);
     env.window->show();
     const bool firstFramesOnly = QCoreApplication::arguments().contains(u"--first-frames"_s);
+    const bool firstVisitsOnly = QCoreApplication::arguments().contains(u"--first-visits"_s);
 
     // The reply feed's first page alone, from the forum and read on a worker: what the first
     // frame waits for at least.
@@ -309,6 +310,11 @@ int main(int argc, char* argv[])
         benchMeasure::settle();
     }
 
+    if (firstVisitsOnly) {
+        std::printf("load average: %s\n", qPrintable(loadAverage()));
+        report("tab switch, first visit", firstVisits, 16);
+        return 0;
+    }
     if (firstFramesOnly) {
         std::printf("load average: %s\n", qPrintable(loadAverage()));
         report("page built to first cards painted", firstFrames, 50);
