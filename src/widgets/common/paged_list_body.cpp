@@ -70,20 +70,8 @@ PagedListBody::PagedListBody(PagedListViewModelBase& model, CardFactory factory,
                }
            }},
           m_rows))
-    , m_loadMore([this] {
-        // Right under the cards.
-        InlineStateRow* row =
-            makeEndRow(QStringLiteral("paged-list-load-more"), m_rowsLayout->indexOf(m_cards) + 1);
-        row->retryButton()->setObjectName(QStringLiteral("paged-list-load-more-retry"));
-        connect(row, &InlineStateRow::retryRequested, this, &PagedListBody::loadMore);
-        return row;
-    })
-    , m_end([this] {
-        // Under the cards and the load-more row.
-        const qsizetype above = m_loadMore.built() ? m_rowsLayout->indexOf(m_loadMore.built())
-                                                   : m_rowsLayout->indexOf(m_cards);
-        return makeEndRow(QStringLiteral("paged-list-end"), above + 1);
-    })
+    , m_loadMore(new InlineStateRow(InlineStateRow::Alignment::center, m_rows))
+    , m_end(new InlineStateRow(InlineStateRow::Alignment::center, m_rows))
     , m_pull(metrics.pullToRefresh
                  ? new PullToRefresh(m_scroll, [this] { return m_model.refresh(); })
                  : nullptr)
@@ -97,6 +85,9 @@ PagedListBody::PagedListBody(PagedListViewModelBase& model, CardFactory factory,
     m_rows->setObjectName(QStringLiteral("paged-list-rows"));
     m_progress->setObjectName(QStringLiteral("paged-list-progress"));
     m_cards->setObjectName(QStringLiteral("paged-list-cards"));
+    m_loadMore->setObjectName(QStringLiteral("paged-list-load-more"));
+    m_loadMore->retryButton()->setObjectName(QStringLiteral("paged-list-load-more-retry"));
+    m_end->setObjectName(QStringLiteral("paged-list-end"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -118,12 +109,17 @@ PagedListBody::PagedListBody(PagedListViewModelBase& model, CardFactory factory,
     m_rowsLayout->setSpacing(m_metrics.cardGap);
     m_rowsLayout->addWidget(m_progress);
     m_rowsLayout->addWidget(m_cards);
+    m_rowsLayout->addWidget(m_loadMore);
+    m_rowsLayout->addWidget(m_end);
     m_cards->setSpacing(m_metrics.cardGap);
     m_cards->setEstimatedHeight(m_metrics.estimatedCardHeight);
+    m_loadMore->hide();
+    m_end->hide();
 
     m_scrollAnimation->setDuration(kScrollToTopMs);
     m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
 
+    connect(m_loadMore, &InlineStateRow::retryRequested, this, &PagedListBody::loadMore);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &PagedListBody::loadMoreNearEnd);
     connect(&m_model, &ChangeNotifier::changed, this, &PagedListBody::sync);
@@ -146,15 +142,6 @@ StatePanel* PagedListBody::makePanel(const QString& name)
     panel->setMinimumHeight(m_panelHeight);
     m_column->insertWidget(m_column->indexOf(m_rows), panel);
     return panel;
-}
-
-InlineStateRow* PagedListBody::makeEndRow(const QString& name, qsizetype index)
-{
-    auto* row = new InlineStateRow(InlineStateRow::Alignment::center, m_rows);
-    row->setObjectName(name);
-    row->hide();
-    m_rowsLayout->insertWidget(int(index), row);
-    return row;
 }
 
 void PagedListBody::configureLoadingPanel(DeferredWidget<StatePanel>::Setup setup)
@@ -197,8 +184,7 @@ void PagedListBody::setListFooter(QWidget* footer)
     delete m_listFooter;
     m_listFooter = footer;
     if (footer) {
-        // Last, under the end row.
-        m_rowsLayout->addWidget(footer);
+        m_rowsLayout->insertWidget(m_rowsLayout->indexOf(m_end) + 1, footer);
     }
     updateContentSize();
 }
@@ -287,23 +273,23 @@ void PagedListBody::syncEndRows()
 {
     const bool appended = m_model.paging() == PagedListViewModelBase::Paging::append;
     if (appended && m_model.isLoadingMore()) {
-        m_loadMore.get()->showLoading(m_loadingMoreText);
-        m_loadMore.setVisible(true);
+        m_loadMore->showLoading(m_loadingMoreText);
+        m_loadMore->show();
     } else if (appended && m_model.loadMoreError()) {
-        m_loadMore.get()->showError(m_loadMoreErrorText.isEmpty() ? *m_model.loadMoreError()
-                                                                  : m_loadMoreErrorText);
-        m_loadMore.setVisible(true);
-    } else if (InlineStateRow* row = m_loadMore.built()) {
-        row->hide();
-        row->showIdle();
+        m_loadMore->showError(m_loadMoreErrorText.isEmpty() ? *m_model.loadMoreError()
+                                                            : m_loadMoreErrorText);
+        m_loadMore->show();
+    } else {
+        m_loadMore->hide();
+        m_loadMore->showIdle();
     }
     const QString& endText = m_model.hasNextPage() ? m_moreText : m_endText;
     const bool showEnd =
         appended && !endText.isEmpty() && !m_model.isLoadingMore() && !m_model.loadMoreError();
     if (showEnd) {
-        m_end.get()->showEnd(endText);
+        m_end->showEnd(endText);
     }
-    m_end.setVisible(showEnd);
+    m_end->setVisible(showEnd);
 }
 
 QWidget* PagedListBody::makeCard(qsizetype index, QWidget* column)

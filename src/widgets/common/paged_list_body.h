@@ -64,9 +64,8 @@ struct PagedListMetrics {
 //
 // Its parts are reachable, so that a screen gives them its keys, texts and icons; a screen
 // sets the texts that follow its own state from its own slot on the model's changed(). The state
-// panels and the two end rows are built the first time they show (or are asked for): a screen
-// that sets them up ahead does so through configure...(), which keeps a list whose states never
-// show free of them.
+// panels are built the first time they show (or are asked for): a screen that sets them up ahead
+// does so through configure...(), which keeps a list whose states never show free of them.
 class PagedListBody final : public QWidget {
     Q_OBJECT
 
@@ -130,9 +129,8 @@ public:
     QWidget* rowsSection() const { return m_rows; }
     LinearProgressIndicator* progress() const { return m_progress; }
     LazyCardColumn* cardColumn() const { return m_cards; }
-    // Built when asked for.
-    InlineStateRow* loadMoreRow() const { return m_loadMore.get(); }
-    InlineStateRow* endRow() const { return m_end.get(); }
+    InlineStateRow* loadMoreRow() const { return m_loadMore; }
+    InlineStateRow* endRow() const { return m_end; }
     // None without pull to refresh.
     PullToRefresh* pullToRefresh() const { return m_pull; }
     ScrollKeys* scrollKeys() const { return m_scrollKeys; }
@@ -156,7 +154,6 @@ protected:
 
 private:
     StatePanel* makePanel(const QString& name);
-    InlineStateRow* makeEndRow(const QString& name, qsizetype index);
     void syncCards();
     void syncEndRows();
     QWidget* makeCard(qsizetype index, QWidget* column);
@@ -189,8 +186,8 @@ private:
     QVBoxLayout* m_rowsLayout;
     LinearProgressIndicator* m_progress;
     LazyCardColumn* m_cards;
-    DeferredWidget<InlineStateRow> m_loadMore;
-    DeferredWidget<InlineStateRow> m_end;
+    InlineStateRow* m_loadMore;
+    InlineStateRow* m_end;
     PullToRefresh* m_pull = nullptr;
     ScrollKeys* m_scrollKeys;
     QPropertyAnimation* m_scrollAnimation;

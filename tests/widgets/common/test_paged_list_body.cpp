@@ -115,8 +115,8 @@ private Q_SLOTS:
         }
     }
 
-    // The state panels and the end rows are made the first time they show: a list whose first
-    // page brings rows has none of them, and a panel set up before it exists shows that setup.
+    // The state panels are made the first time they show: a list whose first page brings rows
+    // has no empty or error panel, and a panel set up before it exists shows that setup.
     void partsAreMadeWhenTheyFirstShow()
     {
         load();
@@ -126,10 +126,8 @@ private Q_SLOTS:
         list().answerLast(30, true);
         QVERIFY(shown(*body, u"paged-list-rows"_s));
         QVERIFY(!shown(*body, u"paged-list-loading"_s));
-        for (const QString& name : {u"paged-list-empty"_s, u"paged-list-error"_s,
-                                    u"paged-list-load-more"_s, u"paged-list-end"_s}) {
-            QVERIFY2(!body->findChild<QWidget*>(name), qPrintable(name));
-        }
+        QVERIFY(!body->findChild<QWidget*>(u"paged-list-empty"_s));
+        QVERIFY(!body->findChild<QWidget*>(u"paged-list-error"_s));
 
         // Reloaded to nothing: the empty panel, as it was set up.
         load();
