@@ -287,6 +287,10 @@ struct Figures {
         int step = 0;
         double wallMs = 0;
         double cpuMs = 0;
+        // The wheel event with what it ran at once, then the events, timers and paint of the
+        // turn; the rest is the deletion of the cards that went.
+        double wheelMs = 0;
+        double eventsMs = 0;
         QStringList made;
     };
     std::vector<SlowStep> slowSteps;
@@ -342,12 +346,23 @@ void measureShowing(Environment& env, Figures& figures)
             QWheelEvent event(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(area->viewport(), &event);
-            finishFrame();
+            const double wheelMs = double(clock.nsecsElapsed()) / 1e6;
+            // finishFrame(), its parts timed.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+            const double eventsMs = double(clock.nsecsElapsed()) / 1e6 - wheelMs;
+            benchMeasure::runDeferredDeletes();
             figures.scrollSteps.push_back(double(clock.nsecsElapsed()) / 1e6);
             figures.scrollStepsCpu.push_back(threadCpuMs() - cpu);
             if (figures.scrollStepsCpu.back() > 16 || figures.scrollSteps.back() > 16) {
-                Figures::SlowStep slow{
-                    pass + 1, i + 1, figures.scrollSteps.back(), figures.scrollStepsCpu.back(), {}};
+                Figures::SlowStep slow{pass + 1,
+                                       i + 1,
+                                       figures.scrollSteps.back(),
+                                       figures.scrollStepsCpu.back(),
+                                       wheelMs,
+                                       eventsMs,
+                                       {}};
                 for (QWidget* card : page->entryColumn()->cards()) {
                     if (!cardsBefore.contains(card)) {
                         slow.made.append(card->objectName());
@@ -622,8 +637,10 @@ void report(const Figures& figures)
                 benchMeasure::median(figures.scrollStepsCpu), largest(figures.scrollStepsCpu),
                 static_cast<long long>(cpuStalls));
     for (const Figures::SlowStep& slow : figures.slowSteps) {
-        std::printf("  step %d:%d over 16 ms: wall %.2f ms, CPU %.2f ms, made %s\n", slow.pass,
-                    slow.step, slow.wallMs, slow.cpuMs,
+        std::printf("  step %d:%d over 16 ms: wall %.2f ms (wheel %.2f, turn %.2f, deletions "
+                    "%.2f), CPU %.2f ms, made %s\n",
+                    slow.pass, slow.step, slow.wallMs, slow.wheelMs, slow.eventsMs,
+                    slow.wallMs - slow.wheelMs - slow.eventsMs, slow.cpuMs,
                     slow.made.isEmpty() ? "nothing" : qPrintable(slow.made.join(u", "_s)));
     }
     const double olderCpu = largest(figures.olderCpu);
