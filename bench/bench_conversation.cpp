@@ -1,7 +1,7 @@
 // A private conversation as the reader sees it: the demo's conversation of 1,000 messages over
-// 20 days (texts, links, pictures and cards, pictures from the fake forum) in a window 1280
-// pixels wide. The conversation's pages are read into records beforehand and answered at once,
-// so that only the page's own work is timed.
+// 20 days (texts, links, pictures and cards, pictures from the fake forum on a thread of its
+// own) in a window 1280 pixels wide. The conversation's pages are read into records beforehand and
+// answered at once, so that only the page's own work is timed.
 //
 // - Showing: every page loaded into the view model, from those records to the conversation laid
 //   out at its newest message and painted with the pictures in view in place, against Chromium
@@ -22,6 +22,7 @@
 #include "bench_measure.h"
 #include "demo_data.h"
 #include "demo_messages.h"
+#include "forum_thread.h"
 #include "network/app_http_client.h"
 #include "pages/message/private_message_detail_widget.h"
 #include "services/composer/composer_image_picker_service.h"
@@ -167,8 +168,12 @@ public:
     QCoro::Task<std::optional<PickedComposerImage>> pickImage() override { co_return {}; }
 };
 
+// The forum serves the pictures (made on request) from a thread of its own, as a forum
+// elsewhere would: the UI thread's time is the program's alone.
+using PictureForum = ForumThread<bool>;
+
 struct Environment {
-    FakeForumServer server;
+    std::unique_ptr<PictureForum> forum;
     ForumEndpoints endpoints;
     std::unique_ptr<AppHttpClient> client;
     std::unique_ptr<ImageLoader> images;
@@ -275,8 +280,20 @@ struct Figures {
     std::vector<double> firstFrames;
     std::vector<double> scrollSteps;
     std::vector<double> scrollStepsCpu;
-    // Each step over 16 ms of CPU: its pass and its step in the pass, from 1.
-    std::vector<std::pair<int, int>> slowSteps;
+    // Each step over 16 ms of wall or CPU time: its pass and its step in the pass (from 1), its
+    // times and the entries whose cards it made.
+    struct SlowStep {
+        int pass = 0;
+        int step = 0;
+        double wallMs = 0;
+        double cpuMs = 0;
+        // The wheel event with what it ran at once, then the events, timers and paint of the
+        // turn; the rest is the deletion of the cards that went.
+        double wheelMs = 0;
+        double eventsMs = 0;
+        QStringList made;
+    };
+    std::vector<SlowStep> slowSteps;
     std::vector<double> olderCpu;
     std::vector<double> olderWall;
     std::vector<int> olderDrift;
@@ -321,6 +338,7 @@ void measureShowing(Environment& env, Figures& figures)
         benchMeasure::settle();
         page->repaint();
         for (int i = 0; i < 20'000 && bar->value() < bar->maximum(); ++i) {
+            const QList<QWidget*> cardsBefore = page->entryColumn()->cards();
             const double cpu = threadCpuMs();
             QElapsedTimer clock;
             clock.start();
@@ -328,11 +346,29 @@ void measureShowing(Environment& env, Figures& figures)
             QWheelEvent event(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(area->viewport(), &event);
-            finishFrame();
+            const double wheelMs = double(clock.nsecsElapsed()) / 1e6;
+            // finishFrame(), its parts timed.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+            const double eventsMs = double(clock.nsecsElapsed()) / 1e6 - wheelMs;
+            benchMeasure::runDeferredDeletes();
             figures.scrollSteps.push_back(double(clock.nsecsElapsed()) / 1e6);
             figures.scrollStepsCpu.push_back(threadCpuMs() - cpu);
-            if (figures.scrollStepsCpu.back() > 16) {
-                figures.slowSteps.emplace_back(pass + 1, i + 1);
+            if (figures.scrollStepsCpu.back() > 16 || figures.scrollSteps.back() > 16) {
+                Figures::SlowStep slow{pass + 1,
+                                       i + 1,
+                                       figures.scrollSteps.back(),
+                                       figures.scrollStepsCpu.back(),
+                                       wheelMs,
+                                       eventsMs,
+                                       {}};
+                for (QWidget* card : page->entryColumn()->cards()) {
+                    if (!cardsBefore.contains(card)) {
+                        slow.made.append(card->objectName());
+                    }
+                }
+                figures.slowSteps.push_back(std::move(slow));
             }
         }
         waitForPictures(*env.images);
@@ -600,12 +636,12 @@ void report(const Figures& figures)
                 benchMeasure::percentile(figures.scrollStepsCpu, 0.95),
                 benchMeasure::median(figures.scrollStepsCpu), largest(figures.scrollStepsCpu),
                 static_cast<long long>(cpuStalls));
-    if (!figures.slowSteps.empty()) {
-        std::printf("  those steps (pass:step):");
-        for (const auto& [pass, step] : figures.slowSteps) {
-            std::printf(" %d:%d", pass, step);
-        }
-        std::printf("\n");
+    for (const Figures::SlowStep& slow : figures.slowSteps) {
+        std::printf("  step %d:%d over 16 ms: wall %.2f ms (wheel %.2f, turn %.2f, deletions "
+                    "%.2f), CPU %.2f ms, made %s\n",
+                    slow.pass, slow.step, slow.wallMs, slow.wheelMs, slow.eventsMs,
+                    slow.wallMs - slow.wheelMs - slow.eventsMs, slow.cpuMs,
+                    slow.made.isEmpty() ? "nothing" : qPrintable(slow.made.join(u", "_s)));
     }
     const double olderCpu = largest(figures.olderCpu);
     int drift = 0;
@@ -636,12 +672,16 @@ int main(int argc, char* argv[])
     const bool pelorandOnly = QCoreApplication::arguments().contains(u"--pelorand-only"_s);
 
     Environment env;
-    if (!env.server.listen()) {
+    env.forum = std::make_unique<PictureForum>(
+        [](FakeForumServer& server, const ForumEndpoints& endpoints) {
+            registerDemoData(server, endpoints.forumDomain);
+            return true;
+        });
+    if (!env.forum->listening()) {
         std::fprintf(stderr, "the fake forum did not start\n");
         return 1;
     }
-    env.endpoints = FakeForumFixture::endpointsFor(env.server);
-    registerDemoData(env.server, env.endpoints.forumDomain);
+    env.endpoints = env.forum->endpoints();
     fillDemoMessages(env.state, env.endpoints.forumDomain);
     env.client = std::make_unique<AppHttpClient>(
         env.endpoints, std::vector<std::shared_ptr<RequestInterceptor>>());

@@ -15,7 +15,7 @@
 //
 // Run a Release build: QT_QPA_PLATFORM=offscreen pelorand_messages_page_bench
 // ("--first-frames": the first frames alone, each page dropped once it is painted, for
-// profiling)
+// profiling; "--first-visits": the first frames and the first visits of the other tabs alone)
 #include "bench_measure.h"
 #include "demo_data.h"
 #include "demo_messages.h"
@@ -249,10 +249,32 @@ int main(int argc, char* argv[])
     env.window->resize(kWidth, kHeight);
     env.window->show();
     const bool firstFramesOnly = QCoreApplication::arguments().contains(u"--first-frames"_s);
+    const bool firstVisitsOnly = QCoreApplication::arguments().contains(u"--first-visits"_s);
+
+    // The reply feed's first page alone, from the forum and read on a worker: what the first
+    // frame waits for at least.
+    Timing pagesAlone;
+    for (int run = 0; run < kRuns + 1; ++run) {
+        bool done = false;
+        const auto fetch = [&]() -> QCoro::Task<> {
+            co_await env.replies->getList();
+            done = true;
+        };
+        Timing each;
+        const Stopwatch watch;
+        QCoro::Task<> fetching = fetch();
+        if (!waitFor([&] { return done; })) {
+            std::fprintf(stderr, "the reply feed did not answer\n");
+            return 1;
+        }
+        watch.stopInto(run == 0 ? each : pagesAlone);
+    }
 
     // The first frame: the reply tab painted with its first cards.
     Timing firstFrames;
     Timing firstVisits;
+    // The cards that exist in the tab right after its first visit, in the last run.
+    qsizetype firstVisitCards[3] = {};
     const int firstFrameRuns = firstFramesOnly ? 4 * kRuns : kRuns;
     for (int run = 0; run < firstFrameRuns + 1; ++run) {
         Timing each;
@@ -278,6 +300,9 @@ int main(int argc, char* argv[])
             clickTab(*page->tabBar(), tab);
             finishFrame(page);
             visit.stopInto(run == 0 ? each : firstVisits);
+            firstVisitCards[int(tab)] = tab == MentionTab::light
+                                            ? page->lightSection()->body()->cards().size()
+                                            : page->privateTab()->body()->cards().size();
             waitFor([&] { return !page->tabBar()->isIndicatorSliding(); }, 2000);
             waitForPictures(*env.images);
         }
@@ -285,9 +310,15 @@ int main(int argc, char* argv[])
         benchMeasure::settle();
     }
 
+    if (firstVisitsOnly) {
+        std::printf("load average: %s\n", qPrintable(loadAverage()));
+        report("tab switch, first visit", firstVisits, 16);
+        return 0;
+    }
     if (firstFramesOnly) {
         std::printf("load average: %s\n", qPrintable(loadAverage()));
         report("page built to first cards painted", firstFrames, 50);
+        report("the reply feed's first page alone", pagesAlone, 50);
         return 0;
     }
 
@@ -327,7 +358,11 @@ int main(int argc, char* argv[])
     std::printf("Messages page at %d x %d: %d reply and %d light mentions, %d conversations\n",
                 kWidth, kHeight, kItems, kItems, kItems);
     report("page built to first cards painted", firstFrames, 50);
+    report("the reply feed's first page alone", pagesAlone, 50);
     report("tab switch, first visit", firstVisits, 16);
+    std::printf("cards made by the first visit: light %lld, private %lld\n",
+                static_cast<long long>(firstVisitCards[int(MentionTab::light)]),
+                static_cast<long long>(firstVisitCards[int(MentionTab::privateMessage)]));
     report("tab switch, later", switches, 16);
     std::printf("cards that exist: reply %lld, light %lld, private %lld (of %d items each)\n",
                 static_cast<long long>(replyCards), static_cast<long long>(lightCards),

@@ -65,6 +65,9 @@ MessagesPage::MessagesPage(AppContext& context, MentionTab tab, QWidget* parent)
     , m_tab(tab)
     , m_jump(new ReplyJumpController(this))
     , m_currentTab(tab)
+    , m_replySection([this] { return makeReplySection(); })
+    , m_lightSection([this] { return makeLightSection(); })
+    , m_privateTab([this] { return makePrivateTab(); })
 {
     setObjectName(QStringLiteral("messages-page"));
     m_session = context.tryRead<AuthSessionManager>();
@@ -73,9 +76,6 @@ MessagesPage::MessagesPage(AppContext& context, MentionTab tab, QWidget* parent)
     m_models = MessagesPageViewModels::build(context);
     m_replyList = std::make_unique<NotifierPagedListAdapter>(mentionSource(*m_models.reply));
     m_lightList = std::make_unique<NotifierPagedListAdapter>(mentionSource(*m_models.light));
-
-    ImageLoader* loader = context.tryRead<ImageLoader>();
-    AppSettingsViewModel* settings = context.tryRead<AppSettingsViewModel>();
 
     // Every view is made under its final parent: a tree made apart and then placed is
     // polished twice under the style sheet.
@@ -93,50 +93,14 @@ MessagesPage::MessagesPage(AppContext& context, MentionTab tab, QWidget* parent)
     column->addWidget(m_tabBar);
     m_stack = new QStackedWidget(body);
     column->addWidget(m_stack, 1);
-
-    MentionReplyViewModel& reply = *m_models.reply;
-    m_replySection = new MentionListSection(
-        *m_replyList,
-        mentionItems(reply, QStringLiteral("mention-reply-"),
-                     [this, &reply, loader](bool isNew, qsizetype index, QWidget* parent) {
-                         const auto& item = (isNew ? reply.newList() : reply.oldList()).at(index);
-                         auto* card = new MentionReplyCard(item, loader, parent);
-                         connect(card, &MentionReplyCard::tapped, this,
-                                 [this, card] { openReply(card->reply()); });
-                         connect(card, &MentionReplyCard::openPhotoGalleryRequested, this,
-                                 &MessagesPage::openGallery);
-                         return card;
-                     }),
-        m_stack);
-    m_replySection->setObjectName(QStringLiteral("messages-reply-tab"));
-    MentionLightViewModel& light = *m_models.light;
-    m_lightSection = new MentionListSection(
-        *m_lightList,
-        mentionItems(
-            light, QStringLiteral("mention-light-"),
-            [this, &light, loader, settings](bool isNew, qsizetype index, QWidget* parent) {
-                const auto& item = (isNew ? light.newList() : light.oldList()).at(index);
-                auto* card = new MentionLightCard(item, loader, settings, parent);
-                connect(card, &MentionLightCard::tapped, this,
-                        [this, card] { openLight(card->light()); });
-                connect(card, &MentionLightCard::linkTapped, this, &MessagesPage::openLink);
-                return card;
-            }),
-        m_stack);
-    m_lightSection->setObjectName(QStringLiteral("messages-light-tab"));
-    m_privateTab = new PrivateMessagesTab(*m_models.privateMessages, loader, m_stack);
-    m_stack->addWidget(m_replySection);
-    m_stack->addWidget(m_lightSection);
-    m_stack->addWidget(m_privateTab);
+    // A bare place for each tab until its view is built.
+    for (int i = 0; i < 3; ++i) {
+        m_stack->addWidget(new QWidget(m_stack));
+    }
     setBody(body);
 
     connect(m_tabBar, &MessagesTabBar::tabSelected, this,
             [this](MentionTab selected) { setCurrentTab(selected, false); });
-    connect(m_privateTab, &PrivateMessagesTab::conversationTapped, this,
-            &MessagesPage::openConversation);
-    connect(m_privateTab, &PrivateMessagesTab::loginRequested, this, [this] {
-        detach(AppNavigationExtensions::pushLogin(this), this, QStringLiteral("open the login"));
-    });
     connect(m_models.reply.get(), &ChangeNotifier::changed, this,
             &MessagesPage::handleReplyCountChanged);
     connect(m_models.light.get(), &ChangeNotifier::changed, this,
@@ -152,6 +116,131 @@ MessagesPage::MessagesPage(AppContext& context, MentionTab tab, QWidget* parent)
         ensureTabInitialized(each);
     }
     syncView();
+}
+
+MentionListSection* MessagesPage::makeReplySection()
+{
+    ImageLoader* loader = m_context.tryRead<ImageLoader>();
+    MentionReplyViewModel& reply = *m_models.reply;
+    auto* section = new MentionListSection(
+        *m_replyList,
+        mentionItems(reply, QStringLiteral("mention-reply-"),
+                     [this, &reply, loader](bool isNew, qsizetype index, QWidget* parent) {
+                         const auto& item = (isNew ? reply.newList() : reply.oldList()).at(index);
+                         auto* card = new MentionReplyCard(item, loader, parent);
+                         connect(card, &MentionReplyCard::tapped, this,
+                                 [this, card] { openReply(card->reply()); });
+                         connect(card, &MentionReplyCard::openPhotoGalleryRequested, this,
+                                 &MessagesPage::openGallery);
+                         return card;
+                     }),
+        m_stack);
+    section->setObjectName(QStringLiteral("messages-reply-tab"));
+    placeTab(MentionTab::reply, section);
+    return section;
+}
+
+MentionListSection* MessagesPage::makeLightSection()
+{
+    ImageLoader* loader = m_context.tryRead<ImageLoader>();
+    AppSettingsViewModel* settings = m_context.tryRead<AppSettingsViewModel>();
+    MentionLightViewModel& light = *m_models.light;
+    auto* section = new MentionListSection(
+        *m_lightList,
+        mentionItems(
+            light, QStringLiteral("mention-light-"),
+            [this, &light, loader, settings](bool isNew, qsizetype index, QWidget* parent) {
+                const auto& item = (isNew ? light.newList() : light.oldList()).at(index);
+                auto* card = new MentionLightCard(item, loader, settings, parent);
+                connect(card, &MentionLightCard::tapped, this,
+                        [this, card] { openLight(card->light()); });
+                connect(card, &MentionLightCard::linkTapped, this, &MessagesPage::openLink);
+                return card;
+            }),
+        m_stack);
+    section->setObjectName(QStringLiteral("messages-light-tab"));
+    placeTab(MentionTab::light, section);
+    return section;
+}
+
+PrivateMessagesTab* MessagesPage::makePrivateTab()
+{
+    auto* tab = new PrivateMessagesTab(*m_models.privateMessages, m_context.tryRead<ImageLoader>(),
+                                       isSignedIn(), m_stack);
+    connect(tab, &PrivateMessagesTab::conversationTapped, this, &MessagesPage::openConversation);
+    connect(tab, &PrivateMessagesTab::loginRequested, this, [this] {
+        detach(AppNavigationExtensions::pushLogin(this), this, QStringLiteral("open the login"));
+    });
+    placeTab(MentionTab::privateMessage, tab);
+    return tab;
+}
+
+void MessagesPage::placeTab(MentionTab tab, QWidget* view)
+{
+    // The stack's current page is set again once the current tab is built (syncView()).
+    QWidget* place = m_stack->widget(int(tab));
+    m_stack->insertWidget(int(tab), view);
+    m_stack->removeWidget(place);
+    delete place;
+}
+
+bool MessagesPage::isTabBuilt(MentionTab tab) const
+{
+    switch (tab) {
+    case MentionTab::reply:
+        return m_replySection.built();
+    case MentionTab::light:
+        return m_lightSection.built();
+    case MentionTab::privateMessage:
+        return m_privateTab.built();
+    }
+    return false;
+}
+
+QWidget* MessagesPage::tabView(MentionTab tab) const
+{
+    switch (tab) {
+    case MentionTab::reply:
+        return m_replySection.get();
+    case MentionTab::light:
+        return m_lightSection.get();
+    case MentionTab::privateMessage:
+        return m_privateTab.get();
+    }
+    return nullptr;
+}
+
+bool MessagesPage::currentTabLoading() const
+{
+    switch (m_currentTab) {
+    case MentionTab::reply:
+        return m_models.reply->isLoading();
+    case MentionTab::light:
+        return m_models.light->isLoading();
+    case MentionTab::privateMessage:
+        return m_models.privateMessages->isLoading();
+    }
+    return false;
+}
+
+void MessagesPage::scheduleOtherTabs()
+{
+    if (m_otherTabsScheduled || !m_stack) {
+        return;
+    }
+    m_otherTabsScheduled = true;
+    QTimer::singleShot(0, this, &MessagesPage::buildNextTab);
+}
+
+void MessagesPage::buildNextTab()
+{
+    for (MentionTab each : {MentionTab::reply, MentionTab::light, MentionTab::privateMessage}) {
+        if (!isTabBuilt(each)) {
+            tabView(each);
+            QTimer::singleShot(0, this, &MessagesPage::buildNextTab);
+            return;
+        }
+    }
 }
 
 MessagesPage::~MessagesPage()
@@ -306,8 +395,14 @@ void MessagesPage::syncView()
     m_tabBar->setCurrentTab(m_currentTab);
     m_tabBar->setCounts(int(m_models.reply->newList().size()),
                         int(m_models.light->newList().size()), privateUnreadCount());
+    tabView(m_currentTab);
     m_stack->setCurrentIndex(int(m_currentTab));
-    m_privateTab->setLoggedIn(isSignedIn());
+    if (PrivateMessagesTab* tab = m_privateTab.built()) {
+        tab->setLoggedIn(isSignedIn());
+    }
+    if (!currentTabLoading()) {
+        scheduleOtherTabs();
+    }
     syncRouteIfNeeded();
 }
 

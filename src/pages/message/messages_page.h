@@ -2,6 +2,7 @@
 
 #include "navigation/mention_tab.h"
 #include "viewModels/message/messages_page_view_models.h"
+#include "widgets/common/deferred_widget.h"
 #include "widgets/common/page_scaffold.h"
 
 #include <memory>
@@ -23,9 +24,11 @@ struct PrivateMessagePeek;
 // The messages branch: who replied to the user, who lit the user's replies, and the user's
 // conversations, one tab each under a one-line subtitle. The page owns the three feeds and
 // starts them all at once, the current tab's first; the conversations only while signed in
-// (they load at sign-in and are dropped at sign-out). The tabs stay built and keep their
-// scroll positions. The location follows the tab ("/messages", "?tab=light", "?tab=private")
-// without a history entry, and a new "tab" in the location shows that tab.
+// (they load at sign-in and are dropped at sign-out). The current tab is built with the page,
+// the other two once the current one has shown its first page (or when they are asked for);
+// then they stay built and keep their scroll positions. The location follows the tab ("/messages",
+// "?tab=light", "?tab=private") without a history entry, and a new "tab" in the location shows that
+// tab.
 //
 // After every completed load of a feed its count goes to the app-wide badges: the new replies,
 // the new lights, the unread conversations among those loaded. A tapped mention opens the
@@ -49,9 +52,12 @@ public:
     int privateUnreadCount() const;
 
     MessagesTabBar* tabBar() const { return m_tabBar; }
-    MentionListSection* replySection() const { return m_replySection; }
-    MentionListSection* lightSection() const { return m_lightSection; }
-    PrivateMessagesTab* privateTab() const { return m_privateTab; }
+    // Built when asked for.
+    MentionListSection* replySection() const { return m_replySection.get(); }
+    MentionListSection* lightSection() const { return m_lightSection.get(); }
+    PrivateMessagesTab* privateTab() const { return m_privateTab.get(); }
+    // Whether the tab's view exists.
+    bool isTabBuilt(MentionTab tab) const;
     const MessagesPageViewModels& viewModels() const { return m_models; }
     ReplyJumpController* replyJumpController() const { return m_jump; }
 
@@ -59,6 +65,17 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    MentionListSection* makeReplySection();
+    MentionListSection* makeLightSection();
+    PrivateMessagesTab* makePrivateTab();
+    // Puts the tab's view in the place the stack keeps for it.
+    void placeTab(MentionTab tab, QWidget* view);
+    // Built when asked for.
+    QWidget* tabView(MentionTab tab) const;
+    bool currentTabLoading() const;
+    // Once the current tab has shown its first page, the others are built, one a turn.
+    void scheduleOtherTabs();
+    void buildNextTab();
     void ensureTabInitialized(MentionTab tab);
     void handleSessionChanged();
     void handleReplyCountChanged();
@@ -90,11 +107,12 @@ private:
     int m_lastPrivateLoadVersion = 0;
     bool m_lastLoggedIn = false;
     bool m_routerConnected = false;
+    bool m_otherTabsScheduled = false;
 
     ClampedLabel* m_subtitle;
     MessagesTabBar* m_tabBar;
     QStackedWidget* m_stack;
-    MentionListSection* m_replySection;
-    MentionListSection* m_lightSection;
-    PrivateMessagesTab* m_privateTab;
+    DeferredWidget<MentionListSection> m_replySection;
+    DeferredWidget<MentionListSection> m_lightSection;
+    DeferredWidget<PrivateMessagesTab> m_privateTab;
 };

@@ -45,11 +45,21 @@ protected:
 } // namespace
 
 PrivateMessagesTab::PrivateMessagesTab(PrivateMessageListViewModel& model, ImageLoader* loader,
-                                       QWidget* parent)
+                                       bool loggedIn, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_stack(new QStackedWidget(this))
-    , m_login(new StatePanel(m_stack))
+    , m_login([this] {
+        auto* login = new StatePanel(m_stack);
+        login->setObjectName(QStringLiteral("private-messages-login-required"));
+        login->setIcon({appIcons::lock, &ColorScheme::primary});
+        login->setTitle(QStringLiteral("未登录"));
+        login->setMessage(QStringLiteral("登录后可查看最近私信会话。"));
+        login->setAction(QStringLiteral("去登录"), appIcons::login, ButtonVariant::filled);
+        connect(login, &StatePanel::actionTriggered, this, &PrivateMessagesTab::loginRequested);
+        m_stack->addWidget(login);
+        return login;
+    })
 {
     setObjectName(QStringLiteral("private-messages-tab"));
     m_adapter = std::make_unique<NotifierPagedListAdapter>(NotifierPagedListAdapter::Source{
@@ -65,13 +75,6 @@ PrivateMessagesTab::PrivateMessagesTab(PrivateMessageListViewModel& model, Image
         .refresh = [&model] { return model.refresh(); },
         .loadMore = [&model] { return model.loadMore(); },
     });
-
-    m_login->setObjectName(QStringLiteral("private-messages-login-required"));
-    m_login->setIcon({appIcons::lock, &ColorScheme::primary});
-    m_login->setTitle(QStringLiteral("未登录"));
-    m_login->setMessage(QStringLiteral("登录后可查看最近私信会话。"));
-    m_login->setAction(QStringLiteral("去登录"), appIcons::login, ButtonVariant::filled);
-    connect(m_login, &StatePanel::actionTriggered, this, &PrivateMessagesTab::loginRequested);
 
     PagedListMetrics metrics;
     metrics.loadMoreDistance = kLoadMoreDistance;
@@ -97,14 +100,18 @@ PrivateMessagesTab::PrivateMessagesTab(PrivateMessageListViewModel& model, Image
     m_body->setObjectName(QStringLiteral("private-messages-list"));
     m_body->setEndTexts(QStringLiteral("—— 后面没有了 ——"), QStringLiteral("继续上滑加载更多"));
     m_body->setRefreshAction(QStringLiteral("refresh the conversations"));
-    StatePanel* loading = m_body->loadingPanel();
-    loading->setTitle(QStringLiteral("正在加载消息"));
-    loading->setMessage(QStringLiteral("稍等一下，马上把最新动态带出来。"));
-    StatePanel* error = m_body->errorPanel();
-    error->setIcon({appIcons::alertCircleOutline, &ColorScheme::error});
-    error->setAction(QStringLiteral("重试"), appIcons::refresh, ButtonVariant::filled);
-    m_body->emptyPanel()->setAction(QStringLiteral("重新加载"), appIcons::refresh,
-                                    ButtonVariant::tonal);
+    m_body->configureLoadingPanel([](StatePanel& loading) {
+        loading.setTitle(QStringLiteral("正在加载消息"));
+        loading.setMessage(QStringLiteral("稍等一下，马上把最新动态带出来。"));
+    });
+    m_body->configureErrorPanel([](StatePanel& error) {
+        error.setIcon({appIcons::alertCircleOutline, &ColorScheme::error});
+        error.setAction(QStringLiteral("重试"), appIcons::refresh, ButtonVariant::filled);
+    });
+    m_body->configureEmptyPanel([this](StatePanel& empty) {
+        empty.setAction(QStringLiteral("重新加载"), appIcons::refresh, ButtonVariant::tonal);
+        syncEmptyPanel(empty);
+    });
 
     auto* toolbar = new QWidget(m_body->content());
     toolbar->setObjectName(QStringLiteral("private-messages-toolbar"));
@@ -151,7 +158,6 @@ PrivateMessagesTab::PrivateMessagesTab(PrivateMessageListViewModel& model, Image
     errorRow->addWidget(retry);
     m_body->setListHeader(m_inlineError);
 
-    m_stack->addWidget(m_login);
     m_stack->addWidget(m_body);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -159,7 +165,7 @@ PrivateMessagesTab::PrivateMessagesTab(PrivateMessageListViewModel& model, Image
 
     connect(&m_model, &ChangeNotifier::changed, this, &PrivateMessagesTab::sync);
     sync();
-    setLoggedIn(false);
+    setLoggedIn(loggedIn);
 }
 
 PrivateMessagesTab::~PrivateMessagesTab()
@@ -171,7 +177,8 @@ PrivateMessagesTab::~PrivateMessagesTab()
 void PrivateMessagesTab::setLoggedIn(bool loggedIn)
 {
     m_loggedIn = loggedIn;
-    m_stack->setCurrentWidget(loggedIn ? static_cast<QWidget*>(m_body) : m_login);
+    // The login view is built the first time it shows.
+    m_stack->setCurrentWidget(loggedIn ? static_cast<QWidget*>(m_body) : m_login.get());
 }
 
 void PrivateMessagesTab::sync()
@@ -184,14 +191,21 @@ void PrivateMessagesTab::sync()
     m_loadedCount->setDisplayText(QStringLiteral("已加载 ") +
                                   QString::number(loadedCount(m_model)) +
                                   QStringLiteral(" 条会话"));
-    StatePanel* empty = m_body->emptyPanel();
-    empty->setIcon({unreadOnly ? appIcons::emailOutline : appIcons::email});
-    empty->setTitle(unreadOnly ? QStringLiteral("暂时没有未读消息") : QStringLiteral("暂无消息"));
-    empty->setMessage(unreadOnly ? QStringLiteral("可以切回全部消息看看。")
-                                 : QStringLiteral("下拉刷新后再来看看。"));
+    if (StatePanel* empty = m_body->builtEmptyPanel()) {
+        syncEmptyPanel(*empty);
+    }
     const bool showInline = m_model.errorMessage().has_value() && loadedCount(m_model) > 0;
     if (showInline) {
         m_inlineErrorText->setDisplayText(*m_model.errorMessage());
     }
     m_inlineError->setVisible(showInline);
+}
+
+void PrivateMessagesTab::syncEmptyPanel(StatePanel& empty) const
+{
+    const bool unreadOnly = m_model.unreadOnly();
+    empty.setIcon({unreadOnly ? appIcons::emailOutline : appIcons::email});
+    empty.setTitle(unreadOnly ? QStringLiteral("暂时没有未读消息") : QStringLiteral("暂无消息"));
+    empty.setMessage(unreadOnly ? QStringLiteral("可以切回全部消息看看。")
+                                : QStringLiteral("下拉刷新后再来看看。"));
 }

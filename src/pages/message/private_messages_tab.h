@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/common/deferred_widget.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -27,7 +29,7 @@ class PrivateMessagesTab final : public QWidget {
 public:
     static constexpr int kLoadMoreDistance = 180;
 
-    PrivateMessagesTab(PrivateMessageListViewModel& model, ImageLoader* loader,
+    PrivateMessagesTab(PrivateMessageListViewModel& model, ImageLoader* loader, bool loggedIn,
                        QWidget* parent = nullptr);
     ~PrivateMessagesTab() override;
 
@@ -35,7 +37,8 @@ public:
     bool isLoggedIn() const { return m_loggedIn; }
 
     PagedListBody* body() const { return m_body; }
-    StatePanel* loginRequired() const { return m_login; }
+    // Built when asked for.
+    StatePanel* loginRequired() const { return m_login.get(); }
     ChoiceChip* unreadOnlyChip() const { return m_chip; }
     QWidget* inlineError() const { return m_inlineError; }
 
@@ -45,12 +48,14 @@ Q_SIGNALS:
 
 private:
     void sync();
+    // The empty state's texts follow the filter.
+    void syncEmptyPanel(StatePanel& empty) const;
 
     PrivateMessageListViewModel& m_model;
     std::unique_ptr<NotifierPagedListAdapter> m_adapter;
     bool m_loggedIn = false;
     QStackedWidget* m_stack;
-    StatePanel* m_login;
+    DeferredWidget<StatePanel> m_login;
     PagedListBody* m_body;
     ClampedLabel* m_toolbarLine;
     ChoiceChip* m_chip;

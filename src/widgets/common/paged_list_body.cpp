@@ -39,9 +39,25 @@ PagedListBody::PagedListBody(PagedListViewModelBase& model, CardFactory factory,
     , m_scroll(new BlitScrollArea(this))
     , m_content(new QWidget)
     , m_column(new QVBoxLayout(m_content))
-    , m_loading(new StatePanel(m_content))
-    , m_empty(new StatePanel(m_content))
-    , m_error(new StatePanel(m_content))
+    , m_loading([this] {
+        StatePanel* panel = makePanel(QStringLiteral("paged-list-loading"));
+        panel->setBusy(true);
+        return panel;
+    })
+    , m_empty([this] {
+        StatePanel* panel = makePanel(QStringLiteral("paged-list-empty"));
+        connect(panel, &StatePanel::actionTriggered, this, &PagedListBody::refresh);
+        return panel;
+    })
+    , m_error([this] {
+        StatePanel* panel = makePanel(QStringLiteral("paged-list-error"));
+        panel->setIcon({appIcons::alertCircleOutline, &ColorScheme::error});
+        panel->setTitle(QStringLiteral("加载失败"));
+        panel->setAction(QStringLiteral("重试"), appIcons::refresh);
+        panel->actionButton()->setObjectName(QStringLiteral("paged-list-retry-button"));
+        connect(panel, &StatePanel::actionTriggered, this, &PagedListBody::refresh);
+        return panel;
+    })
     , m_rows(new QWidget(m_content))
     , m_rowsLayout(new QVBoxLayout(m_rows))
     , m_progress(new LinearProgressIndicator(m_rows))
@@ -66,21 +82,12 @@ PagedListBody::PagedListBody(PagedListViewModelBase& model, CardFactory factory,
     m_scroll->setObjectName(QStringLiteral("paged-list-scroll"));
     new ScrollAreaFocusRing(m_scroll);
     m_content->setObjectName(QStringLiteral("paged-list-content"));
-    m_loading->setObjectName(QStringLiteral("paged-list-loading"));
-    m_empty->setObjectName(QStringLiteral("paged-list-empty"));
-    m_error->setObjectName(QStringLiteral("paged-list-error"));
     m_rows->setObjectName(QStringLiteral("paged-list-rows"));
     m_progress->setObjectName(QStringLiteral("paged-list-progress"));
     m_cards->setObjectName(QStringLiteral("paged-list-cards"));
     m_loadMore->setObjectName(QStringLiteral("paged-list-load-more"));
     m_loadMore->retryButton()->setObjectName(QStringLiteral("paged-list-load-more-retry"));
     m_end->setObjectName(QStringLiteral("paged-list-end"));
-
-    m_loading->setBusy(true);
-    m_error->setIcon({appIcons::alertCircleOutline, &ColorScheme::error});
-    m_error->setTitle(QStringLiteral("加载失败"));
-    m_error->setAction(QStringLiteral("重试"), appIcons::refresh);
-    m_error->actionButton()->setObjectName(QStringLiteral("paged-list-retry-button"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -95,9 +102,6 @@ PagedListBody::PagedListBody(PagedListViewModelBase& model, CardFactory factory,
     }
 
     m_column->setSpacing(0);
-    m_column->addWidget(m_loading);
-    m_column->addWidget(m_empty);
-    m_column->addWidget(m_error);
     m_column->addWidget(m_rows);
     m_column->addStretch(1);
 
@@ -115,8 +119,6 @@ PagedListBody::PagedListBody(PagedListViewModelBase& model, CardFactory factory,
     m_scrollAnimation->setDuration(kScrollToTopMs);
     m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
 
-    connect(m_empty, &StatePanel::actionTriggered, this, &PagedListBody::refresh);
-    connect(m_error, &StatePanel::actionTriggered, this, &PagedListBody::refresh);
     connect(m_loadMore, &InlineStateRow::retryRequested, this, &PagedListBody::loadMore);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &PagedListBody::loadMoreNearEnd);
@@ -129,6 +131,32 @@ PagedListBody::~PagedListBody()
 {
     m_scrollAnimation->stop();
     disconnect(m_scroll->verticalScrollBar(), nullptr, this, nullptr);
+}
+
+StatePanel* PagedListBody::makePanel(const QString& name)
+{
+    // With the others, above the rows; at most one of them shows.
+    auto* panel = new StatePanel(m_content);
+    panel->setObjectName(name);
+    panel->hide();
+    panel->setMinimumHeight(m_panelHeight);
+    m_column->insertWidget(m_column->indexOf(m_rows), panel);
+    return panel;
+}
+
+void PagedListBody::configureLoadingPanel(DeferredWidget<StatePanel>::Setup setup)
+{
+    m_loading.configure(std::move(setup));
+}
+
+void PagedListBody::configureEmptyPanel(DeferredWidget<StatePanel>::Setup setup)
+{
+    m_empty.configure(std::move(setup));
+}
+
+void PagedListBody::configureErrorPanel(DeferredWidget<StatePanel>::Setup setup)
+{
+    m_error.configure(std::move(setup));
 }
 
 void PagedListBody::setHeader(QWidget* header)
@@ -201,11 +229,11 @@ void PagedListBody::sync()
     const bool loading = m_model.isLoading();
     const bool failed = !hasRows && !loading && m_model.error().has_value();
     if (failed) {
-        m_error->setMessage(*m_model.error());
+        m_error.get()->setMessage(*m_model.error());
     }
-    m_loading->setVisible(!hasRows && loading);
-    m_error->setVisible(failed);
-    m_empty->setVisible(!hasRows && !loading && !failed);
+    m_loading.setVisible(!hasRows && loading);
+    m_error.setVisible(failed);
+    m_empty.setVisible(!hasRows && !loading && !failed);
     m_rows->setVisible(hasRows);
 
     QSizePolicy progressPolicy = m_progress->sizePolicy();
@@ -292,10 +320,10 @@ void PagedListBody::updateContentSize()
                      ? m_header->heightForWidth(std::max(0, width - 2 * margin))
                      : m_header->sizeHint().height();
     }
-    const int fill = std::max(0, viewport->height() - margins.top() - margins.bottom() - header);
-    for (StatePanel* panel : {m_loading, m_empty, m_error}) {
-        if (panel->minimumHeight() != fill) {
-            panel->setMinimumHeight(fill);
+    m_panelHeight = std::max(0, viewport->height() - margins.top() - margins.bottom() - header);
+    for (StatePanel* panel : {m_loading.built(), m_empty.built(), m_error.built()}) {
+        if (panel && panel->minimumHeight() != m_panelHeight) {
+            panel->setMinimumHeight(m_panelHeight);
         }
     }
     m_sizer->fit();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/common/deferred_widget.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -61,7 +63,9 @@ struct PagedListMetrics {
 // the list. The body never navigates: taps on cards go wherever the factory connects them.
 //
 // Its parts are reachable, so that a screen gives them its keys, texts and icons; a screen
-// sets the texts that follow its own state from its own slot on the model's changed().
+// sets the texts that follow its own state from its own slot on the model's changed(). The state
+// panels are built the first time they show (or are asked for): a screen that sets them up ahead
+// does so through configure...(), which keeps a list whose states never show free of them.
 class PagedListBody final : public QWidget {
     Q_OBJECT
 
@@ -111,9 +115,16 @@ public:
 
     QScrollArea* scrollArea() const { return m_scroll; }
     QWidget* content() const { return m_content; }
-    StatePanel* loadingPanel() const { return m_loading; }
-    StatePanel* emptyPanel() const { return m_empty; }
-    StatePanel* errorPanel() const { return m_error; }
+    // Built when asked for.
+    StatePanel* loadingPanel() const { return m_loading.get(); }
+    StatePanel* emptyPanel() const { return m_empty.get(); }
+    StatePanel* errorPanel() const { return m_error.get(); }
+    // Set up now when built, else as it is built.
+    void configureLoadingPanel(DeferredWidget<StatePanel>::Setup setup);
+    void configureEmptyPanel(DeferredWidget<StatePanel>::Setup setup);
+    void configureErrorPanel(DeferredWidget<StatePanel>::Setup setup);
+    // None until built.
+    StatePanel* builtEmptyPanel() const { return m_empty.built(); }
     // The rows' part, shown while there are rows.
     QWidget* rowsSection() const { return m_rows; }
     LinearProgressIndicator* progress() const { return m_progress; }
@@ -142,6 +153,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    StatePanel* makePanel(const QString& name);
     void syncCards();
     void syncEndRows();
     QWidget* makeCard(qsizetype index, QWidget* column);
@@ -165,9 +177,11 @@ private:
     QWidget* m_content;
     QVBoxLayout* m_column;
     ScrollContentSizer* m_sizer = nullptr;
-    StatePanel* m_loading;
-    StatePanel* m_empty;
-    StatePanel* m_error;
+    // The height the state panels fill.
+    int m_panelHeight = 0;
+    DeferredWidget<StatePanel> m_loading;
+    DeferredWidget<StatePanel> m_empty;
+    DeferredWidget<StatePanel> m_error;
     QWidget* m_rows;
     QVBoxLayout* m_rowsLayout;
     LinearProgressIndicator* m_progress;

@@ -57,9 +57,11 @@ MentionListSection::MentionListSection(PagedListViewModelBase& list, Items items
     m_body = new PagedListBody(list, std::move(factory), metrics, this);
     m_body->setEndTexts(QStringLiteral("—— 后面没有了 ——"), QStringLiteral("上滑加载更多"));
     m_body->setRefreshAction(QStringLiteral("refresh a mention feed"));
-    m_body->emptyPanel()->setIcon({appIcons::emailOutline});
-    m_body->emptyPanel()->setTitle(QStringLiteral("暂无消息"));
-    m_body->emptyPanel()->setAction(QString());
+    m_body->configureEmptyPanel([](StatePanel& empty) {
+        empty.setIcon({appIcons::emailOutline});
+        empty.setTitle(QStringLiteral("暂无消息"));
+        empty.setAction(QString());
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_body);

@@ -123,7 +123,10 @@ PrivateMessageCard::PrivateMessageCard(const PrivateMessagePeek& conversation, I
         addBadge(QStringLiteral("private-message-badge-blocked"), appIcons::close,
                  &ColorScheme::surfaceContainerHighest, &ColorScheme::onSurfaceVariant);
     }
-    m_badges->setVisible(badgeRow->count() > 0);
+    // Shown with the card: showing it now would polish it ahead of the card.
+    if (badgeRow->count() == 0) {
+        m_badges->hide();
+    }
     leftColumn->addWidget(m_badges, 0, Qt::AlignHCenter);
     leftColumn->addStretch(1);
     row->addWidget(left);

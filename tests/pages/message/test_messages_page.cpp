@@ -216,6 +216,35 @@ private Q_SLOTS:
         messages.app.closePages();
     }
 
+    // The page builds the tab it opens on; the other two come once that tab's first page is
+    // in, and each then shows the state of its own feed.
+    void otherTabsAreBuiltOnceTheFirstPageIsIn()
+    {
+        MessagesApp messages;
+        messages.replyPage(1, 0);
+        messages.conversation(1, 0);
+        const auto gate = messages.state->holdNext(FakeMessageState::replyFeedRoute);
+        MessagesPage* page = messages.open();
+        QVERIFY(page->isTabBuilt(MentionTab::reply));
+        QTRY_VERIFY(!page->viewModels().light->isLoading() &&
+                    !page->viewModels().privateMessages->isLoading());
+        QVERIFY(!page->isTabBuilt(MentionTab::light));
+        QVERIFY(!page->isTabBuilt(MentionTab::privateMessage));
+
+        gate->release();
+        QTRY_VERIFY(page->isTabBuilt(MentionTab::light) &&
+                    page->isTabBuilt(MentionTab::privateMessage));
+        clickTab(page, int(MentionTab::light));
+        StatePanel* empty = page->lightSection()->body()->emptyPanel();
+        QVERIFY(empty->isVisible());
+        QCOMPARE(empty->titleLabel()->text(), u"暂无消息"_s);
+        clickTab(page, int(MentionTab::privateMessage));
+        QTRY_VERIFY(
+            page->privateTab()->findChild<PrivateMessageCard*>(u"private-message-card-1"_s));
+        QVERIFY(!page->privateTab()->findChild<StatePanel*>());
+        messages.app.closePages();
+    }
+
     void signInLoadsTheConversationsOnceAndSignOutClearsThem()
     {
         MessagesApp messages(false);

@@ -115,6 +115,28 @@ private Q_SLOTS:
         }
     }
 
+    // The state panels are made the first time they show: a list whose first page brings rows
+    // has no empty or error panel, and a panel set up before it exists shows that setup.
+    void partsAreMadeWhenTheyFirstShow()
+    {
+        load();
+        auto body = shownBody();
+        body->configureEmptyPanel([](StatePanel& empty) { empty.setTitle(u"这里还没有内容"_s); });
+        QVERIFY(shown(*body, u"paged-list-loading"_s));
+        list().answerLast(30, true);
+        QVERIFY(shown(*body, u"paged-list-rows"_s));
+        QVERIFY(!shown(*body, u"paged-list-loading"_s));
+        QVERIFY(!body->findChild<QWidget*>(u"paged-list-empty"_s));
+        QVERIFY(!body->findChild<QWidget*>(u"paged-list-error"_s));
+
+        // Reloaded to nothing: the empty panel, as it was set up.
+        load();
+        list().answerLast(0, true);
+        QVERIFY(shown(*body, u"paged-list-empty"_s));
+        QCOMPARE(body->emptyPanel()->titleLabel()->text(), u"这里还没有内容"_s);
+        QVERIFY(!body->findChild<QWidget*>(u"paged-list-error"_s));
+    }
+
     // The load-more row shows a further page loading, then its failure with a retry; the end
     // row tells the end of the list.
     void loadMoreAndEndRows()
