@@ -14,8 +14,9 @@
 //   them; the number each side laid out is printed, and a variant in which Pelorand builds
 //   all twenty floors (scrolled to the end) stands against Chromium's full layout.
 // - Long floors: the same page with every floor ten times longer (10,000 characters), against
-//   the page as it is; the time the service's worker takes to read each answer is printed
-//   beside it (it counts in the wall clock, not in the UI thread's CPU time).
+//   the page as it is; the time the service's worker takes to read each answer within the
+//   opens is printed beside it (it counts in the wall clock, not in the UI thread's CPU time),
+//   and the same read repeated on this thread, where its memory and caches are warm.
 // - Scrolling: every wheel notch and every Page Down from the top to the bottom of the page,
 //   each step timed with the events it causes, its layout and the paint of what changed; the
 //   95th percentile of all steps.
@@ -86,6 +87,8 @@ public:
 
     // By thread id and page, "tid/page".
     QHash<QString, QString> heldAnswers;
+    // How long each read of a held answer took on the worker, by thread id, in milliseconds.
+    QHash<QString, std::vector<double>> workerReadMs;
 
     static QString key(const QString& tid, int page) { return tid + u'/' + QString::number(page); }
 
@@ -95,9 +98,15 @@ public:
     {
         if (const auto held = heldAnswers.constFind(key(tid, page));
             held != heldAnswers.cend() && !authorIdentity) {
-            auto reading = QtConcurrent::run(
-                [html = *held, page] { return readThreadPage(html, page, nullptr); });
-            co_return co_await reading;
+            auto reading = QtConcurrent::run(&readingPool(), [html = *held, page] {
+                QElapsedTimer clock;
+                clock.start();
+                Result<ThreadDetail> read = readThreadPage(html, page, nullptr);
+                return std::pair{std::move(read), double(clock.nsecsElapsed()) / 1e6};
+            });
+            auto [read, ms] = co_await reading;
+            workerReadMs[tid].push_back(ms);
+            co_return std::move(read);
         }
         auto load = ThreadDetailService::getThreadDetail(std::move(tid), page,
                                                          std::move(authorIdentity), forceRefresh);
@@ -425,6 +434,8 @@ struct Figures {
     Timed pelorandLongFloors;
     double readMs = 0;
     double longReadMs = 0;
+    double workerReadMs = 0;
+    double longWorkerReadMs = 0;
     qsizetype pelorandBuiltFloors = 0;
     qsizetype pelorandFloors = 0;
     qsizetype longFloorCharacters = 0;
@@ -502,9 +513,11 @@ bool measurePelorand(Environment& env, const FakeThread& thread, const FakeThrea
         const Timed timed = medianOpen(env, longThread.tid, page, Shown::firstScreenful);
         std::printf("To the first screenful, median of %d: the page as it is %.2f ms (UI CPU %.2f "
                     "ms), floors ten times longer %.2f ms (UI CPU %.2f ms), %.2fx (CPU %.2fx); "
-                    "load %s\n",
+                    "reading the answer on the worker %.2f ms and %.2f ms; load %s\n",
                     kRuns, normal.wallMs, normal.cpuMs, timed.wallMs, timed.cpuMs,
                     timed.wallMs / normal.wallMs, timed.cpuMs / normal.cpuMs,
+                    benchMeasure::median(env.service->workerReadMs.value(thread.tid)),
+                    benchMeasure::median(env.service->workerReadMs.value(longThread.tid)),
                     machineLoad().constData());
         return false;
     }
@@ -526,6 +539,9 @@ bool measurePelorand(Environment& env, const FakeThread& thread, const FakeThrea
     figures.pelorandLongFloors = medianOpen(env, longThread.tid, page, Shown::firstScreenful);
     figures.readMs = readMs(env, thread.tid);
     figures.longReadMs = readMs(env, longThread.tid);
+    figures.workerReadMs = benchMeasure::median(env.service->workerReadMs.value(thread.tid));
+    figures.longWorkerReadMs =
+        benchMeasure::median(env.service->workerReadMs.value(longThread.tid));
     page.reset();
     benchMeasure::settle();
     const qint64 before = benchMeasure::treePssKib();
@@ -666,9 +682,11 @@ void report(const Figures& figures, bool withChromium)
                 figures.pelorandLongFloors.wallMs, figures.pelorandLongFloors.cpuMs,
                 figures.pelorandLongFloors.wallMs / figures.pelorandFirstScreenful.wallMs,
                 figures.pelorandLongFloors.cpuMs / figures.pelorandFirstScreenful.cpuMs);
-    std::printf("  of which reading the answer on a worker (read here on its own, median of %d): "
-                "%.2f ms, against %.2f ms for the page as it is\n",
-                kRuns, figures.longReadMs, figures.readMs);
+    std::printf("  of which reading the answer on the worker, median within the opens: %.2f ms, "
+                "against %.2f ms for the page as it is (read again and again here, median of %d: "
+                "%.2f ms and %.2f ms)\n",
+                figures.longWorkerReadMs, figures.workerReadMs, kRuns, figures.longReadMs,
+                figures.readMs);
     if (withChromium) {
         std::printf("  Chromium %8.2f ms, %.2fx its page as it is\n", figures.chromiumLongMs,
                     figures.chromiumLongMs / figures.chromiumMs);

@@ -1,5 +1,7 @@
 #include "utils/text_rules.h"
 
+#include <algorithm>
+
 namespace text {
 
 namespace {
@@ -10,6 +12,11 @@ bool isTrimmable(QChar c)
 }
 
 } // namespace
+
+bool isBlank(QStringView value)
+{
+    return std::all_of(value.begin(), value.end(), isTrimmable);
+}
 
 QString trimmed(const QString& value)
 {

@@ -113,6 +113,12 @@ private Q_SLOTS:
         QTest::newRow("similar end tag inside") << "<script id=d>a</scripty>b</script>"
                                                 << "found"
                                                 << "a</scripty>b";
+        QTest::newRow("less-thans before the end tag") << "<script id=d>a<b</c<</script>"
+                                                       << "found"
+                                                       << "a<b</c<";
+        QTest::newRow("comment start after less-thans") << "<script id=d>a<<!-<!--b</script>"
+                                                        << "unsure"
+                                                        << "";
         QTest::newRow("line breaks normalised") << "<script id=d>a\r\nb\rc</script>"
                                                 << "found"
                                                 << "a\nb\nc";
@@ -183,9 +189,9 @@ private Q_SLOTS:
         const auto expected = fullParse(html, QStringLiteral("d"));
         QCOMPARE(lookup.outcome == Outcome::found, expected.has_value());
         if (expected) {
-            QCOMPARE(lookup.text, *expected);
+            QCOMPARE(lookup.text.toString(), *expected);
             if (!text.isEmpty()) {
-                QCOMPARE(lookup.text, text);
+                QCOMPARE(lookup.text.toString(), text);
             }
         }
     }

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroFuture>
 #include <QDebug>
 #include <QHash>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -98,6 +99,18 @@ Result<ThreadDetail> ThreadDetailService::readThreadPage(const QString& html, in
     }
 }
 
+QThreadPool& ThreadDetailService::readingPool()
+{
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setMaxThreadCount(1);
+        pool.setExpiryTimeout(-1);
+        return true;
+    }();
+    Q_UNUSED(configured)
+    return pool;
+}
+
 QCoro::Task<Result<ThreadDetail>> ThreadDetailService::getThreadDetail(
     QString tid, int page, std::optional<AuthorIdentity> authorIdentity, bool forceRefresh)
 {
@@ -140,10 +153,10 @@ QCoro::Task<Result<ThreadDetail>> ThreadDetailService::getThreadDetail(
     // A page can be many megabytes: it is decoded and read on a worker, so that the window
     // goes on while it is.
     const quint64 self = liveServices().value(this);
-    auto reading = QtConcurrent::run(
-        [body = std::move(response), page, rememberedMain = std::move(rememberedMain)] {
-            return readThreadPage(body.text(), page, rememberedMain ? &*rememberedMain : nullptr);
-        });
+    auto reading = QtConcurrent::run(&readingPool(), [body = std::move(response), page,
+                                                      rememberedMain = std::move(rememberedMain)] {
+        return readThreadPage(body.text(), page, rememberedMain ? &*rememberedMain : nullptr);
+    });
     Result<ThreadDetail> result = co_await reading;
     if (liveServices().value(this) != self) {
         co_return loadFailure(std::make_exception_ptr(HttpCancelledException()));

@@ -16,6 +16,7 @@
 #include <vector>
 
 class AppHttpClient;
+class QThreadPool;
 struct ForumEndpoints;
 
 // The forum answered a thread page with a status other than 200.
@@ -63,6 +64,11 @@ public:
     // parser's own text goes to the log).
     static Result<ThreadDetail> readThreadPage(const QString& html, int page,
                                                const ThreadMain* rememberedMain = nullptr);
+    // Where fetched pages are read: one thread of its own that stays. Its heap keeps the memory
+    // the last read used, which the next read takes again; on a thread the global pool picks, a
+    // long page's read faulted most of that memory in afresh and took two to three times as
+    // long.
+    static QThreadPool& readingPool();
 
     // The cached page numbers of a key, least recently used first.
     QList<int> cachedPages(const QString& key) const;

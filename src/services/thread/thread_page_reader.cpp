@@ -39,14 +39,16 @@ QList<SingleReplyFloor> parseReplyList(const Json& value, const char* kind)
     return replies;
 }
 
-} // namespace
-
-QString ThreadPageReader::nextDataText(const QString& html)
+// Hands the text of the element with the id __NEXT_DATA__ to `use`. Found by the scanner, the
+// text is read where it lies in the page: a page's data runs to megabytes, and a copy of it
+// is memory a worker must fault in afresh.
+template <typename Use>
+auto withNextDataText(const QString& html, Use use)
 {
     // One pass over the text answers for ordinary pages; the full parse is the fallback.
-    auto lookup = HtmlRawTextScanner::rawTextOfElementById(html, u"__NEXT_DATA__");
+    const auto lookup = HtmlRawTextScanner::rawTextOfElementById(html, u"__NEXT_DATA__");
     if (lookup.outcome == HtmlRawTextScanner::Lookup::Outcome::found) {
-        return std::move(lookup.text);
+        return use(lookup.text);
     }
     if (lookup.outcome == HtmlRawTextScanner::Lookup::Outcome::absent) {
         throw ThreadPageFormatException("The page has no __NEXT_DATA__ element.");
@@ -56,16 +58,26 @@ QString ThreadPageReader::nextDataText(const QString& html)
     if (script == nullptr) {
         throw ThreadPageFormatException("The page has no __NEXT_DATA__ element.");
     }
-    return script->innerHtml();
+    const QString inner = script->innerHtml();
+    return use(QStringView(inner));
+}
+
+} // namespace
+
+QString ThreadPageReader::nextDataText(const QString& html)
+{
+    return withNextDataText(html, [](QStringView found) { return found.toString(); });
 }
 
 ThreadDetail ThreadPageReader::read(const QString& html, int page, const ThreadMain* rememberedMain)
 {
-    const QString text = nextDataText(html);
-    if (text::trimmed(text).isEmpty()) {
-        throw ThreadPageFormatException("The __NEXT_DATA__ element is empty.");
-    }
-    const Json data = json::parse(text.toUtf8());
+    const QByteArray script = withNextDataText(html, [](QStringView found) {
+        if (text::isBlank(found)) {
+            throw ThreadPageFormatException("The __NEXT_DATA__ element is empty.");
+        }
+        return found.toUtf8();
+    });
+    const Json data = json::parse(script);
     const Json& props = requireObject(data, "props");
     const Json& pageProps = requireObject(props, "pageProps");
     const Json& detail = requireObject(pageProps, "detail");

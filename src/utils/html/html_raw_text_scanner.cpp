@@ -57,6 +57,20 @@ bool isDroppedInSelect(QStringView name)
     return equalsAnyOf(name, {"xmp", "iframe", "noembed", "title"});
 }
 
+// Where "<" followed by `rest` first stands at or after `from`; -1 when nowhere. It hops from
+// one "<" to the next, which the single-character search finds many times faster than a search
+// for the whole string: a page's data script is hundreds of thousands of characters long.
+qsizetype indexOfMarkup(QStringView in, QLatin1String rest, qsizetype from)
+{
+    for (qsizetype i = in.indexOf(QLatin1Char('<'), from); i >= 0;
+         i = in.indexOf(QLatin1Char('<'), i + 1)) {
+        if (in.sliced(i + 1).startsWith(rest)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 // HTML start tags that end foreign content, and the integration points inside it.
 bool leavesForeignContent(QStringView name)
 {
@@ -225,8 +239,8 @@ bool Scanner::tag(Tag& tag)
 
 qsizetype Scanner::rawTextEnd(QStringView name, qsizetype from) const
 {
-    for (qsizetype i = m_in.indexOf(QLatin1String("</"), from); i >= 0;
-         i = m_in.indexOf(QLatin1String("</"), i + 2)) {
+    for (qsizetype i = indexOfMarkup(m_in, QLatin1String("/"), from); i >= 0;
+         i = indexOfMarkup(m_in, QLatin1String("/"), i + 2)) {
         const qsizetype after = i + 2 + name.size();
         if (after <= m_in.size() &&
             m_in.sliced(i + 2, name.size()).compare(name, Qt::CaseInsensitive) == 0) {
@@ -244,7 +258,7 @@ Lookup Scanner::run()
     if (m_in.contains(QChar(0))) {
         return {};
     }
-    std::optional<QString> found;
+    std::optional<Lookup> found;
     int depth = 0;
     // Open foreign (SVG, MathML) elements, innermost last.
     QVarLengthArray<QString, 8> foreign;
@@ -381,21 +395,26 @@ Lookup Scanner::run()
             }
             const QStringView text = m_in.sliced(textStart, close - textStart);
             // Escaped script text has states of its own.
-            if (start.name == QLatin1String("script") && text.contains(QLatin1String("<!--"))) {
+            if (start.name == QLatin1String("script") &&
+                indexOfMarkup(text, QLatin1String("!--"), 0) >= 0) {
                 return {};
             }
             const bool wanted =
                 byId() ? start.id && *start.id == m_id : start.name == QLatin1String("script");
             if (wanted) {
-                QString value = text.toString();
-                if (value.contains(QLatin1Char('\r'))) {
-                    value.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-                    value.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+                std::optional<QString> normalized;
+                if (text.contains(QLatin1Char('\r'))) {
+                    normalized = text.toString();
+                    normalized->replace(QLatin1String("\r\n"), QLatin1String("\n"));
+                    normalized->replace(QLatin1Char('\r'), QLatin1Char('\n'));
                 }
                 if (byId()) {
-                    found = std::move(value);
+                    found = Lookup{Outcome::found, text, normalized.value_or(QString())};
+                    if (normalized) {
+                        found->text = found->normalized;
+                    }
                 } else {
-                    m_scripts->append(std::move(value));
+                    m_scripts->append(normalized ? std::move(*normalized) : text.toString());
                 }
             }
             m_pos = close + 2;
@@ -413,9 +432,9 @@ Lookup Scanner::run()
         return {};
     }
     if (found) {
-        return Lookup{Outcome::found, std::move(*found)};
+        return std::move(*found);
     }
-    return Lookup{Outcome::absent, QString()};
+    return Lookup{Outcome::absent, {}, {}};
 }
 
 } // namespace

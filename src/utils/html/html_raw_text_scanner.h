@@ -16,8 +16,10 @@ public:
     struct Lookup {
         enum class Outcome { found, absent, unsure };
         Outcome outcome = Outcome::unsure;
-        // The element's text when found.
-        QString text;
+        // The element's text when found: a part of the scanned source, which the caller keeps
+        // alive while it reads it, or of `normalized` when its line breaks had to be made plain.
+        QStringView text;
+        QString normalized;
     };
 
     static Lookup rawTextOfElementById(QStringView html, QStringView id);

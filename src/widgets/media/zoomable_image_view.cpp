@@ -19,6 +19,8 @@ namespace {
 constexpr double kBrokenIconSize = 64;
 // Smaller copies stop at this longer side; below it drawing from the next larger one is cheap.
 constexpr int kSmallestCopySide = 512;
+// The picture drawn fitted is made from a copy at most this many times as wide.
+constexpr int kFittedCopyMaxShrink = 4;
 
 bool isUsableSize(QSizeF size)
 {
@@ -196,6 +198,7 @@ void ZoomableImageView::setPicture(std::shared_ptr<const DecodedImage> image, bo
         m_animation.load(*m_image, this);
         makeSmallerCopies();
     }
+    makeFittedCopy();
     update();
 }
 
@@ -212,11 +215,58 @@ void ZoomableImageView::makeSmallerCopies()
         if (generation == m_copiesGeneration) {
             m_smaller = watcher->result();
             m_copiesPending = false;
+            makeFittedCopy();
             update();
         }
         watcher->deleteLater();
     });
     watcher->setFuture(QtConcurrent::run([whole] { return halvings(whole); }));
+}
+
+QSize ZoomableImageView::fittedDeviceSize() const
+{
+    const QSizeF size = pictureSize() * fitScale() * devicePixelRatioF();
+    return {std::max(1, int(std::lround(size.width()))),
+            std::max(1, int(std::lround(size.height())))};
+}
+
+bool ZoomableImageView::hasFittedCopy() const
+{
+    return m_image && !m_fittedCopy.isNull() && m_fittedCopy.size() == fittedDeviceSize();
+}
+
+void ZoomableImageView::makeFittedCopy()
+{
+    if (m_fittingPending || !m_image || m_animation.isLoaded() || width() <= 0 || height() <= 0 ||
+        hasFittedCopy()) {
+        return;
+    }
+    const QSize size = fittedDeviceSize();
+    const QImage source = sourceFor(size.width());
+    // A picture no larger than the view is drawn as it is. From the whole of a large one the
+    // worker would take long: its smaller copies, once made, make this one.
+    if (source.width() <= size.width() ||
+        (m_copiesPending && source.width() > kFittedCopyMaxShrink * size.width())) {
+        return;
+    }
+    m_fittingPending = true;
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        m_fittingPending = false;
+        m_fittedCopy = watcher->result();
+        watcher->deleteLater();
+        // The view may have changed size meanwhile.
+        if (hasFittedCopy()) {
+            update();
+        } else {
+            makeFittedCopy();
+        }
+    });
+    watcher->setFuture(QtConcurrent::run([source, size, ratio = devicePixelRatioF()] {
+        QImage copy = source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        copy.setDevicePixelRatio(ratio);
+        return copy;
+    }));
 }
 
 const QImage& ZoomableImageView::sourceFor(double deviceWidth) const
@@ -253,6 +303,13 @@ void ZoomableImageView::paintEvent(QPaintEvent*)
     if (m_animation.isRunning()) {
         frame = m_animation.currentImage();
     }
+    if (frame.isNull() && m_fitted && hasFittedCopy()) {
+        // Already at the size it is drawn at: the paint copies its pixels, at whole pixels.
+        painter.drawImage(QPointF(std::round(target.left()), std::round(target.top())),
+                          m_fittedCopy);
+        notePainted();
+        return;
+    }
     const double deviceWidth = target.width() * devicePixelRatioF();
     const QImage* source = !frame.isNull() ? &frame : &sourceFor(deviceWidth);
     bool smooth = true;
@@ -272,6 +329,11 @@ void ZoomableImageView::paintEvent(QPaintEvent*)
                       visible.width() * sx, visible.height() * sy);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     painter.drawImage(visible, *source, from);
+    notePainted();
+}
+
+void ZoomableImageView::notePainted()
+{
     if (!m_painted) {
         m_painted = true;
         Q_EMIT pictureShown();
@@ -305,6 +367,7 @@ void ZoomableImageView::resizeEvent(QResizeEvent* event)
         m_fitted = !isZoomed();
     }
     clampOffset();
+    makeFittedCopy();
 }
 
 void ZoomableImageView::showEvent(QShowEvent* event)

@@ -21,7 +21,8 @@ class ImageLoader;
 //
 // It takes no input itself: its owner turns the mouse, wheel and gestures into zoomAt and
 // panBy. Smaller copies of a large picture are made on a worker, so that drawing it fitted
-// neither scales the whole picture on the UI thread nor shimmers.
+// neither scales the whole picture on the UI thread nor shimmers; so is the picture as it is
+// drawn fitted, at that size in device pixels, which a paint then copies as it is.
 class ZoomableImageView final : public QWidget {
     Q_OBJECT
 
@@ -37,6 +38,8 @@ public:
     bool hasWholePicture() const { return m_image && !m_showingPreview; }
     // Whether a picture has been drawn on screen at least once.
     bool hasPainted() const { return m_painted; }
+    // Whether the picture drawn fitted is there, made to the view's present size.
+    bool hasFittedCopy() const;
 
     double scale() const { return m_scale; }
     double fitScale() const;
@@ -67,11 +70,16 @@ private:
     void apply(const ImageLoadResult& result);
     void setPicture(std::shared_ptr<const DecodedImage> image, bool preview);
     void makeSmallerCopies();
+    void makeFittedCopy();
+    // The size in device pixels at which the picture is drawn fitted in the view as it is now.
+    QSize fittedDeviceSize() const;
     void clampOffset();
     QSizeF pictureSize() const;
     // The copy to draw a picture this many device pixels wide from.
     const QImage& sourceFor(double deviceWidth) const;
     void paintBroken(QPainter& painter);
+    // Says once that a picture is on screen.
+    void notePainted();
 
     QUrl m_source;
     std::shared_ptr<const DecodedImage> m_image;
@@ -83,6 +91,10 @@ private:
     // The preview, kept as one more smaller copy once the whole picture is there.
     QImage m_preview;
     int m_copiesGeneration = 0;
+    // The picture drawn fitted, at fittedDeviceSize() when it was made.
+    QImage m_fittedCopy;
+    // A worker is making it.
+    bool m_fittingPending = false;
     // A worker is making the smaller copies.
     bool m_copiesPending = false;
     double m_scale = 1.0;

@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <cstdlib>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -216,6 +218,44 @@ private Q_SLOTS:
         QTest::mouseRelease(pager, Qt::LeftButton, {}, QPoint(250, 180), 20);
         QCOMPARE(counter(), u"1 / 2"_s);
         QCOMPARE(view->offset() - before, QPointF(-150, -60));
+    }
+
+    // A picture larger than the page is drawn fitted from a copy made at that size on a worker:
+    // the copy stands where the picture does and follows the page's size.
+    void aLargePictureIsDrawnFittedFromACopyOfItsSize()
+    {
+        const QString url = png(1600, 600, u"large"_s);
+        open({url});
+        ZoomableImageView* view = image(0);
+        QTRY_VERIFY(view->hasWholePicture());
+        const QImage whole = m_loader->cachedImage(QUrl(url))->image;
+        for (const QSize page : {QSize(640, 480), QSize(400, 480)}) {
+            m_page->resize(page);
+            QTRY_VERIFY(view->hasFittedCopy());
+            // Fitted to the width, centred in the height.
+            const double scale = view->fitScale();
+            const QSize drawn(qRound(1600 * scale), qRound(600 * scale));
+            const int top = (page.height() - drawn.height()) / 2;
+            const QImage expected =
+                whole.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const QImage shown = m_page->grab().toImage();
+            const QPoint origin = view->mapTo(m_page.data(), QPoint(0, 0));
+            // Between the picture's grid lines, where neighbouring pixels are alike.
+            const int step = qRound(100 * scale);
+            for (int y = step / 2; y < drawn.height(); y += step) {
+                for (int x = step / 2; x < drawn.width(); x += step) {
+                    const QColor want = expected.pixelColor(x, y);
+                    const QColor got = shown.pixelColor(origin + QPoint(x, top + y));
+                    QVERIFY2(std::abs(want.red() - got.red()) <= 12 &&
+                                 std::abs(want.green() - got.green()) <= 12 &&
+                                 std::abs(want.blue() - got.blue()) <= 12,
+                             qPrintable(u"%1,%2: %3 shown, %4 wanted"_s.arg(x).arg(y).arg(
+                                 got.name(), want.name())));
+                }
+            }
+            // Above the picture the page stays dark.
+            QVERIFY(shown.pixelColor(origin + QPoint(page.width() / 4, top - 10)).value() < 40);
+        }
     }
 
     void brokenAndLoadingPictures()
