@@ -35,6 +35,68 @@ QString nested(const QString& open, const QString& close, const QString& inner)
     return open.repeated(kNesting) + inner + close.repeated(kNesting);
 }
 
+// The text as a browser puts it on lines: a br ends the line, the start and the end of a block
+// end it unless it is empty; white space collapses.
+QStringList linesOf(const HtmlNode& root)
+{
+    static const QStringList blocks = {QStringLiteral("div"), QStringLiteral("p"),
+                                       QStringLiteral("details"), QStringLiteral("summary"),
+                                       QStringLiteral("blockquote")};
+    QStringList lines;
+    QString line;
+    const auto endLine = [&](bool evenEmpty) {
+        line = line.simplified();
+        if (evenEmpty || !line.isEmpty()) {
+            lines.append(line);
+        }
+        line.clear();
+    };
+    std::vector<std::pair<const HtmlNode*, qsizetype>> stack{{&root, 0}};
+    while (!stack.empty()) {
+        auto& [node, next] = stack.back();
+        if (next == node->childCount()) {
+            if (blocks.contains(node->tagName())) {
+                endLine(false);
+            }
+            stack.pop_back();
+            continue;
+        }
+        const HtmlNode* child = node->childAt(next++);
+        if (child->isText()) {
+            line += child->data();
+        } else if (child->isElement(u"br")) {
+            endLine(true);
+        } else if (child->isElement()) {
+            if (blocks.contains(child->tagName())) {
+                endLine(false);
+            }
+            stack.emplace_back(child, 0);
+        }
+    }
+    endLine(false);
+    return lines;
+}
+
+// The lines "<prefix>1<suffix>" to "<prefix><count><suffix>".
+QStringList numbered(const QString& prefix, int count, const QString& suffix = {})
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i) {
+        lines.append(prefix + QString::number(i) + suffix);
+    }
+    return lines;
+}
+
+// Each level's opening markup, with the level's number for %1.
+QString levels(const QString& open, int count)
+{
+    QString html;
+    for (int i = 1; i <= count; ++i) {
+        html += open.arg(i);
+    }
+    return html;
+}
+
 } // namespace
 
 class TestHtmlDeepNesting final : public QObject {
@@ -50,6 +112,8 @@ private Q_SLOTS:
     void rawTextKeepsItsTextAtTheCap();
     void hostileShapesGiveSmallTrees_data();
     void hostileShapesGiveSmallTrees();
+    void nestedTextKeepsItsLines_data();
+    void nestedTextKeepsItsLines();
 };
 
 void TestHtmlDeepNesting::parsedTreesAreCapped_data()
@@ -214,6 +278,52 @@ void TestHtmlDeepNesting::hostileShapesGiveSmallTrees()
     QVERIFY2(elementCount(*root) <= 4 * kHtmlMaxDepth,
              qPrintable(QString::number(elementCount(*root))));
     QCOMPARE(root->textContent(), text);
+}
+
+void TestHtmlDeepNesting::nestedTextKeepsItsLines_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QStringList>("lines");
+    // Deeper than the tree's cap and than the bound the parser reads to, so that both the
+    // levels flattened into the deepest element and those never given to the parser are seen.
+    constexpr int kLevels = 3 * kHtmlMaxDepth;
+    QTest::newRow("details with summaries")
+        << levels(QStringLiteral("<details open><summary>第 %1 层</summary>"), kLevels) +
+               QStringLiteral("<p>最里面</p>") + QStringLiteral("</details>").repeated(kLevels)
+        << numbered(QStringLiteral("第 "), kLevels, QStringLiteral(" 层")) +
+               QStringList{QStringLiteral("最里面")};
+    QTest::newRow("unclosed divs, a word in each")
+        << levels(QStringLiteral("<div>行%1"), kLevels) << numbered(QStringLiteral("行"), kLevels);
+    QTest::newRow("closed divs, a word after each")
+        << QStringLiteral("<div>").repeated(kLevels) + QStringLiteral("里") +
+               levels(QStringLiteral("</div>后%1"), kLevels)
+        << QStringList{QStringLiteral("里")} + numbered(QStringLiteral("后"), kLevels);
+    QTest::newRow("quotes and paragraphs, inline markup inside")
+        << levels(QStringLiteral("<blockquote><p><b>段</b><i>%1</i></p>\n"), kLevels)
+        << numbered(QStringLiteral("段"), kLevels);
+    QTest::newRow("spans stay on one line")
+        << QStringLiteral("<p>") + levels(QStringLiteral("<span>字"), kLevels)
+        << QStringList{QStringLiteral("字").repeated(kLevels)};
+    QTest::newRow("bold and italic stay on one line")
+        << QStringLiteral("<p>") + QStringLiteral("<b>a<i>b</i>").repeated(kLevels)
+        << QStringList{QStringLiteral("ab").repeated(kLevels)};
+}
+
+// Blocks nested past the cap keep their texts on lines of their own, and inline elements
+// past it put no line between theirs.
+void TestHtmlDeepNesting::nestedTextKeepsItsLines()
+{
+    QFETCH(QString, html);
+    QFETCH(QStringList, lines);
+    const std::unique_ptr<HtmlNode> root = parseHtmlFragment(html);
+    QVERIFY(depthOf(*root) <= kHtmlMaxDepth + 1);
+    const QStringList got = linesOf(*root);
+    for (qsizetype i = 0; i < std::min(got.size(), lines.size()); ++i) {
+        QVERIFY2(got[i] == lines[i], qPrintable(QStringLiteral("line %1: \"%2\", not \"%3\"")
+                                                    .arg(i + 1)
+                                                    .arg(got[i].left(40), lines[i])));
+    }
+    QCOMPARE(got.size(), lines.size());
 }
 
 QTEST_APPLESS_MAIN(TestHtmlDeepNesting)

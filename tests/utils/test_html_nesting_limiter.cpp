@@ -207,6 +207,17 @@ void TestHtmlNestingLimiter::dropsTagsPastTheLimit_data()
         << QByteArray("<div></p>\n <b></b></p>x</p>");
     QTest::newRow("paragraph ends that end a paragraph stay")
         << QByteArray("<p>a</p></p></p><p>b</p>") << QByteArray("<p>a</p></p><p>b</p>");
+    QTest::newRow("blocks left out after text leave one line break a run")
+        << QByteArray("<div><div>a<DIV>b<section>\n<p>c</p></section>d")
+        << QByteArray("<div><div>a<br>b<br>\nc</p></section>d");
+    QTest::newRow("a line break where a block left out ends, none before the first text nor "
+                  "after a block that ended")
+        << QByteArray("<div><details><summary>a</summary><details><summary>b</details></details>"
+                      "<details><summary>c")
+        << QByteArray("<div><details>a<br></summary>b</details></details><details>c");
+    QTest::newRow("inline elements left empty give no line break")
+        << QByteArray("<div><b>a<i>b</i><span>c</span><div>d")
+        << QByteArray("<div><b>a<i></i>b</i><span></span>c</span><br>d");
 }
 
 void TestHtmlNestingLimiter::dropsTagsPastTheLimit()

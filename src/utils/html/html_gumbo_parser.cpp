@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -145,9 +146,46 @@ bool isRawTextElement(const GumboNode& node)
     }
 }
 
+bool isBlockElement(const GumboNode& node)
+{
+    static const std::vector<bool> blocks = [] {
+        std::vector<bool> result(GUMBO_TAG_LAST);
+        for (int tag = 0; tag < GUMBO_TAG_LAST; ++tag) {
+            result[std::size_t(tag)] =
+                HtmlNestingLimiter::isBlock(gumbo_normalized_tagname(static_cast<GumboTag>(tag)));
+        }
+        return result;
+    }();
+    return node.type == GUMBO_NODE_ELEMENT &&
+           node.v.element.tag_namespace == GUMBO_NAMESPACE_HTML &&
+           node.v.element.tag != GUMBO_TAG_UNKNOWN && blocks[std::size_t(node.v.element.tag)];
+}
+
+bool isWhiteSpace(const HtmlNode& node)
+{
+    return node.isText() && std::all_of(node.data().begin(), node.data().end(), HtmlChars::isSpace);
+}
+
+// After the content of a block that was flattened into its parent: a line break, unless its
+// content ended on one already (a break, or a block, itself emptied), or there was none.
+void endFlattenedBlock(HtmlNode& parent)
+{
+    const qsizetype count = parent.childCount();
+    const HtmlNode* last = count > 0 ? parent.childAt(count - 1) : nullptr;
+    if (last != nullptr && isWhiteSpace(*last)) {
+        last = count > 1 ? parent.childAt(count - 2) : nullptr;
+    }
+    if (last == nullptr || last->isComment() || last->isElement(u"br") ||
+        (last->isElement() && HtmlNestingLimiter::isBlock(last->tagName().toStdString()))) {
+        return;
+    }
+    parent.appendChild(HtmlNode::createElement(QStringLiteral("br")));
+}
+
 // Copies gumbo's subtree below source into target with an explicit stack.
 // Elements at the depth cap pass their content on to their parent, except raw-text elements,
-// which keep their text.
+// which keep their text. A block passed on so ends with a line break, so that its text does not
+// run into what follows.
 void convertChildren(const GumboNode& source, HtmlNode* target)
 {
     struct Frame {
@@ -155,11 +193,15 @@ void convertChildren(const GumboNode& source, HtmlNode* target)
         unsigned next;
         HtmlNode* target;
         int depth;
+        bool flattenedBlock = false;
     };
     std::vector<Frame> stack{{childrenOf(source), 0, target, 0}};
     while (!stack.empty()) {
         Frame& frame = stack.back();
         if (frame.next == frame.children->length) {
+            if (frame.flattenedBlock) {
+                endFlattenedBlock(*frame.target);
+            }
             stack.pop_back();
             continue;
         }
@@ -178,7 +220,7 @@ void convertChildren(const GumboNode& source, HtmlNode* target)
         if (parentDepth + 1 < kHtmlMaxDepth || isRawTextElement(child)) {
             stack.push_back({children, 0, added, parentDepth + 1});
         } else {
-            stack.push_back({children, 0, parent, parentDepth});
+            stack.push_back({children, 0, parent, parentDepth, isBlockElement(child)});
         }
     }
 }

@@ -143,6 +143,19 @@ QByteArray HtmlNestingLimiter::apply(const QByteArray& html, int maxOpenElements
     return limiter.m_insertions.empty() && limiter.m_cut < 0 ? html : limiter.rewritten();
 }
 
+bool HtmlNestingLimiter::isBlock(std::string_view name)
+{
+    return isOneOf(name, kClosesParagraph) || name == "form"sv;
+}
+
+void HtmlNestingLimiter::noteText(qsizetype from, qsizetype to)
+{
+    if (m_beyond == Beyond::drop && !m_textSinceBreak) {
+        m_textSinceBreak =
+            std::any_of(m_data + from, m_data + to, [](char c) { return !isSpace(c); });
+    }
+}
+
 void HtmlNestingLimiter::run()
 {
     while (m_pos < m_size && m_cut < 0) {
@@ -155,6 +168,7 @@ void HtmlNestingLimiter::run()
             cut(m_pos);
             return;
         }
+        noteText(m_pos, lessThan);
         const qsizetype pos = lessThan + 1;
         m_pos = pos;
         if (pos >= m_size) {
@@ -204,6 +218,8 @@ void HtmlNestingLimiter::run()
         } else if (textReopensFormatting()) {
             // The '<' is text.
             cut(lessThan);
+        } else {
+            noteText(lessThan, pos);
         }
     }
 }
@@ -565,6 +581,14 @@ void HtmlNestingLimiter::htmlEndTag(const Tag& tag, qsizetype tagStart)
     if (dropsTablePart(tag, tagStart, true) || dropsStrayParagraphEnd(tag, tagStart)) {
         return;
     }
+    if (name == "p"sv) {
+        // Ends a paragraph, or makes an empty one: either way what follows starts a line.
+        m_textSinceBreak = false;
+    } else if (endsDroppedBlock(name) && m_textSinceBreak) {
+        // The parser ignores it, but the block that it ends had a line of its own.
+        drop(tagStart, tagStart, true);
+        m_textSinceBreak = false;
+    }
     if (!topIs(name)) {
         formattingMayBeClosed();
     }
@@ -658,9 +682,15 @@ void HtmlNestingLimiter::push(const Tag& tag, Space space, qsizetype tagStart)
             space == Space::html && m_beyond == Beyond::drop && tag.end > tagStart &&
             (isOneOf(tag.name, kClosesParagraph) || tag.name == "form"sv || tag.name == "table"sv);
         if (dropped) {
-            drop(tagStart, tag.end);
+            // A table's text is kept as it is: tables nested by the hundred thousand, a word in
+            // each, would make as many line breaks.
+            const bool lineBreak = m_textSinceBreak && tag.name != "table"sv;
+            drop(tagStart, tag.end, lineBreak);
+            m_textSinceBreak = m_textSinceBreak && !lineBreak;
             if (tag.name == "table"sv) {
                 ++m_droppedTables;
+            } else {
+                ++m_droppedBlocks[endTagClass(tag.name)];
             }
         } else if (space == Space::html) {
             m_insertions.push_back({tag.end, tag.nameStart, tag.nameEnd - tag.nameStart});
@@ -709,6 +739,9 @@ void HtmlNestingLimiter::pop()
         --m_foreignNames[element.sourceName];
     } else {
         --m_htmlNames[endTagClass(element.name)];
+        if (isBlock(element.name)) {
+            m_textSinceBreak = false;
+        }
     }
     m_open.pop_back();
     m_closableBelow = std::min(m_closableBelow, m_open.size());
@@ -784,14 +817,29 @@ void HtmlNestingLimiter::closeSelect()
     }
 }
 
-void HtmlNestingLimiter::drop(qsizetype from, qsizetype to)
+void HtmlNestingLimiter::drop(qsizetype from, qsizetype to, bool lineBreak)
 {
-    // Tags left out one after another are left out as one stretch.
+    // Tags left out one after another are left out as one stretch, with one line break at most.
     if (!m_insertions.empty() && m_insertions.back().dropUntil == from) {
         m_insertions.back().dropUntil = to;
+        m_insertions.back().lineBreak = m_insertions.back().lineBreak || lineBreak;
         return;
     }
-    m_insertions.push_back({from, 0, 0, to});
+    m_insertions.push_back({from, 0, 0, to, lineBreak});
+}
+
+// The end tag of a block left out past the limit, where no element it could close is open.
+bool HtmlNestingLimiter::endsDroppedBlock(const std::string& name)
+{
+    if (m_droppedBlocks.empty() || !isBlock(name) || isOpen(name)) {
+        return false;
+    }
+    const auto dropped = m_droppedBlocks.find(endTagClass(name));
+    if (dropped == m_droppedBlocks.end() || dropped->second == 0) {
+        return false;
+    }
+    --dropped->second;
+    return true;
 }
 
 // Inside a table left out past the limit, its table markup is left out as well: a nested table
@@ -939,6 +987,9 @@ QByteArray HtmlNestingLimiter::rewritten() const
     for (const Insertion& insertion : m_insertions) {
         out.append(m_data + copied, insertion.offset - copied);
         if (insertion.dropUntil >= 0) {
+            if (insertion.lineBreak) {
+                out.append("<br>", 4);
+            }
             copied = insertion.dropUntil;
             continue;
         }

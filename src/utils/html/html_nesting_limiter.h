@@ -31,7 +31,11 @@
 // nested in cells a hundred thousand deep give no node beyond the limit; their
 // text stays. A paragraph end tag with no paragraph open makes the parser add an
 // empty paragraph; with Beyond::drop only the first of a run of them (nothing but
-// white space between) is kept. Where the parser's state cannot be
+// white space between) is kept. A block left out with Beyond::drop that follows
+// text gets a line break in its place (one for a run of them, none before the first
+// text and none after a block that ended), and so does its end tag, which the parser
+// ignores, when text came since: the texts of nested blocks past the limit do not
+// run together. Where the parser's state cannot be
 // followed (rare markup that only hostile pages use), the rest of the
 // document is dropped. Content that never gets that deep is returned
 // unchanged.
@@ -44,6 +48,11 @@ public:
 
     static QByteArray apply(const QByteArray& html, int maxOpenElements, Input input,
                             Beyond beyond = Beyond::emptyElement);
+
+    // Elements that stand on lines of their own (they close an open paragraph): the line
+    // breaks that keep the text of nested ones apart go between them. Takes an ASCII lower
+    // case name.
+    static bool isBlock(std::string_view name);
 
 private:
     enum class Space : unsigned char { html, svg, math };
@@ -103,9 +112,12 @@ private:
     int closedFormatting() const;
     void closeSelect();
     void cut(qsizetype at);
-    void drop(qsizetype from, qsizetype to);
+    void drop(qsizetype from, qsizetype to, bool lineBreak = false);
+    // Notes whether the input from..to, read as text, holds more than white space.
+    void noteText(qsizetype from, qsizetype to);
     bool dropsTablePart(const Tag& tag, qsizetype tagStart, bool isEnd);
     bool dropsStrayParagraphEnd(const Tag& tag, qsizetype tagStart);
+    bool endsDroppedBlock(const std::string& name);
 
     Tag readTag(qsizetype nameStart, qsizetype nameEnd) const;
     std::string sourceName(const Tag& tag) const;
@@ -119,12 +131,14 @@ private:
     QByteArray rewritten() const;
 
     // An end tag inserted at offset, with the name found at nameStart in the input; or, with
-    // dropUntil set, the input from offset to dropUntil left out.
+    // dropUntil set, the input from offset to dropUntil left out, and a line break put in its
+    // place when lineBreak is set.
     struct Insertion {
         qsizetype offset;
         qsizetype nameStart;
         qsizetype nameLength;
         qsizetype dropUntil = -1;
+        bool lineBreak = false;
     };
 
     const char* m_data;
@@ -150,5 +164,10 @@ private:
     int m_droppedTables = 0;
     // After the last paragraph end tag kept that closed no paragraph, or -1.
     qsizetype m_strayParagraphEndAt = -1;
+    // Text came after the last line break put in or the last block that ended, with
+    // Beyond::drop.
+    bool m_textSinceBreak = false;
+    // Blocks left out past the limit by the end tags that may end them, less those ended.
+    std::unordered_map<std::string, int> m_droppedBlocks;
     std::vector<Insertion> m_insertions;
 };
