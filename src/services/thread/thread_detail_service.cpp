@@ -103,7 +103,7 @@ QThreadPool& ThreadDetailService::readingPool()
 {
     static QThreadPool pool;
     static const bool configured = [] {
-        pool.setMaxThreadCount(1);
+        pool.setMaxThreadCount(2);
         pool.setExpiryTimeout(-1);
         return true;
     }();

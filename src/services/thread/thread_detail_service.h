@@ -64,10 +64,11 @@ public:
     // parser's own text goes to the log).
     static Result<ThreadDetail> readThreadPage(const QString& html, int page,
                                                const ThreadMain* rememberedMain = nullptr);
-    // Where fetched pages are read: one thread of its own that stays. Its heap keeps the memory
-    // the last read used, which the next read takes again; on a thread the global pool picks, a
-    // long page's read faulted most of that memory in afresh and took two to three times as
-    // long.
+    // Where fetched pages are read: two threads of their own that stay. Their heaps keep the
+    // memory the last reads used, which the next reads take again; on a thread the global pool
+    // picks, a long page's read faulted most of that memory in afresh and took two to three
+    // times as long. Two, so that a page that takes seconds to read (a hostile one) does not
+    // hold up the next thread opened.
     static QThreadPool& readingPool();
 
     // The cached page numbers of a key, least recently used first.
