@@ -181,6 +181,12 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& model
     hooks.findCard = [this](const QString& pid) -> QWidget* {
         return m_content->findChild<QWidget*>(kFloorKeyPrefix + QLatin1Char('-') + pid);
     };
+    hooks.replyTop = [this](int index) -> std::optional<double> {
+        if (index < 0 || index >= m_floors->count() || m_floors->isHidden()) {
+            return std::nullopt;
+        }
+        return m_floors->mapTo(m_scroll->widget(), QPoint(0, m_floors->itemTop(index))).y();
+    };
     hooks.repliesAnchor = [this] { return m_anchor->isHidden() ? nullptr : m_anchor; };
     hooks.showMessage = [this](const QString& message) { showFloatingSnackBar(this, message); };
     m_aids = new ThreadPageScrollAids(m_scroll, std::move(hooks), this);

@@ -240,7 +240,7 @@ void ThreadPageScrollAids::scheduleTargetLocate()
         return;
     }
     m_locateScheduled = true;
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(locateAttemptDelayMs, this, [this] {
         m_locateScheduled = false;
         tryLocateTargetReply();
     });
@@ -280,7 +280,12 @@ void ThreadPageScrollAids::tryLocateTargetReply()
         return;
     case LocateAction::jumpNear:
         ++m_attempts;
-        if (const auto near = nearOffset(*input.replyIndex, int(pids.size()), *now)) {
+        // Where the reply's card stands when the page knows it; else a guess from the reply's
+        // share of the page, which a tall main post puts far from the reply.
+        if (const auto top =
+                m_hooks.replyTop ? m_hooks.replyTop(*input.replyIndex) : std::optional<double>()) {
+            jumpTo(revealOffset(*top, *now, targetAlignment));
+        } else if (const auto near = nearOffset(*input.replyIndex, int(pids.size()), *now)) {
             jumpTo(*near);
         }
         scheduleTargetLocate();

@@ -34,6 +34,9 @@ namespace threadScrollAids {
 inline constexpr double flagSlack = 6;
 inline constexpr double edgeSlack = 0.5;
 inline constexpr int maxLocateAttempts = 5;
+// A locate attempt waits a frame after the last: the card column builds what a jump brought
+// into view over a few turns.
+inline constexpr int locateAttemptDelayMs = 16;
 inline constexpr int maxEdgeSettleAttempts = 8;
 // Where a target reply's top lands, as a share of the viewport height.
 inline constexpr double targetAlignment = 0.04;
@@ -92,6 +95,9 @@ public:
         std::function<QStringList()> replyPids;
         // The built card of the reply, or none.
         std::function<QWidget*(const QString& pid)> findCard;
+        // Where the reply at this index of the page's replies starts in the scroll content,
+        // built or not (then where its card will stand), or none.
+        std::function<std::optional<double>(int index)> replyTop;
         // The replies' start anchor when it is on the page.
         std::function<QWidget*()> repliesAnchor;
         std::function<void(const QString& message)> showMessage;

@@ -68,6 +68,7 @@ const QString kChainTid = QStringLiteral("5004");
 const QString kOwnTid = QStringLiteral("5005");
 // Two polls in the main post; the signed-in test user wrote its lighted first reply.
 const QString kPollTid = QStringLiteral("5006");
+const QString kTallTid = QStringLiteral("5007");
 const QString kOwnLitPid = QStringLiteral("5006001");
 
 FakeThreadAuthor author(int n)
@@ -104,6 +105,18 @@ FakeThread longThread()
     t.replies[3].quotePid = t.replies[1].pid;
     t.replies[5].deleted = true;
     t.lightPids = {t.replies[0].pid, t.replies[30].pid};
+    return t;
+}
+
+// A main post many screens tall above its 20 replies: a reply's share of the page is no guide
+// to where it stands.
+FakeThread tallThread()
+{
+    FakeThread t = makeThread(kTallTid, 20);
+    t.content.clear();
+    for (int i = 0; i < 400; ++i) {
+        t.content += QStringLiteral("<p>主楼第 %1 段</p>").arg(i + 1);
+    }
     return t;
 }
 
@@ -331,12 +344,12 @@ private Q_SLOTS:
         SheetHost::setAnimationsEnabled(false);
         FakeThread own = makeThread(kOwnTid, 1);
         own.author.puid = QStringLiteral("1");
-        registerThreadRoutes(webTestForum(), webTestEndpoints().forumWebHost,
-                             {ThreadPageBuilder(longThread()),
-                              ThreadPageBuilder(makeThread(kSingleTid, 3)),
-                              ThreadPageBuilder(makeThread(kOtherBoardTid, 1, 102)),
-                              ThreadPageBuilder(generateReplyChainThread(kChainTid, 3)),
-                              ThreadPageBuilder(own), ThreadPageBuilder(pollThread())});
+        registerThreadRoutes(
+            webTestForum(), webTestEndpoints().forumWebHost,
+            {ThreadPageBuilder(longThread()), ThreadPageBuilder(makeThread(kSingleTid, 3)),
+             ThreadPageBuilder(makeThread(kOtherBoardTid, 1, 102)),
+             ThreadPageBuilder(generateReplyChainThread(kChainTid, 3)), ThreadPageBuilder(own),
+             ThreadPageBuilder(pollThread()), ThreadPageBuilder(tallThread())});
         registerFakeVoteRoutes(webTestForum(), webTestEndpoints().forumDomain);
         m_actionState =
             registerFakeThreadActionRoutes(webTestForum(), webTestEndpoints().forumDomain);
@@ -632,6 +645,25 @@ private Q_SLOTS:
         QTRY_COMPARE(app.router->currentLocation(), QStringLiteral("/thread/5001?page=3"));
         QCOMPARE(app.shownWidget<ThreadPage>(QStringLiteral("thread-page")), page.data());
         QTRY_COMPARE(page->viewModel().state(), ThreadDetailState::loaded);
+    }
+
+    // The first reply below a tall main post is found where its card stands, not at its share
+    // of the page (which lands inside the main post, where no reply's card is ever made).
+    void targetBelowATallMainPostIsFound()
+    {
+        AppRouterHarness app;
+        const QString target = QString::number(kTallTid.toLongLong() * 1000 + 1);
+        app.router->open(QStringLiteral("/thread/%1?targetPid=%2").arg(kTallTid, target));
+        auto* page = app.shownWidget<ThreadPage>(QStringLiteral("thread-page"));
+        QTRY_VERIFY(!page->body()->scrollAids().pendingTarget());
+        QCOMPARE(snackMessage(page), QString());
+        QScrollArea* scroll = page->body()->scrollArea();
+        QWidget* card = page->body()->floorForPid(target);
+        QVERIFY(card);
+        QVERIFY(scroll->verticalScrollBar()->value() > scroll->viewport()->height());
+        const int top = card->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+        QVERIFY2(std::abs(top - 0.04 * scroll->viewport()->height()) <= 1.0,
+                 qPrintable(QString::number(top)));
     }
 
     void targetNotOnThePage_data()
