@@ -198,6 +198,9 @@ void ZoomableImageView::setPicture(std::shared_ptr<const DecodedImage> image, bo
         m_animation.load(*m_image, this);
         makeSmallerCopies();
     }
+    // A copy made from the preview is of the same size as the whole picture's would be.
+    m_fittedCopy = QImage();
+    ++m_fittingGeneration;
     makeFittedCopy();
     update();
 }
@@ -251,17 +254,20 @@ void ZoomableImageView::makeFittedCopy()
     }
     m_fittingPending = true;
     auto* watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        m_fittingPending = false;
-        m_fittedCopy = watcher->result();
-        watcher->deleteLater();
-        // The view may have changed size meanwhile.
-        if (hasFittedCopy()) {
-            update();
-        } else {
-            makeFittedCopy();
-        }
-    });
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, generation = m_fittingGeneration] {
+                m_fittingPending = false;
+                if (generation == m_fittingGeneration) {
+                    m_fittedCopy = watcher->result();
+                }
+                watcher->deleteLater();
+                // The view may have changed size meanwhile.
+                if (hasFittedCopy()) {
+                    update();
+                } else {
+                    makeFittedCopy();
+                }
+            });
     watcher->setFuture(QtConcurrent::run([source, size, ratio = devicePixelRatioF()] {
         QImage copy = source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         copy.setDevicePixelRatio(ratio);

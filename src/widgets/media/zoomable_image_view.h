@@ -95,6 +95,8 @@ private:
     QImage m_fittedCopy;
     // A worker is making it.
     bool m_fittingPending = false;
+    // Raised with every picture set: a copy made from an earlier one is dropped.
+    int m_fittingGeneration = 0;
     // A worker is making the smaller copies.
     bool m_copiesPending = false;
     double m_scale = 1.0;
