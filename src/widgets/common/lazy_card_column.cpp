@@ -68,6 +68,11 @@ void LazyCardColumn::setEstimatedHeight(int height)
     updateGeometry();
 }
 
+void LazyCardColumn::setTurnBudget(int milliseconds)
+{
+    m_turnBudgetMs = std::max(0, milliseconds);
+}
+
 void LazyCardColumn::setKeptCards(int limit)
 {
     m_keptCards = std::max(0, limit);
@@ -468,6 +473,7 @@ void LazyCardColumn::sync()
     m_syncing = true;
     m_synced = false;
     m_nearBudget = 1;
+    startTurn();
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         m_syncAgain = false;
         bool madeCards = false;
@@ -486,6 +492,19 @@ void LazyCardColumn::sync()
     } else {
         scheduleBuildAhead();
     }
+}
+
+void LazyCardColumn::startTurn()
+{
+    if (m_turnOpen) {
+        return;
+    }
+    // Several syncs may run in one turn (a show, a resize, the bar's new range): they share
+    // the turn's time.
+    m_turnOpen = true;
+    m_madeInTurn = 0;
+    m_turnClock.start();
+    QTimer::singleShot(0, this, [this] { m_turnOpen = false; });
 }
 
 void LazyCardColumn::syncOnce(bool& madeCards, int& moved)
@@ -534,13 +553,16 @@ void LazyCardColumn::syncOnce(bool& madeCards, int& moved)
         if (!item.card && y + height > buildTop && y < buildBottom) {
             // What is in sight cannot wait; what is only near it comes one card a turn.
             const bool inSight = y + height > top && y < bottom;
-            if (made < kMaxCardsPerPass && m_delegate.create &&
+            const bool inTime =
+                m_turnBudgetMs == 0 || m_madeInTurn == 0 || m_turnClock.elapsed() < m_turnBudgetMs;
+            if (made < kMaxCardsPerPass && inTime && m_delegate.create &&
                 (inSight || m_newItems || m_nearBudget > 0)) {
                 if (!inSight && !m_newItems) {
                     --m_nearBudget;
                 }
                 item.card = m_delegate.create(i, this);
                 ++made;
+                ++m_madeInTurn;
                 placed.push_back(i);
             } else {
                 wanting = true;

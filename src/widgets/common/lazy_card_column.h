@@ -29,9 +29,11 @@ class QTimer;
 // Nothing is made before the column (and what holds it inside the area) has been placed: until
 // then where it stands is a guess.
 // One pass makes at most kMaxCardsPerPass cards; more wait for the next turn of the event loop.
-// Once the first window of new items is made, a turn makes every missing card in sight but at
-// most one of those only near it, so a step of the reader's scrolling stays within a frame; the
-// others follow on later turns.
+// A column of heavy cards can also bound the time a turn spends making them (one card at least):
+// a window of such cards then arrives over a few turns, and the window paints and takes input in
+// between. Once the first window of new items is made, a turn makes every missing card in sight
+// but at most one of those only near it, so a step of the reader's scrolling stays within a
+// frame; the others follow on later turns.
 // Tab walks the cards in item order, right after the stops above the column; a card that hides
 // or goes while it holds the focus leaves the focus to the area, which stays where it is.
 class LazyCardColumn final : public QWidget {
@@ -61,6 +63,9 @@ public:
     // were last set, and until the column has been left alone (no scroll, tap, wheel, resize
     // or new items) for kBuildAheadPauseMs; any of those puts it off again.
     void setKeptCards(int limit);
+    // Once a turn of the event loop has spent this long making cards, the cards still missing
+    // wait for the next turn; 0 (the default): no bound but kMaxCardsPerPass.
+    void setTurnBudget(int milliseconds);
 
     static constexpr int kBuildAheadPauseMs = 300;
 
@@ -91,6 +96,8 @@ public:
 
     // Makes, drops and places the cards for what is visible now.
     void sync();
+    // Cards in or near sight still wait for a later turn of the event loop.
+    bool cardsPending() const { return m_syncScheduled; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -140,6 +147,8 @@ private:
     qsizetype steadyItemInSight(const QHash<QString, qsizetype>& keys, const QStringList& order,
                                 int& itemTop) const;
     void syncOnce(bool& madeCards, int& moved);
+    // Starts counting the time this turn of the event loop spends making cards.
+    void startTurn();
     void markStale();
     void scrollBy(int delta);
     void flushScrollCorrection();
@@ -168,6 +177,7 @@ private:
     // Cards of items that left, oldest first; only while cards are kept.
     std::vector<Item> m_parked;
     int m_keptCards = 0;
+    int m_turnBudgetMs = 0;
     QTimer* m_buildAheadTimer = nullptr;
     QElapsedTimer m_sinceReader;
     // The area has painted since the items were last set.
@@ -188,4 +198,8 @@ private:
     bool m_synced = false;
     // Cards out of sight that this turn may still make.
     int m_nearBudget = 0;
+    // Since the first sync of this turn of the event loop, and the cards made in the turn.
+    QElapsedTimer m_turnClock;
+    int m_madeInTurn = 0;
+    bool m_turnOpen = false;
 };

@@ -13,6 +13,7 @@
 #include "support/scripted_video_picker.h"
 #include "support/task_runner.h"
 #include "support/ui/app_router_harness.h"
+#include "support/ui/card_columns.h"
 #include "support/ui/composer_router_app.h"
 #include "support/ui/fake_video_backend.h"
 #include "support/ui/web_test_forum.h"
@@ -130,7 +131,8 @@ struct ComposerApp : ComposerRouterApp {
         auto* page = app.shownWidget<ThreadPage>(u"thread-page"_s);
         if (page && QTest::qWaitFor([page] {
                 return page->viewModel().state() == ThreadDetailState::loaded;
-            })) {
+            }) &&
+            testCards::waitForCards(page)) {
             return page;
         }
         return nullptr;

@@ -6,6 +6,7 @@
 #include "support/scripted_file_picker.h"
 #include "support/task_runner.h"
 #include "support/ui/app_router_harness.h"
+#include "support/ui/card_columns.h"
 #include "support/ui/composer_router_app.h"
 #include "viewModels/composer/reply_compose_view_model.h"
 #include "viewModels/composer/rich_text_composer_controller.h"
@@ -52,7 +53,8 @@ struct ReplySheetApp : ComposerRouterApp {
         auto* page = app.shownWidget<ThreadPage>(u"thread-page"_s);
         if (page && QTest::qWaitFor([page] {
                 return page->viewModel().state() == ThreadDetailState::loaded;
-            })) {
+            }) &&
+            testCards::waitForCards(page)) {
             return page;
         }
         return nullptr;

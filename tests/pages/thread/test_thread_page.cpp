@@ -21,6 +21,7 @@
 #include "support/held_answer.h"
 #include "support/thread_page_builder.h"
 #include "support/ui/app_router_harness.h"
+#include "support/ui/card_columns.h"
 #include "utils/detach.h"
 #include "viewModels/thread/thread_detail_view_model.h"
 #include "widgets/common/clamped_label.h"
@@ -320,6 +321,7 @@ private:
         if (page) {
             static_cast<void>(QTest::qWaitFor(
                 [page] { return page->viewModel().state() != ThreadDetailState::loading; }));
+            static_cast<void>(testCards::waitForCards(page));
         }
         return page;
     }

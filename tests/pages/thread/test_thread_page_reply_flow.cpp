@@ -9,6 +9,7 @@
 #include "support/task_runner.h"
 #include "support/thread_page_builder.h"
 #include "support/ui/app_router_harness.h"
+#include "support/ui/card_columns.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "utils/detach.h"
 #include "viewModels/settings/app_settings_view_model.h"
@@ -132,6 +133,7 @@ struct ReplyFlowHarness {
         if (page) {
             static_cast<void>(QTest::qWaitFor(
                 [page] { return page->viewModel().state() == ThreadDetailState::loaded; }));
+            static_cast<void>(testCards::waitForCards(page));
             page->body()->replyFlow().setComposerOpener(
                 [composer = composer](AppContext&, QWidget*, QString label,
                                       std::optional<QString> preview,

@@ -50,6 +50,8 @@ class TestLazyCardColumn final : public QObject {
     bool m_focusableCards = false;
     // Cards of a fixed height without a size hint of their own, as dividers are.
     bool m_fixedHeightCards = false;
+    // How long making a card takes, as a heavy card's making does.
+    int m_makingMs = 0;
     // The column (the area's widget) has painted since the flag was last cleared.
     bool m_painted = false;
     QElapsedTimer m_clock;
@@ -104,6 +106,7 @@ private Q_SLOTS:
         m_created = 0;
         m_focusableCards = false;
         m_fixedHeightCards = false;
+        m_makingMs = 0;
         m_updated.clear();
         m_made.clear();
         m_clock.start();
@@ -113,6 +116,10 @@ private Q_SLOTS:
             m_area.get(), {[this](qsizetype index, QWidget* column) -> QWidget* {
                                ++m_created;
                                m_made.append({index, m_painted, m_clock.elapsed()});
+                               QElapsedTimer making;
+                               making.start();
+                               while (making.elapsed() <= m_makingMs) {
+                               }
                                if (m_fixedHeightCards) {
                                    auto* card = new QWidget(column);
                                    card->setFixedHeight(heightOf(index));
@@ -183,6 +190,35 @@ private Q_SLOTS:
         bar()->setValue(bar()->value() + m_area->viewport()->height());
         QVERIFY(m_created - before <= 1);
         QTRY_VERIFY(m_created - before >= 2);
+    }
+
+    // Heavy cards in sight arrive over several turns once a turn has spent its budget, the
+    // first at once; without a budget they are all made in the turn the items come.
+    void turnBudgetSpreadsHeavyCardsOverTurns_data()
+    {
+        QTest::addColumn<int>("budgetMs");
+        QTest::addColumn<bool>("spread");
+        QTest::newRow("no budget") << 0 << false;
+        QTest::newRow("budget") << 1 << true;
+    }
+
+    void turnBudgetSpreadsHeavyCardsOverTurns()
+    {
+        QFETCH(int, budgetMs);
+        QFETCH(bool, spread);
+        m_makingMs = 2;
+        m_column->setTurnBudget(budgetMs);
+        m_column->setItems(keys(0, 12));
+        // Three cards or more are in the 300-pixel view.
+        QCOMPARE(m_created == 1, spread);
+        QCOMPARE(m_column->cardsPending(), spread);
+        QTRY_VERIFY(!m_column->cardsPending());
+        QVERIFY(m_column->cardAt(0) && m_column->cardAt(1) && m_column->cardAt(2));
+        QVERIFY(m_column->cardAt(2)->isVisible());
+        QCOMPARE(bar()->value(), 0);
+        for (qsizetype i = 0; i + 1 < m_column->count() && m_column->cardAt(i + 1); ++i) {
+            QCOMPARE(m_column->cardAt(i + 1)->y() - m_column->cardAt(i)->y(), heightOf(i));
+        }
     }
 
     // A card that goes or hides while it holds the focus leaves the focus to the area: the area
