@@ -60,8 +60,6 @@ constexpr int kFloatingRowGap = 8;
 constexpr int kEstimatedFloorHeight = 220;
 // Three pages of floors: scrolling back and paging between neighbours find them made.
 constexpr int kKeptFloors = 60;
-// A floor takes a few milliseconds to make: a screenful of heavy ones arrives over a few turns.
-constexpr int kFloorsTurnBudgetMs = 8;
 const QString kFloorKeyPrefix = QStringLiteral("reply-floor-card");
 
 QSize sizeOr(const QWidget* widget, QSize fallback)
@@ -163,7 +161,7 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& model
     m_floors->setSpacing(threadPageLayout::floorGap);
     m_floors->setEstimatedHeight(kEstimatedFloorHeight);
     m_floors->setKeptCards(kKeptFloors);
-    m_floors->setTurnBudget(kFloorsTurnBudgetMs);
+    m_floors->setTurnBudget(ReplyFloor::kColumnTurnBudgetMs);
     m_banner->hide();
     m_divider->hide();
     m_cover->hide();

@@ -60,6 +60,10 @@ class ReplyFloor final : public QWidget {
     Q_OBJECT
 
 public:
+    // A floor takes a few milliseconds to make: a column of floors spends at most this long of
+    // a turn of the event loop making them, and a screenful of heavy ones arrives over a few.
+    static constexpr int kColumnTurnBudgetMs = 8;
+
     ReplyFloor(AppContext& context, ReplyFloorConfig config, QWidget* parent = nullptr);
     ~ReplyFloor() override;
 

@@ -102,6 +102,7 @@ ThreadLightedRepliesSection::ThreadLightedRepliesSection(AppContext& context,
     m_column->setSpacing(kCardGap);
     m_column->setEstimatedHeight(kEstimatedLightedCardHeight);
     m_column->setKeptCards(kKeptLightedCards);
+    m_column->setTurnBudget(ReplyFloor::kColumnTurnBudgetMs);
     connect(m_header, &ThreadLightedRepliesHeader::toggled, this,
             &ThreadLightedRepliesSection::toggleCollapsed);
     syncCards();

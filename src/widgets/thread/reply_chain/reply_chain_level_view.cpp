@@ -4,11 +4,13 @@
 #include "viewModels/thread/reply_chain_level.h"
 #include "widgets/common/circular_spinner.h"
 #include "widgets/common/inline_state_row.h"
+#include "widgets/common/lazy_card_column.h"
 #include "widgets/common/paged_list_body.h"
 #include "widgets/common/state_panel.h"
 #include "widgets/thread/reply_chain/collapsible_reply_card.h"
 #include "widgets/thread/reply_chain/source_reply_section.h"
 #include "widgets/thread/reply_chain/weak_section_divider.h"
+#include "widgets/thread/reply_floor.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -80,6 +82,7 @@ ReplyChainLevelView::ReplyChainLevelView(AppContext& context, ReplyChainLevel& l
     m_list->scrollArea()->setObjectName(QStringLiteral("list-") + pid());
     m_list->rowsSection()->setObjectName(QStringLiteral("thread-reply-sheet-replies"));
     m_list->setRefreshAction(QStringLiteral("load the replies of a reply"));
+    m_list->cardColumn()->setTurnBudget(ReplyFloor::kColumnTurnBudgetMs);
     m_list->setHeader(makeHeader());
 
     StatePanel* loading = m_list->loadingPanel();
