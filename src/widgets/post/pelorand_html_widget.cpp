@@ -149,12 +149,13 @@ void PelorandHtmlWidget::adopt(BuiltPost post)
     m_nextPendingBlock = 0;
     // A timer of no interval, not a posted call: the event dispatcher runs timers (the
     // window's painting among them) after every other batch of posted events only, so shares
-    // posted one after another would hold them for two shares at a time.
+    // posted one after another would hold them for two shares at a time. The first share
+    // waits for a turn too: the result comes among the events of the page that is opening.
     m_nextShare = new QTimer(this);
     m_nextShare->setSingleShot(true);
     m_nextShare->setInterval(0);
     connect(m_nextShare, &QTimer::timeout, this, &PelorandHtmlWidget::addPendingBlocks);
-    addPendingBlocks();
+    m_nextShare->start();
 }
 
 void PelorandHtmlWidget::addPendingBlocks()

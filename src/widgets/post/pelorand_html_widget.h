@@ -33,8 +33,8 @@ class QTimer;
 //
 // A short body is built in the constructor. A long one would hold the window while it is parsed
 // and built, so it is read and built on a worker thread, and its views join the column a few at
-// a time, one share of an event loop turn each, with a whole turn (input, timers, painting)
-// between two shares; until built() the column holds what has come so far, and the gallery
+// a time, one share of an event loop turn each, each after a whole turn (input, timers,
+// painting); until built() the column holds what has come so far, and the gallery
 // and isTruncated() are empty.
 class PelorandHtmlWidget final : public PostBlockColumn {
     Q_OBJECT
