@@ -147,7 +147,15 @@ void PelorandHtmlWidget::adopt(BuiltPost post)
     m_truncated = post.result.truncated;
     m_pendingBlocks = std::move(post.result.blocks);
     m_nextPendingBlock = 0;
-    addPendingBlocks();
+    // A timer of no interval, not a posted call: the event dispatcher runs timers (the
+    // window's painting among them) after every other batch of posted events only, so shares
+    // posted one after another would hold them for two shares at a time. The first share
+    // waits for a turn too: the result comes among the events of the page that is opening.
+    m_nextShare = new QTimer(this);
+    m_nextShare->setSingleShot(true);
+    m_nextShare->setInterval(0);
+    connect(m_nextShare, &QTimer::timeout, this, &PelorandHtmlWidget::addPendingBlocks);
+    m_nextShare->start();
 }
 
 void PelorandHtmlWidget::addPendingBlocks()
@@ -155,7 +163,7 @@ void PelorandHtmlWidget::addPendingBlocks()
     m_nextPendingBlock = m_factory->fillColumnPart(*this, m_pendingBlocks, m_nextPendingBlock,
                                                    QDeadlineTimer(kBlocksPerTurnMs));
     if (m_nextPendingBlock < m_pendingBlocks.size()) {
-        QTimer::singleShot(0, this, &PelorandHtmlWidget::addPendingBlocks);
+        m_nextShare->start();
         return;
     }
     m_pendingBlocks.clear();

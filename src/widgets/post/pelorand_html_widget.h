@@ -19,6 +19,7 @@ class HtmlNode;
 class ImageLoader;
 class PelorandHtmlWidgetFactory;
 class PostTextSelection;
+class QTimer;
 
 // The body of a post, a reply, a quote or a message, turned from its HTML into views: the
 // HTML is parsed once, the reserved attributes are dropped, escaped dice are restored and the
@@ -32,8 +33,9 @@ class PostTextSelection;
 //
 // A short body is built in the constructor. A long one would hold the window while it is parsed
 // and built, so it is read and built on a worker thread, and its views join the column a few at
-// a time, one share of an event loop turn each; until built() the column holds what has come so
-// far, and the gallery and isTruncated() are empty.
+// a time, one share of an event loop turn each, each after a whole turn (input, timers,
+// painting); until built() the column holds what has come so far, and the gallery
+// and isTruncated() are empty.
 class PelorandHtmlWidget final : public PostBlockColumn {
     Q_OBJECT
 
@@ -113,4 +115,5 @@ private:
     // A post built off the UI thread: its blocks, and the first whose view is still to come.
     std::vector<PostBlock> m_pendingBlocks;
     std::size_t m_nextPendingBlock = 0;
+    QTimer* m_nextShare = nullptr;
 };

@@ -161,15 +161,15 @@ std::size_t PelorandHtmlWidgetFactory::fillColumnPart(PostBlockColumn& column,
                                                       std::size_t from,
                                                       const QDeadlineTimer& deadline)
 {
-    QList<PostBlockColumn::NewBlock> views;
+    // Showing a view costs about what making it does: the deadline counts both.
     std::size_t next = from;
     while (next < blocks.size() && (next == from || !deadline.hasExpired())) {
         PostBlock& block = blocks[next++];
         if (QWidget* view = buildBlock(block, &column)) {
-            views.append({view, block.placement, block.kind() == PostBlock::Kind::text});
+            column.appendBlock({view, block.placement, block.kind() == PostBlock::Kind::text});
         }
     }
-    column.addBlocks(views);
+    column.placeNewBlocks();
     return next;
 }
 

@@ -50,27 +50,36 @@ PostBlockColumn::PostBlockColumn(QWidget* parent)
     setSizePolicy(policy);
 }
 
-void PostBlockColumn::addBlock(QWidget* view, const PostBlockPlacement& placement,
-                               bool paintsOwnRules)
+void PostBlockColumn::appendBlock(const NewBlock& block)
 {
-    addBlocks({NewBlock{view, placement, paintsOwnRules}});
+    block.view->setParent(this);
+    m_items.append(Item{block.view, block.placement, block.paintsOwnRules});
+    block.view->show();
 }
 
-void PostBlockColumn::addBlocks(const QList<NewBlock>& blocks)
+void PostBlockColumn::placeNewBlocks()
 {
-    if (blocks.isEmpty()) {
+    const int columnWidth = width();
+    if (!isVisible() || m_placed.width != columnWidth) {
+        m_cachedWidth = -1;
+        updateGeometry();
+        if (isVisible()) {
+            arrange(columnWidth, true);
+        }
         return;
     }
-    for (const NewBlock& block : blocks) {
-        block.view->setParent(this);
-        m_items.append(Item{block.view, block.placement, block.paintsOwnRules});
-        block.view->show();
+    if (m_placed.count == m_items.size()) {
+        return;
     }
-    m_cachedWidth = -1;
+    Pass pass;
+    m_placed = arrangeFrom(m_placed.count, m_placed, columnWidth, true, pass);
+    // The column's height follows from the new bottom; the views above were not asked again.
+    if (m_cachedWidth == columnWidth) {
+        m_cachedHeight = m_placed.bottom;
+    } else {
+        m_cachedWidth = -1;
+    }
     updateGeometry();
-    if (isVisible()) {
-        arrange(width(), true);
-    }
 }
 
 void PostBlockColumn::clear()
@@ -79,6 +88,7 @@ void PostBlockColumn::clear()
     for (const Item& item : items) {
         delete item.view;
     }
+    m_placed = {};
     m_cachedWidth = -1;
     updateGeometry();
 }
@@ -159,18 +169,28 @@ int PostBlockColumn::viewHeight(const Item& item, int top, int width, Pass& pass
 
 int PostBlockColumn::arrange(int width, bool apply) const
 {
-    int y = 0;
-    bool first = true;
     Pass pass;
     m_deferred = false;
-    for (const Item& item : m_items) {
+    const Placed placed = arrangeFrom(0, Placed{width}, width, apply, pass);
+    if (apply) {
+        m_placed = placed;
+    }
+    return placed.bottom;
+}
+
+PostBlockColumn::Placed PostBlockColumn::arrangeFrom(qsizetype from, Placed placed, int width,
+                                                     bool apply, Pass& pass) const
+{
+    int y = placed.bottom;
+    for (qsizetype i = from; i < m_items.size(); ++i) {
+        const Item& item = m_items[i];
         if (item.view->isHidden()) {
             continue;
         }
-        if (!first) {
+        if (placed.anyShown) {
             y += pixels(item.placement.gapBefore);
         }
-        first = false;
+        placed.anyShown = true;
         const int indent = std::min(pixels(item.placement.leftIndent), std::max(0, width - 1));
         const int viewWidth = std::max(1, width - indent);
         const int height = viewHeight(item, y, viewWidth, pass);
@@ -179,7 +199,9 @@ int PostBlockColumn::arrange(int width, bool apply) const
         }
         y += height;
     }
-    return y;
+    placed.count = m_items.size();
+    placed.bottom = y;
+    return placed;
 }
 
 void PostBlockColumn::layOutLater() const
@@ -239,7 +261,8 @@ bool PostBlockColumn::event(QEvent* event)
 void PostBlockColumn::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (isVisible()) {
+    // A new height alone moves no view.
+    if (isVisible() && (m_placed.width != width() || m_placed.count != m_items.size())) {
         arrange(width(), true);
     }
 }

@@ -12,6 +12,11 @@ class QTimer;
 // gap. The quote rules and list markers of views that are not text are painted beside them.
 // Changes of the views' heights are laid out once per event loop turn.
 //
+// Views added below those already placed at the column's width are placed below the last of
+// them, without asking the others again: a post that comes a part at a time costs each part
+// what its own views cost. A new width, or a view that asks for another size, lays the whole
+// column out again.
+//
 // Laying text out is what a long post costs: the text views of all columns share a budget per
 // event loop turn, and past it a text view stands at a guessed height until a later turn lays
 // it out (or it is painted first), top to bottom, so that no turn holds the window for long.
@@ -37,9 +42,10 @@ public:
 
     explicit PostBlockColumn(QWidget* parent = nullptr);
 
-    void addBlock(QWidget* view, const PostBlockPlacement& placement, bool paintsOwnRules = false);
-    // Adds the views in order and lays the column out once.
-    void addBlocks(const QList<NewBlock>& blocks);
+    // Adds a view below the others and shows it; it stands at its place after placeNewBlocks().
+    void appendBlock(const NewBlock& block);
+    // Places the views appended since the last placing, in one pass.
+    void placeNewBlocks();
     // Deletes every view.
     void clear();
     int count() const { return int(m_items.size()); }
@@ -71,8 +77,20 @@ private:
         bool laidOutAhead = false;
     };
 
+    // What the views stand at: the first `count` views are placed for `width`, the last of
+    // them shown ends at `bottom`.
+    struct Placed {
+        int width = -1;
+        qsizetype count = 0;
+        int bottom = 0;
+        bool anyShown = false;
+    };
+
     int viewHeight(const Item& item, int top, int width, Pass& pass) const;
+    // Lays out every view; placed, when `apply`.
     int arrange(int width, bool apply) const;
+    // Lays out the views from `from` on, below `placed` (what the views before stand at).
+    Placed arrangeFrom(qsizetype from, Placed placed, int width, bool apply, Pass& pass) const;
     void layOutLater() const;
     // The height of a screenful for this column; 0 outside a shown window.
     int screenHeight() const;
@@ -86,6 +104,7 @@ private:
     mutable bool m_layoutPending = false;
     mutable int m_cachedWidth = -1;
     mutable int m_cachedHeight = 0;
+    mutable Placed m_placed;
     // The bottom of what was painted, in the column, with half a screenful below it.
     int m_paintedReach = 0;
     // Text views wait below the reach.

@@ -3,6 +3,7 @@
 #include "services/thread/reply_page_locator_cache_service.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_image_routes.h"
+#include "support/hostile_picture_post.h"
 #include "support/hostile_post_html.h"
 #include "support/manual_clock.h"
 #include "support/task_runner.h"
@@ -397,6 +398,32 @@ private Q_SLOTS:
         const qint64 longest = probe.longestMs();
         QVERIFY2(longest < 10 * baselineMs + 100,
                  qPrintable(u"%1 ms, a post of one block %2 ms"_s.arg(longest).arg(baselineMs)));
+    }
+
+    // Each share of a long post's views comes on a turn of the event loop of its own: the next
+    // waits for the loop's timers (the window's painting among them), not only for the events
+    // posted before it.
+    void aLongPostsSharesWaitForTheEventLoop()
+    {
+        const auto window = showTestWindow(600, 400);
+        QVERIFY(window);
+        const QString html = hostilePicturePostHtml(u"i.example"_s);
+        QVERIFY(html.size() > PelorandHtmlWidget::kInlineBuildCharacters);
+        auto* view = new PelorandHtmlWidget(html, TextStyle(), ns, window.get());
+        view->resize(600, view->heightForWidth(600));
+        view->show();
+        QElapsedTimer clock;
+        clock.start();
+        while (view->count() == 0 && clock.elapsed() < 60'000) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        QVERIFY(view->count() > 0);
+        QVERIFY(!view->isBuilt());
+        const int firstShare = view->count();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(view->count(), firstShare);
+        QTRY_VERIFY_WITH_TIMEOUT(view->isBuilt(), 60'000);
+        QVERIFY(view->count() > firstShare);
     }
 
     // A widget that goes while its post is built off the UI thread drops the result.
