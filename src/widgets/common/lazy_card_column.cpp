@@ -496,7 +496,7 @@ void LazyCardColumn::sync()
 
 void LazyCardColumn::startTurn()
 {
-    if (m_turnOpen) {
+    if (m_turnOpen || m_turnBudgetMs == 0) {
         return;
     }
     // Several syncs may run in one turn (a show, a resize, the bar's new range): they share
