@@ -5,6 +5,8 @@
 #include "fake_route_checks.h"
 #include "fake_session_routes.h"
 
+#include "auth/current_user_identity_resolver.h"
+
 #include <QDateTime>
 
 #include <algorithm>
@@ -22,6 +24,13 @@ std::string utf8(const QString& text)
     return text.toStdString();
 }
 
+// The request comes from an account that has nothing here.
+bool fromEmptyAccount(const FakeMessageState& state, const FakeHttpRequest& request)
+{
+    return state.ownerPuid && CurrentUserIdentityResolver::resolveCurrentUserPuidFromCookies(
+                                  QString::fromUtf8(request.header("cookie"))) != state.ownerPuid;
+}
+
 // The forum's own answer, or the failure scripted for the route, held when asked to.
 FakeHttpResponse scripted(FakeMessageState& state, const QString& route, FakeHttpResponse answer)
 {
@@ -35,12 +44,14 @@ FakeHttpResponse scripted(FakeMessageState& state, const QString& route, FakeHtt
 }
 
 FakeHttpResponse feedPage(FakeMessageState& state, const QString& route,
-                          const QList<FakeMessageState::FeedPage>& pages,
+                          const QList<FakeMessageState::FeedPage>& accountPages,
                           const FakeHttpRequest& request, bool light)
 {
     if (!FakeSessionRoutes::isSignedIn(request)) {
         return FakeSessionRoutes::signedOutAnswer();
     }
+    const QList<FakeMessageState::FeedPage> none;
+    const auto& pages = fromEmptyAccount(state, request) ? none : accountPages;
     QStringList expected;
     if (light) {
         expected.append(QStringLiteral("plat"));
@@ -157,8 +168,9 @@ FakeHttpResponse conversationList(FakeMessageState& state, const FakeHttpRequest
         return badRequest(QStringLiteral("body values"));
     }
     QList<const FakeMessageState::Conversation*> shown;
+    const bool emptyAccount = fromEmptyAccount(state, request);
     for (const FakeMessageState::Conversation& conversation : state.conversations) {
-        if (unreadList == 0 || conversation.unread != 0) {
+        if (!emptyAccount && (unreadList == 0 || conversation.unread != 0)) {
             shown.append(&conversation);
         }
     }

@@ -76,6 +76,10 @@ struct FakeMessageState {
     QList<Conversation> conversations;
     // The signed-in user (SignedInForum's "u" cookie names user 10086).
     qint64 loginPuid = 10086;
+    // When set, the mentions and conversations are those of the account whose login cookie
+    // names this puid, and any other account signed in has none; by default every account
+    // signed in is answered alike.
+    std::optional<QString> ownerPuid;
     QString loginNickName = QStringLiteral("演示用户");
     QString loginHeaderPic;
     qint64 nextPmid = 880000001;

@@ -75,10 +75,12 @@ void registerDemoData(FakeForumServer& server, const QString& domain)
     user->username = QStringLiteral("演示账号");
     user->avatarUrl = QStringLiteral("http://img.%1/gift-givers/7.png").arg(domain);
     user->euid = 1234567890123;
-    user->lightCount = 12;
+    // The counts agree with the demo's mention feeds (12 new replies, 5 new lights) and with
+    // the unread conversations of the conversation list's first page.
+    user->lightCount = 5;
     user->followCount = 7;
-    user->replyCount = 5;
-    user->privateMessageCount = 2;
+    user->replyCount = 12;
+    user->privateMessageCount = 4;
     // Its light count grows by one every three minutes, so the badge timer can be seen working.
     auto* lights = new QTimer(&server);
     QObject::connect(lights, &QTimer::timeout, &server, [user] { ++user->lightCount; });
@@ -95,7 +97,9 @@ void registerDemoData(FakeForumServer& server, const QString& domain)
     fillDemoFollowers(*registerFakeFollowerRoutes(server, endpoints), domain);
     // The mention feeds and the private conversations; the conversation list also answers the
     // sign-in's session check, in place of the route installed above.
-    registerDemoMessages(server, domain);
+    // They are the demo account's: the second account has none.
+    registerDemoMessages(server, domain)->ownerPuid =
+        FakePassportSite::userCookieValue.section(QLatin1Char('|'), 0, 0);
     // Video uploads from the composer: the new-post page's channel, its credentials, the
     // object storage and the uploaded videos, served with byte ranges.
     registerFakeVideoUploadRoutes(server, endpoints);

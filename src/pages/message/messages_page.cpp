@@ -1,6 +1,7 @@
 #include "pages/message/messages_page.h"
 
 #include "auth/auth_session_manager.h"
+#include "auth/current_user_identity_resolver.h"
 #include "navigation/app_navigation_extensions.h"
 #include "navigation/app_routes.h"
 #include "navigation/reply_jump_controller.h"
@@ -10,6 +11,7 @@
 #include "router/router.h"
 #include "services/media/image_loader.h"
 #include "utils/app_context.h"
+#include "utils/content_revisions.h"
 #include "utils/detach.h"
 #include "viewModels/message/notifier_paged_list_adapter.h"
 #include "viewModels/message/unread_message_badge_view_model.h"
@@ -25,6 +27,9 @@
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <type_traits>
+
 namespace {
 
 template <typename Model>
@@ -38,6 +43,7 @@ NotifierPagedListAdapter::Source mentionSource(Model& model)
                 },
             .isLoading = [&model] { return model.isLoading(); },
             .hasNextPage = [&model] { return model.hasNextPage(); },
+            .errorText = [&model] { return model.errorMessage(); },
             .refresh = [&model] { return model.init(); },
             .loadMore = [&model] { return model.loadMore(); }};
 }
@@ -46,13 +52,18 @@ template <typename Model>
 MentionListSection::Items mentionItems(Model& model, const QString& prefix,
                                        std::function<QWidget*(bool, qsizetype, QWidget*)> card)
 {
+    using Item = std::decay_t<decltype(model.newList().front())>;
+    // A refresh that brings an item again with other content (a replier renamed, a reply
+    // hidden) gets a new card for it.
+    auto revisions = std::make_shared<ContentRevisions<QString, Item>>();
     return {[&model] { return model.newList().size(); },
             [&model] { return model.oldList().size(); },
-            [&model, prefix](bool isNew, qsizetype index) -> QString {
+            [&model, prefix, revisions](bool isNew, qsizetype index) -> QString {
                 const auto& list = isNew ? model.newList() : model.oldList();
-                return prefix + (isNew ? QStringLiteral("new-") : QStringLiteral("old-")) +
-                       QString::number(index) + QLatin1Char('-') +
-                       QString::number(list.at(index).id);
+                const QString key =
+                    prefix + (isNew ? QStringLiteral("new-") : QStringLiteral("old-")) +
+                    QString::number(index) + QLatin1Char('-') + QString::number(list.at(index).id);
+                return revisions->keyed(key, key, list.at(index));
             },
             std::move(card)};
 }
@@ -72,6 +83,7 @@ MessagesPage::MessagesPage(AppContext& context, MentionTab tab, QWidget* parent)
     setObjectName(QStringLiteral("messages-page"));
     m_session = context.tryRead<AuthSessionManager>();
     m_lastLoggedIn = isSignedIn();
+    m_lastAccount = signedInAccount();
     m_badges = context.tryRead<UnreadMessageBadgeViewModel>();
     m_models = MessagesPageViewModels::build(context);
     m_replyList = std::make_unique<NotifierPagedListAdapter>(mentionSource(*m_models.reply));
@@ -111,10 +123,7 @@ MessagesPage::MessagesPage(AppContext& context, MentionTab tab, QWidget* parent)
         connect(m_session, &ChangeNotifier::changed, this, &MessagesPage::handleSessionChanged);
     }
 
-    ensureTabInitialized(m_currentTab);
-    for (MentionTab each : {MentionTab::reply, MentionTab::light, MentionTab::privateMessage}) {
-        ensureTabInitialized(each);
-    }
+    initializeTabs();
     syncView();
 }
 
@@ -285,6 +294,14 @@ QString MessagesPage::subtitle() const
     return {};
 }
 
+void MessagesPage::initializeTabs()
+{
+    ensureTabInitialized(m_currentTab);
+    for (MentionTab each : {MentionTab::reply, MentionTab::light, MentionTab::privateMessage}) {
+        ensureTabInitialized(each);
+    }
+}
+
 void MessagesPage::ensureTabInitialized(MentionTab tab)
 {
     switch (tab) {
@@ -310,19 +327,35 @@ void MessagesPage::ensureTabInitialized(MentionTab tab)
     }
 }
 
+std::optional<QString> MessagesPage::signedInAccount() const
+{
+    if (!m_session || !m_session->isLoggedIn()) {
+        return std::nullopt;
+    }
+    return CurrentUserIdentityResolver::resolveCurrentUserPuidFromCookies(
+        m_session->activeCookieHeader());
+}
+
 void MessagesPage::handleSessionChanged()
 {
     const bool loggedIn = isSignedIn();
-    if (loggedIn == m_lastLoggedIn) {
+    const std::optional<QString> account = signedInAccount();
+    if (loggedIn == m_lastLoggedIn && account == m_lastAccount) {
         return;
     }
     m_lastLoggedIn = loggedIn;
+    m_lastAccount = account;
+    // A sign-out or another account: nothing of the account before stays, and no answer meant
+    // for it lands later. A sign-in also drops what was loaded signed out, which failed.
+    m_replyTabInitialized = false;
+    m_lightTabInitialized = false;
+    m_privateTabInitialized = false;
+    m_lastPrivateLoadVersion = 0;
+    m_models.reply->clear();
+    m_models.light->clear();
+    m_models.privateMessages->clearState();
     if (loggedIn) {
-        ensureTabInitialized(MentionTab::privateMessage);
-    } else {
-        m_privateTabInitialized = false;
-        m_lastPrivateLoadVersion = 0;
-        m_models.privateMessages->clearState();
+        initializeTabs();
     }
     syncView();
 }

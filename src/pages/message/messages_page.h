@@ -23,8 +23,9 @@ struct PrivateMessagePeek;
 
 // The messages branch: who replied to the user, who lit the user's replies, and the user's
 // conversations, one tab each under a one-line subtitle. The page owns the three feeds and
-// starts them all at once, the current tab's first; the conversations only while signed in
-// (they load at sign-in and are dropped at sign-out). The current tab is built with the page,
+// starts them all at once, the current tab's first; the conversations only while signed in.
+// The feeds belong to the account signed in: a sign-out or another account empties all three
+// (and so their counts), and a sign-in loads them afresh. The current tab is built with the page,
 // the other two once the current one has shown its first page (or when they are asked for);
 // then they stay built and keep their scroll positions. The location follows the tab ("/messages",
 // "?tab=light", "?tab=private") without a history entry, and a new "tab" in the location shows that
@@ -76,7 +77,11 @@ private:
     // Once the current tab has shown its first page, the others are built, one a turn.
     void scheduleOtherTabs();
     void buildNextTab();
+    // The current tab's feed first, then the others.
+    void initializeTabs();
     void ensureTabInitialized(MentionTab tab);
+    // The puid of the login, none while signed out.
+    std::optional<QString> signedInAccount() const;
     void handleSessionChanged();
     void handleReplyCountChanged();
     void handleLightCountChanged();
@@ -106,6 +111,7 @@ private:
     int m_lastLightLoadCount = 0;
     int m_lastPrivateLoadVersion = 0;
     bool m_lastLoggedIn = false;
+    std::optional<QString> m_lastAccount;
     bool m_routerConnected = false;
     bool m_otherTabsScheduled = false;
 

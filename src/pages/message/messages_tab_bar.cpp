@@ -147,8 +147,15 @@ void MessagesTabBar::syncBadges()
             continue;
         }
         PillBadge::Look look;
-        look.fill = kTabs[i].alert ? &ColorScheme::error : &ColorScheme::secondaryContainer;
-        look.ink = kTabs[i].alert ? &ColorScheme::onError : &ColorScheme::onSecondaryContainer;
+        // A quiet badge stands on the selected tab's pill, which has the secondary container
+        // colour too: there it takes the secondary colour, or only its digits would show.
+        const bool onPill = i == int(m_current);
+        look.fill = kTabs[i].alert ? &ColorScheme::error
+                    : onPill       ? &ColorScheme::secondary
+                                   : &ColorScheme::secondaryContainer;
+        look.ink = kTabs[i].alert ? &ColorScheme::onError
+                   : onPill       ? &ColorScheme::onSecondary
+                                  : &ColorScheme::onSecondaryContainer;
         look.role = TextRole::labelSmall;
         look.weight = QFont::Bold;
         look.paddingX = 5;
@@ -164,6 +171,7 @@ void MessagesTabBar::syncBadges()
             m_badges[i] = badge;
         } else {
             badge->setText(label);
+            badge->setColors(look.fill, look.ink);
         }
     }
     update();

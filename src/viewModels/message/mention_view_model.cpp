@@ -33,9 +33,24 @@ QCoro::Task<> MentionViewModel<T>::loadMore()
 }
 
 template <typename T>
+void MentionViewModel<T>::clear()
+{
+    ++m_generation;
+    m_newList.clear();
+    m_oldList.clear();
+    m_pageStr.reset();
+    m_hasNextPage = false;
+    m_isLoading = false;
+    m_errorMessage.reset();
+    notifyListeners();
+}
+
+template <typename T>
 QCoro::Task<> MentionViewModel<T>::load(bool firstPage)
 {
+    const quint64 generation = m_generation;
     m_isLoading = true;
+    m_errorMessage.reset();
     notifyListeners();
     const QPointer<QObject> self(this);
     std::optional<MentionPage<T>> page;
@@ -43,13 +58,16 @@ QCoro::Task<> MentionViewModel<T>::load(bool firstPage)
         auto fetching = m_service.getList(firstPage ? std::nullopt : m_pageStr);
         page = co_await std::move(fetching);
     } catch (...) {
-        if (self) {
-            m_isLoading = false;
-            notifyListeners();
+        if (!self || generation != m_generation) {
+            // The feed it was for has been cleared: nobody waits for its failure.
+            co_return;
         }
+        m_isLoading = false;
+        m_errorMessage = firstPage ? firstPageFailureText : furtherPageFailureText;
+        notifyListeners();
         throw;
     }
-    if (!self) {
+    if (!self || generation != m_generation) {
         co_return;
     }
     if (firstPage) {

@@ -39,7 +39,10 @@ QCoro::Task<> NotifierPagedListAdapter::run(bool furtherPage)
     } catch (...) {
         if (guard) {
             m_moreRequested = false;
-            failLoad(furtherPage, std::nullopt);
+            // The failure the source reported as it ended keeps its sentence.
+            if (!lastLoadFailed()) {
+                failLoad(furtherPage, std::nullopt);
+            }
             notifyListeners();
         }
         throw;

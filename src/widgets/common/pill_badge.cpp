@@ -30,6 +30,16 @@ void PillBadge::setText(const QString& text)
     update();
 }
 
+void PillBadge::setColors(QColor ColorScheme::*fill, QColor ColorScheme::*ink)
+{
+    if (fill == m_look.fill && ink == m_look.ink) {
+        return;
+    }
+    m_look.fill = fill;
+    m_look.ink = ink;
+    update();
+}
+
 void PillBadge::forgetLayout()
 {
     m_sizeHint.reset();

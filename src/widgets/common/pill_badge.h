@@ -43,6 +43,9 @@ public:
     appIcons::Glyph glyph() const { return m_look.glyph; }
     // The accessible name follows the text.
     void setText(const QString& text);
+    const Look& look() const { return m_look; }
+    // Only the colours change: the badge keeps its size.
+    void setColors(QColor ColorScheme::*fill, QColor ColorScheme::*ink);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

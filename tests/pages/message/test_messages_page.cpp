@@ -13,10 +13,12 @@
 #include "widgets/common/choice_chip.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/paged_list_body.h"
+#include "widgets/common/pill_badge.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/state_panel.h"
 #include "widgets/mention/mention_light_card.h"
 #include "widgets/mention/mention_list_section.h"
+#include "widgets/mention/mention_reply_card.h"
 #include "widgets/private_message/private_message_card.h"
 
 #include <QCoro/QCoroSignal>
@@ -112,6 +114,7 @@ struct MessagesApp {
 };
 
 const QString kListPath = u"/pcmapi/pc/space/v1/pm/getPmList"_s;
+const QString kReplyPath = u"/pcmapi/pc/space/v1/getMentionedRemindList"_s;
 
 void clickTab(MessagesPage* page, int index)
 {
@@ -269,6 +272,170 @@ private Q_SLOTS:
         QTRY_VERIFY(page->privateTab()->loginRequired()->isVisible());
         QVERIFY(!page->viewModels().privateMessages->messageList());
         QCOMPARE(page->privateUnreadCount(), 0);
+        messages.app.closePages();
+    }
+
+    // The feeds belong to the account signed in: a sign-out empties the mentions and their
+    // counts, and an answer still on its way for that account lands nowhere; another account
+    // (with or without a sign-out between) gets its own feeds loaded at once.
+    void nothingOfOneAccountStaysForTheNext_data()
+    {
+        QTest::addColumn<bool>("signOutFirst");
+        QTest::newRow("sign out, then the other account") << true;
+        QTest::newRow("straight to the other account") << false;
+    }
+
+    void nothingOfOneAccountStaysForTheNext()
+    {
+        QFETCH(bool, signOutFirst);
+        MessagesApp messages;
+        messages.state->ownerPuid = u"1"_s;
+        messages.replyPage(12, 2);
+        FakeMessageState::FeedPage lights;
+        lights.newList.append(fakeMentionLightItem(31, 62810001, 555, u"被点亮的回复"_s));
+        messages.state->lightPages.append(lights);
+        messages.conversation(1, 1);
+        MessagesPage* page = messages.open();
+        QTRY_VERIFY(page->viewModels().reply->loadCount() == 1 &&
+                    page->viewModels().light->loadCount() == 1 &&
+                    page->viewModels().privateMessages->loadVersion() == 1);
+        QCOMPARE(page->tabBar()->count(MentionTab::reply), 12);
+        QCOMPARE(page->tabBar()->count(MentionTab::light), 1);
+        QTRY_VERIFY(page->replySection()->findChild<MentionReplyCard*>());
+        const qsizetype replyLoads = messages.requests(kReplyPath);
+
+        // A refresh of the first account is under way when it goes.
+        const auto gate = messages.state->holdNext(FakeMessageState::replyFeedRoute);
+        detach(page->replySection()->body()->pullToRefresh()->trigger(), page,
+               u"refresh the replies"_s);
+        QTRY_COMPARE(messages.requests(kReplyPath), replyLoads + 1);
+        if (signOutFirst) {
+            messages.app.signOut();
+            // Cards that go are deleted later.
+            for (const auto* feed : {page->replySection(), page->lightSection()}) {
+                QTRY_VERIFY(!feed->findChild<MentionReplyCard*>());
+                QTRY_VERIFY(!feed->findChild<MentionLightCard*>());
+            }
+            QVERIFY(page->viewModels().reply->newList().isEmpty());
+            QVERIFY(page->viewModels().reply->oldList().isEmpty());
+            QVERIFY(page->viewModels().light->newList().isEmpty());
+            QCOMPARE(page->tabBar()->count(MentionTab::reply), 0);
+            QCOMPARE(page->tabBar()->count(MentionTab::light), 0);
+            QCOMPARE(page->tabBar()->count(MentionTab::privateMessage), 0);
+            gate->release();
+            QTRY_COMPARE(page->viewModels().reply->isLoading(), false);
+            QTest::qWait(0);
+            QVERIFY(page->viewModels().reply->newList().isEmpty());
+            QCOMPARE(page->tabBar()->count(MentionTab::reply), 0);
+        }
+
+        messages.app.signIn(u"2"_s);
+        // The other account's feeds are asked for at once, and nothing of the first shows
+        // meanwhile.
+        QTRY_VERIFY(messages.requests(kReplyPath) >= replyLoads + 2);
+        QVERIFY(page->viewModels().reply->newList().isEmpty());
+        QCOMPARE(page->tabBar()->count(MentionTab::reply), 0);
+        gate->release();
+        QTRY_VERIFY(page->viewModels().reply->loadCount() >= 2 &&
+                    page->viewModels().light->loadCount() == 2 &&
+                    page->viewModels().privateMessages->loadVersion() == 2);
+        QTRY_VERIFY(!page->viewModels().reply->isLoading());
+        QTest::qWait(0);
+        QVERIFY(page->viewModels().reply->newList().isEmpty());
+        QVERIFY(page->viewModels().light->newList().isEmpty());
+        QVERIFY(!page->viewModels().privateMessages->messageList()->dataList.size());
+        QCOMPARE(page->tabBar()->count(MentionTab::reply), 0);
+        QCOMPARE(page->tabBar()->count(MentionTab::light), 0);
+        QCOMPARE(page->tabBar()->count(MentionTab::privateMessage), 0);
+        QTRY_VERIFY(!page->replySection()->findChild<MentionReplyCard*>());
+        QVERIFY(page->replySection()->body()->emptyPanel()->isVisible());
+        messages.app.closePages();
+    }
+
+    // A feed that fails shows the list's error with its retry, not "暂无消息"; feeds that
+    // failed while signed out load again at the sign-in.
+    void aFailedFeedShowsItsErrorAndSignInLoadsItAgain()
+    {
+        MessagesApp messages(false);
+        messages.replyPage(2, 0);
+        MessagesPage* page = messages.open();
+        QTRY_VERIFY(messages.requests(kReplyPath) == 1);
+        QTRY_VERIFY(!page->viewModels().reply->isLoading());
+        PagedListBody* body = page->replySection()->body();
+        QTRY_VERIFY(body->errorPanel() && body->errorPanel()->isVisible());
+        QCOMPARE(body->errorPanel()->messageLabel()->text(),
+                 MentionReplyViewModel::firstPageFailureText);
+        QVERIFY(!body->builtEmptyPanel() || !body->builtEmptyPanel()->isVisible());
+
+        messages.app.signIn();
+        QTRY_COMPARE(page->viewModels().reply->loadCount(), 1);
+        QTRY_VERIFY(page->replySection()->findChild<MentionReplyCard*>());
+        QVERIFY(!body->errorPanel()->isVisible());
+        QCOMPARE(page->tabBar()->count(MentionTab::reply), 2);
+
+        // A failed refresh of a feed that has become empty shows the error again, and its
+        // retry loads the feed.
+        messages.state->replyPages.clear();
+        detach(body->pullToRefresh()->trigger(), page, u"refresh the replies"_s);
+        QTRY_COMPARE(page->viewModels().reply->loadCount(), 2);
+        QTRY_VERIFY(body->emptyPanel() && body->emptyPanel()->isVisible());
+        messages.state->failNext(FakeMessageState::replyFeedRoute,
+                                 FakeHttpResponse::text("down", 500));
+        detach(body->pullToRefresh()->trigger(), page, u"refresh a mention feed"_s);
+        QTRY_VERIFY(body->errorPanel()->isVisible());
+        QVERIFY(!body->emptyPanel()->isVisible());
+        messages.replyPage(1, 0);
+        QTest::mouseClick(body->errorPanel()->actionButton(), Qt::LeftButton);
+        QTRY_VERIFY(page->replySection()->findChild<MentionReplyCard*>());
+        messages.app.closePages();
+    }
+
+    // A refresh that brings the same notifications with other content (a replier renamed)
+    // shows the new content.
+    void aRefreshRedrawsChangedMentions()
+    {
+        MessagesApp messages;
+        messages.replyPage(2, 0);
+        MessagesPage* page = messages.open();
+        QTRY_VERIFY(page->replySection()->findChildren<MentionReplyCard*>().size() == 2);
+        const QPointer<QWidget> unchanged = page->replySection()->body()->cards().value(1);
+        QVERIFY(unchanged && unchanged->objectName().startsWith(u"mention-reply-new-0-"_s));
+        messages.state->replyPages[0].newList[1]["username"] = "改了名的回复者";
+        detach(page->replySection()->body()->pullToRefresh()->trigger(), page,
+               u"refresh the replies"_s);
+        QTRY_COMPARE(page->viewModels().reply->loadCount(), 2);
+        const auto renamed = [page] {
+            const QList<QWidget*> cards = page->replySection()->body()->cards();
+            return std::any_of(cards.cbegin(), cards.cend(), [](QWidget* card) {
+                auto* reply = qobject_cast<MentionReplyCard*>(card);
+                return reply && reply->reply().username == u"改了名的回复者"_s;
+            });
+        };
+        QTRY_VERIFY(renamed());
+        // An unchanged one keeps its card.
+        QVERIFY(unchanged);
+        messages.app.closePages();
+    }
+
+    // The quiet badge of the light tab stands out from the selected tab's pill under it.
+    void theLightBadgeStandsOutOnTheSelectedTab()
+    {
+        MessagesApp messages;
+        FakeMessageState::FeedPage lights;
+        lights.newList.append(fakeMentionLightItem(31, 62810001, 555, u"被点亮的回复"_s));
+        messages.state->lightPages.append(lights);
+        MessagesPage* page = messages.open();
+        QTRY_COMPARE(page->tabBar()->count(MentionTab::light), 1);
+        auto* badge = page->tabBar()->findChild<PillBadge*>(u"messages-tab-badge-light"_s);
+        QVERIFY(badge);
+        QCOMPARE(badge->look().fill, &ColorScheme::secondaryContainer);
+        clickTab(page, int(MentionTab::light));
+        // The selected tab's pill has the secondary container colour.
+        QVERIFY(badge->look().fill != &ColorScheme::secondaryContainer);
+        QCOMPARE(badge->look().fill, &ColorScheme::secondary);
+        QCOMPARE(badge->look().ink, &ColorScheme::onSecondary);
+        clickTab(page, int(MentionTab::reply));
+        QCOMPARE(badge->look().fill, &ColorScheme::secondaryContainer);
         messages.app.closePages();
     }
 

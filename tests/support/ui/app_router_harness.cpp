@@ -93,11 +93,11 @@ void AppRouterHarness::closePages()
     }
 }
 
-void AppRouterHarness::signIn()
+void AppRouterHarness::signIn(const QString& puid)
 {
     AuthCookieEntry cookie;
     cookie.name = QStringLiteral("u");
-    cookie.value = QStringLiteral("1");
+    cookie.value = puid;
     cookie.domain = endpoints.forumDomain;
     runTask(session->saveLoginCookieEntries({cookie}));
 }

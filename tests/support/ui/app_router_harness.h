@@ -88,7 +88,8 @@ public:
     // they run in go; a test that adds services of its own calls it before they go.
     void closePages();
 
-    void signIn();
+    // Signs in as the user of that puid.
+    void signIn(const QString& puid = QStringLiteral("1"));
     void signOut();
     // Signs in and lets the shown login page finish as after a successful sync; false when no
     // login page is shown.
