@@ -188,10 +188,29 @@ private Q_SLOTS:
         QCOMPARE(m_badges->lastError(), QStringLiteral("消息提醒刷新失败"));
         QCOMPARE(m_badges->counts().lightCount, 150);
 
-        // The messages page's counts win over refreshes already under way.
+        // The messages page's counts replace the fetched ones and clear the error.
         m_badges->syncCountsFromMessagesPage(3, std::nullopt, -2);
         QCOMPARE(m_badges->lastError(), std::nullopt);
         QCOMPARE(m_badges->counts(), (UnreadMessageBadgeCounts{3, 1, 0, 2}));
+    }
+
+    // The messages page hands in its counts while a refresh is on its way: the refresh's
+    // answer is dropped, so the badges keep the page's counts until the next refresh.
+    void messagesPageCountsWinOverARefreshUnderWay()
+    {
+        const auto gate = std::make_shared<FakeAnswerGate>();
+        m_user->schemaGate = gate;
+        signIn();
+        QTRY_COMPARE(schemaRequests(), 1);
+        QVERIFY(m_badges->isRefreshing());
+        m_badges->syncCountsFromMessagesPage(std::nullopt, 4, 12);
+        QCOMPARE(m_badges->counts(), (UnreadMessageBadgeCounts{0, 0, 12, 4}));
+        gate->release();
+        QTRY_VERIFY(!m_badges->isRefreshing());
+        QCOMPARE(m_badges->counts(), (UnreadMessageBadgeCounts{0, 0, 12, 4}));
+
+        runTask(m_badges->refresh());
+        QCOMPARE(m_badges->counts(), (UnreadMessageBadgeCounts{150, 1, 0, 2}));
     }
 
     // Counts belong to one account: a switch zeroes them at once; a refresh still running for
