@@ -71,6 +71,8 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("next");
         QTest::newRow("first of three") << 1LL << 30LL << 61LL << 3LL << 30LL << 2LL;
         QTest::newRow("last of three") << 3LL << 30LL << 61LL << 3LL << 1LL << 0LL;
+        QTest::newRow("page count reached before the total")
+            << 3LL << 30LL << 100LL << 3LL << 30LL << 0LL;
         QTest::newRow("page beyond the count") << 5LL << 30LL << 61LL << 3LL << 30LL << 0LL;
         QTest::newRow("total reached before the page count")
             << 2LL << 30LL << 60LL << 5LL << 30LL << 0LL;
