@@ -81,7 +81,9 @@ QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QDoubleS
 QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled {
     color: @disabledContent; border-color: @disabledContainer;
 }
-QLineEdit[embedded="true"], QLineEdit[embedded="true"]:hover, QLineEdit[embedded="true"]:focus {
+QLineEdit[embedded="true"], QLineEdit[embedded="true"]:hover, QLineEdit[embedded="true"]:focus,
+QPlainTextEdit[embedded="true"], QPlainTextEdit[embedded="true"]:hover,
+QPlainTextEdit[embedded="true"]:focus, QPlainTextEdit[embedded="true"]:disabled {
     border: none; padding: 0; background-color: transparent;
 }
 

@@ -36,17 +36,25 @@ constexpr int kEntryGap = 12;
 constexpr int kScrollToLatestMs = 240;
 constexpr int kCopiedSnackBarMs = 1000;
 
-QString entryKey(const Entry& entry)
+QString dividerKey(const DateDividerEntry& divider)
 {
-    if (const auto* divider = std::get_if<DateDividerEntry>(&entry)) {
-        return QStringLiteral("private-message-date-") +
-               divider->day.toString(QStringLiteral("yyyy-MM-dd"));
-    }
-    return QStringLiteral("private-message-entry-") +
-           QString::number(std::get<MessageEntry>(entry).message.pmid);
+    return QStringLiteral("private-message-date-") +
+           divider.day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 } // namespace
+
+QString PrivateMessageDetailWidget::entryKey(const Entry& entry)
+{
+    if (const auto* divider = std::get_if<DateDividerEntry>(&entry)) {
+        return dividerKey(*divider);
+    }
+    // A message that comes again with other content gets a card of its own.
+    const SinglePrivateMessage& message = std::get<MessageEntry>(entry).message;
+    return m_revisions.keyed(QStringLiteral("private-message-entry-") +
+                                 QString::number(message.pmid),
+                             message.pmid, message);
+}
 
 PrivateMessageDetailWidget::PrivateMessageDetailWidget(
     PrivateMessageDetailViewModel& model, ImageLoader* loader, AppSettingsViewModel* settings,
@@ -103,8 +111,15 @@ PrivateMessageDetailWidget::PrivateMessageDetailWidget(
     connect(m_header, &PrivateMessageConversationHeader::avatarTapped, this,
             [this] { Q_EMIT userHomeRequested(m_model.puid()); });
     QScrollBar* bar = m_scroll->verticalScrollBar();
+    m_latestAnimation = new QPropertyAnimation(bar, "value", this);
+    m_latestAnimation->setDuration(kScrollToLatestMs);
+    m_latestAnimation->setEasingCurve(QEasingCurve::OutCubic);
     connect(bar, &QScrollBar::valueChanged, this, &PrivateMessageDetailWidget::maybeLoadOlder);
+    connect(bar, &QScrollBar::rangeChanged, this, &PrivateMessageDetailWidget::followLatest);
     connect(bar, &QScrollBar::rangeChanged, this, &PrivateMessageDetailWidget::scheduleLayoutCheck);
+    // The reader's own scrolling (wheel, keys, the bar) ends following the newest message.
+    connect(bar, &QScrollBar::actionTriggered, this,
+            &PrivateMessageDetailWidget::stopFollowingLatest);
     connect(&m_model, &ChangeNotifier::changed, this, &PrivateMessageDetailWidget::sync);
     sync();
 }
@@ -123,10 +138,11 @@ void PrivateMessageDetailWidget::sync()
         orderedMessages(detail ? detail->pmDetailList : QList<SinglePrivateMessage>{});
     m_loginPuid = detail ? std::optional<qint64>(detail->loginPuid) : std::nullopt;
     m_isSystem = m_model.isSystem();
-    const HeaderValues values = headerValues(detail, ordered, m_title, m_avatar);
+    const bool firstLoad = m_model.isLoading() && ordered.isEmpty();
+    HeaderValues values = headerValues(detail, ordered, m_title, m_avatar);
+    values.loading = firstLoad && !detail;
     m_header->setValues(values, m_textScale);
 
-    const bool firstLoad = m_model.isLoading() && ordered.isEmpty();
     m_loading->setVisible(firstLoad);
     m_status->setVisible(!firstLoad);
     m_status->setState(ordered.size(), values.messageCount, !m_model.hasReachedEnd(),
@@ -189,7 +205,7 @@ QWidget* PrivateMessageDetailWidget::makeEntry(qsizetype index, QWidget* parent)
     const Entry& entry = m_entries.at(index);
     if (const auto* divider = std::get_if<DateDividerEntry>(&entry)) {
         auto* widget = new PrivateMessageConversationDateDivider(divider->day, parent);
-        widget->setObjectName(entryKey(entry));
+        widget->setObjectName(dividerKey(*divider));
         return widget;
     }
     const SinglePrivateMessage& message = std::get<MessageEntry>(entry).message;
@@ -243,6 +259,7 @@ void PrivateMessageDetailWidget::maybeLoadOlder()
     if (m_scroll->verticalScrollBar()->value() > kLoadOlderDistance) {
         return;
     }
+    stopFollowingLatest();
     detach(loadMorePreservingScroll(), this, QStringLiteral("load older private messages"));
 }
 
@@ -281,16 +298,39 @@ void PrivateMessageDetailWidget::scheduleInitialScrollToLatest()
 
 void PrivateMessageDetailWidget::scheduleScrollToLatest()
 {
+    // The newest message may still grow (a picture gets its height when it has loaded): the
+    // list follows its end until the reader scrolls.
+    m_followLatest = true;
     QTimer::singleShot(0, this, [this] {
+        if (!m_followLatest) {
+            return;
+        }
         fitContent();
         QScrollBar* bar = m_scroll->verticalScrollBar();
-        auto* animation = new QPropertyAnimation(bar, "value", this);
-        animation->setDuration(kScrollToLatestMs);
-        animation->setEasingCurve(QEasingCurve::OutCubic);
-        animation->setStartValue(bar->value());
-        animation->setEndValue(bar->maximum());
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
+        m_latestAnimation->stop();
+        m_latestAnimation->setStartValue(bar->value());
+        m_latestAnimation->setEndValue(bar->maximum());
+        m_latestAnimation->start();
     });
+}
+
+void PrivateMessageDetailWidget::followLatest()
+{
+    if (!m_followLatest) {
+        return;
+    }
+    const int end = m_scroll->verticalScrollBar()->maximum();
+    if (m_latestAnimation->state() == QAbstractAnimation::Running) {
+        m_latestAnimation->setEndValue(end);
+    } else {
+        m_scroll->verticalScrollBar()->setValue(end);
+    }
+}
+
+void PrivateMessageDetailWidget::stopFollowingLatest()
+{
+    m_followLatest = false;
+    m_latestAnimation->stop();
 }
 
 QCoro::Task<> PrivateMessageDetailWidget::handleSendText()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/content_revisions.h"
 #include "viewModels/message/private_message_conversation.h"
 
 #include <QCoro/QCoroTask>
@@ -17,6 +18,7 @@ class PrivateMessageDetailViewModel;
 class PrivateMessageEmptyConversationState;
 class PrivateMessageHistoryStatusCard;
 class PullToRefresh;
+class QPropertyAnimation;
 class QScrollArea;
 class QVBoxLayout;
 class ScrollContentSizer;
@@ -31,7 +33,8 @@ struct SinglePrivateMessage;
 // It first shows the newest message; scrolling within 80 of the top, or a layout that leaves
 // the top that near while nothing scrolls, loads the next older page, and the messages in view
 // stay where they are when it arrives (the position is corrected before the next paint).
-// Pulling down reloads the newest page. A sent message brings the list to the newest one.
+// Pulling down reloads the newest page. A sent message brings the list to the newest one, and
+// the list keeps to its end while that grows (a picture that loads) until the reader scrolls.
 class PrivateMessageDetailWidget final : public QWidget {
     Q_OBJECT
 
@@ -64,6 +67,9 @@ Q_SIGNALS:
     void openPhotoGalleryRequested(const QStringList& imageUrls, int index);
 
 private:
+    // The column keeps a card by this key: a day's divider, a message (anew when its content
+    // changed).
+    QString entryKey(const privateMessageConversation::Entry& entry);
     void sync();
     void syncBottom();
     QWidget* makeEntry(qsizetype index, QWidget* parent);
@@ -73,6 +79,9 @@ private:
     QCoro::Task<> loadMorePreservingScroll();
     void scheduleInitialScrollToLatest();
     void scheduleScrollToLatest();
+    // While following, the list stays at its end as that moves.
+    void followLatest();
+    void stopFollowingLatest();
     void fitContent();
 
     PrivateMessageDetailViewModel& m_model;
@@ -96,9 +105,12 @@ private:
     PrivateMessageComposerUnavailableBanner* m_banner = nullptr;
 
     QList<privateMessageConversation::Entry> m_entries;
+    ContentRevisions<qint64, SinglePrivateMessage> m_revisions;
     std::optional<qint64> m_loginPuid;
     bool m_isSystem = false;
     bool m_initialScrollDone = false;
     bool m_initialScrollScheduled = false;
     bool m_layoutCheckScheduled = false;
+    bool m_followLatest = false;
+    QPropertyAnimation* m_latestAnimation;
 };

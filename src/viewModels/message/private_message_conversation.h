@@ -39,6 +39,8 @@ struct HeaderValues {
     // The avatar address as text; empty for none.
     QString avatar;
     qint64 messageCount = 0;
+    // The first page is on its way: no count to tell yet.
+    bool loading = false;
     std::optional<qint64> interval;
     bool isSystem = false;
     bool unread = false;

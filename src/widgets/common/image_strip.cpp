@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 class ImageStrip::Fade final : public QWidget {
 public:
@@ -80,6 +81,17 @@ int ImageStrip::tileWidth() const
 {
     const int share = int(m_measures.tileShare * width());
     return std::clamp(share, m_measures.minTileWidth, m_measures.maxTileWidth);
+}
+
+QSize ImageStrip::sizeHint() const
+{
+    const int width = int(std::ceil(m_measures.maxTileWidth / m_measures.tileShare));
+    return {std::max(width, m_measures.minTileWidth), m_measures.height};
+}
+
+QSize ImageStrip::minimumSizeHint() const
+{
+    return {m_measures.minTileWidth, m_measures.height};
 }
 
 void ImageStrip::resizeEvent(QResizeEvent* event)

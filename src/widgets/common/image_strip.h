@@ -34,6 +34,11 @@ public:
     QScrollArea* scrollArea() const { return m_scroll; }
     int tileWidth() const;
 
+    // Wide enough for the widest tile; never narrower than the narrowest one, so that a tile
+    // is never cut.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     // The fade's width.
     static constexpr int kFadeWidth = 40;
 

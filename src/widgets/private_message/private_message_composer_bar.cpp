@@ -47,7 +47,8 @@ PrivateMessageComposerBar::PrivateMessageComposerBar(QWidget* parent)
     m_field->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_field->viewport()->setAutoFillBackground(false);
-    m_field->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    // The bar's rounded box is the field's outline: the field itself draws none.
+    m_field->setProperty("embedded", true);
     m_send->setObjectName(QStringLiteral("private-message-composer-send"));
     m_send->setMinimumSize(72, 40);
     setButtonVariant(m_send, ButtonVariant::filled);

@@ -82,6 +82,9 @@ PrivateMessageConversationHeader::PrivateMessageConversationHeader(ImageLoader* 
 
 QString PrivateMessageConversationHeader::metaText() const
 {
+    if (m_values.loading) {
+        return loadingText;
+    }
     QString meta =
         QStringLiteral("共 ") + QString::number(m_values.messageCount) + QStringLiteral(" 条消息");
     if (m_values.interval && *m_values.interval > 0) {

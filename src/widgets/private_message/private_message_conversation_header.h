@@ -11,7 +11,8 @@ class RoundedCoverImage;
 class TonalIconButton;
 
 // The pinned head of a conversation: a back button, the other side's picture, the name and
-// "共 N 条消息" (with the sending interval when there is one), and under them a badge for each
+// "共 N 条消息" (with the sending interval when there is one; "正在加载消息" while the first page
+// is on its way), and under them a badge for each
 // of a system conversation, an unread one and one the user may not write into. Its height is
 // fixed by the number of badges and the text scale (privateMessageConversation::headerHeight).
 // It never navigates: the back button and the picture leave as signals.
@@ -19,6 +20,8 @@ class PrivateMessageConversationHeader final : public QWidget {
     Q_OBJECT
 
 public:
+    static inline const QString loadingText = QStringLiteral("正在加载消息");
+
     explicit PrivateMessageConversationHeader(ImageLoader* loader, QWidget* parent = nullptr);
 
     // Rebuilds only what changed. textScale is the desktop's text scaling (1 by default).

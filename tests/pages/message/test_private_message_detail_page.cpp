@@ -1,12 +1,16 @@
 #include "pages/message/private_message_detail_page.h"
 #include "pages/message/private_message_detail_widget.h"
+#include "support/fake_answer_gate.h"
+#include "support/fake_image_routes.h"
 #include "support/fake_message_routes.h"
 #include "support/held_composer_media.h"
 #include "support/ui/app_router_harness.h"
 #include "theme/app_style_sheet.h"
 #include "theme/app_theme.h"
+#include "utils/detach.h"
 #include "viewModels/message/private_message_detail_view_model.h"
 #include "widgets/common/floating_snack_bar.h"
+#include "widgets/common/image_strip.h"
 #include "widgets/common/lazy_card_column.h"
 #include "widgets/common/rounded_cover_image.h"
 #include "widgets/post/pelorand_html_widget.h"
@@ -142,8 +146,9 @@ class TestPrivateMessageDetailPage final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // Under the program's style sheet (a bordered, padded field with a larger font) the field
-    // still shows a whole line, and grows with the draft up to four lines.
+    // Under the program's style sheet (which gives text fields a border, padding and a larger
+    // font) the field draws no border of its own inside the bar's box, still shows a whole
+    // line, and grows with the draft up to four lines.
     void theFieldShowsWholeLinesUnderTheStyleSheet()
     {
         PrivateMessageComposerBar bar;
@@ -152,6 +157,9 @@ private Q_SLOTS:
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
         QPlainTextEdit* field = bar.field();
+        QCOMPARE(field->frameWidth(), 0);
+        field->setFocus();
+        QCOMPARE(field->frameWidth(), 0);
         const int line = QFontMetrics(field->font()).lineSpacing();
         QTRY_VERIFY(field->viewport()->height() >= line);
         QVERIFY(field->viewport()->height() < 2 * line);
@@ -293,6 +301,122 @@ private Q_SLOTS:
         QTest::mouseClick(page->body()->composer()->sendButton(), Qt::LeftButton);
         QTRY_COMPARE(snackText(), u"当前会话不可发信。"_s);
         QCOMPARE(page->body()->composer()->draft(), u"再来"_s);
+    }
+
+    // A sent picture gets its height only once it has loaded: the list follows the end of
+    // the conversation until then, so the new picture shows whole.
+    void theListFollowsASentPictureToItsBottom()
+    {
+        ConversationApp messages;
+        const FakeImageRoutes images =
+            registerFakeImageRoutes(messages.app.forum, messages.app.endpoints.forumDomain);
+        auto& conversation = messages.conversation();
+        for (int i = 0; i < 9; ++i) {
+            messages.state->addMessage(conversation, i % 2 ? kMe : kPeer,
+                                       u"消息 %1 "_s.arg(i) + u"说了很多话。"_s.repeated(8),
+                                       kDay + i * 60);
+        }
+        auto* page = messages.open();
+        QTRY_VERIFY(loaded(page));
+        QScrollBar* bar = page->body()->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+
+        PrivateMessageComposerBar* composer = page->body()->composer();
+        composer->field()->setPlainText(
+            u"<img src=\"%1\"/>"_s.arg(images.url(u"/stalled.png"_s).toString()));
+        QTest::mouseClick(composer->sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(messages.state->sentBodies.size(), 1);
+        QTRY_COMPARE(messages.bubbles().size(), 10);
+        QTRY_VERIFY(bar->value() == bar->maximum());
+        const int maximumBefore = bar->maximum();
+
+        images.stallGate->release();
+        QTRY_VERIFY(bar->maximum() > maximumBefore + 100);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        QWidget* viewport = page->body()->scrollArea()->viewport();
+        PrivateMessageBubble* newest = nullptr;
+        for (PrivateMessageBubble* bubble : messages.bubbles()) {
+            if (!newest || bubble->message().pmid > newest->message().pmid) {
+                newest = bubble;
+            }
+        }
+        QVERIFY(newest && newest->isVisible());
+        QVERIFY(newest->mapTo(viewport, QPoint(0, newest->height())).y() <= viewport->height());
+
+        // The reader's own scrolling ends the following.
+        QTest::keyClick(page->body()->scrollArea(), Qt::Key_PageUp);
+        QTRY_VERIFY(bar->value() < bar->maximum());
+        const int readerAt = bar->value();
+        QTest::qWait(0);
+        QCOMPARE(bar->value(), readerAt);
+        messages.app.closePages();
+    }
+
+    // A card without text is as wide as its picture strip wants, and the picture shows whole.
+    void aCardOnlyMessageIsSizedToItsStrip()
+    {
+        ConversationApp messages;
+        auto& conversation = messages.conversation();
+        Json message = messages.state->addMessage(conversation, kPeer, QString(), kDay);
+        Json card;
+        card["title"] = "分享的帖子";
+        card["images"] = Json::array({Json{{"url", "http://pic.vizu.test/gen/png/w_640_h_480"},
+                                           {"height", 480},
+                                           {"width", 640},
+                                           {"isGif", 0}}});
+        card["videos"] = nullptr;
+        card["intro"] = "";
+        card["redirection"] = Json{{"url", "https://bbs.vizu.test/1.html"}, {"text", "查看"}};
+        conversation.messages.last()["cardPm"] = card;
+        auto* page = messages.open();
+        QTRY_COMPARE(messages.bubbles().size(), 1);
+        auto* strip =
+            messages.bubbles().first()->findChild<ImageStrip*>(u"private-message-card-strip"_s);
+        QVERIFY(strip);
+        QTRY_VERIFY(strip->width() > 0);
+        QVERIFY2(strip->width() >= strip->sizeHint().width(),
+                 qPrintable(u"strip %1 wide"_s.arg(strip->width())));
+        auto* tile = strip->findChild<QWidget*>(u"image-strip-tile-0"_s);
+        QVERIFY(tile);
+        QVERIFY(tile->geometry().right() < strip->width());
+        Q_UNUSED(message);
+        Q_UNUSED(page);
+    }
+
+    // A reload that brings a message again with other content shows the new content.
+    void aChangedMessageIsDrawnAgain()
+    {
+        ConversationApp messages;
+        auto& conversation = messages.conversation();
+        const qint64 pmid =
+            messages.state->addMessage(conversation, kPeer, u"旧的内容"_s, kDay)["pmid"];
+        auto* page = messages.open();
+        QTRY_COMPARE(messages.bubbles().size(), 1);
+        QCOMPARE(messages.bubbles().first()->message().content, u"旧的内容"_s);
+        messages.state->conversation(kPeer)->messages.first()["content"] = "新的内容";
+        detach(page->viewModel().refresh(), page, u"reload the conversation"_s);
+        const auto drawnAgain = [&messages, pmid] {
+            const QList<PrivateMessageBubble*> bubbles = messages.bubbles();
+            return std::any_of(bubbles.cbegin(), bubbles.cend(), [pmid](auto* bubble) {
+                return bubble->isVisible() && bubble->message().pmid == pmid &&
+                       bubble->message().content == u"新的内容"_s;
+            });
+        };
+        QTRY_VERIFY(drawnAgain());
+    }
+
+    // While the first page is on its way the header tells so instead of a count of 0.
+    void theHeaderTellsTheFirstPageIsLoading()
+    {
+        ConversationApp messages;
+        messages.state->addMessage(messages.conversation(), kPeer, u"你好"_s, kDay);
+        const auto gate = messages.state->holdNext(FakeMessageState::detailRoute);
+        auto* page = messages.open();
+        QVERIFY(page->viewModel().isLoading());
+        QCOMPARE(page->body()->header()->metaText(), PrivateMessageConversationHeader::loadingText);
+        gate->release();
+        QTRY_VERIFY(loaded(page));
+        QCOMPARE(page->body()->header()->metaText(), u"共 1 条消息"_s);
     }
 
     void cancelledPictureShowsNothing()
