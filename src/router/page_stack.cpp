@@ -1,5 +1,6 @@
 #include "router/page_stack.h"
 
+#include "router/back_interceptor.h"
 #include "router/page_transition_overlay.h"
 #include "router/route_sheet_frame.h"
 #include "router/router.h"
@@ -260,7 +261,7 @@ void PageStack::resizeEvent(QResizeEvent* event)
 
 void PageStack::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_router) {
+    if ((isEscapeBack(*event) || isNavigationBack(*event)) && m_router) {
         m_router->back();
         event->accept();
         return;

@@ -433,10 +433,13 @@ bool Router::eventFilter(QObject* watched, QEvent* event)
             back();
             return true;
         }
-    } else if (widget == window && window != m_root) {
-        // Esc with no focus widget lands on the window itself.
+    } else {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+        // Alt+Left is back before any widget of the pages sees it (a button would move the
+        // focus with it); Esc with no focus widget lands on the window itself.
+        if ((isNavigationBack(*key) && m_root->isAncestorOf(widget)) ||
+            (widget == window && window != m_root &&
+             (isEscapeBack(*key) || isNavigationBack(*key)))) {
             back();
             return true;
         }

@@ -4,16 +4,23 @@
 #include "pages/composer/reply_composer_sheet.h"
 #include "pages/message/messages_page.h"
 #include "pages/message/private_message_detail_page.h"
+#include "pages/settings/about_page.h"
+#include "pages/settings/licenses_page.h"
 #include "pages/thread/thread_list_page.h"
 #include "pages/thread/thread_page.h"
+#include "pages/user/me_page.h"
 #include "router/route_sheet_frame.h"
 #include "routes/route_error_page.h"
 #include "support/ui/app_router_harness.h"
+#include "utils/detach.h"
 #include "viewModels/list/thread_list_view_model.h"
+#include "widgets/common/tonal_icon_button.h"
+#include "widgets/user/me_feature_placeholder_page.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 class TestAppRouter final : public QObject {
@@ -89,6 +96,52 @@ private Q_SLOTS:
             QCOMPARE(error->findChild<QLabel*>(QStringLiteral("page-app-bar-title"))->text(),
                      QStringLiteral("页面无法打开"));
         }
+    }
+
+    // A page shown over another outside the router (the licences over the about page, the
+    // drafts placeholder over the me page) takes back the way the router's pages do: one back
+    // closes one page.
+    void pagesOverPagesCloseOnePageAtATime_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << Qt::KeyboardModifiers();
+        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::AltModifier);
+    }
+
+    void pagesOverPagesCloseOnePageAtATime()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        AppRouterHarness app;
+        app.router->go(QStringLiteral("/me/settings"));
+        QObject scope;
+        detach(app.router->push(QStringLiteral("/me/settings/about")), &scope,
+               QStringLiteral("open the about page"));
+        QTRY_VERIFY(app.shown(QStringLiteral("about-page")));
+        auto* about = app.shownWidget<AboutPage>(QStringLiteral("about-page"));
+        QVERIFY(about);
+        about->findChild<QPushButton*>(QStringLiteral("about-licenses-button"))->click();
+        QPointer<LicensesPage> licenses = about->licensesPage();
+        QVERIFY(licenses && licenses->isVisible());
+        QTest::keyClick(licenses->backButton(), Qt::Key(key), modifiers);
+        QTRY_VERIFY(!licenses || !licenses->isVisible());
+        QVERIFY(app.shown(QStringLiteral("about-page")));
+        QCOMPARE(app.router->currentLocation(), QStringLiteral("/me/settings/about"));
+        QTest::keyClick(about, Qt::Key(key), modifiers);
+        QTRY_COMPARE(app.router->currentLocation(), QStringLiteral("/me/settings"));
+
+        app.router->go(QStringLiteral("/me"));
+        auto* me = app.shownWidget<MePage>(QStringLiteral("me-page"));
+        QVERIFY(me);
+        QTest::mouseClick(me->findChild<QWidget*>(QStringLiteral("me-feature-drafts")),
+                          Qt::LeftButton);
+        QPointer<MeFeaturePlaceholderPage> drafts = me->placeholderPage();
+        QVERIFY(drafts && drafts->isVisible());
+        QTest::keyClick(drafts->backButton(), Qt::Key(key), modifiers);
+        QTRY_VERIFY(!drafts || !drafts->isVisible());
+        QVERIFY(app.shown(QStringLiteral("me-page")));
+        QCOMPARE(app.router->currentLocation(), QStringLiteral("/me"));
     }
 
     void unknownLocationsShowTheRoutersText()

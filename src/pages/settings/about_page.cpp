@@ -6,6 +6,7 @@
 #include "theme/button_variant.h"
 #include "theme/pelorand_theme_context.h"
 #include "utils/app_context.h"
+#include "widgets/common/overlay_page.h"
 #include "widgets/common/theme_hook.h"
 #include "widgets/common/tonal_icon_button.h"
 #include "widgets/settings/settings_icons.h"
@@ -160,20 +161,16 @@ void AboutPage::openLicenses()
     }
     m_licenses = new LicensesPage(m_model->appName(), m_model->licenseVersion(),
                                   LicensesPage::bundledDirectory(), this);
-    connect(m_licenses, &PageScaffold::backRequested, m_licenses, [page = m_licenses.data()] {
-        page->hide();
-        page->deleteLater();
-    });
-    m_licenses->setGeometry(rect());
-    m_licenses->show();
-    m_licenses->raise();
-    m_licenses->backButton()->setFocus();
+    overlayPage::show(m_licenses, this);
+}
+
+bool AboutPage::interceptBack()
+{
+    return overlayPage::close(m_licenses);
 }
 
 void AboutPage::resizeEvent(QResizeEvent* event)
 {
     PageScaffold::resizeEvent(event);
-    if (m_licenses) {
-        m_licenses->setGeometry(rect());
-    }
+    overlayPage::fit(m_licenses, this);
 }

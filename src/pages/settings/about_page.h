@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/settings/licenses_page.h"
+#include "router/back_interceptor.h"
 #include "viewModels/settings/about_page_view_model.h"
 #include "widgets/common/page_scaffold.h"
 
@@ -14,7 +15,7 @@ class QLabel;
 // link opens a thread of the board, the card "应用信息" (version, package, runtime), and the
 // button that opens the licences of the components the program ships. It renders
 // AboutPageViewModel.
-class AboutPage final : public PageScaffold {
+class AboutPage final : public PageScaffold, public BackInterceptor {
     Q_OBJECT
 
 public:
@@ -27,6 +28,9 @@ public:
     AboutPageViewModel* viewModel() const { return m_model; }
     // The licences page while it is open.
     LicensesPage* licensesPage() const { return m_licenses; }
+
+    // Back closes the page shown over this one, when there is one.
+    bool interceptBack() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -11,6 +11,7 @@
 #include "viewModels/user/current_user_profile_view_model.h"
 #include "viewModels/user/me_page_view_model.h"
 #include "widgets/common/notched_section.h"
+#include "widgets/common/overlay_page.h"
 #include "widgets/common/scroll_content_sizer.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/tonal_icon_button.h"
@@ -157,9 +158,7 @@ void MePage::relayout()
 void MePage::resizeEvent(QResizeEvent* event)
 {
     PageScaffold::resizeEvent(event);
-    if (m_placeholder) {
-        m_placeholder->setGeometry(rect());
-    }
+    overlayPage::fit(m_placeholder, this);
 }
 
 void MePage::runHeaderAction()
@@ -213,13 +212,10 @@ void MePage::openDraftsPlaceholder()
     }
     m_placeholder = new MeFeaturePlaceholderPage(kDraftsTitle, userPageIcons::noteEditOutline,
                                                  kDraftsStatus, kDraftsDescription, this);
-    connect(m_placeholder, &PageScaffold::backRequested, m_placeholder,
-            [page = m_placeholder.data()] {
-                page->hide();
-                page->deleteLater();
-            });
-    m_placeholder->setGeometry(rect());
-    m_placeholder->show();
-    m_placeholder->raise();
-    m_placeholder->backButton()->setFocus();
+    overlayPage::show(m_placeholder, this);
+}
+
+bool MePage::interceptBack()
+{
+    return overlayPage::close(m_placeholder);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "router/back_interceptor.h"
 #include "widgets/common/page_scaffold.h"
 
 #include <QList>
@@ -22,7 +23,7 @@ struct MeFeatureItemData;
 // It renders MePageViewModel, turns entry taps into navigation, and shows the coin card's
 // messages in the snack bar. The drafts entry opens a placeholder page over this one, without a
 // location of its own; its back button closes it.
-class MePage final : public PageScaffold {
+class MePage final : public PageScaffold, public BackInterceptor {
     Q_OBJECT
 
 public:
@@ -43,6 +44,9 @@ public:
     // The entries of the two sections, as the page shows them now.
     QList<MeFeatureItemData> accountItems() const;
     QList<MeFeatureItemData> activityItems() const;
+
+    // Back closes the page shown over this one, when there is one.
+    bool interceptBack() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
