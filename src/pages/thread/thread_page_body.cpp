@@ -261,6 +261,8 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& model
         }
     });
     m_actionBar = new ThreadBottomBar(m_actions->pinnedShortcuts(), {}, m_bottomSlot);
+    // Messages after an action show above the bar, not over its actions.
+    SnackBarHost::keepClear(m_actionBar);
     m_bottomSlot->setBar(m_actionBar);
     connect(&m_actions->viewModel(), &ChangeNotifier::changed, this,
             &ThreadPageBody::syncBottomBar);

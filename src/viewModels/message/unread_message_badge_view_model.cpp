@@ -38,6 +38,22 @@ QString unreadMessageBadgeKindText(UnreadMessageBadgeKind kind)
     return QStringLiteral("UnreadMessageBadgeKind.") + unreadMessageBadgeKindName(kind);
 }
 
+QString unreadMessageBadgeDescription(const UnreadMessageBadgeEntry& entry)
+{
+    const QString count = QString::number(entry.count);
+    switch (entry.kind) {
+    case UnreadMessageBadgeKind::light:
+        return count + QStringLiteral(" 条新点亮");
+    case UnreadMessageBadgeKind::follow:
+        return count + QStringLiteral(" 位新粉丝");
+    case UnreadMessageBadgeKind::reply:
+        return count + QStringLiteral(" 条新回复和提及");
+    case UnreadMessageBadgeKind::privateMessage:
+        return count + QStringLiteral(" 个未读私信会话");
+    }
+    return {};
+}
+
 UnreadMessageBadgeViewModel::UnreadMessageBadgeViewModel(QObject* parent)
     : ChangeNotifier(parent)
 {}

@@ -31,6 +31,9 @@ struct UnreadMessageBadgeEntry {
     bool operator==(const UnreadMessageBadgeEntry& other) const = default;
 };
 
+// What a badge counts, with its count, for its tooltip: "5 条新点亮".
+QString unreadMessageBadgeDescription(const UnreadMessageBadgeEntry& entry);
+
 // The unread counts drawn as badges on the navigation shell. It follows the signed-in user
 // (by puid) and the badge settings: with a user and at least one badge switched on it refreshes
 // at once and then every interval; signed out the counts are zero and nothing is fetched. At most

@@ -7,7 +7,15 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// Set on a widget that snack bars keep clear of.
+constexpr char kKeepClearProperty[] = "snackBarKeepsClear";
+
+} // namespace
 
 SnackBarHost::SnackBarHost(QWidget* host)
     : QObject(host)
@@ -108,8 +116,24 @@ void SnackBarHost::place()
     const int outerWidth = m_currentWidth + 2 * shadow;
     const int outerHeight = m_current->heightForWidth(outerWidth);
     const int x = (host->width() - outerWidth) / 2;
-    const int y = host->height() - theme.margin.bottom() - outerHeight + shadow;
+    int bottom = host->height() - theme.margin.bottom();
+    const QRect band(x, 0, outerWidth, host->height());
+    for (const QWidget* widget : host->findChildren<QWidget*>()) {
+        if (!widget->property(kKeepClearProperty).toBool() || !widget->isVisible()) {
+            continue;
+        }
+        const QRect area(widget->mapTo(host, QPoint(0, 0)), widget->size());
+        if (area.intersects(band) && area.top() < bottom) {
+            bottom = std::max(0, area.top() - kClearanceGap);
+        }
+    }
+    const int y = bottom - outerHeight + shadow;
     m_current->setGeometry(x, y, outerWidth, outerHeight);
+}
+
+void SnackBarHost::keepClear(QWidget* widget)
+{
+    widget->setProperty(kKeepClearProperty, true);
 }
 
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event)

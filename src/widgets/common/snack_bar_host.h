@@ -11,8 +11,9 @@
 class QTimer;
 class QWidget;
 
-// Shows floating snack bars at the bottom centre of one widget (a window or a sheet). A new
-// message replaces the one shown; each goes away after the standard display time.
+// Shows floating snack bars at the bottom centre of one widget (a window or a sheet), above any
+// bar at the bottom that asked to be kept clear (keepClear()). A new message replaces the one
+// shown; each goes away after the standard display time.
 class SnackBarHost final : public QObject {
     Q_OBJECT
 
@@ -32,6 +33,12 @@ public:
     void hideCurrentSnackBar();
     FloatingSnackBar* currentSnackBar() const { return m_current; }
     void setDisplayTime(int milliseconds);
+
+    // Snack bars stand above the widget while it shows under them (a page's bottom action bar,
+    // whose actions they would hide).
+    static void keepClear(QWidget* widget);
+    // The gap between a snack bar and a bar it keeps clear of.
+    static constexpr int kClearanceGap = 8;
 
     // The nearest host above the context: a host set on the context or one of its ancestors.
     static SnackBarHost* of(const QWidget* context);

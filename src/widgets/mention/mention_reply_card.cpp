@@ -32,10 +32,12 @@ MentionReplyCard::MentionReplyCard(const MentionReply& reply, ImageLoader* loade
     name->setObjectName(QStringLiteral("mention-reply-name"));
     name->setWeight(QFont::Bold);
     name->setDisplayText(text::singleLine(reply.username));
-    nameRow->addWidget(name, 1);
+    // The badge follows the name (cut short when the row is too narrow), not the row's end.
+    nameRow->addWidget(name);
     if (const auto label = mentionText::threaderLabel(reply)) {
         nameRow->addWidget(makeMentionThreaderBadge(*label, this));
     }
+    nameRow->addStretch(1);
     lines->addLayout(nameRow);
     auto* time = new ClampedLabel(TextRole::bodySmall, &ColorScheme::onSurfaceVariant, 1, this);
     time->setObjectName(QStringLiteral("mention-reply-time"));

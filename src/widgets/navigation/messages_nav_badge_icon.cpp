@@ -165,6 +165,8 @@ void MessagesNavBadgePill::setEntry(const UnreadMessageBadgeEntry& entry)
     }
     m_entry = entry;
     setObjectName(QStringLiteral("messages-nav-badge-") + unreadMessageBadgeKindName(entry.kind));
+    // Shown by the destination that holds the icon: the pill itself lets the pointer through.
+    setToolTip(unreadMessageBadgeDescription(entry));
     update();
 }
 

@@ -6,7 +6,9 @@
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace {
 
@@ -95,6 +97,36 @@ void NavigationDestinationButton::checkStateSet()
 void NavigationDestinationButton::nextCheckState()
 {
     // The shell decides which destination is selected.
+}
+
+QString NavigationDestinationButton::toolTipAt(const QPoint& position) const
+{
+    // The icons let the pointer through, so their parts cannot take the tooltip event.
+    for (const QWidget* icon : {m_icon.data(), m_selectedIcon.data()}) {
+        if (!icon || !icon->isVisible()) {
+            continue;
+        }
+        for (const QWidget* part : icon->findChildren<QWidget*>()) {
+            if (part->isVisible() && !part->toolTip().isEmpty() &&
+                QRect(part->mapTo(this, QPoint(0, 0)), part->size()).contains(position)) {
+                return part->toolTip();
+            }
+        }
+    }
+    return {};
+}
+
+bool NavigationDestinationButton::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = toolTipAt(help->pos());
+        if (!tip.isEmpty()) {
+            QToolTip::showText(help->globalPos(), tip, this);
+            return true;
+        }
+    }
+    return QAbstractButton::event(event);
 }
 
 void NavigationDestinationButton::enterEvent(QEnterEvent* event)

@@ -22,7 +22,11 @@ public:
 
     QSize sizeHint() const override;
 
+    // The tooltip of the part of the shown icon under the point (a badge on it), if it has one.
+    QString toolTipAt(const QPoint& position) const;
+
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEnterEvent* event) override;

@@ -88,6 +88,31 @@ private Q_SLOTS:
             window.height() - (bar->geometry().bottom() + 1 - FloatingSnackBar::kShadowMargin), 12);
     }
 
+    // A bar at the bottom that asked to be kept clear (a page's action bar) has the snack bar
+    // above it, while it shows; hidden, it is not in the way.
+    void barStandsAboveABottomBarKeptClear()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        auto* host = new SnackBarHost(&window);
+        auto* actions = new QWidget(&window);
+        actions->setGeometry(0, 520, 800, 80);
+        SnackBarHost::keepClear(actions);
+        window.show();
+        showFloatingSnackBar(&window, QStringLiteral("已收藏。"));
+        FloatingSnackBar* bar = host->currentSnackBar();
+        QVERIFY(bar && bar->isVisible());
+        const auto visibleBottom = [&bar] {
+            return bar->geometry().bottom() + 1 - FloatingSnackBar::kShadowMargin;
+        };
+        QCOMPARE(visibleBottom(), 520 - SnackBarHost::kClearanceGap);
+
+        actions->hide();
+        showFloatingSnackBar(&window, QStringLiteral("已取消收藏。"));
+        bar = host->currentSnackBar();
+        QCOMPARE(window.height() - visibleBottom(), 12);
+    }
+
     void newMessageReplacesTheShownOne()
     {
         QWidget window;

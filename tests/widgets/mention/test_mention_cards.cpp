@@ -166,6 +166,40 @@ private Q_SLOTS:
         QVERIFY(!card.pictures());
     }
 
+    // The thread starter's badge stands beside the replier's name, also on a wide card; a
+    // name too long for the row is cut short and the badge still shows.
+    void threaderBadgeFollowsTheName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("short name") << u"回复者"_s;
+        QTest::newRow("long name") << u"名字很长的回复者"_s.repeated(12);
+    }
+
+    void threaderBadgeFollowsTheName()
+    {
+        QFETCH(QString, name);
+        MentionReply reply;
+        reply.id = 6;
+        reply.username = name;
+        reply.postContent = u"回复"_s;
+        reply.threader = u"楼主"_s;
+        MentionReplyCard card(reply, nullptr);
+        card.resize(700, 300);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        auto* label = card.findChild<ClampedLabel*>(u"mention-reply-name"_s);
+        auto* badge = card.findChild<QWidget*>(u"mention-threader-badge"_s);
+        QVERIFY(label && badge);
+        QTRY_VERIFY(badge->isVisible() && badge->width() > 0);
+        const int nameEnd = label->mapTo(&card, QPoint(label->width(), 0)).x();
+        const int badgeStart = badge->mapTo(&card, QPoint(0, 0)).x();
+        QVERIFY2(badgeStart >= nameEnd && badgeStart - nameEnd <= 12,
+                 qPrintable(u"name ends at %1, badge starts at %2"_s.arg(nameEnd).arg(badgeStart)));
+        QVERIFY(badge->mapTo(&card, QPoint(badge->width(), 0)).x() <= card.width());
+        // The name is no wider than its text.
+        QVERIFY(label->width() <= label->sizeHint().width());
+    }
+
     void longTextFoldsAndTheActionToggles()
     {
         MentionExpandableTextSection section(u"很长的一句话。"_s.repeated(80), 4,

@@ -1,5 +1,6 @@
 #include "theme/pelorand_theme_context.h"
 #include "widgets/navigation/messages_nav_badge_icon.h"
+#include "widgets/navigation/navigation_destination_button.h"
 
 #include <QImage>
 #include <QTest>
@@ -109,6 +110,31 @@ private Q_SLOTS:
         icon.setBadges({});
         QVERIFY(icon.pills().isEmpty());
         QVERIFY(!icon.findChild<MessagesNavBadgePill*>());
+    }
+
+    // Each pill names what it counts in a tooltip, shown by the destination that holds the
+    // icon (the pills let the pointer through to it).
+    void pillsNameWhatTheyCount()
+    {
+        auto* icon = new MessagesNavBadgeIcon(
+            false,
+            {{Kind::privateMessage, 2}, {Kind::reply, 12}, {Kind::light, 5}, {Kind::follow, 1}});
+        auto* selected = new MessagesNavBadgeIcon(true, {});
+        NavigationDestinationButton button(NavigationDestinationButton::Placement::rail,
+                                           QStringLiteral("消息"), icon, selected);
+        button.show();
+        selected->hide();
+        const QStringList expected{QStringLiteral("2 个未读私信会话"),
+                                   QStringLiteral("12 条新回复和提及"),
+                                   QStringLiteral("5 条新点亮"), QStringLiteral("1 位新粉丝")};
+        QCOMPARE(icon->pills().size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            const MessagesNavBadgePill* pill = icon->pills().at(i);
+            QCOMPARE(pill->toolTip(), expected.at(i));
+            const QPoint centre = pill->mapTo(&button, pill->rect().center());
+            QCOMPARE(button.toolTipAt(centre), expected.at(i));
+        }
+        QCOMPARE(button.toolTipAt(QPoint(1, button.height() - 2)), QString());
     }
 
     void countText_data()
