@@ -217,6 +217,10 @@ LoginPageView::LoginPageView(AppContext& context, QWidget* parent)
 
     m_progress = new LinearProgressIndicator(this);
     m_progress->setObjectName(QStringLiteral("login-progress"));
+    // Its row stays while it is hidden, so that the web view does not move when a load ends.
+    QSizePolicy progressPolicy = m_progress->sizePolicy();
+    progressPolicy.setRetainSizeWhenHidden(true);
+    m_progress->setSizePolicy(progressPolicy);
 
     auto* frame = new WebFrame(this);
     frame->setObjectName(QStringLiteral("login-web-frame"));
@@ -322,11 +326,13 @@ void LoginPageView::updateSpinner()
 
 void LoginPageView::updateProgress()
 {
-    if (m_controller->isLoading()) {
+    // The bar shows only while a page loads, with its progress: an idle page draws nothing
+    // over and over.
+    const bool loading = m_controller->isLoading();
+    if (loading) {
         m_progress->setValue(m_controller->progress());
-    } else {
-        m_progress->setValue(std::nullopt);
     }
+    m_progress->setVisible(loading);
 }
 
 void LoginPageView::applyStyle()

@@ -3,6 +3,7 @@
 #include "services/thread/reply_page_locate_trace.h"
 #include "services/thread/reply_page_locator_cache_service.h"
 #include "services/thread/reply_page_locator_coarse_sampling.h"
+#include "services/thread/reply_page_locator_interpolation.h"
 #include "services/thread/reply_page_locator_page_tests.h"
 #include "services/thread/reply_page_locator_probe_session.h"
 #include "services/thread/reply_page_locator_scans.h"
@@ -76,26 +77,6 @@ QCoro::Task<std::optional<ReplyPageLocateResult>> ReplyPageLocatorHintStrategy::
             co_return answer(QStringLiteral("hint_low_bound_terminal"), *result);
         }
 
-        PagePtr upperPage = firstPage;
-        if (pageCount >= 2) {
-            const ProbeOutcome last = co_await counted(pageCount);
-            if (last.result) {
-                co_return answer(QStringLiteral("hint_last_page_terminal"), *last.result);
-            }
-            upperPage = last.page;
-            if (upperPage) {
-                if (auto result = resolveCandidatePageResult(*upperPage, accounting,
-                                                             QStringLiteral("hint_last_page"),
-                                                             m_in.pid, target, trace)) {
-                    co_return answer(QStringLiteral("hint_last_page_candidate_terminal"), *result);
-                }
-                if (auto result =
-                        resolveTailLastPageResult(*upperPage, accounting, target, trace)) {
-                    co_return answer(QStringLiteral("hint_tail_terminal"), *result);
-                }
-            }
-        }
-
         PagePtr seed = hintPage;
         const PageTargetRelation relation = classifyPageRange(*hintPage, target);
         {
@@ -105,15 +86,57 @@ QCoro::Task<std::optional<ReplyPageLocateResult>> ReplyPageLocatorHintStrategy::
             details["targetPidNumber"] = target;
             trace.addStep(QStringLiteral("hint_official_range_relation"), std::move(details));
         }
-        if (relation != PageTargetRelation::within) {
-            auto interpolating = interpolateInCoarseBracket(
-                QStringLiteral("hint"), m_in.coarseProbeStride, free, target, pageCount, firstPage,
-                upperPage ? upperPage : firstPage, trace);
-            const CoarseInterpolation coarse = co_await std::move(interpolating);
-            if (coarse.result) {
-                co_return coarse.result;
+        std::optional<int> interpolated;
+        if (relation == PageTargetRelation::before) {
+            // Page 1 and the hint's page bracket the reply: it is on page 1 or between them,
+            // so neither the last page nor samples across the thread can narrow it further.
+            if (auto result = resolveCandidatePageResult(*firstPage, accounting,
+                                                         QStringLiteral("hint_first_page"),
+                                                         m_in.pid, target, trace)) {
+                co_return answer(QStringLiteral("hint_first_page_candidate_terminal"), *result);
             }
-            const std::optional<int> interpolated = coarse.page;
+            interpolated =
+                computeInterpolatedPage(*firstPage, QStringLiteral("hint_bracket_interpolation"),
+                                        target, pageCount, trace, *hintPage);
+        } else {
+            PagePtr upperPage = firstPage;
+            if (pageCount >= 2) {
+                const ProbeOutcome last = co_await counted(pageCount);
+                if (last.result) {
+                    co_return answer(QStringLiteral("hint_last_page_terminal"), *last.result);
+                }
+                upperPage = last.page;
+                if (upperPage) {
+                    if (auto result = resolveCandidatePageResult(*upperPage, accounting,
+                                                                 QStringLiteral("hint_last_page"),
+                                                                 m_in.pid, target, trace)) {
+                        co_return answer(QStringLiteral("hint_last_page_candidate_terminal"),
+                                         *result);
+                    }
+                    if (auto result =
+                            resolveTailLastPageResult(*upperPage, accounting, target, trace)) {
+                        co_return answer(QStringLiteral("hint_tail_terminal"), *result);
+                    }
+                }
+            }
+            if (relation == PageTargetRelation::after && upperPage &&
+                upperPage->page > hintPage->page) {
+                // The hint's page and the last page bracket the reply.
+                interpolated =
+                    computeInterpolatedPage(*hintPage, QStringLiteral("hint_bracket_interpolation"),
+                                            target, pageCount, trace, *upperPage);
+            } else if (relation != PageTargetRelation::within) {
+                auto interpolating = interpolateInCoarseBracket(
+                    QStringLiteral("hint"), m_in.coarseProbeStride, free, target, pageCount,
+                    firstPage, upperPage ? upperPage : firstPage, trace);
+                const CoarseInterpolation coarse = co_await std::move(interpolating);
+                if (coarse.result) {
+                    co_return coarse.result;
+                }
+                interpolated = coarse.page;
+            }
+        }
+        if (relation != PageTargetRelation::within) {
             {
                 Json details = Json::object();
                 details["interpolatedPage"] = locateDetail::number(interpolated);

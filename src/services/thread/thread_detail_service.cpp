@@ -182,6 +182,25 @@ void ThreadDetailService::clearCache(const QString& tid)
     m_mainPosts.remove(thread);
 }
 
+void ThreadDetailService::holdThread(const QString& tid)
+{
+    ++m_holds[text::trimmed(tid)];
+}
+
+void ThreadDetailService::releaseThread(const QString& tid)
+{
+    const QString thread = text::trimmed(tid);
+    const auto held = m_holds.find(thread);
+    if (held == m_holds.end()) {
+        return;
+    }
+    if (--*held > 0) {
+        return;
+    }
+    m_holds.erase(held);
+    clearCache(thread);
+}
+
 QList<int> ThreadDetailService::cachedPages(const QString& key) const
 {
     QList<int> pages;

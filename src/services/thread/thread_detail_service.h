@@ -48,6 +48,11 @@ public:
 
     // Forgets every cached page of the thread (all author filters) and its main post.
     virtual void clearCache(const QString& tid);
+    // A page that shows the thread holds it while it is open: the thread's cached pages stay
+    // while some page holds it and go when the last one lets it go, so that what is kept
+    // follows what is on screen.
+    void holdThread(const QString& tid);
+    void releaseThread(const QString& tid);
 
     // "/<tid>[_<author id>][-<page>].html" on the forum web site; none when the tid or the
     // author id is not made of digits.
@@ -91,4 +96,6 @@ private:
     QHash<QString, std::vector<CachedPage>> m_pages;
     // By trimmed tid.
     QHash<QString, ThreadMain> m_mainPosts;
+    // Pages holding each thread, by trimmed tid.
+    QHash<QString, int> m_holds;
 };

@@ -35,7 +35,9 @@ ThreadDetailViewModel::ThreadDetailViewModel(std::optional<AuthorIdentity> autho
     , m_targetPid(text::trimOrAbsent(targetPid))
     , m_page(std::max(page, 1))
     , m_authorIdentity(std::move(authorIdentity))
-{}
+{
+    m_service.holdThread(m_tid);
+}
 
 ThreadDetailViewModel::ThreadDetailViewModel(AppContext& context,
                                              std::optional<AuthorIdentity> authorIdentity, int page,
@@ -44,6 +46,11 @@ ThreadDetailViewModel::ThreadDetailViewModel(AppContext& context,
     : ThreadDetailViewModel(std::move(authorIdentity), page, std::move(targetPid),
                             context.read<ThreadDetailService>(), std::move(tid), parent)
 {}
+
+ThreadDetailViewModel::~ThreadDetailViewModel()
+{
+    m_service.releaseThread(m_tid);
+}
 
 int ThreadDetailViewModel::totalPages() const
 {

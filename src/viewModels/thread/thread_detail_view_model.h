@@ -34,6 +34,8 @@ public:
     ThreadDetailViewModel(AppContext& context, std::optional<AuthorIdentity> authorIdentity,
                           int page, std::optional<QString> targetPid, QString tid,
                           QObject* parent = nullptr);
+    // The service keeps the thread's pages only while a model shows it.
+    ~ThreadDetailViewModel() override;
 
     const QString& tid() const { return m_tid; }
     ThreadDetailState state() const { return m_state; }

@@ -85,6 +85,10 @@ void VoteOptionTile::setState(bool chosen, bool toggleable, bool resultsMode)
 {
     const bool chosenChanged = chosen != m_chosen;
     const bool toggleChanged = toggleable != m_toggleable || !m_stateSet;
+    // A poll refreshes every tile on every change of its choice: most stay as they are.
+    if (!chosenChanged && !toggleChanged && resultsMode == m_resultsMode) {
+        return;
+    }
     m_stateSet = true;
     const bool layoutChanged = chosenChanged || resultsMode != m_resultsMode;
     m_chosen = chosen;

@@ -14,7 +14,9 @@
 #include "utils/app_context.h"
 #include "utils/json.h"
 #include "widgets/auth/web_login_profile.h"
+#include "widgets/common/linear_progress_indicator.h"
 
+#include <QAbstractAnimation>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -54,6 +56,21 @@ void fillAndSubmitTheForm(QWebEnginePage* page)
                                        "document.getElementById('password').value = '%2';"
                                        "document.getElementById('login-form').requestSubmit();")
                             .arg(FakePassportSite::account, FakePassportSite::password));
+}
+
+// The animations of the page that are running: each repaints its part of the window every frame.
+int runningAnimations(const QWidget& page)
+{
+    int running = 0;
+    for (const QAbstractAnimation* animation : page.findChildren<QAbstractAnimation*>()) {
+        running += animation->state() == QAbstractAnimation::Running ? 1 : 0;
+    }
+    return running;
+}
+
+LinearProgressIndicator* progressOf(const QWidget& page)
+{
+    return page.findChild<LinearProgressIndicator*>(QStringLiteral("login-progress"));
 }
 
 } // namespace
@@ -145,6 +162,55 @@ private Q_SLOTS:
         QVERIFY(m_session->isLoggedIn());
         // The redirect was stopped: the web view never reached the landing host.
         QVERIFY(m_server.findRequests(m_endpoints.homeHost).isEmpty());
+    }
+
+    // Once the form has loaded nothing moves: no bar, no animation repainting the window.
+    void aLoadedPageIsIdle()
+    {
+        FakePassportSite::install(m_server, m_endpoints);
+        QVERIFY(openPage());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->controller().isLoading(), kWebTimeoutMs);
+        QVERIFY(progressOf(*m_page)->isHidden());
+        QCOMPARE(runningAnimations(*m_page), 0);
+    }
+
+    // The bar shows a load's progress while it lasts and goes when it ends; its row stays.
+    void theProgressBarShowsOnlyWhileLoading()
+    {
+        WebLoginProfile missing(m_endpoints, QStringLiteral("/nonexistent/pelorand-modules"));
+        AppContext context;
+        context.provideNotifying<AuthSessionManager>(m_session.get(),
+                                                     QStringLiteral("AuthSessionManager"));
+        context.provideValue<WebLoginProfile>(&missing, QStringLiteral("WebLoginProfile"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^Failed to load the web login module")));
+        LoginPageView page(context);
+        page.resize(960, 760);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        LinearProgressIndicator* progress = progressOf(page);
+        QVERIFY(progress);
+        WebLoginController& controller = page.controller();
+
+        controller.onLoadProgress(40);
+        QVERIFY(progress->isVisible());
+        QCOMPARE(progress->value().value_or(-1), 0.4);
+        QCOMPARE(runningAnimations(page), 0);
+        const int top = progress->geometry().top();
+        const QWidget* frame = page.findChild<QWidget*>(QStringLiteral("login-web-frame"));
+        const int frameTop = frame->geometry().top();
+
+        controller.onLoadProgress(100);
+        QVERIFY(!controller.isLoading());
+        QVERIFY(progress->isHidden());
+        QCOMPARE(runningAnimations(page), 0);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(frame->geometry().top(), frameTop);
+
+        controller.onLoadProgress(10);
+        QVERIFY(progress->isVisible());
+        QCOMPARE(progress->geometry().top(), top);
+        QCOMPARE(progress->value().value_or(-1), 0.1);
     }
 
     void signInWithoutSessionCookiesStoresNothing()

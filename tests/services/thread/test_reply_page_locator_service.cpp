@@ -167,6 +167,38 @@ private Q_SLOTS:
                                  .arg(fetches);
     }
 
+    // A hint past the reply: page 1 and the hint's page bracket it, so the locate narrows it
+    // between them without the last page or samples across the thread. A hint short of it:
+    // the hint's page and the last page bracket it.
+    void aBracketingHintNeedsNoSamples_data()
+    {
+        QTest::addColumn<QString>("tid");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("hintOffset");
+        QTest::newRow("250 pages, page 84, hint 3 past") << kLong << 84 << 3;
+        QTest::newRow("250 pages, page 1, hint 3 past") << kLong << 1 << 3;
+        QTest::newRow("3000 pages, page 1000, hint 3 past") << kHuge << 1000 << 3;
+        QTest::newRow("3000 pages, page 1000, hint 40 past") << kHuge << 1000 << 40;
+        QTest::newRow("3000 pages, page 1, hint 3 past") << kHuge << 1 << 3;
+        QTest::newRow("3000 pages, page 2, hint 900 past") << kHuge << 2 << 900;
+        QTest::newRow("250 pages, page 84, hint 2 short") << kLong << 84 << -2;
+        QTest::newRow("3000 pages, page 1000, hint 2 short") << kHuge << 1000 << -2;
+        QTest::newRow("3000 pages, page 2900, hint 900 short") << kHuge << 2900 << -900;
+    }
+
+    void aBracketingHintNeedsNoSamples()
+    {
+        QFETCH(QString, tid);
+        QFETCH(int, page);
+        QFETCH(int, hintOffset);
+        m_forum->setHintMode(FakePageHintMode::off, hintOffset);
+        const ReplyPageLocateResult result = locate(tid, pidText(shownIndexOn(page)));
+        QCOMPARE(result.resolutionType, Type::exact);
+        QCOMPARE(result.resolvedPage.value_or(0), page);
+        const int fetches = m_forum->pageFetches(tid);
+        QVERIFY2(fetches <= 5, qPrintable(QString::number(fetches)));
+    }
+
     // A hint answer nobody can trust: deep, huge, malformed or absurd. The locate ignores it
     // (or probes past it within the budget) and still lands on the reply's page.
     void survivesAHostileHint_data()

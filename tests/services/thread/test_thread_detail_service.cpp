@@ -380,6 +380,29 @@ private Q_SLOTS:
         QCOMPARE(m_service->cachedPages(QStringLiteral("45678|")), QList<int>{1});
     }
 
+    // Pages of a thread stay while some page holds the thread and go with the last hold; the
+    // other threads keep theirs.
+    void pagesGoWithTheLastHold()
+    {
+        serve({builder(), ThreadPageBuilder(generateFakeThread(QStringLiteral("45678"), 5))});
+        m_service->holdThread(tid);
+        m_service->holdThread(QStringLiteral(" 4567 "));
+        readPages({1, 2});
+        readPages({1}, op);
+        QVERIFY(get(QStringLiteral("45678"), 1).isSuccess());
+
+        m_service->releaseThread(tid);
+        QCOMPARE(m_service->cachedPages(QStringLiteral("4567|")), (QList<int>{1, 2}));
+        m_service->releaseThread(tid);
+        QVERIFY(m_service->cachedPages(QStringLiteral("4567|")).isEmpty());
+        QVERIFY(m_service->cachedPages(QStringLiteral("4567|puid:12345678")).isEmpty());
+        QVERIFY(!m_service->rememberedMainPost(tid));
+        QCOMPARE(m_service->cachedPages(QStringLiteral("45678|")), QList<int>{1});
+        // A release without a hold changes nothing.
+        m_service->releaseThread(QStringLiteral("45678"));
+        QCOMPARE(m_service->cachedPages(QStringLiteral("45678|")), QList<int>{1});
+    }
+
     void mainPostMap()
     {
         FakeThread thread = generateFakeThread(tid, 60);

@@ -422,6 +422,18 @@ private Q_SLOTS:
         QVERIFY(vm->detail());
     }
 
+    // The thread's cached pages go when the last model that shows it goes.
+    void theLastModelOfAThreadDropsItsPages()
+    {
+        auto first = model();
+        auto second = model(2);
+        runTask(first->loadInitial());
+        first.reset();
+        QVERIFY(m_service->cleared.isEmpty());
+        second.reset();
+        QCOMPARE(m_service->cleared, QStringList{tid});
+    }
+
     void onlyTheNewestLoadApplies_data()
     {
         QTest::addColumn<QString>("olderOutcome");

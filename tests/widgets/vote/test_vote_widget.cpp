@@ -26,7 +26,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using OrderedJson = nlohmann::ordered_json;
@@ -283,6 +285,84 @@ private Q_SLOTS:
                 QCOMPARE(tile->isToggleable(), !resultsMode);
             }
         }
+    }
+
+    // A hostile poll of 10,000 options, some with pictures at file: and javascript: addresses.
+    // Its tiles come a share at a time, the first share at once; the results after a vote
+    // reach the tiles in view at once and the others a share at a time.
+    void aHugePollComesAShareAtATime()
+    {
+        constexpr qint64 kHugePollId = 7886201;
+        constexpr int kOptions = 10'000;
+        State::Poll huge;
+        huge.title = u"一万个选项"_s;
+        huge.userOptionLimit = 3;
+        huge.endTimeStr = u"2099-01-01 00:00:00"_s;
+        for (qint64 sort = 1; sort <= kOptions; ++sort) {
+            const QString attachment = sort % 3 == 0   ? u"file:///etc/passwd"_s
+                                       : sort % 3 == 1 ? u"javascript:alert(1)"_s
+                                                       : QString();
+            huge.options.append({sort, u"选项 %1"_s.arg(sort), sort % 7, attachment});
+        }
+        m_state->polls.insert(kHugePollId, huge);
+
+        auto owned = std::make_unique<PollViewModel>(*m_service, kHugePollId);
+        PollViewModel& model = *owned;
+        QScrollArea window;
+        window.setWidgetResizable(true);
+        auto* poll = new VoteWidget(std::move(owned), m_images.get());
+        window.setWidget(poll);
+        window.resize(640, 800);
+        window.show();
+        // Counted in the turn in which the poll view shows the model's news.
+        const auto textLayout = [poll] {
+            return qobject_cast<NoImageVoteWidget*>(poll->layoutView());
+        };
+        int madeAtOnce = -1;
+        int resultsAtOnce = -1;
+        std::optional<quint64> submittedRevision;
+        connect(&model, &PollViewModel::changed, poll, [&] {
+            NoImageVoteWidget* text = textLayout();
+            if (!text) {
+                return;
+            }
+            if (madeAtOnce < 0) {
+                madeAtOnce = int(text->tiles().size());
+            }
+            if (submittedRevision && model.voteRevision() != *submittedRevision &&
+                resultsAtOnce < 0) {
+                resultsAtOnce = int(std::count_if(
+                    text->tiles().cbegin(), text->tiles().cend(),
+                    [](const VoteOptionTile* tile) { return tile->isResultsMode(); }));
+            }
+        });
+        QTRY_VERIFY(textLayout());
+        NoImageVoteWidget* text = textLayout();
+        QCOMPARE(madeAtOnce, NoImageVoteWidget::tilesPerShare);
+        QTRY_VERIFY_WITH_TIMEOUT(text->isComplete(), 60000);
+        QCOMPARE(text->tiles().size(), kOptions);
+        QCOMPARE(text->tiles().constLast()->option().sort, qint64(kOptions));
+        QCOMPARE(text->findChildren<VoteOptionTile*>().size(), kOptions);
+
+        // The middle of the poll in view; a choice reaches every tile at once.
+        VoteOptionTile* middle = text->tiles().at(kOptions / 2);
+        window.ensureWidgetVisible(middle);
+        QTest::mouseClick(middle, Qt::LeftButton);
+        QVERIFY(middle->isChosen());
+        QCOMPARE(model.selectedSorts(), QList<qint64>{middle->option().sort});
+
+        // The answered poll: the tiles in view and one share show the results at once.
+        submittedRevision = model.voteRevision();
+        model.submitChoice();
+        QTRY_VERIFY(resultsAtOnce >= 0);
+        QVERIFY2(resultsAtOnce > 0 && resultsAtOnce < 2 * NoImageVoteWidget::tilesPerShare,
+                 qPrintable(QString::number(resultsAtOnce)));
+        QVERIFY(middle->isResultsMode());
+        QTRY_VERIFY_WITH_TIMEOUT(text->isComplete(), 60000);
+        for (const VoteOptionTile* tile : text->tiles()) {
+            QVERIFY(tile->isResultsMode());
+        }
+        QVERIFY(middle->isChosen());
     }
 
     void voteAndWithdrawShareOneBusyFlag()
