@@ -101,8 +101,11 @@ void registerDemoData(FakeForumServer& server, const QString& domain)
     registerDemoMessages(server, domain)->ownerPuid =
         FakePassportSite::userCookieValue.section(QLatin1Char('|'), 0, 0);
     // Video uploads from the composer: the new-post page's channel, its credentials, the
-    // object storage and the uploaded videos, served with byte ranges.
-    registerFakeVideoUploadRoutes(server, endpoints);
+    // object storage and the uploaded videos, served with byte ranges. The routes hold their
+    // state weakly: the forum keeps it for its life.
+    const std::shared_ptr<FakeVideoUploadState> videos =
+        registerFakeVideoUploadRoutes(server, endpoints);
+    QObject::connect(&server, &QObject::destroyed, &server, [videos] {});
     // The emotion catalogue download and its pictures on the picture host.
     registerFakeEmotionRoutes(server, endpoints);
     // The user homes of the demo accounts, the threads' authors, the conversations' partners

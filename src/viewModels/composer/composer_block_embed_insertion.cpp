@@ -30,14 +30,10 @@ void insertBlockEmbedWithLineBreaks(ComposerDocumentController& controller, cons
     const qsizetype end = selection.end();
     const bool atLineStart = start == 0 || text.at(start - 1) == u'\n';
     const bool atLineEnd = end >= text.size() || text.at(end) == u'\n';
-    // The embed's line ends with the break that follows it. Where that is the break of a list
-    // item or a heading, the embed gets a plain break of its own, so it never sits inside the
-    // item; the formatted line stays after it.
-    const bool formattedLineEnds =
-        atLineEnd && !composer_document_format::lineAttributes(
-                          controller.document()->findBlock(int(end)).blockFormat())
-                          .is_null();
-    const bool breakAfter = !atLineEnd || formattedLineEnds;
+    // With the selection reaching a line's end the embed takes the rest of that line, so no
+    // empty line follows it; elsewhere a plain break after it carries the rest to a line of its
+    // own.
+    const bool breakAfter = !atLineEnd;
 
     // All of it in one change: an embed inserted inside a line would otherwise get lines of its
     // own from the controller before the breaks below are added.
@@ -53,8 +49,19 @@ void insertBlockEmbedWithLineBreaks(ComposerDocumentController& controller, cons
     if (breakAfter) {
         inserted.append(QuillOp::text(QStringLiteral("\n")));
     }
+    controller.beginEditGroup();
     controller.replace(start, end - start, inserted,
                        ComposerSelection::collapsed(breakAfter ? embedAt + 2 : embedAt + 1));
+    // The embed's line ends with the break of the line it was placed on: a heading, list item
+    // or quote would otherwise carry the embed and the text typed after it.
+    const Json lineAttributes = composer_document_format::lineAttributes(
+        controller.document()->findBlock(int(embedAt)).blockFormat());
+    if (lineAttributes.is_object()) {
+        for (const auto& [key, value] : lineAttributes.items()) {
+            controller.format(embedAt, 0, json::toQString(key), Json());
+        }
+    }
+    controller.endEditGroup();
 }
 
 } // namespace composer_block_embed_insertion

@@ -143,17 +143,23 @@ Json intersect(const Json& shared, const Json& attributes)
 } // namespace
 
 // One edit of the controller's own: an edit block (joined to the previous one when asked),
-// during which the document's change signals are not taken for the editor's edits.
+// during which the document's change signals are not taken for the editor's edits. The block
+// is opened by a cursor at the edit's place: undoing it puts the caret back there.
 class ComposerDocumentController::OwnEdit {
 public:
-    OwnEdit(ComposerDocumentController& owner, bool join = false)
+    OwnEdit(ComposerDocumentController& owner, qsizetype place, bool join = false)
         : m_owner(owner)
         , m_cursor(owner.m_document.get())
     {
+        if (m_owner.m_ownEditDepth == 0 && m_owner.m_groupDepth == 0) {
+            m_owner.beginUndoStep(place, join);
+        }
         ++m_owner.m_ownEditDepth;
+        m_owner.openEditGroup(place, join);
         if (join) {
             m_cursor.joinPreviousEditBlock();
         } else {
+            m_cursor.setPosition(int(m_owner.clampOffset(place)));
             m_cursor.beginEditBlock();
         }
     }
@@ -193,6 +199,9 @@ ComposerDocumentController::ComposerDocumentController(QObject* parent)
             m_selection.extent = m_tracker.position();
         }
         m_typingEnd = -1;
+        // The editor's own step has no carets noted; later ones are gone from the history.
+        m_undoCarets.erase(m_undoCarets.lower_bound(m_document->availableUndoSteps()),
+                           m_undoCarets.end());
         notify();
     });
     connect(m_document.get(), &QTextDocument::undoAvailable, this,
@@ -254,6 +263,8 @@ void ComposerDocumentController::setDelta(const QuillDelta& delta,
 
     m_pendingStyle = nullptr;
     m_typingEnd = -1;
+    m_undoCarets.clear();
+    m_undoStepOpen = false;
     setSelectionInternal(selection.value_or(ComposerSelection::collapsed(0)));
     notify();
 }
@@ -578,7 +589,7 @@ void ComposerDocumentController::applyReplace(qsizetype index, qsizetype length,
     m_joinNextEdit = false;
     QTextCursor caret(m_document.get());
     {
-        OwnEdit edit(*this, join);
+        OwnEdit edit(*this, editPlace(index, index + length), join);
         QTextCursor& cursor = edit.cursor();
         const qsizetype end = index + length;
         const int blocksBefore = m_document->blockCount();
@@ -606,7 +617,40 @@ void ComposerDocumentController::applyReplace(qsizetype index, qsizetype length,
     m_typingEnd = -1;
     setSelectionInternal(after.value_or(ComposerSelection::collapsed(caret.position())));
     m_pendingStyle = nullptr;
+    endUndoStep();
     notify();
+}
+
+void ComposerDocumentController::insertLineBreak()
+{
+    if (!m_selection.isValid()) {
+        return;
+    }
+    if (m_selection.isCollapsed()) {
+        const qsizetype caret = m_selection.extent;
+        const QTextBlock line = m_document->findBlock(int(caret));
+        const Json lineAttributes = cachedLineAttributes(line);
+        // An empty list item or quote line leaves its list or quote.
+        if (line.length() <= 1) {
+            for (const char* key : {"list", "blockquote"}) {
+                if (!json::member(lineAttributes, key).is_null()) {
+                    format(caret, 0, QString::fromLatin1(key), Json());
+                    return;
+                }
+            }
+        }
+        // The end of a heading starts a plain line.
+        if (caret == line.position() + line.length() - 1 &&
+            !json::member(lineAttributes, "header").is_null()) {
+            beginEditGroup();
+            insertText(QStringLiteral("\n"));
+            format(m_selection.extent, 0, QStringLiteral("header"), Json());
+            endEditGroup();
+            return;
+        }
+    }
+    // Anywhere else the line splits and both halves keep its format.
+    insertText(QStringLiteral("\n"));
 }
 
 void ComposerDocumentController::insertText(const QString& text)
@@ -818,7 +862,7 @@ void ComposerDocumentController::format(qsizetype index, qsizetype length, const
             return;
         }
         {
-            OwnEdit edit(*this);
+            OwnEdit edit(*this, editPlace(start, end));
             struct Run {
                 qsizetype from;
                 qsizetype to;
@@ -852,11 +896,12 @@ void ComposerDocumentController::format(qsizetype index, qsizetype length, const
                 edit.cursor().setCharFormat(run.format);
             }
         }
+        endUndoStep();
         notify();
         return;
     }
     {
-        OwnEdit edit(*this);
+        OwnEdit edit(*this, editPlace(start, end));
         const QTextBlock last = m_document->findBlock(int(std::max(start, end - 1)));
         for (QTextBlock block = m_document->findBlock(int(start)); block.isValid();
              block = block.next()) {
@@ -873,6 +918,7 @@ void ComposerDocumentController::format(qsizetype index, qsizetype length, const
         }
         relist(start, end);
     }
+    endUndoStep();
     notify();
 }
 
@@ -992,10 +1038,7 @@ ComposerDocumentController::linkAt(const ComposerSelection& selection) const
 
 void ComposerDocumentController::beginEditGroup()
 {
-    if (m_groupDepth++ == 0) {
-        m_groupCursor = QTextCursor(m_document.get());
-        m_groupCursor.beginEditBlock();
-    }
+    ++m_groupDepth;
 }
 
 void ComposerDocumentController::endEditGroup()
@@ -1003,12 +1046,71 @@ void ComposerDocumentController::endEditGroup()
     if (m_groupDepth == 0) {
         return;
     }
-    if (--m_groupDepth == 0) {
+    if (--m_groupDepth == 0 && m_groupOpen) {
         ++m_ownEditDepth;
         m_groupCursor.endEditBlock();
         --m_ownEditDepth;
         m_groupCursor = QTextCursor();
+        m_groupOpen = false;
+        endUndoStep();
     }
+}
+
+void ComposerDocumentController::openEditGroup(qsizetype place, bool join)
+{
+    // A group's undo step opens at its first edit, so that undoing it puts the caret there.
+    if (m_groupDepth == 0 || m_groupOpen) {
+        return;
+    }
+    beginUndoStep(place, join);
+    m_groupCursor = QTextCursor(m_document.get());
+    if (join) {
+        m_groupCursor.joinPreviousEditBlock();
+    } else {
+        m_groupCursor.setPosition(int(clampOffset(place)));
+        m_groupCursor.beginEditBlock();
+    }
+    m_groupOpen = true;
+}
+
+void ComposerDocumentController::beginUndoStep(qsizetype place, bool join)
+{
+    m_undoStepOpen = true;
+    m_undoStepStart = m_document->availableUndoSteps();
+    m_undoStepCaretBefore = clampOffset(place);
+    // Typing joined to the step before it extends that step.
+    if (join) {
+        if (const auto joined = m_undoCarets.find(m_undoStepStart); joined != m_undoCarets.end()) {
+            m_undoStepStart = joined->second.start;
+            m_undoStepCaretBefore = joined->second.before;
+            m_undoCarets.erase(joined);
+        }
+    }
+}
+
+void ComposerDocumentController::endUndoStep()
+{
+    if (!m_undoStepOpen || m_groupDepth > 0) {
+        return;
+    }
+    m_undoStepOpen = false;
+    const int end = m_document->availableUndoSteps();
+    if (end <= m_undoStepStart) {
+        return;
+    }
+    // A new step ends the steps that could be redone.
+    m_undoCarets.erase(m_undoCarets.upper_bound(m_undoStepStart), m_undoCarets.end());
+    m_undoCarets[end] = {m_undoStepStart, m_undoStepCaretBefore, m_selection.extent};
+}
+
+qsizetype ComposerDocumentController::editPlace(qsizetype start, qsizetype end) const
+{
+    // The caret when the edit is at it (typing, the keys, a paste over the selection), else
+    // the edit's start (a card changed or removed while the caret is elsewhere).
+    if (m_selection.isValid() && m_selection.start() >= start && m_selection.end() <= end) {
+        return m_selection.extent;
+    }
+    return start;
 }
 
 bool ComposerDocumentController::canUndo() const
@@ -1037,7 +1139,13 @@ void ComposerDocumentController::redo()
 
 void ComposerDocumentController::stepHistory(bool forward)
 {
+    // A step that names no place leaves the caret where it is; the cursor follows the step's
+    // edits.
     QTextCursor cursor(m_document.get());
+    if (m_selection.isValid()) {
+        cursor.setPosition(int(clampOffset(m_selection.extent)));
+    }
+    const int before = m_document->availableUndoSteps();
     ++m_ownEditDepth;
     if (forward) {
         m_document->redo(&cursor);
@@ -1045,8 +1153,15 @@ void ComposerDocumentController::stepHistory(bool forward)
         m_document->undo(&cursor);
     }
     --m_ownEditDepth;
+    const int after = m_document->availableUndoSteps();
+    // Undo puts the caret where it stood when the edit was made, redo where the edit left it.
+    qsizetype caret = cursor.position();
+    const auto step = m_undoCarets.find(forward ? after : before);
+    if (step != m_undoCarets.end() && step->second.start == (forward ? before : after)) {
+        caret = clampOffset(forward ? step->second.after : step->second.before);
+    }
     m_typingEnd = -1;
-    setSelectionInternal(ComposerSelection::collapsed(cursor.position()));
+    setSelectionInternal(ComposerSelection::collapsed(caret));
     notify();
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTextCursor>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -97,6 +98,9 @@ public:
     // Text typed or committed by an input method at the selection. Typing a word and the
     // spaces after it is one undo step.
     void insertText(const QString& text);
+    // Enter: splits the line, both halves keeping its format; at the end of a heading the new
+    // line is plain, and on an empty list item or quote line the line leaves the list or quote.
+    void insertLineBreak();
     // Sets (or, with null, removes) one attribute: an inline one on the characters of the
     // range, a line one on the break of every line the range touches. On a caret an inline
     // attribute applies to the text typed next.
@@ -175,6 +179,14 @@ private:
     void removeBlockEmbedLine(qsizetype embed, qsizetype caret);
     quint64 pastedInstanceId(quint64 given, const std::set<quint64>& live) const;
 
+    // Notes the caret where an undo step starts and where it ends, for undo and redo to put
+    // it back.
+    void beginUndoStep(qsizetype place, bool join);
+    void endUndoStep();
+    // Opens the undo step of an edit group at its first edit.
+    void openEditGroup(qsizetype place, bool join);
+    // Where the undo step of an edit of start..end puts the caret back.
+    qsizetype editPlace(qsizetype start, qsizetype end) const;
     // One step back (or forward) through the undo stack; the caret goes where it ended.
     void stepHistory(bool forward);
     void setSelectionInternal(const ComposerSelection& selection);
@@ -190,6 +202,18 @@ private:
     QTextCursor m_tracker;
     QTextCursor m_groupCursor;
     int m_groupDepth = 0;
+    bool m_groupOpen = false;
+    // The carets of the undo steps the controller made, by the undo depth after each: the depth
+    // before it, the caret where the edit was and where it left the caret.
+    struct UndoStepCarets {
+        int start = 0;
+        qsizetype before = 0;
+        qsizetype after = 0;
+    };
+    std::map<int, UndoStepCarets> m_undoCarets;
+    bool m_undoStepOpen = false;
+    int m_undoStepStart = 0;
+    qsizetype m_undoStepCaretBefore = 0;
     int m_ownEditDepth = 0;
     // Inline attributes set on a caret, applied to the text typed next.
     Json m_pendingStyle;

@@ -10,6 +10,7 @@
 #include <QFutureWatcher>
 #include <QMouseEvent>
 #include <QUrl>
+#include <QVideoFrame>
 #include <QVideoSink>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -41,10 +42,21 @@ LocalVideoPreview::LocalVideoPreview(const QString& path, const QString& label,
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    connect(m_surface->videoSink(), &QVideoSink::videoSizeChanged, this, [this] {
-        updateGeometry();
-        relayout();
-    });
+    // The picture's size comes from the frames, on a later turn of the event loop: the sink
+    // announces a frame while it holds its own lock, and asking it for its size then (or
+    // laying out, which asks it) never returns.
+    connect(
+        m_surface->videoSink(), &QVideoSink::videoFrameChanged, this,
+        [this](const QVideoFrame& frame) {
+            const QSize size = frame.size();
+            if (!frame.isValid() || size == m_pictureSize) {
+                return;
+            }
+            m_pictureSize = size;
+            updateGeometry();
+            relayout();
+        },
+        Qt::QueuedConnection);
     prepare();
     updateState();
 }
@@ -169,6 +181,7 @@ void LocalVideoPreview::disposePlayer()
     m_pending = nullptr;
     m_player = nullptr;
     m_aspectRatio = 0;
+    m_pictureSize = {};
 }
 
 std::optional<QSizeF> LocalVideoPreview::videoSize() const
@@ -176,9 +189,8 @@ std::optional<QSizeF> LocalVideoPreview::videoSize() const
     if (!m_player) {
         return std::nullopt;
     }
-    const QSize picture = m_surface->videoSink()->videoSize();
-    if (picture.width() > 0 && picture.height() > 0) {
-        return QSizeF(picture);
+    if (m_pictureSize.width() > 0 && m_pictureSize.height() > 0) {
+        return QSizeF(m_pictureSize);
     }
     if (m_aspectRatio > 0 && std::isfinite(m_aspectRatio)) {
         return QSizeF(kNominalVideoHeight * m_aspectRatio, kNominalVideoHeight);

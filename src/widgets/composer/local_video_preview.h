@@ -3,6 +3,7 @@
 #include "widgets/video/video_backend.h"
 
 #include <QPointer>
+#include <QSize>
 #include <QSizeF>
 #include <QWidget>
 
@@ -78,6 +79,8 @@ private:
     QPointer<VideoBackend> m_pending;
     QPointer<VideoBackend> m_player;
     double m_aspectRatio = 0;
+    // The size of the last picture the sink showed, or empty.
+    QSize m_pictureSize;
     bool m_expanded = false;
     bool m_initializing = false;
     bool m_failed = false;

@@ -1,6 +1,8 @@
 #include "support/composer_document_checks.h"
+#include "viewModels/composer/composer_block_embed_insertion.h"
 #include "viewModels/composer/composer_document_controller.h"
 
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
@@ -473,6 +475,169 @@ private Q_SLOTS:
         QCOMPARE(itemText(151), u"152."_s);
         QCOMPARE(itemText(152), QString());
         QCOMPARE(composerDocumentFault(controller), QString());
+    }
+
+    // Undo puts the caret back where the edit was, redo where the edit left it, so that the
+    // next keys land there and not at the start of the post.
+    void undoAndRedoPutTheCaretAtTheEdit_data()
+    {
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<ComposerSelection>("selection");
+        QTest::addColumn<DocumentEdit>("edit");
+        QTest::addColumn<qsizetype>("afterUndo");
+        QTest::addColumn<qsizetype>("afterRedo");
+        // "Second" ends at 17.
+        const QString text = j(R"([{"insert":"First line\nSecond line\n"}])");
+        // The dice stands at 11; the caret waits at 18, away from it.
+        const QString card = QuillDelta({QuillOp::text(u"First line\n"_s),
+                                         QuillOp::embed(u"pelorand-dice"_s, "{\"count\":1}"),
+                                         QuillOp::text(u"\nSecond line\n"_s)})
+                                 .toJsonString();
+        const auto run = [](std::function<void(ComposerDocumentController&)> edit) {
+            return DocumentEdit(std::move(edit));
+        };
+        QTest::newRow("typing") << text << caret(17) << run([](ComposerDocumentController& c) {
+            for (const QChar typed : u"XYZ"_s) {
+                c.insertText(QString(typed));
+            }
+        }) << qsizetype(17) << qsizetype(20);
+        QTest::newRow("Delete") << text << caret(17)
+                                << run([](ComposerDocumentController& c) { c.handleDelete(); })
+                                << qsizetype(17) << qsizetype(17);
+        QTest::newRow("Backspace")
+            << text << caret(17) << run([](ComposerDocumentController& c) { c.handleBackspace(); })
+            << qsizetype(17) << qsizetype(16);
+        QTest::newRow("Enter") << text << caret(17)
+                               << run([](ComposerDocumentController& c) { c.insertLineBreak(); })
+                               << qsizetype(17) << qsizetype(18);
+        QTest::newRow("paste") << text << caret(17) << run([](ComposerDocumentController& c) {
+            QMimeData pasted;
+            pasted.setText(u"abc"_s);
+            c.paste(pasted);
+        }) << qsizetype(17) << qsizetype(20);
+        QTest::newRow("cut") << text << ComposerSelection{11, 17}
+                             << run([](ComposerDocumentController& c) { c.cutSelection(); })
+                             << qsizetype(17) << qsizetype(11);
+        QTest::newRow("typing over a selection")
+            << text << ComposerSelection{11, 17}
+            << run([](ComposerDocumentController& c) { c.insertText(u"X"_s); }) << qsizetype(17)
+            << qsizetype(12);
+        QTest::newRow("a list") << text << caret(17) << run([](ComposerDocumentController& c) {
+            c.format(17, 0, u"list"_s, Json("bullet"));
+        }) << qsizetype(17) << qsizetype(17);
+        QTest::newRow("a heading") << text << caret(17) << run([](ComposerDocumentController& c) {
+            c.format(17, 0, u"header"_s, Json(2));
+        }) << qsizetype(17) << qsizetype(17);
+        QTest::newRow("bold") << text << ComposerSelection{11, 17}
+                              << run([](ComposerDocumentController& c) {
+                                     c.format(11, 6, u"bold"_s, Json(true));
+                                 })
+                              << qsizetype(17) << qsizetype(17);
+        QTest::newRow("a card change")
+            << card << caret(18) << run([](ComposerDocumentController& c) {
+                   c.replaceEmbed(11, QuillOp::embed(u"pelorand-dice"_s, "{\"count\":2}"));
+               })
+            << qsizetype(11) << qsizetype(12);
+        QTest::newRow("a card removal")
+            << card << caret(18)
+            << run([](ComposerDocumentController& c) { c.replace(11, 1, QString(), caret(11)); })
+            << qsizetype(11) << qsizetype(11);
+        QTest::newRow("a divider") << text << caret(17) << run([](ComposerDocumentController& c) {
+            composer_block_embed_insertion::insertBlockEmbedWithLineBreaks(
+                c, QuillOp::embed(u"divider"_s, "hr"));
+        }) << qsizetype(17) << qsizetype(20);
+    }
+
+    void undoAndRedoPutTheCaretAtTheEdit()
+    {
+        QFETCH(QString, initial);
+        QFETCH(ComposerSelection, selection);
+        QFETCH(DocumentEdit, edit);
+        QFETCH(qsizetype, afterUndo);
+        QFETCH(qsizetype, afterRedo);
+        ComposerDocumentController controller;
+        controller.setDelta(deltaOf(initial), selection);
+        edit(controller);
+        const QString edited = controller.delta().toJsonString();
+        QCOMPARE(controller.selection().extent, afterRedo);
+        controller.undo();
+        QCOMPARE(controller.delta().toJsonString(), compact(initial));
+        QVERIFY(controller.selection().isCollapsed());
+        QCOMPARE(controller.selection().extent, afterUndo);
+        controller.redo();
+        QCOMPARE(controller.delta().toJsonString(), edited);
+        QVERIFY(controller.selection().isCollapsed());
+        QCOMPARE(controller.selection().extent, afterRedo);
+        QCOMPARE(composerDocumentFault(controller), QString());
+    }
+
+    // Enter as in every editor: a line splits and both halves keep its format; the end of a
+    // heading starts a plain line; an empty list item or quote line leaves the list or quote.
+    void enter_data()
+    {
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<qsizetype>("at");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<qsizetype>("caretAfter");
+        QTest::newRow("plain line") << j(R"([{"insert":"abcd\n"}])") << qsizetype(2)
+                                    << j(R"([{"insert":"ab\ncd\n"}])") << qsizetype(3);
+        QTest::newRow("end of a heading")
+            << j(R"([{"insert":"Title"},{"insert":"\n","attributes":{"header":1}}])")
+            << qsizetype(5)
+            << j(R"([{"insert":"Title"},{"insert":"\n","attributes":{"header":1}},{"insert":"\n"}])")
+            << qsizetype(6);
+        QTest::newRow("end of a heading keeps its alignment")
+            << j(R"([{"insert":"Title"},{"insert":"\n","attributes":{"align":"center","header":2}},{"insert":"next\n"}])")
+            << qsizetype(5)
+            << j(R"([{"insert":"Title"},{"insert":"\n","attributes":{"align":"center","header":2}},{"insert":"\n","attributes":{"align":"center"}},{"insert":"next\n"}])")
+            << qsizetype(6);
+        QTest::newRow("inside a heading both halves stay headings")
+            << j(R"([{"insert":"Title"},{"insert":"\n","attributes":{"header":1}}])")
+            << qsizetype(2)
+            << j(R"([{"insert":"Ti"},{"insert":"\n","attributes":{"header":1}},{"insert":"tle"},{"insert":"\n","attributes":{"header":1}}])")
+            << qsizetype(3);
+        QTest::newRow("end of a list item starts the next item")
+            << j(R"([{"insert":"one"},{"insert":"\n","attributes":{"list":"bullet"}}])")
+            << qsizetype(3)
+            << j(R"([{"insert":"one"},{"insert":"\n\n","attributes":{"list":"bullet"}}])")
+            << qsizetype(4);
+        QTest::newRow("inside a list item both halves stay items")
+            << j(R"([{"insert":"one"},{"insert":"\n","attributes":{"list":"ordered"}}])")
+            << qsizetype(1)
+            << j(R"([{"insert":"o"},{"insert":"\n","attributes":{"list":"ordered"}},{"insert":"ne"},{"insert":"\n","attributes":{"list":"ordered"}}])")
+            << qsizetype(2);
+        QTest::newRow("an empty list item leaves the list")
+            << j(R"([{"insert":"one"},{"insert":"\n\n","attributes":{"list":"bullet"}}])")
+            << qsizetype(4)
+            << j(R"([{"insert":"one"},{"insert":"\n","attributes":{"list":"bullet"}},{"insert":"\n"}])")
+            << qsizetype(4);
+        QTest::newRow("an empty quote line leaves the quote")
+            << j(R"([{"insert":"said"},{"insert":"\n\n","attributes":{"blockquote":true}}])")
+            << qsizetype(5)
+            << j(R"([{"insert":"said"},{"insert":"\n","attributes":{"blockquote":true}},{"insert":"\n"}])")
+            << qsizetype(5);
+        QTest::newRow("end of a quote line goes on quoting")
+            << j(R"([{"insert":"said"},{"insert":"\n","attributes":{"blockquote":true}}])")
+            << qsizetype(4)
+            << j(R"([{"insert":"said"},{"insert":"\n\n","attributes":{"blockquote":true}}])")
+            << qsizetype(5);
+    }
+
+    void enter()
+    {
+        QFETCH(QString, initial);
+        QFETCH(qsizetype, at);
+        QFETCH(QString, expected);
+        QFETCH(qsizetype, caretAfter);
+        ComposerDocumentController controller;
+        controller.setDelta(deltaOf(initial), caret(at));
+        controller.insertLineBreak();
+        QCOMPARE(controller.delta().toJsonString(), compact(expected));
+        QCOMPARE(controller.selection(), caret(caretAfter));
+        QCOMPARE(composerDocumentFault(controller), QString());
+        // One step back.
+        controller.undo();
+        QCOMPARE(controller.delta().toJsonString(), compact(initial));
     }
 
     // Edits the editor makes on the document itself are seen too.

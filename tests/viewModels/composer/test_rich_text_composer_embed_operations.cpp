@@ -86,6 +86,25 @@ private Q_SLOTS:
             << j(R"([{"insert":"abc"},{"insert":"\n","attributes":{"header":1}}])") << caret(2)
             << j(R"([{"insert":"ab"},{"insert":"\n","attributes":{"header":1}},{"insert":{"divider":"hr"}},{"insert":"\nc"},{"insert":"\n","attributes":{"header":1}}])")
             << caret(5);
+        QTest::newRow("end of a heading leaves no empty heading")
+            << j(R"([{"insert":"Title line"},{"insert":"\n","attributes":{"header":1}}])")
+            << caret(10)
+            << j(R"([{"insert":"Title line"},{"insert":"\n","attributes":{"header":1}},{"insert":{"divider":"hr"}},{"insert":"\n"}])")
+            << caret(12);
+        QTest::newRow("end of a list item leaves no empty item")
+            << j(R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"bullet"}},{"insert":"b"},{"insert":"\n","attributes":{"list":"bullet"}}])")
+            << caret(1)
+            << j(R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"bullet"}},{"insert":{"divider":"hr"}},{"insert":"\nb"},{"insert":"\n","attributes":{"list":"bullet"}}])")
+            << caret(4);
+        QTest::newRow("an empty list item becomes the block's line")
+            << j(R"([{"insert":"a"},{"insert":"\n\n","attributes":{"list":"bullet"}}])") << caret(2)
+            << j(R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"bullet"}},{"insert":{"divider":"hr"}},{"insert":"\n"}])")
+            << caret(3);
+        QTest::newRow("end of a quote line")
+            << j(R"([{"insert":"said"},{"insert":"\n","attributes":{"blockquote":true}},{"insert":"next\n"}])")
+            << caret(4)
+            << j(R"([{"insert":"said"},{"insert":"\n","attributes":{"blockquote":true}},{"insert":{"divider":"hr"}},{"insert":"\nnext\n"}])")
+            << caret(7);
         QTest::newRow("next to another block embed")
             << j(R"([{"insert":{"divider":"hr"}},{"insert":"\n"}])") << caret(1)
             << j(R"([{"insert":{"divider":"hr"}},{"insert":"\n"},{"insert":{"divider":"hr"}},{"insert":"\n"}])")
@@ -107,6 +126,22 @@ private Q_SLOTS:
         QCOMPARE(composerDocumentFault(composer.document()), QString());
         composer.document().undo();
         QCOMPARE(composer.delta(), compact(initial));
+    }
+
+    // Text typed after a block placed at the end of a heading is plain text on a line of its
+    // own.
+    void textAfterABlockAtTheEndOfAHeadingIsPlain()
+    {
+        ComposerControllerFixture composer;
+        composer.load(j(R"([{"insert":"Title line"},{"insert":"\n","attributes":{"header":1}}])"),
+                      caret(10));
+        composer->insertDividerEmbed();
+        composer.document().insertText(u"x"_s);
+        QCOMPARE(
+            composer.delta(),
+            compact(j(
+                R"([{"insert":"Title line"},{"insert":"\n","attributes":{"header":1}},{"insert":{"divider":"hr"}},{"insert":"\nx\n"}])")));
+        QCOMPARE(composerDocumentFault(composer.document()), QString());
     }
 
     void insertsTheToolbarEmbeds()

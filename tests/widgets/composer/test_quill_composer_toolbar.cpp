@@ -151,14 +151,13 @@ private Q_SLOTS:
             << j(R"([{"insert":"ab"},{"insert":"\n","attributes":{"header":2}},)") + j(image) +
                    j(R"(,{"insert":"\nc"},{"insert":"\n","attributes":{"header":2}}])")
             << qsizetype(5);
-        QTest::newRow("an empty list item: the block gets a plain line, the item stays after it")
+        QTest::newRow("an empty list item: the block takes its line, no empty item follows")
             << j(R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"ordered"}},)"
                  R"({"insert":"\n","attributes":{"list":"ordered"}},{"insert":"\n"}])")
             << ComposerSelection::collapsed(2)
             << j(R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"ordered"}},)") + j(image) +
-                   j(R"(,{"insert":"\n"},{"insert":"\n","attributes":{"list":"ordered"}},)"
-                     R"({"insert":"\n"}])")
-            << qsizetype(4);
+                   j(R"(,{"insert":"\n\n"}])")
+            << qsizetype(3);
     }
     void blockInsertion()
     {
