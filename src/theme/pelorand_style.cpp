@@ -101,10 +101,14 @@ void PelorandStyle::drawFocusRing(const QStyleOption* option, QPainter* painter,
     if (!(option->state & State_KeyboardFocusChange)) {
         return;
     }
-    const QColor color = option->palette.color(QPalette::Active, QPalette::Highlight);
+    QColor color = option->palette.color(QPalette::Active, QPalette::Highlight);
     const auto* button = qobject_cast<const QAbstractButton*>(widget);
     if (button && !qobject_cast<const QCheckBox*>(button) &&
         !qobject_cast<const QRadioButton*>(button)) {
+        // A filled button is the primary colour itself: its ring takes the colour on it.
+        if (button->property("variant").toString() == QLatin1String("filled")) {
+            color = option->palette.color(QPalette::Active, QPalette::HighlightedText);
+        }
         // Around the whole button, along its rounded shape.
         const QRectF box(widget->rect());
         focusRing::paint(*painter, box, std::min(kButtonRadius, box.height() / 2), color);

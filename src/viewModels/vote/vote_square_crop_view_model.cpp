@@ -143,10 +143,16 @@ QCoro::Task<std::optional<PickedComposerImage>> VoteSquareCropViewModel::confirm
     m_errorText.reset();
     notifyListeners();
     const QPointer<VoteSquareCropViewModel> self(this);
+    const QString folder = m_cropFolder.value_or(VoteCropTempFileService::cropFolder());
     QFuture<CropFileWrite> future =
         QtConcurrent::run(writeCropFile, m_image, quarterTurns, selection, m_cropFolder);
     const CropFileWrite written = co_await future;
     if (!self || self->isDisposed()) {
+        // Nobody takes the crop any more: it is deleted now rather than left to the sweep.
+        if (written.ok) {
+            detach(VoteCropTempFileService::deleteFiles(folder, {written.path}), nullptr,
+                   QStringLiteral("delete an unused poll picture crop"));
+        }
         co_return std::nullopt;
     }
     m_busy = false;

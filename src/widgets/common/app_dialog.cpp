@@ -96,7 +96,10 @@ QRect AppDialog::cardGeometry() const
     const QSize hint = m_card->sizeHint();
     const int maxWidth = qMax(0, width() - 2 * kOuterMargin);
     const int maxHeight = qMax(0, height() - 2 * kOuterMargin);
-    const int cardWidth = qMin(hint.width(), maxWidth);
+    // Within the card's own bounds: a card of a fixed width whose hint is narrower would be
+    // placed off centre.
+    const int cardWidth =
+        qMin(qBound(m_card->minimumWidth(), hint.width(), m_card->maximumWidth()), maxWidth);
     const int wanted =
         m_card->hasHeightForWidth() ? m_card->heightForWidth(cardWidth) : hint.height();
     const int cardHeight = qMin(qMax(wanted, m_card->minimumSizeHint().height()), maxHeight);
@@ -232,6 +235,10 @@ void AppDialog::takeFocus()
         return;
     }
     m_focusBefore = focused;
+    if (m_initialFocus && isAncestorOf(m_initialFocus) && m_initialFocus->isEnabled()) {
+        m_initialFocus->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     const QList<QWidget*> chain = focusChain();
     for (QWidget* widget : chain) {
         if (auto* button = qobject_cast<QPushButton*>(widget); button && button->isDefault()) {

@@ -30,6 +30,9 @@ public:
     QVBoxLayout* cardLayout() const { return m_cardLayout; }
     // The colour of the card; the theme's surface-container-high when not set.
     void setCardColor(const QColor& color);
+    // The widget that takes the keyboard when the dialog opens (where the user will type); by
+    // default the default button, else the first widget that takes focus.
+    void setInitialFocus(QWidget* widget) { m_initialFocus = widget; }
     // The colour of the card of the dialog that holds the widget (the theme's surface when no
     // dialog does): for content that paints an opaque background of its own.
     static QColor cardColorUnder(const QWidget* widget);
@@ -91,6 +94,7 @@ private:
     QVBoxLayout* m_cardLayout = nullptr;
     QColor m_cardColor;
     QPointer<QWidget> m_focusBefore;
+    QPointer<QWidget> m_initialFocus;
     mutable QImage m_cardEdges;
     mutable CardEdgesKey m_cardEdgesKey;
 };

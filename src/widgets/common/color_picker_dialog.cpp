@@ -153,6 +153,13 @@ QWidget* ColorPickerDialog::buildCustomBody()
     m_hexEdit->setObjectName(QStringLiteral("color-picker-hex"));
     m_hexEdit->setText(colorToHex(m_selectedColor));
     connect(m_hexEdit, &QLineEdit::textEdited, this, &ColorPickerDialog::selectFromHexText);
+    // Enter confirms a colour the field reads.
+    connect(m_hexEdit, &QLineEdit::returnPressed, this, [this] {
+        if (tryParseColorValue(m_hexEdit->text())) {
+            selectFromHexText(m_hexEdit->text());
+            finishWith({m_selectedColor, false});
+        }
+    });
     row->addWidget(hexField);
     m_swatch = new ColorPreviewSwatch(body);
     m_swatch->setObjectName(QStringLiteral("color-picker-swatch"));
@@ -178,6 +185,11 @@ void ColorPickerDialog::setMode(ColorPickerDialogMode mode)
     m_customChip->setChecked(custom);
     m_confirmButton->setVisible(custom);
     m_body->setCurrentIndex(custom ? 1 : 0);
+    // A custom colour is typed in the HEX field.
+    setInitialFocus(custom ? m_hexEdit : nullptr);
+    if (custom && isVisible()) {
+        m_hexEdit->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void ColorPickerDialog::selectFromPicker(const QColor& color)

@@ -153,7 +153,15 @@ ComposerLinkEditorDialog::ComposerLinkEditorDialog(const QString& initialHref,
     for (const OutlinedTextField* field : {m_textField, m_hrefField}) {
         connect(field->lineEdit(), &QLineEdit::textChanged, this,
                 &ComposerLinkEditorDialog::updateConfirm);
+        // Enter confirms when the dialog can be confirmed.
+        connect(field->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+            if (m_confirm->isEnabled()) {
+                m_confirm->click();
+            }
+        });
     }
+    // The keys typed first go into the address.
+    setInitialFocus(m_hrefField->lineEdit());
     setSelectedType(m_selectedType);
     updateConfirm();
     followTheme(this, [this] { applyStyle(); });

@@ -194,6 +194,12 @@ void ThreadPublishOptionsDialog::applyStyle()
     m_title->setFont(title);
     setTextColor(m_title, scheme.onSurface);
     m_confirm->setIcon(appIcons::icon(appIcons::send, scheme.onPrimary, 18));
+    // "取消" stands over the darkened, blurred page: a surface of its own keeps it readable.
+    m_cancel->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; } "
+                                           "QPushButton:hover { background-color: %2; } "
+                                           "QPushButton:pressed { background-color: %2; }")
+                                .arg(scheme.surfaceContainerHigh.name(QColor::HexArgb),
+                                     scheme.surfaceContainerHighest.name(QColor::HexArgb)));
     update();
 }
 

@@ -84,6 +84,7 @@ VoteSquareCropPage::VoteSquareCropPage(PickedComposerImage picked,
     cardLayout()->setSpacing(12);
 
     auto* back = new TonalIconButton(appIcons::arrowLeft, card());
+    m_back = back;
     back->setObjectName(QStringLiteral("vote_square_crop_back_button"));
     back->setToolTip(QStringLiteral("返回"));
     back->setAccessibleName(QStringLiteral("返回"));
@@ -219,11 +220,21 @@ void VoteSquareCropPage::render()
         m_confirmSpinner->move((m_confirm->width() - m_confirmSpinner->width()) / 2,
                                (m_confirm->height() - m_confirmSpinner->height()) / 2);
     }
-    for (QPushButton* button : {m_rotateLeft, m_rotateRight, m_cancel}) {
+    for (QAbstractButton* button :
+         {static_cast<QAbstractButton*>(m_rotateLeft), static_cast<QAbstractButton*>(m_rotateRight),
+          static_cast<QAbstractButton*>(m_cancel), m_back}) {
         button->setEnabled(!busy);
     }
     m_error->setVisible(model.errorText().has_value());
     m_error->setText(model.errorText().value_or(QString()));
+}
+
+void VoteSquareCropPage::reject()
+{
+    if (m_viewModel->isBusy()) {
+        return;
+    }
+    AppDialog::reject();
 }
 
 void VoteSquareCropPage::confirmCrop()

@@ -9,6 +9,7 @@
 #include <optional>
 
 class CircularSpinner;
+class QAbstractButton;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -28,8 +29,9 @@ showVoteSquareCropPage(QWidget* context, PickedComposerImage picked,
 // while the picture loads, or "当前图片暂不支持裁剪。" / "图片加载失败，请重新选择。"; below, a
 // card with the two hints, the error text ("vote_square_crop_error") and the buttons "左转"
 // ("vote_square_crop_rotate_left"), "右转" ("vote_square_crop_rotate_right") and "取消"
-// ("vote_square_crop_cancel_button"). Every button but back is disabled while busy; Esc and back
-// leave without a result.
+// ("vote_square_crop_cancel_button"). Esc and back leave without a result; while "确认" writes
+// the crop every button, back included, is disabled and Esc does nothing, so no crop is left
+// behind that belongs to nothing.
 class VoteSquareCropPage final : public AppDialog {
     Q_OBJECT
 
@@ -48,6 +50,10 @@ public:
         std::function<std::optional<PickedComposerImage>(const PickedComposerImage&)>;
     static void setAnswerHook(AnswerHook hook);
 
+    // Ignored while "确认" writes the crop: the page cannot be left then (back arrow, Esc, the
+    // window's back and "取消" all come here).
+    void reject() override;
+
 protected:
     QRect cardGeometry() const override;
     QColor barrierColor() const override;
@@ -61,6 +67,7 @@ private:
     VoteSquareCropViewModel* m_viewModel;
     std::optional<PickedComposerImage> m_answer;
     QLabel* m_title;
+    QAbstractButton* m_back;
     QPushButton* m_confirm;
     CircularSpinner* m_confirmSpinner;
     QStackedWidget* m_panelStack;

@@ -135,6 +135,28 @@ private Q_SLOTS:
         QCOMPARE(answer->color->rgba(), expected.value_or(kGreen.rgba()));
     }
 
+    // The custom colour is typed where the keyboard already is; Enter confirms a colour the
+    // field reads and does nothing for one it does not.
+    void hexFieldHasTheKeyboardAndEnterConfirms()
+    {
+        auto task = showColorPickerDialog(m_window, kGreen);
+        ColorPickerDialog* dialog = openDialog(*m_window);
+        QVERIFY(dialog);
+        QTest::mouseClick(child(dialog, "color-picker-mode-custom"), Qt::LeftButton);
+        auto* hex = child<QLineEdit>(dialog, "color-picker-hex");
+        QTRY_VERIFY(hex->hasFocus());
+        hex->selectAll();
+        QTest::keyClicks(hex, QStringLiteral("zz"));
+        QTest::keyClick(hex, Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
+        hex->selectAll();
+        QTest::keyClicks(hex, QStringLiteral("FF0000"));
+        QTest::keyClick(hex, Qt::Key_Return);
+        const Answer answer = runTask(std::move(task));
+        QVERIFY(answer);
+        QCOMPARE(answer->color->rgba(), 0xFFFF0000u);
+    }
+
     void pickerRewritesTheHexField()
     {
         auto task = showColorPickerDialog(m_window, QColor::fromRgba(0xFFFF0000),

@@ -181,6 +181,39 @@ private Q_SLOTS:
         QCOMPARE(runTask(std::move(task)), Answer());
     }
 
+    // The dialog opens with the keyboard in the address; Enter in either field confirms once
+    // both texts are there, and does nothing before.
+    void opensOnTheAddressAndEnterConfirms_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("confirms");
+        QTest::newRow("address, both given") << "composer-link-href-field" << u"首页"_s << true;
+        QTest::newRow("text, both given") << "composer-link-text-field" << u"首页"_s << true;
+        QTest::newRow("address, no text") << "composer-link-href-field" << QString() << false;
+    }
+    void opensOnTheAddressAndEnterConfirms()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(bool, confirms);
+        auto task = showComposerLinkEditorDialog(m_window, QString(), text, kLink);
+        QPointer<ComposerLinkEditorDialog> dialog = openDialog(*m_window);
+        QVERIFY(dialog);
+        QLineEdit* href = edit(dialog, u"composer-link-href-field"_s);
+        QTRY_VERIFY(href->hasFocus());
+        QTest::keyClicks(href, u"https://a.test"_s);
+        QTest::keyClick(edit(dialog, field), Qt::Key_Return);
+        if (confirms) {
+            QCOMPARE(runTask(std::move(task)),
+                     Answer(ComposerLinkEditorResult{text, u"https://a.test"_s, kLink}));
+            return;
+        }
+        QVERIFY(dialog->isVisible());
+        QTest::mouseClick(child(dialog, u"composer-link-cancel-button"_s), Qt::LeftButton);
+        QCOMPARE(runTask(std::move(task)), Answer());
+    }
+
     void switchingTheTypeOnlyRelabels()
     {
         auto task = showComposerLinkEditorDialog(m_window, QString(), QString(), kLink);

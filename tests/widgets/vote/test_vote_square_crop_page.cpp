@@ -3,6 +3,7 @@
 #include "widgets/vote/square_crop_view.h"
 #include "widgets/vote/vote_square_crop_page.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace Qt::StringLiterals;
 
@@ -73,6 +75,59 @@ private Q_SLOTS:
         QCOMPARE(QColor(written.pixel(90, 90)), QColor(Qt::blue));
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
         delete page;
+    }
+
+    // While "确认" writes, the page cannot be left: the back arrow is disabled and Esc does
+    // nothing; the write ends with the crop answered.
+    void cannotBeLeftWhileWriting()
+    {
+        QTemporaryDir root;
+        const QString picture = writeWidePicture(root);
+        QVERIFY(!picture.isEmpty());
+        const QString folder = root.filePath(u"vote-crop"_s);
+        QWidget window;
+        window.resize(1280, 800);
+        window.show();
+        auto* page = new VoteSquareCropPage({picture, u"wide.png"_s, {}}, folder, &window);
+        page->open();
+        auto* cropper = page->findChild<SquareCropView*>(u"vote_square_cropper"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(cropper->isVisible(), 5000);
+        QSignalSpy finished(page, &QDialog::finished);
+        QTest::mouseClick(page->findChild<QPushButton*>(u"vote_square_crop_confirm_button"_s),
+                          Qt::LeftButton);
+        QVERIFY(page->viewModel().isBusy());
+        auto* back = page->findChild<QAbstractButton*>(u"vote_square_crop_back_button"_s);
+        QVERIFY(!back->isEnabled());
+        QTest::keyClick(page, Qt::Key_Escape);
+        page->reject();
+        QCOMPARE(finished.size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+        QVERIFY(page->answer());
+        QVERIFY(QFileInfo::exists(page->answer()->path));
+        delete page;
+    }
+
+    // A page that goes while its crop is written (its window closed) leaves no crop behind.
+    void aWriteEndingAfterThePageWentDeletesTheCrop()
+    {
+        QTemporaryDir root;
+        const QString picture = writeWidePicture(root);
+        QVERIFY(!picture.isEmpty());
+        const QString folder = root.filePath(u"vote-crop"_s);
+        QWidget window;
+        window.resize(1280, 800);
+        window.show();
+        auto* page = new VoteSquareCropPage({picture, u"wide.png"_s, {}}, folder, &window);
+        page->open();
+        auto* cropper = page->findChild<SquareCropView*>(u"vote_square_cropper"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(cropper->isVisible(), 5000);
+        QTest::mouseClick(page->findChild<QPushButton*>(u"vote_square_crop_confirm_button"_s),
+                          Qt::LeftButton);
+        QVERIFY(page->viewModel().isBusy());
+        delete page;
+        // The write ends with its file on disk; the deletion follows once its end is seen.
+        QThreadPool::globalInstance()->waitForDone();
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(folder).entryList(QDir::Files).isEmpty(), 10000);
     }
 
     void cancelAndBrokenPictureWriteNothing()
