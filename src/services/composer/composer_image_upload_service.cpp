@@ -1,6 +1,7 @@
 #include "services/composer/composer_image_upload_service.h"
 
 #include "auth/auth_session_manager.h"
+#include "models/post/post_image_urls.h"
 #include "network/app_http_client.h"
 #include "network/auth_interceptor.h"
 #include "platform/composer_local_files.h"
@@ -149,7 +150,9 @@ QString VizuComposerImageUploadService::readAnswer(const ComposerImageUploadHttp
         if (!item.is_string()) {
             fail(kBadFormat);
         }
-        const QString url = text::trimmed(json::toQString(item.get<std::string>()));
+        // An address without a scheme ("//host/...") is the forum's https address.
+        const QString url =
+            normalizePostImageUrl(json::toQString(item.get<std::string>())).value_or(QString());
         if (url.isEmpty()) {
             fail(QStringLiteral("图片上传返回了空地址。"));
         }

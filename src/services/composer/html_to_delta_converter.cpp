@@ -16,9 +16,9 @@ bool isLineBlock(const QString& tag)
 {
     static const QStringList kBlocks{
         QStringLiteral("p"),   QStringLiteral("div"), QStringLiteral("blockquote"),
-        QStringLiteral("pre"), QStringLiteral("li"),  QStringLiteral("h1"),
-        QStringLiteral("h2"),  QStringLiteral("h3"),  QStringLiteral("h4"),
-        QStringLiteral("h5"),  QStringLiteral("h6")};
+        QStringLiteral("pre"), QStringLiteral("li"),  QStringLiteral("tr"),
+        QStringLiteral("h1"),  QStringLiteral("h2"),  QStringLiteral("h3"),
+        QStringLiteral("h4"),  QStringLiteral("h5"),  QStringLiteral("h6")};
     return kBlocks.contains(tag);
 }
 
@@ -42,23 +42,56 @@ bool isBlankText(const HtmlNode& node)
     return node.isText() && text::trimmed(node.data()).isEmpty();
 }
 
-// Whether the paragraph at index has a paragraph sibling next to it, blank text aside.
-bool isInParagraphRun(const HtmlNode::Children& siblings, std::size_t index)
+// A paragraph that holds one link and nothing else but blanks.
+bool isLinkParagraph(const HtmlNode& node)
 {
+    if (!node.isElement(u"p")) {
+        return false;
+    }
+    int links = 0;
+    for (const auto& child : node.children()) {
+        if (isBlankText(*child)) {
+            continue;
+        }
+        if (!child->isElement(u"a")) {
+            return false;
+        }
+        ++links;
+    }
+    return links == 1;
+}
+
+// Whether the paragraph at index continues the line of the paragraph before it in a list item:
+// a list line holding a link is written as a paragraph of its text and one of the link, so a
+// link paragraph next to another paragraph belongs to that paragraph's line. Other paragraphs
+// side by side stay lines of their own, so that their words are not glued.
+bool continuesItemLine(const HtmlNode::Children& siblings, std::size_t index)
+{
+    const HtmlNode* next = siblings[index].get();
     for (std::size_t i = index; i-- > 0;) {
         if (!isBlankText(*siblings[i])) {
-            if (siblings[i]->isElement(u"p")) {
-                return true;
-            }
-            break;
-        }
-    }
-    for (std::size_t i = index + 1; i < siblings.size(); ++i) {
-        if (!isBlankText(*siblings[i])) {
-            return siblings[i]->isElement(u"p");
+            const HtmlNode* previous = siblings[i].get();
+            return previous->isElement(u"p") &&
+                   (isLinkParagraph(*previous) || isLinkParagraph(*next));
         }
     }
     return false;
+}
+
+// Whether the paragraph at index opens a run of paragraphs whose line the next ones continue.
+bool opensItemLine(const HtmlNode::Children& siblings, std::size_t index)
+{
+    for (std::size_t i = index + 1; i < siblings.size(); ++i) {
+        if (!isBlankText(*siblings[i])) {
+            return siblings[i]->isElement(u"p") && continuesItemLine(siblings, i);
+        }
+    }
+    return false;
+}
+
+bool isTableCell(const QString& tag)
+{
+    return tag == u"td" || tag == u"th";
 }
 
 // The formats in force at a node of the walk.
@@ -299,16 +332,18 @@ Json HtmlToDeltaConverter::convertChildren(const HtmlNode& container) const
         const Context& context = frame.context;
         if (child.isText()) {
             if (context.inPre) {
+                // Each line of a code block is a line of its own; its blanks collapse as
+                // elsewhere, since a post writes code blocks as paragraphs.
                 const QString& data = child.data();
                 qsizetype start = 0;
                 for (qsizetype i = 0; i < data.size(); ++i) {
                     if (data.at(i) == u'\n') {
-                        writer.text(data.mid(start, i - start), context.inlineAttributes);
+                        writer.collapsedText(data.mid(start, i - start), context.inlineAttributes);
                         writer.newline(context.lineAttributes);
                         start = i + 1;
                     }
                 }
-                writer.text(data.mid(start), context.inlineAttributes);
+                writer.collapsedText(data.mid(start), context.inlineAttributes);
             } else {
                 writer.collapsedText(child.data(), context.inlineAttributes);
             }
@@ -340,9 +375,13 @@ Json HtmlToDeltaConverter::convertChildren(const HtmlNode& container) const
         const auto style = styleDeclarations(child);
         Frame next{&child, 0, context, isLineBlock(tag), writer.newlines, false};
         if (tag == u"p" && frame.node->isElement(u"li") &&
-            isInParagraphRun(children, frame.next - 1)) {
-            // A list item is one line: paragraphs side by side in it continue that line.
+            (continuesItemLine(children, frame.next - 1) ||
+             opensItemLine(children, frame.next - 1))) {
             next.isBlock = false;
+        }
+        if (isTableCell(tag) && writer.lineHasContent) {
+            // The cells of a row share its line, kept apart by a blank.
+            writer.collapsedText(QStringLiteral(" "), context.inlineAttributes);
         }
         Context& inner = next.context;
         inner.inlineAttributes = inlineAttributesOf(child, context.inlineAttributes, style);

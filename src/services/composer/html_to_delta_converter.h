@@ -13,13 +13,16 @@ class HtmlNode;
 // Inline: strong/b, em/i, u, s/strike/del and a[href] give "bold", "italic", "underline",
 // "strike" and "link"; a "color" or "background-color" style gives "color" or "background"; a
 // span's "font-weight" (bold, bolder, 600 and above), "font-style: italic" and
-// "text-decoration" (underline, line-through) count as the marks they show. Outside pre, runs
-// of white space collapse to one blank and white space alone on an empty line is dropped.
+// "text-decoration" (underline, line-through) count as the marks they show. Runs of white space
+// collapse to one blank and white space alone on an empty line is dropped.
 //
-// Lines: p, div, blockquote, pre, li and h1-h6 end their line with one "\n" carrying "header",
-// "list" (from the nearest ol/ul), "indent" (list depth - 1), "blockquote", "code-block" and
-// "align" (the element's own text-align, else that of a wrapper around it), and never a
-// second one; paragraphs side by side in a list item continue the item's one line. br ends the
+// Lines: p, div, blockquote, pre, li, tr and h1-h6 end their line with one "\n" carrying
+// "header", "list" (from the nearest ol/ul), "indent" (list depth - 1), "blockquote",
+// "code-block" and "align" (the element's own text-align, else that of a wrapper around it),
+// and never a second one; in a list item, a paragraph holding only a link continues the line of
+// the paragraph beside it (a list line with a link is written that way), other paragraphs stay
+// lines of their own. The cells of a table row are kept apart by a blank. Each line of a pre is
+// a line, its blanks collapsed like any other text. br ends the
 // line, except as the last child of a block, where it only keeps an empty line. img and video give
 // {"image": src} and {"video": src}; script, style and comments give nothing; any other element
 // gives its children.

@@ -3,6 +3,7 @@
 #include "services/composer/style_declarations.h"
 
 #include "utils/html/html_node.h"
+#include "utils/link_rules.h"
 #include "utils/text_rules.h"
 
 #include <array>
@@ -260,7 +261,8 @@ std::optional<NormalizedLinkMark> extractLinkMark(const HtmlNode& element)
 {
     auto [address, type] = ComposerLinkTypeCodec::decodeHref(attributeIfPresent(element, u"href"));
     address = text::trimmed(address);
-    if (address.isEmpty()) {
+    // A link with another scheme (javascript:, data:, …) is never published: its text stays.
+    if (address.isEmpty() || !isPublishableLinkAddress(address)) {
         return std::nullopt;
     }
     if (vizuNode(element) == u"cardLink" ||

@@ -3,6 +3,7 @@
 #include "models/composer/embed_json.h"
 #include "models/composer/quill_embed_keys.h"
 #include "models/model_parsing.h"
+#include "models/post/post_image_urls.h"
 #include "services/composer/html_to_delta_converter.h"
 #include "utils/html/html_node.h"
 #include "utils/html/html_parser.h"
@@ -24,7 +25,10 @@ namespace {
 
 namespace keys = quill_embed_keys;
 
-constexpr QLatin1StringView kTokenPrefix{"[[pelorand-edit-embed:"};
+// A token starts with a noncharacter that the restore takes out of every text of a post before
+// it writes any token: text in a post that reads like a token stays text.
+constexpr QChar kTokenMarker{0xFDD0};
+constexpr QStringView kTokenPrefix{u"\xFDD0[[pelorand-edit-embed:"};
 constexpr QLatin1StringView kTokenSuffix{"]]"};
 constexpr QLatin1StringView kWrapperOpen{"<div data-pelorand-edit-root=\"true\">"};
 constexpr QLatin1StringView kWrapperClose{"</div>"};
@@ -111,9 +115,25 @@ HtmlNode* editRoot(HtmlNode& fragment)
     return wrapper;
 }
 
+// The token marker in a post's own text is read as the replacement character, as the export
+// writes every noncharacter.
+void replaceTokenMarkers(HtmlNode& root)
+{
+    root.forEachDescendant([](HtmlNode& node) {
+        if (node.isText() && node.data().contains(kTokenMarker)) {
+            QString data = node.data();
+            data.replace(kTokenMarker, QChar::ReplacementCharacter);
+            node.setData(data);
+        }
+        return true;
+    });
+}
+
 std::unique_ptr<HtmlNode> parseInsideWrapper(const QString& html)
 {
-    return parseHtmlFragment(kWrapperOpen + html + kWrapperClose);
+    auto fragment = parseHtmlFragment(kWrapperOpen + html + kWrapperClose);
+    replaceTokenMarkers(*fragment);
+    return fragment;
 }
 
 bool hasElementChild(const HtmlNode& node)
@@ -422,9 +442,16 @@ EmbedTransformResult unsupportedResult(const Json& payload,
     return {buildEmbedOperation(data), {}};
 }
 
+// An address of a post; one without a scheme ("//host/...") is read as https, as the post view
+// reads it.
+QString mediaAddress(const Json& value)
+{
+    return normalizePostImageUrl(model_parsing::parseString(value)).value_or(QString());
+}
+
 EmbedTransformResult imageResult(const Json& payload, RestoreProcessingContext& context)
 {
-    const QString source = trimmedText(json::member(payload, "src"));
+    const QString source = mediaAddress(json::member(payload, "src"));
     if (source.isEmpty()) {
         return unsupportedResult(payload, kImageMissingSource);
     }
@@ -446,7 +473,7 @@ EmbedTransformResult imageResult(const Json& payload, RestoreProcessingContext& 
 
 EmbedTransformResult videoResult(const Json& payload, RestoreProcessingContext& context)
 {
-    const QString source = trimmedText(json::member(payload, "src"));
+    const QString source = mediaAddress(json::member(payload, "src"));
     if (source.isEmpty()) {
         return unsupportedResult(payload, kVideoMissingSource);
     }
@@ -455,7 +482,7 @@ EmbedTransformResult videoResult(const Json& payload, RestoreProcessingContext& 
     data.attachmentId = QStringLiteral("edit-video-%1").arg(n);
     data.label = QStringLiteral("视频 %1").arg(n);
     data.sourceUrl = source;
-    data.posterUrl = text::trimOrAbsent(trimmedText(json::member(payload, "poster")));
+    data.posterUrl = text::trimOrAbsent(mediaAddress(json::member(payload, "poster")));
     ComposerAttachment attachment;
     attachment.id = data.attachmentId;
     attachment.type = ComposerAttachmentType::video;
@@ -566,11 +593,43 @@ normalizeExistingEmbedOperation(const Json& operation, RestoreProcessingContext&
     return std::nullopt;
 }
 
+// The "\n" operation that ends the line of the operation at index, when that line carries
+// attributes (a list item, a heading, an alignment); null for a plain line.
+const Json* attributedLineEnd(const Json& operations, std::size_t index)
+{
+    for (std::size_t i = index + 1; i < operations.size(); ++i) {
+        const Json& insert = json::member(operations[i], "insert");
+        if (!insert.is_string()) {
+            continue;
+        }
+        const std::string& text = insert.get_ref<const std::string&>();
+        if (text.find('\n') == std::string::npos) {
+            continue;
+        }
+        const Json& attributes = json::member(operations[i], "attributes");
+        return text.front() == '\n' && attributes.is_object() && !attributes.empty()
+                   ? &operations[i]
+                   : nullptr;
+    }
+    return nullptr;
+}
+
 DeltaTransformResult transformDeltaJson(const Json& operations, RestoreProcessingContext& context)
 {
     DeltaTransformResult result;
-    for (const Json& raw : operations) {
+    // Set when the line end of the operation before was taken by the block embed of its token.
+    bool skipLineEnd = false;
+    for (std::size_t index = 0; index < operations.size(); ++index) {
+        const Json& raw = operations[index];
         Json operation = normalizeOperation(raw);
+        if (skipLineEnd) {
+            skipLineEnd = false;
+            std::string& text = operation["insert"].get_ref<std::string&>();
+            text.erase(0, 1);
+            if (text.empty()) {
+                continue;
+            }
+        }
         const Json& insert = json::member(operation, "insert");
         if (insert.is_object()) {
             if (auto embed = normalizeExistingEmbedOperation(operation, context)) {
@@ -592,23 +651,57 @@ DeltaTransformResult transformDeltaJson(const Json& operations, RestoreProcessin
             continue;
         }
         const Json& attributes = json::member(operation, "attributes");
-        for (const auto& segment : segments) {
+        // A block embed cannot stand in a list item or a heading. The text before it keeps its
+        // line's attributes and ends its line there; the embed follows on a line of its own; the
+        // line's own end stays for the text after it, and goes when no text follows.
+        const Json* lineEnd = attributedLineEnd(operations, index);
+        const bool lineEndIsNext = lineEnd && lineEnd == &operations[index + 1];
+        bool afterEmbed = false;
+        bool textAfterEmbed = false;
+        bool lineEnded = false;
+        for (qsizetype s = 0; s < segments.size(); ++s) {
+            const auto& segment = segments[s];
             if (segment.text) {
-                if (segment.text->isEmpty()) {
+                QString piece = *segment.text;
+                if (afterEmbed) {
+                    // A line that starts after an embed drops its leading blanks, as every
+                    // line does when its post is read (the converter has collapsed white space
+                    // into blanks).
+                    qsizetype blanks = 0;
+                    while (blanks < piece.size() && piece.at(blanks) == u' ') {
+                        ++blanks;
+                    }
+                    piece.remove(0, blanks);
+                }
+                if (piece.isEmpty()) {
                     continue;
                 }
-                Json piece = Json::object();
-                piece["insert"] = jsonText(*segment.text);
+                textAfterEmbed = afterEmbed;
+                Json op = Json::object();
+                op["insert"] = jsonText(piece);
                 if (!attributes.is_null()) {
-                    piece["attributes"] = attributes;
+                    op["attributes"] = attributes;
                 }
-                result.deltaJson.push_back(std::move(piece));
+                result.deltaJson.push_back(std::move(op));
                 continue;
+            }
+            if (lineEnd && !lineEnded && !afterEmbed && !result.deltaJson.empty() &&
+                !isTextEndingWithNewline(result.deltaJson.back()) &&
+                !isBlockEmbedOperation(result.deltaJson.back())) {
+                Json end = Json::object();
+                end["insert"] = "\n";
+                end["attributes"] = json::member(*lineEnd, "attributes");
+                result.deltaJson.push_back(std::move(end));
+                lineEnded = true;
             }
             auto embed = buildEmbedOperationFromPayload(*segment.payload, context);
             result.deltaJson.push_back(std::move(embed.operation));
             result.attachments.append(embed.attachments);
+            afterEmbed = true;
+            textAfterEmbed = false;
         }
+        // Without text after the last embed, the line's end would leave an empty item.
+        skipLineEnd = afterEmbed && !textAfterEmbed && lineEndIsNext;
     }
     result.deltaJson = ensureBlockEmbedsStandalone(result.deltaJson);
     return result;
@@ -676,8 +769,8 @@ QString dividerSentinelUrl()
 QString encodeEmbedToken(const Json& payload)
 {
     const QByteArray utf8 = json::dump(payload);
-    return kTokenPrefix + QString::fromLatin1(utf8.toBase64(QByteArray::Base64UrlEncoding)) +
-           kTokenSuffix;
+    return kTokenPrefix.toString() +
+           QString::fromLatin1(utf8.toBase64(QByteArray::Base64UrlEncoding)) + kTokenSuffix;
 }
 
 QList<EmbeddedTextSegment> splitEmbeddedText(const QString& text)

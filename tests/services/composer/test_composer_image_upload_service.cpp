@@ -237,6 +237,9 @@ private Q_SLOTS:
         QTest::newRow("first of two, trimmed")
             << 200 << QStringLiteral("[\" http://pic/a.png \",\"http://pic/b.png\"]")
             << QStringLiteral("http://pic/a.png");
+        QTest::newRow("address without a scheme reads as https")
+            << 200 << QStringLiteral("[\" //pic.vizu.test/u/a.png\"]")
+            << QStringLiteral("https://pic.vizu.test/u/a.png");
         QTest::newRow("empty list")
             << 200 << QStringLiteral("[]") << QStringLiteral("图片上传未返回可用地址。");
         QTest::newRow("blank first, usable second")

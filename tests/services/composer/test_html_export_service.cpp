@@ -105,6 +105,38 @@ private Q_SLOTS:
             << 0
             << u"<a href=\"https://h.test\" target=\"_blank\" title=\"https://h.test\" "
                "data-vizu-node=\"cardLink\">https://h.test</a><p>t</p>"_s;
+        // Only http, https and mailto links are published (and links without a scheme); a link
+        // with any other scheme keeps its text, a card link included.
+        const QStringList refusedLinks{u"javascript:alert(document.cookie)"_s,
+                                       u" JavaScript:alert(1)"_s,
+                                       u"java\tscript:alert(1)"_s,
+                                       u"vbscript:msgbox(1)"_s,
+                                       u"data:text/html,<b>x</b>"_s,
+                                       u"file:///etc/passwd"_s};
+        for (const QString& href : refusedLinks) {
+            Json link = Json::object();
+            link["insert"] = "t";
+            link["attributes"]["link"] = json::toStd(href);
+            QTest::addRow("link to %s keeps its text", qPrintable(href))
+                << document(json::dumpToString(link) + u",{\"insert\":\"\\n\"}"_s) << 0
+                << u"<p>t</p>"_s;
+            Json card = Json::object();
+            card["title"] = "卡";
+            card["href"] = json::toStd(href);
+            QTest::addRow("card link to %s keeps its title", qPrintable(href))
+                << document(embedLine(u"pelorand-card-link"_s, json::dumpToString(card))) << 0
+                << u"<p>卡</p><p></p>"_s;
+        }
+        QTest::newRow("links to http, mailto and a path stay")
+            << u"[{\"insert\":\"a\",\"attributes\":{\"link\":\"HTTP://a.test\"}},{\"insert\":\"b\","
+               "\"attributes\":{\"link\":\"mailto:x@a.test\"}},{\"insert\":\"c\",\"attributes\":"
+               "{\"link\":\"/t/1\"}},{\"insert\":\"\\n\"}]"_s
+            << 0
+            << u"<p><a href=\"HTTP://a.test\" target=\"_blank\" title=\"a\" "
+               u"data-vizu-node=\"link\">"
+               "a</a><a href=\"mailto:x@a.test\" target=\"_blank\" title=\"b\" "
+               "data-vizu-node=\"link\">b</a><a href=\"/t/1\" target=\"_blank\" title=\"c\" "
+               "data-vizu-node=\"link\">c</a></p>"_s;
         QTest::newRow("card link without href")
             << document(embedLine(u"pelorand-card-link"_s, u"{\"title\":\"t\",\"href\":\" \"}"_s))
             << 0 << u"<p></p>"_s;
@@ -121,13 +153,12 @@ private Q_SLOTS:
             << 0
             << u"<div data-vizu-node=\"image\"><img src=\"data:image/png;base64,AAAA\"></div>"
                "<p></p>"_s;
-        const QStringList localSources{u"C:\\Users\\me\\a.png"_s,
-                                       u"\\\\server\\share\\a.png"_s,
-                                       u"file:///home/me/a.png"_s,
-                                       u":/images/a.png"_s,
-                                       u"/home/me/a.png"_s,
-                                       u"blob:https://x/1"_s,
-                                       u"  "_s};
+        const QStringList localSources{u"C:\\Users\\me\\a.png"_s, u"\\\\server\\share\\a.png"_s,
+                                       // A UNC path as Qt's file dialogs give it: an
+                                       // address a post gave is read as https before this.
+                                       u"//server/share/a.png"_s, u"file:///home/me/a.png"_s,
+                                       u":/images/a.png"_s, u"/home/me/a.png"_s,
+                                       u"blob:https://x/1"_s, u"  "_s};
         for (const QString& source : localSources) {
             Json value = Json::object();
             value["sourceUrl"] = json::toStd(source);

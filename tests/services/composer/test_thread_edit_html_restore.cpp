@@ -17,10 +17,13 @@ QString restored(const QString& html)
     return describeOperations(restore::restoreHtmlToDelta(html, context).deltaJson);
 }
 
+// The restore's own tokens start with a noncharacter that no post's text keeps.
+const QString kTokenPrefix = u"\uFDD0[[pelorand-edit-embed:"_s;
+
 QString token(const QByteArray& payloadJson)
 {
-    return u"[[pelorand-edit-embed:"_s +
-           QString::fromLatin1(payloadJson.toBase64(QByteArray::Base64UrlEncoding)) + u"]]"_s;
+    return kTokenPrefix + QString::fromLatin1(payloadJson.toBase64(QByteArray::Base64UrlEncoding)) +
+           u"]]"_s;
 }
 
 QString image(int n, const QString& source)
@@ -133,11 +136,12 @@ private Q_SLOTS:
                  textOp(u"\\n"_s, u"{\"list\":\"bullet\",\"indent\":1}"_s)}));
         row("br rules", u"<p><br></p><p>a<br>b</p><p>c<br><br></p><div>d<br></div>e<br>f"_s,
             ops({textOp(u"\\na\\nb\\nc\\n\\nd\\ne\\nf"_s)}));
+        // A post writes a code block's lines as paragraphs, so their blanks collapse.
         row("headings, quotes and code",
             u"<h2>a</h2><blockquote><p>b</p></blockquote><pre>c\n  d</pre>"_s,
             ops({textOp(u"a"_s), textOp(u"\\n"_s, u"{\"header\":2}"_s), textOp(u"b"_s),
                  textOp(u"\\n"_s, u"{\"blockquote\":true}"_s), textOp(u"c"_s),
-                 textOp(u"\\n"_s, u"{\"code-block\":true}"_s), textOp(u"  d"_s),
+                 textOp(u"\\n"_s, u"{\"code-block\":true}"_s), textOp(u"d"_s),
                  textOp(u"\\n"_s, u"{\"code-block\":true}"_s)}));
         row("white space collapses, none between blocks",
             u"\n  <p> a \t b\n</p>\n  <p>  </p> <div><span> </span><em> c</em></div>"_s,
@@ -252,12 +256,22 @@ private Q_SLOTS:
             ops({u"{\"insert\":{\"pelorand-details\":{\"summary\":\"\",\"bodyDeltaJson\":[{"
                  "\"insert\":\"t\\nb\\n\"}],\"initiallyExpanded\":true}}}"_s,
                  kNewline}));
-        row("a corrupt token stays as text; tokens holding no object vanish",
-            u"<p>a[[pelorand-edit-embed:abc]]b"_s + token("\"text\"") + u"c"_s + token("[1]") +
-                u"</p>"_s,
-            ops({textOp(u"a[[pelorand-edit-embed:abc]]b"_s), textOp(u"c"_s), kNewline}));
-        row("a token carrying a known payload",
-            u"<p>"_s + token("{\"type\":\"divider\"}") + u"</p>"_s, ops({kDivider, kNewline}));
+        // A post's text that reads like a token stays text, the restore's marker included.
+        row("tokens written in a post stay text",
+            u"<p>a[[pelorand-edit-embed:abc]]b"_s + token("{\"type\":\"divider\"}") + u"c"_s +
+                u"[[pelorand-edit-embed:"_s +
+                QString::fromLatin1(
+                    QByteArray("{\"type\":\"image\",\"src\":\"https://x.test/a.png\"}")
+                        .toBase64(QByteArray::Base64UrlEncoding)) +
+                u"]]</p>"_s,
+            ops({textOp(u"a[[pelorand-edit-embed:abc]]b\uFFFD[[pelorand-edit-embed:"_s +
+                        QString::fromLatin1(QByteArray("{\"type\":\"divider\"}")
+                                                .toBase64(QByteArray::Base64UrlEncoding)) +
+                        u"]]c[[pelorand-edit-embed:"_s +
+                        QString::fromLatin1(
+                            QByteArray("{\"type\":\"image\",\"src\":\"https://x.test/a.png\"}")
+                                .toBase64(QByteArray::Base64UrlEncoding)) +
+                        u"]]\\n"_s)}));
         row("a paragraph of spaces keeps its line", u"<p>a</p><p>  </p><p></p><p>b</p>"_s,
             ops({textOp(u"a\\n\\n\\nb\\n"_s)}));
         row("the empty paragraph that ends an embed's line adds no line",
@@ -328,17 +342,19 @@ private Q_SLOTS:
             << valid + valid
             << QStringList{u"payload:"_s + json::dumpToString(payload),
                            u"payload:"_s + json::dumpToString(payload)};
-        QTest::newRow("not base64url") << u"[[pelorand-edit-embed:e30]]"_s.replace(u'3', u'+')
-                                       << QStringList{u"text:[[pelorand-edit-embed:e+0]]"_s};
-        QTest::newRow("bad padding") << u"[[pelorand-edit-embed:e30==]]"_s
-                                     << QStringList{u"text:[[pelorand-edit-embed:e30==]]"_s};
+        QTest::newRow("not base64url")
+            << kTokenPrefix + u"e+0]]"_s << QStringList{u"text:"_s + kTokenPrefix + u"e+0]]"_s};
+        QTest::newRow("bad padding")
+            << kTokenPrefix + u"e30==]]"_s << QStringList{u"text:"_s + kTokenPrefix + u"e30==]]"_s};
+        QTest::newRow("a token without the marker is text")
+            << token("{}").mid(1) << QStringList{u"text:"_s + token("{}").mid(1)};
         QTest::newRow("not UTF-8")
             << token("{\"a\":\"\xff\"}") << QStringList{u"text:"_s + token("{\"a\":\"\xff\"}")};
         QTest::newRow("not JSON") << token("{") << QStringList{u"text:"_s + token("{")};
         QTest::newRow("JSON that is no object vanishes")
             << u"a"_s + token("null") + u"b"_s << QStringList{u"text:a"_s, u"text:b"_s};
         QTest::newRow("unterminated")
-            << u"[[pelorand-edit-embed:e30="_s << QStringList{u"text:[[pelorand-edit-embed:e30="_s};
+            << kTokenPrefix + u"e30="_s << QStringList{u"text:"_s + kTokenPrefix + u"e30="_s};
         QTest::newRow("empty") << QString() << QStringList{};
     }
 
