@@ -6,8 +6,10 @@
 // - Showing: every page loaded into the view model, from those records to the conversation laid
 //   out at its newest message and painted with the pictures in view in place, against Chromium
 //   (a QWebEnginePage offscreen) loading the same bubbles in a plain page styled like the
-//   forum's web message page, with its pictures from the fake forum. Both warm: the first load
-//   is not counted, the median of ten is. Memory is the proportional set size (PSS) the page
+//   forum's web message page, with its pictures from the fake forum (which may cache them),
+//   scrolled to its newest message and painted there. Both warm: the first load is not counted,
+//   the median of ten is. The entries each side laid out are printed beside the times: Pelorand
+//   lays out those near the view only. Memory is the proportional set size (PSS) the page
 //   adds, for Chromium with its helper processes.
 // - First frame: from the answer of the first page to the first frame painted.
 // - Scrolling: every wheel notch from the top to the bottom of the whole conversation, each
@@ -277,6 +279,10 @@ struct Figures {
     qsizetype entries = 0;
     qsizetype built = 0;
     int pageHeight = 0;
+    // Where Pelorand's view stood at the end of a load: at the newest message.
+    bool pelorandAtNewest = false;
+    qsizetype chromiumEntries = 0;
+    qsizetype chromiumPictures = 0;
     std::vector<double> firstFrames;
     std::vector<double> scrollSteps;
     std::vector<double> scrollStepsCpu;
@@ -329,6 +335,8 @@ void measureShowing(Environment& env, Figures& figures)
     figures.entries = page->entries().size();
     figures.built = page->entryColumn()->cards().size();
     figures.pageHeight = page->scrollArea()->widget()->height();
+    const QScrollBar* shownBar = page->scrollArea()->verticalScrollBar();
+    figures.pelorandAtNewest = shownBar->value() >= shownBar->maximum();
 
     // Wheel notches from the top to the bottom.
     QScrollArea* area = page->scrollArea();
@@ -580,14 +588,19 @@ void measureChromium(Environment& env, Figures& figures)
     view.show();
     const QString html = webPage(env.conversation->pages(), env.state.loginPuid);
     const QUrl base(u"http://my."_s + env.endpoints.forumDomain + u"/"_s);
-    benchMeasure::chromiumLoadMs(*view.page(), html, base); // warm-up
+    // Opened at the newest message, as the program opens a conversation.
+    const auto end = benchMeasure::ChromiumEnd::bottom;
+    benchMeasure::chromiumLoadMs(*view.page(), html, base, end); // warm-up
     std::vector<double> times;
     for (int i = 0; i < kRuns; ++i) {
-        times.push_back(benchMeasure::chromiumLoadMs(*view.page(), html, base));
+        times.push_back(benchMeasure::chromiumLoadMs(*view.page(), html, base, end));
     }
     benchMeasure::settle();
     figures.chromiumMs = benchMeasure::median(times);
     figures.chromiumMib = double(benchMeasure::treePssKib() - before) / 1024;
+    figures.chromiumEntries =
+        html.count(u"<div class=\"row"_s) + html.count(u"<div class=\"day\""_s);
+    figures.chromiumPictures = html.count(u"<img "_s);
     std::printf("  Chromium page: %lld bytes of HTML\n",
                 static_cast<long long>(html.toUtf8().size()));
 }
@@ -607,13 +620,25 @@ double largest(const std::vector<double>& values)
 void report(const Figures& figures)
 {
     std::printf("load average: %s\n", qPrintable(loadAverage()));
-    std::printf("Conversation of %lld entries at %d px (%lld built, page %d px high), median "
-                "of %d warm loads\n",
-                static_cast<long long>(figures.entries), kWidth,
-                static_cast<long long>(figures.built), figures.pageHeight, kRuns);
+    std::printf("Conversation of %lld entries at %d px, median of %d warm loads\n",
+                static_cast<long long>(figures.entries), kWidth, kRuns);
+    const benchMeasure::SideWork pelorand{
+        figures.pelorandAtNewest
+            ? u"the newest message painted with the pictures in view in place"_s
+            : u"the page painted, NOT at the newest message"_s,
+        u"%1 of %2 entries laid out (the rest stand at estimated heights), page %3 px high"_s
+            .arg(figures.built)
+            .arg(figures.entries)
+            .arg(figures.pageHeight)};
+    const benchMeasure::SideWork chromium{
+        u"the second animation frame after the load, scrolled to the newest message"_s,
+        u"%1 of %1 entries laid out, all %2 pictures loaded (cacheable, from the cache once "
+        u"warm)"_s.arg(figures.chromiumEntries)
+            .arg(figures.chromiumPictures)};
     benchMeasure::printSideBySide(figures.pelorandMs, figures.pelorandPageMib,
-                                  figures.pelorandWithWarmUpMib, figures.chromiumMs,
-                                  figures.chromiumMib);
+                                  figures.pelorandWithWarmUpMib, pelorand, figures.chromiumMs,
+                                  figures.chromiumMib, chromium,
+                                  figures.built == figures.chromiumEntries);
     const double first = benchMeasure::median(figures.firstFrames);
     std::printf("First frame after the first page's answer: median %.2f ms, slowest %.2f ms "
                 "(target < 50 ms: %s)\n",

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 
 #include <algorithm>
 #include <cmath>
@@ -29,15 +30,23 @@ void prepareApplication()
 }
 
 void printSideBySide(double pelorandMs, double pelorandPageMib, double pelorandWithWarmUpMib,
-                     double chromiumMs, double chromiumMib)
+                     const SideWork& pelorandWork, double chromiumMs, double chromiumMib,
+                     const SideWork& chromiumWork, bool equalWork)
 {
-    std::printf("  Pelorand %8.2f ms   memory added %6.1f MiB by the page, %6.1f MiB with the "
-                "first build\n",
-                pelorandMs, pelorandPageMib, pelorandWithWarmUpMib);
-    std::printf("  Chromium %8.2f ms   memory added %6.1f MiB (web engine and page)\n", chromiumMs,
-                chromiumMib);
-    std::printf("  Chromium / Pelorand: time %.1fx, memory %.1fx (against the first build)\n",
-                chromiumMs / pelorandMs, chromiumMib / std::max(0.1, pelorandWithWarmUpMib));
+    std::printf("  Pelorand %8.2f ms   to %s; %s\n", pelorandMs, qPrintable(pelorandWork.endPoint),
+                qPrintable(pelorandWork.work));
+    std::printf("           memory added %6.1f MiB by the page, %6.1f MiB with the first build\n",
+                pelorandPageMib, pelorandWithWarmUpMib);
+    std::printf("  Chromium %8.2f ms   to %s; %s\n", chromiumMs, qPrintable(chromiumWork.endPoint),
+                qPrintable(chromiumWork.work));
+    std::printf("           memory added %6.1f MiB (web engine and page)\n", chromiumMib);
+    if (equalWork) {
+        std::printf("  Chromium / Pelorand, equal work: time %.2fx, memory %.1fx (against the "
+                    "first build)\n",
+                    chromiumMs / pelorandMs, chromiumMib / std::max(0.1, pelorandWithWarmUpMib));
+    } else {
+        std::printf("  no ratio: the two sides did not do the same work\n");
+    }
 }
 
 void styleApplication(QApplication& app)
@@ -136,24 +145,80 @@ bool waitFor(const std::function<bool()>& done, int ms, QEventLoop::ProcessEvent
     return done();
 }
 
-double chromiumLoadMs(QWebEnginePage& page, const QString& html, const QUrl& baseUrl)
+namespace {
+
+// The page with its base address and the script that marks the second frame after the load.
+QString paintedPage(const QString& html, const QUrl& baseUrl, ChromiumEnd end)
 {
+    const QString scroll =
+        end == ChromiumEnd::bottom
+            ? QStringLiteral("scrollTo(0, document.documentElement.scrollHeight);")
+            : QString();
+    const QString head =
+        QStringLiteral("<base href=\"%1\"><script>addEventListener('load', () => {%2"
+                       "requestAnimationFrame(() => requestAnimationFrame(() => {"
+                       "document.title = 'painted ' + location.search; }));});</script>")
+            .arg(baseUrl.toString(QUrl::FullyEncoded).toHtmlEscaped(), scroll);
+    const qsizetype at = html.indexOf(QLatin1String("<head>"), 0, Qt::CaseInsensitive);
+    if (at < 0) {
+        return QStringLiteral("<head>") + head + QStringLiteral("</head>") + html;
+    }
+    QString page = html;
+    page.insert(at + 6, head);
+    return page;
+}
+
+} // namespace
+
+double chromiumLoadMs(QWebEnginePage& page, const QString& html, const QUrl& baseUrl,
+                      ChromiumEnd end)
+{
+    static int loads = 0;
+    const QString run = QStringLiteral("?load=%1").arg(++loads);
+    const QString path = QDir::temp().filePath(
+        QStringLiteral("pelorand-bench-%1.html").arg(QCoreApplication::applicationPid()));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(paintedPage(html, baseUrl, end).toUtf8()) < 0) {
+            std::fprintf(stderr, "could not write the page for Chromium to %s\n", qPrintable(path));
+            return std::nan("");
+        }
+    }
+    page.settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    QUrl url = QUrl::fromLocalFile(path);
+    url.setQuery(run.mid(1));
+    const QString painted = QStringLiteral("painted ") + run;
     QElapsedTimer clock;
     QEventLoop loop;
-    double elapsed = 0;
-    const auto connection =
-        QObject::connect(&page, &QWebEnginePage::loadFinished, &loop, [&](bool) {
-            // Layout is done once script can read the body's height.
-            page.runJavaScript(QStringLiteral("document.body.offsetHeight"), [&](const QVariant&) {
+    double elapsed = std::nan("");
+    bool failed = false;
+    const auto titled =
+        QObject::connect(&page, &QWebEnginePage::titleChanged, &loop, [&](const QString& title) {
+            if (title == painted) {
                 elapsed = double(clock.nsecsElapsed()) / 1e6;
                 loop.quit();
-            });
+            }
+        });
+    const auto finished =
+        QObject::connect(&page, &QWebEnginePage::loadFinished, &loop, [&](bool ok) {
+            if (!ok) {
+                failed = true;
+                loop.quit();
+            }
         });
     clock.start();
-    page.setHtml(html, baseUrl);
-    QTimer::singleShot(30'000, &loop, &QEventLoop::quit);
+    page.load(url);
+    QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
     loop.exec();
-    QObject::disconnect(connection);
+    QObject::disconnect(titled);
+    QObject::disconnect(finished);
+    QFile::remove(path);
+    if (failed || std::isnan(elapsed)) {
+        std::fprintf(stderr, "Chromium did not %s the page of %lld bytes\n",
+                     failed ? "load" : "paint", static_cast<long long>(html.toUtf8().size()));
+        return std::nan("");
+    }
     return elapsed;
 }
 

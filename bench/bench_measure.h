@@ -28,10 +28,18 @@ double median(std::vector<double> values);
 // The value below which the given share (0..1) of the values lie, by nearest rank.
 double percentile(std::vector<double> values, double share);
 
-// Prints the load times and the memory each adds, and their ratios; Pelorand's memory is given
-// for the page alone and with what its first build set up.
+// What one side did in a measurement: until when its clock ran and the work it did by then.
+struct SideWork {
+    QString endPoint;
+    QString work;
+};
+
+// Prints the load times and the memory each adds, each side with its end point and its work,
+// and the ratios when both did the same work; Pelorand's memory is given for the page alone and
+// with what its first build set up.
 void printSideBySide(double pelorandMs, double pelorandPageMib, double pelorandWithWarmUpMib,
-                     double chromiumMs, double chromiumMib);
+                     const SideWork& pelorandWork, double chromiumMs, double chromiumMib,
+                     const SideWork& chromiumWork, bool equalWork);
 
 // What the program's event loop does between two events: deleteLater() objects go. A
 // benchmark's own loop (processEvents() outside of exec()) never deletes them by itself, so
@@ -45,9 +53,19 @@ void settle();
 bool waitFor(const std::function<bool()>& done, int ms = 10'000,
              QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 
-// Milliseconds from handing the HTML to the page until the page is loaded and laid out (script
-// can read the body's height); pictures the page loads count as part of the load.
-double chromiumLoadMs(QWebEnginePage& page, const QString& html, const QUrl& baseUrl);
+// Where a Chromium load ends: the page as it opens, or scrolled to its end (a conversation
+// opens at its newest message).
+enum class ChromiumEnd { top, bottom };
+
+// Milliseconds from handing the HTML to the page until the page is loaded (its pictures
+// included), laid out and painted: the page's own script waits for the load event, scrolls as
+// asked, and marks the title in the second animation frame after it, which the clock waits
+// for (runJavaScript does not wait for a promise, so a script's answer cannot say when a frame
+// was painted). The page is loaded from a file, as setHtml() refuses a page whose data:
+// address passes 2 MB (900 KB of Chinese text does), with the base address given for its links;
+// the file may reach the network. A page that did not load prints why and gives NaN.
+double chromiumLoadMs(QWebEnginePage& page, const QString& html, const QUrl& baseUrl,
+                      ChromiumEnd end = ChromiumEnd::top);
 
 // Puts the caret where the script says, then types count times the character with the editing
 // command insertText, each followed by a forced layout (script reads the body's height). The

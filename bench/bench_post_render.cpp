@@ -4,8 +4,12 @@
 // content). A second page is the demo's richest post with its replies, and a third twenty
 // floors of real size, from 1 KB to 40 KB of the demo's posts each. Both are measured warm: the
 // first load in the process is not counted; the median of ten loads is. Images are not fetched by
-// either, so both time the HTML alone. Resident memory is the proportional set size (PSS) of this
-// process and, for Chromium, of its helper processes, before and after.
+// either, so both time the HTML alone. Both clocks run to the same end: every post laid out and
+// the first screenful painted. Pelorand's stops once every post has all of its views (a long
+// post gets them a share per event loop turn) and every text knows its height; Chromium's at
+// the second animation frame after the load. Resident memory is the proportional set size (PSS)
+// of this process and, for Chromium, of its helper processes, before and after; Pelorand's is
+// taken with every view built.
 //
 // Run a Release build: QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 //   QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu pelorand_post_render_bench
@@ -19,6 +23,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QImage>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -26,6 +31,7 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -37,6 +43,8 @@ namespace {
 constexpr int kWidth = 920;
 constexpr int kDefaultRuns = 10;
 constexpr int kFloorsPerPage = 20;
+// The screenful each side paints at the end of a load.
+constexpr int kScreenHeight = 800;
 
 struct Body {
     QString html;
@@ -110,10 +118,36 @@ QString chromiumPage(const std::vector<Body>& bodies)
     return page + u"</body></html>"_s;
 }
 
-// Builds every body and lays the page out at the width; the widgets stay until the next one.
-std::unique_ptr<QWidget> buildPelorandPage(const std::vector<Body>& bodies)
+// The posts of a built page, each a column of views.
+QList<PelorandHtmlWidget*> postsOf(const QWidget& page)
 {
-    auto page = std::make_unique<QWidget>();
+    return page.findChildren<PelorandHtmlWidget*>();
+}
+
+// Every post has all of its views (a long one gets them a share per event loop turn) and every
+// text view knows its height at its width (text past a turn's layout budget waits for a later
+// turn).
+bool everyViewLaidOut(const QWidget& page)
+{
+    for (const PelorandHtmlWidget* post : postsOf(page)) {
+        if (!post->isBuilt()) {
+            return false;
+        }
+    }
+    for (const RichTextBlock* text : page.findChildren<RichTextBlock*>()) {
+        if (!text->isHidden() && !text->knowsHeightFor(text->width())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Builds every body, runs the event loop until every post has all of its views laid out at the
+// width and paints the first screenful (as Chromium paints its view); the widgets stay until
+// the next one. False when the posts did not get there within a minute.
+bool buildPelorandPage(const std::vector<Body>& bodies, std::unique_ptr<QWidget>& page)
+{
+    page = std::make_unique<QWidget>();
     page->setAttribute(Qt::WA_DontShowOnScreen);
     auto* layout = new QVBoxLayout(page.get());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -124,9 +158,25 @@ std::unique_ptr<QWidget> buildPelorandPage(const std::vector<Body>& bodies)
     }
     page->resize(kWidth, layout->totalHeightForWidth(kWidth));
     page->show();
-    // Layout only: painting is not part of it (nor timed in Chromium).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    return page;
+    const bool done = benchMeasure::waitFor(
+        [&] {
+            if (!everyViewLaidOut(*page)) {
+                return false;
+            }
+            // The page grows to what the posts finally hold.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const int height = layout->totalHeightForWidth(kWidth);
+            if (page->height() != height) {
+                page->resize(kWidth, height);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            }
+            return everyViewLaidOut(*page);
+        },
+        60'000);
+    QImage screenful(kWidth, kScreenHeight, QImage::Format_ARGB32_Premultiplied);
+    page->render(&screenful, QPoint(), QRegion(0, 0, kWidth, kScreenHeight));
+    return done;
 }
 
 double timePelorand(const std::vector<Body>& bodies, std::unique_ptr<QWidget>& keep)
@@ -135,7 +185,10 @@ double timePelorand(const std::vector<Body>& bodies, std::unique_ptr<QWidget>& k
     benchMeasure::settle();
     QElapsedTimer clock;
     clock.start();
-    keep = buildPelorandPage(bodies);
+    if (!buildPelorandPage(bodies, keep)) {
+        std::fprintf(stderr, "the posts were not all built within a minute\n");
+        return std::nan("");
+    }
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
@@ -151,11 +204,20 @@ struct Figures {
     double pelorandPageMib = 0;
     double pelorandWithWarmUpMib = 0;
     double chromiumMib = 0;
+    // What Pelorand built by the end of a load.
+    qsizetype posts = 0;
+    qsizetype builtPosts = 0;
+    qsizetype views = 0;
+    qsizetype textBlocks = 0;
+    qsizetype laidOutTextBlocks = 0;
+    qsizetype pictures = 0;
+    int pageHeight = 0;
 };
 
-// Pelorand first, before the web engine starts. Memory: what one built page adds, measured
-// without painting (the window's backing store is not the views'), and what the process grew
-// by from before the first build (fonts loaded, caches filled).
+// Pelorand first, before the web engine starts. Memory: what one page adds once every post has
+// all of its views, measured without painting the window (the window's backing store is not the
+// views'), and what the process grew by from before the first build (fonts loaded, caches
+// filled).
 void measurePelorand(const std::vector<Body>& bodies, int runs, Figures& figures)
 {
     benchMeasure::settle();
@@ -169,15 +231,21 @@ void measurePelorand(const std::vector<Body>& bodies, int runs, Figures& figures
     page.reset();
     benchMeasure::settle();
     const qint64 before = benchMeasure::treePssKib();
-    page = buildPelorandPage(bodies);
+    buildPelorandPage(bodies, page);
     const qint64 after = benchMeasure::treePssKib();
-    int laidOut = 0;
-    const QList<RichTextBlock*> texts = page->findChildren<RichTextBlock*>();
-    for (const RichTextBlock* text : texts) {
-        laidOut += text->document()->textWidth() > 0 ? 1 : 0;
+    const QList<PelorandHtmlWidget*> posts = postsOf(*page);
+    figures.posts = posts.size();
+    for (const PelorandHtmlWidget* post : posts) {
+        figures.builtPosts += post->isBuilt() ? 1 : 0;
+        figures.views += post->count();
     }
-    std::printf("  %lld text blocks, %d of them laid out at their width\n",
-                static_cast<long long>(texts.size()), laidOut);
+    const QList<RichTextBlock*> texts = page->findChildren<RichTextBlock*>();
+    figures.textBlocks = texts.size();
+    for (const RichTextBlock* text : texts) {
+        figures.laidOutTextBlocks += text->knowsHeightFor(text->width()) ? 1 : 0;
+    }
+    figures.pictures = page->findChildren<QWidget*>(QStringLiteral("post-image")).size();
+    figures.pageHeight = page->height();
     page.reset();
     benchMeasure::settle();
     figures.pelorandMs = benchMeasure::median(times);
@@ -209,9 +277,27 @@ void report(const char* name, const std::vector<Body>& bodies, const Figures& fi
                 "load average %s\n",
                 name, bodies.size(), static_cast<long long>(bytes), kWidth, kDefaultRuns,
                 machineLoad().constData());
-    benchMeasure::printSideBySide(figures.pelorandMs, figures.pelorandPageMib,
-                                  figures.pelorandWithWarmUpMib, figures.chromiumMs,
-                                  figures.chromiumMib);
+    const benchMeasure::SideWork pelorand{
+        QStringLiteral("every post built with all its views, every text laid out at its width, "
+                       "the first %1 px painted")
+            .arg(kScreenHeight),
+        QStringLiteral("%1 of %2 posts built, %3 views (%4 pictures), %5 of %6 text blocks laid "
+                       "out, page %7 px high")
+            .arg(figures.builtPosts)
+            .arg(figures.posts)
+            .arg(figures.views)
+            .arg(figures.pictures)
+            .arg(figures.laidOutTextBlocks)
+            .arg(figures.textBlocks)
+            .arg(figures.pageHeight)};
+    const benchMeasure::SideWork chromium{
+        QStringLiteral("the second animation frame after the load, the first %1 px painted")
+            .arg(kScreenHeight),
+        QStringLiteral("all %1 posts laid out").arg(bodies.size())};
+    benchMeasure::printSideBySide(
+        figures.pelorandMs, figures.pelorandPageMib, figures.pelorandWithWarmUpMib, pelorand,
+        figures.chromiumMs, figures.chromiumMib, chromium,
+        figures.builtPosts == figures.posts && figures.laidOutTextBlocks == figures.textBlocks);
 }
 
 } // namespace
@@ -263,7 +349,7 @@ int main(int argc, char* argv[])
     QWebEngineView view;
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.page()->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, false);
-    view.resize(kWidth, 800);
+    view.resize(kWidth, kScreenHeight);
     view.show();
     measureChromium(view, threadPage, runs, engineBefore, threadFigures);
     measureChromium(view, showcasePage, runs, engineBefore, showcaseFigures);

@@ -12,7 +12,9 @@
 //   page adds, for Chromium with its helper processes.
 // - Equal work: Pelorand builds the floors near the window only, Chromium lays out all of
 //   them; the number each side laid out is printed, and a variant in which Pelorand builds
-//   all twenty floors (scrolled to the end) stands against Chromium's full layout.
+//   all twenty floors (scrolled to the end, every post body with all of its views, every text
+//   laid out) stands against Chromium's full layout. Chromium's clock stops at the second
+//   animation frame after the load, when what it laid out is painted.
 // - Long floors: the same page with every floor ten times longer (10,000 characters), against
 //   the page as it is; the time the service's worker takes to read each answer within the
 //   opens is printed beside it (it counts in the wall clock, not in the UI thread's CPU time),
@@ -43,6 +45,8 @@
 #include "viewModels/thread/thread_detail_view_model.h"
 #include "widgets/auth/web_login_profile.h"
 #include "widgets/common/lazy_card_column.h"
+#include "widgets/post/pelorand_html_widget.h"
+#include "widgets/post/rich_text_block.h"
 #include "widgets/thread/thread_post_body.h"
 
 #include <QApplication>
@@ -256,9 +260,56 @@ std::unique_ptr<ThreadPage> openPage(Environment& env, const QString& tid)
     return page;
 }
 
+// What the page built by the end of an open: floor cards, post bodies with all of their views,
+// text views laid out at their width.
+struct Work {
+    qsizetype floors = 0;
+    qsizetype builtFloors = 0;
+    qsizetype posts = 0;
+    qsizetype builtPosts = 0;
+    qsizetype texts = 0;
+    qsizetype laidOutTexts = 0;
+
+    bool complete() const
+    {
+        return builtFloors >= floors && builtPosts >= posts && laidOutTexts >= texts;
+    }
+    QString text() const
+    {
+        return u"%1 of %2 floors built, %3 of %4 post bodies with all their views, %5 of %6 text "
+               u"blocks laid out"_s.arg(builtFloors)
+                   .arg(floors)
+                   .arg(builtPosts)
+                   .arg(posts)
+                   .arg(laidOutTexts)
+                   .arg(texts);
+    }
+};
+
+Work workOf(const ThreadPage& page)
+{
+    Work work;
+    const auto* floors = page.findChild<LazyCardColumn*>(u"thread-page-floors"_s);
+    work.floors = floors ? floors->count() : 0;
+    work.builtFloors = floors ? floors->cards().size() : 0;
+    for (const PelorandHtmlWidget* post : page.findChildren<PelorandHtmlWidget*>()) {
+        ++work.posts;
+        work.builtPosts += post->isBuilt() ? 1 : 0;
+    }
+    for (const RichTextBlock* text : page.findChildren<RichTextBlock*>()) {
+        if (!text->isHidden()) {
+            ++work.texts;
+            work.laidOutTexts += text->knowsHeightFor(text->width()) ? 1 : 0;
+        }
+    }
+    return work;
+}
+
 struct Timed {
     double wallMs = 0;
     double cpuMs = 0;
+    // What the page built by the end.
+    Work work;
 };
 
 // What the page shows by the end of an open.
@@ -273,15 +324,16 @@ enum class Shown {
 
 void finishFrame();
 
+// Scrolls page by page to the end until every floor is built, every post body has all of its
+// views and every text knows its height.
 void buildAllFloors(ThreadPage& page)
 {
-    auto* floors = page.findChild<LazyCardColumn*>(u"thread-page-floors"_s);
     QScrollBar* bar = page.body()->scrollArea()->verticalScrollBar();
     QElapsedTimer limit;
     limit.start();
     while (limit.elapsed() < 10'000) {
         const bool atEnd = bar->value() >= bar->maximum();
-        if (atEnd && floors && floors->cards().size() >= floors->count()) {
+        if (atEnd && workOf(page).complete()) {
             break;
         }
         if (!atEnd) {
@@ -332,7 +384,7 @@ Timed timePelorand(Environment& env, const QString& tid, std::unique_ptr<ThreadP
         waitForPictures(*env.images);
     }
     keep->repaint();
-    const Timed timed{double(clock.nsecsElapsed()) / 1e6, threadCpuMs() - cpuStart};
+    const Timed timed{double(clock.nsecsElapsed()) / 1e6, threadCpuMs() - cpuStart, workOf(*keep)};
     if (!pageLoaded(*keep, 1)) {
         std::fprintf(stderr, "the page did not load\n");
     }
@@ -345,12 +397,15 @@ Timed medianOpen(Environment& env, const QString& tid, std::unique_ptr<ThreadPag
 {
     std::vector<double> wall;
     std::vector<double> cpu;
+    Work work;
     for (int i = 0; i < kRuns; ++i) {
         const Timed timed = timePelorand(env, tid, keep, shown);
         wall.push_back(timed.wallMs);
         cpu.push_back(timed.cpuMs);
+        work = timed.work;
     }
-    return {benchMeasure::median(wall), benchMeasure::median(cpu)};
+    // The work of the last open: every open of a page does the same.
+    return {benchMeasure::median(wall), benchMeasure::median(cpu), work};
 }
 
 qsizetype builtFloors(const ThreadPage& page)
@@ -440,12 +495,14 @@ struct Figures {
     qsizetype pelorandFloors = 0;
     qsizetype longFloorCharacters = 0;
     double pelorandMs = 0;
+    Work pelorandWithPicturesWork;
     double pelorandPageMib = 0;
     double pelorandWithWarmUpMib = 0;
     double chromiumColdMs = 0;
     double chromiumMs = 0;
     double chromiumLongMs = 0;
     qsizetype chromiumPosts = 0;
+    qsizetype chromiumLongPosts = 0;
     double chromiumMib = 0;
     std::vector<double> wheelSteps;
     std::vector<double> pageDownSteps;
@@ -533,7 +590,9 @@ bool measurePelorand(Environment& env, const FakeThread& thread, const FakeThrea
     }
     timePelorand(env, thread.tid, page, Shown::withPictures); // the pictures in the cache
     figures.pelorandFirstScreenful = medianOpen(env, thread.tid, page, Shown::firstScreenful);
-    figures.pelorandMs = medianOpen(env, thread.tid, page, Shown::withPictures).wallMs;
+    const Timed withPictures = medianOpen(env, thread.tid, page, Shown::withPictures);
+    figures.pelorandMs = withPictures.wallMs;
+    figures.pelorandWithPicturesWork = withPictures.work;
     figures.pelorandAllFloors = medianOpen(env, thread.tid, page, Shown::allFloors);
     timePelorand(env, longThread.tid, page, Shown::firstScreenful); // warm-up
     figures.pelorandLongFloors = medianOpen(env, longThread.tid, page, Shown::firstScreenful);
@@ -631,9 +690,13 @@ void measureChromium(Environment& env, const FakeThread& thread, const FakeThrea
         times.push_back(benchMeasure::chromiumLoadMs(*view.page(), longHtml, base));
     }
     figures.chromiumLongMs = benchMeasure::median(times);
-    std::printf("  Chromium page: %lld bytes of HTML, %lld posts\n",
+    figures.chromiumLongPosts = webPosts(longHtml);
+    std::printf("  Chromium page: %lld bytes of HTML, %lld posts; with the long floors %lld bytes, "
+                "%lld posts\n",
                 static_cast<long long>(html.toUtf8().size()),
-                static_cast<long long>(figures.chromiumPosts));
+                static_cast<long long>(figures.chromiumPosts),
+                static_cast<long long>(longHtml.toUtf8().size()),
+                static_cast<long long>(figures.chromiumLongPosts));
 }
 
 void report(const Figures& figures, bool withChromium)
@@ -652,44 +715,66 @@ void report(const Figures& figures, bool withChromium)
                 static_cast<long long>(figures.pelorandBuiltFloors),
                 static_cast<long long>(figures.pelorandFloors));
     if (withChromium) {
-        std::printf("  Chromium %8.2f ms (its first page, renderer started), all %lld posts laid "
-                    "out\n",
+        std::printf("  Chromium %8.2f ms (its first page, renderer started), to the second "
+                    "animation frame after the load, all %lld posts laid out\n",
                     figures.chromiumColdMs, static_cast<long long>(figures.chromiumPosts));
     }
     std::printf("Later opens, median of %d, to the first screenful painted: %.2f ms (UI CPU "
-                "%.2f ms); target < 15 ms\n",
-                kRuns, figures.pelorandFirstScreenful.wallMs, figures.pelorandFirstScreenful.cpuMs);
+                "%.2f ms); target < 15 ms; %s\n",
+                kRuns, figures.pelorandFirstScreenful.wallMs, figures.pelorandFirstScreenful.cpuMs,
+                qPrintable(figures.pelorandFirstScreenful.work.text()));
+    const benchMeasure::SideWork chromium{
+        u"the second animation frame after the load, every picture loaded"_s,
+        u"all %1 posts laid out"_s.arg(figures.chromiumPosts)};
     std::printf("Thread page at %d px with the pictures in view, median of %d warm loads\n", kWidth,
                 kRuns);
+    const benchMeasure::SideWork pelorandWithPictures{
+        u"the first screenful painted with its pictures in place"_s,
+        figures.pelorandWithPicturesWork.text()};
     if (withChromium) {
         benchMeasure::printSideBySide(figures.pelorandMs, figures.pelorandPageMib,
-                                      figures.pelorandWithWarmUpMib, figures.chromiumMs,
-                                      figures.chromiumMib);
+                                      figures.pelorandWithWarmUpMib, pelorandWithPictures,
+                                      figures.chromiumMs, figures.chromiumMib, chromium,
+                                      figures.pelorandWithPicturesWork.complete());
     } else {
-        std::printf("  Pelorand %8.2f ms\n", figures.pelorandMs);
+        std::printf("  Pelorand %8.2f ms   to %s; %s\n", figures.pelorandMs,
+                    qPrintable(pelorandWithPictures.endPoint),
+                    qPrintable(pelorandWithPictures.work));
     }
-    std::printf("Equal work, every floor laid out (Pelorand scrolled to the end), median of %d:\n"
-                "  Pelorand %8.2f ms (UI CPU %.2f ms)\n",
-                kRuns, figures.pelorandAllFloors.wallMs, figures.pelorandAllFloors.cpuMs);
+    const Work& allFloors = figures.pelorandAllFloors.work;
+    std::printf("Equal work, every floor laid out, median of %d:\n"
+                "  Pelorand %8.2f ms (UI CPU %.2f ms)   to the end of the page, scrolled there a "
+                "screenful at a time, painted there with the pictures in view; %s\n",
+                kRuns, figures.pelorandAllFloors.wallMs, figures.pelorandAllFloors.cpuMs,
+                qPrintable(allFloors.text()));
     if (withChromium) {
-        std::printf("  Chromium %8.2f ms   Chromium / Pelorand: %.1fx\n", figures.chromiumMs,
-                    figures.chromiumMs / figures.pelorandAllFloors.wallMs);
+        std::printf("  Chromium %8.2f ms   to %s; %s\n", figures.chromiumMs,
+                    qPrintable(chromium.endPoint), qPrintable(chromium.work));
+        if (allFloors.complete()) {
+            std::printf("  Chromium / Pelorand, equal work: %.2fx\n",
+                        figures.chromiumMs / figures.pelorandAllFloors.wallMs);
+        } else {
+            std::printf("  no ratio: Pelorand did not build everything\n");
+        }
     }
     std::printf("Floors ten times longer (%lld characters each), to the first screenful, median "
                 "of %d:\n  Pelorand %8.2f ms (UI CPU %.2f ms), %.2fx the page as it is (CPU "
-                "%.2fx); target within 1.5x\n",
+                "%.2fx); target within 1.5x; %s\n",
                 static_cast<long long>(kLongFloorCharacters), kRuns,
                 figures.pelorandLongFloors.wallMs, figures.pelorandLongFloors.cpuMs,
                 figures.pelorandLongFloors.wallMs / figures.pelorandFirstScreenful.wallMs,
-                figures.pelorandLongFloors.cpuMs / figures.pelorandFirstScreenful.cpuMs);
+                figures.pelorandLongFloors.cpuMs / figures.pelorandFirstScreenful.cpuMs,
+                qPrintable(figures.pelorandLongFloors.work.text()));
     std::printf("  of which reading the answer on the worker, median within the opens: %.2f ms, "
                 "against %.2f ms for the page as it is (read again and again here, median of %d: "
                 "%.2f ms and %.2f ms)\n",
                 figures.longWorkerReadMs, figures.workerReadMs, kRuns, figures.longReadMs,
                 figures.readMs);
     if (withChromium) {
-        std::printf("  Chromium %8.2f ms, %.2fx its page as it is\n", figures.chromiumLongMs,
-                    figures.chromiumLongMs / figures.chromiumMs);
+        std::printf("  Chromium %8.2f ms, %.2fx its page as it is; to the second animation frame "
+                    "after the load, all %lld posts laid out\n",
+                    figures.chromiumLongMs, figures.chromiumLongMs / figures.chromiumMs,
+                    static_cast<long long>(figures.chromiumLongPosts));
     }
     std::printf("Scroll step with layout and paint: p95 %.2f ms, median %.2f ms (wheel p95 %.2f "
                 "ms over %zu steps, Page Down p95 %.2f ms over %zu steps, slowest %.2f ms)\n",

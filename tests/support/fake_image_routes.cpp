@@ -210,7 +210,9 @@ FakeImageRoutes registerFakeImageRoutes(FakeForumServer& server, const QString& 
                 found = generated->insert(
                     key, fakeGeneratedImage(size, format == QLatin1String("png") ? "PNG" : "JPG"));
             }
-            return picture(*found, format == QLatin1String("png") ? "image/png" : "image/jpeg");
+            // Cacheable, as a picture server says of pictures that never change.
+            return picture(*found, format == QLatin1String("png") ? "image/png" : "image/jpeg")
+                .setHeader("Cache-Control", "max-age=86400");
         });
     server.setResponse("GET", host, QStringLiteral("/anim.gif"),
                        picture(fakeAnimatedGif(), "image/gif"));
