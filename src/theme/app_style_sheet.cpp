@@ -81,7 +81,8 @@ QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QDoubleS
 QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled {
     color: @disabledContent; border-color: @disabledContainer;
 }
-QLineEdit[embedded="true"], QLineEdit[embedded="true"]:hover, QLineEdit[embedded="true"]:focus {
+QLineEdit[embedded="true"], QLineEdit[embedded="true"]:hover, QLineEdit[embedded="true"]:focus,
+QTextEdit[embedded="true"], QTextEdit[embedded="true"]:hover, QTextEdit[embedded="true"]:focus {
     border: none; padding: 0; background-color: transparent;
 }
 
