@@ -1,6 +1,7 @@
 #include "models/composer/pelorand_details_embed_data.h"
 #include "models/composer/pelorand_video_placeholder_embed_data.h"
 #include "support/composer_document_checks.h"
+#include "support/ui/composer_editor_on_screen.h"
 #include "theme/app_theme.h"
 #include "theme/theme_applier.h"
 #include "viewModels/composer/composer_document_controller.h"
@@ -25,8 +26,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-using composerTestText::deltaOf;
 
 // How many pixels of the image are within a small distance of the colour.
 int pixelsOf(const QImage& image, const QColor& colour)
@@ -57,29 +56,6 @@ QString videoOp()
         .chopped(1);
 }
 
-// The composer's editor under the program's style sheet, in a scroll area as a page holds it.
-struct LookedAtEditor {
-    ComposerDocumentController controller;
-    QuillComposerEditorCallbacks callbacks;
-    std::unique_ptr<QScrollArea> area;
-    QuillComposerEditor* editor = nullptr;
-
-    void show(const QString& delta)
-    {
-        controller.setDelta(deltaOf(delta));
-        area = std::make_unique<QScrollArea>();
-        area->setWidgetResizable(true);
-        auto* page = new QWidget;
-        auto* column = new QVBoxLayout(page);
-        editor = new QuillComposerEditor(&controller, callbacks, u"开始输入主贴正文"_s, page);
-        column->addWidget(editor);
-        column->addStretch(1);
-        area->setWidget(page);
-        area->resize(700, 700);
-        area->show();
-    }
-};
-
 } // namespace
 
 // The composer's looks under the program's style sheet, light and dark.
@@ -101,7 +77,7 @@ private Q_SLOTS:
     // The text starts 16 pixels inside the editor's box on the left and at the top.
     void theTextSitsSixteenPixelsIn()
     {
-        LookedAtEditor screen;
+        ComposerEditorOnScreen screen;
         screen.show(uR"([{"insert":"正文\n"}])"_s);
         QVERIFY(QTest::qWaitForWindowExposed(screen.area.get()));
         ComposerTextEdit* edit = screen.editor->textEdit();
@@ -126,7 +102,7 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         applyTheme(dark ? Brightness::dark : Brightness::light);
         const ColorScheme& scheme = m_theme->colorScheme;
-        LookedAtEditor screen;
+        ComposerEditorOnScreen screen;
         screen.callbacks.findAttachmentById = [](const QString& id) {
             ComposerAttachment attachment;
             attachment.id = id;
@@ -176,7 +152,7 @@ private Q_SLOTS:
     // The caret beside a block embed, on the embed's own line, is as tall as a line of text.
     void theCaretBesideABlockIsALineTall()
     {
-        LookedAtEditor screen;
+        ComposerEditorOnScreen screen;
         screen.show(uR"([{"insert":"a\n"},{"insert":{"divider":"hr"}},{"insert":"\n"}])"_s);
         QVERIFY(QTest::qWaitForWindowExposed(screen.area.get()));
         ComposerTextEdit* edit = screen.editor->textEdit();

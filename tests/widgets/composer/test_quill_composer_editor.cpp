@@ -1,6 +1,7 @@
 #include "models/composer/quill_embed_keys.h"
 #include "support/composer_document_checks.h"
 #include "support/thread_cpu_time.h"
+#include "support/ui/composer_editor_on_screen.h"
 #include "viewModels/composer/composer_block_embed_insertion.h"
 #include "viewModels/composer/composer_document_controller.h"
 #include "widgets/composer/block_embed_frame.h"
@@ -45,43 +46,7 @@ QString cardLinkOp(const char* title, const char* href, const char* target)
         .chopped(1);
 }
 
-// An editor on screen in a scroll area, as a compose page holds it.
-struct EditorOnScreen {
-    ComposerDocumentController controller;
-    QuillComposerEditorCallbacks callbacks;
-    std::unique_ptr<QScrollArea> area;
-    QuillComposerEditor* editor = nullptr;
-
-    void show(const QString& delta, int width = 700)
-    {
-        controller.setDelta(deltaOf(delta));
-        area = std::make_unique<QScrollArea>();
-        area->setWidgetResizable(true);
-        auto* page = new QWidget;
-        auto* column = new QVBoxLayout(page);
-        editor = new QuillComposerEditor(&controller, callbacks, u"开始输入主贴正文"_s, page);
-        column->addWidget(editor);
-        column->addStretch(1);
-        area->setWidget(page);
-        area->resize(width, 600);
-        area->show();
-    }
-    EmbedHost* host() const { return editor->textEdit()->embedHost(); }
-    // Whether the caret lies whole within what the area shows.
-    bool caretShown() const
-    {
-        ComposerTextEdit* edit = editor->textEdit();
-        const QRect caret(edit->viewport()->mapTo(area->viewport(), edit->cursorRect().topLeft()),
-                          edit->cursorRect().size());
-        return area->viewport()->rect().contains(caret);
-    }
-    bool settled() const { return host()->isComplete(); }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        return editor->findChild<T*>(name);
-    }
-};
+using EditorOnScreen = ComposerEditorOnScreen;
 
 // Where the edit lays out the object character at offset, in its viewport.
 QPoint objectTopLeft(const ComposerTextEdit& edit, qsizetype offset)
