@@ -112,6 +112,7 @@ inline constexpr Glyph pin = 0xF0403;
 inline constexpr Glyph pinOutline = 0xF0931;
 inline constexpr Glyph play = 0xF040A;
 inline constexpr Glyph playCircleOutline = 0xF040D;
+inline constexpr Glyph plus = 0xF0415;
 inline constexpr Glyph poll = 0xF041F;
 inline constexpr Glyph progressDownload = 0xF0997;
 inline constexpr Glyph puzzleRemoveOutline = 0xF14D8;
@@ -236,6 +237,7 @@ inline constexpr Glyph all[] = {account,
                                 pinOutline,
                                 play,
                                 playCircleOutline,
+                                plus,
                                 poll,
                                 progressDownload,
                                 puzzleRemoveOutline,

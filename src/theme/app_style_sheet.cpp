@@ -83,7 +83,8 @@ QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled {
 }
 QLineEdit[embedded="true"], QLineEdit[embedded="true"]:hover, QLineEdit[embedded="true"]:focus,
 QPlainTextEdit[embedded="true"], QPlainTextEdit[embedded="true"]:hover,
-QPlainTextEdit[embedded="true"]:focus, QPlainTextEdit[embedded="true"]:disabled {
+QPlainTextEdit[embedded="true"]:focus, QPlainTextEdit[embedded="true"]:disabled,
+QTextEdit[embedded="true"], QTextEdit[embedded="true"]:hover, QTextEdit[embedded="true"]:focus {
     border: none; padding: 0; background-color: transparent;
 }
 

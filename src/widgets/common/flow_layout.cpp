@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 FlowLayout::FlowLayout(QWidget* parent, int horizontalGap, int verticalGap)
@@ -63,9 +64,51 @@ void FlowLayout::setGeometry(const QRect& rect)
     arrange(rect, true);
 }
 
+int FlowLayout::rowsAt(int width) const
+{
+    int rows = 0;
+    int x = 0;
+    for (const QLayoutItem* item : m_items) {
+        if (item->isEmpty()) {
+            continue;
+        }
+        const int itemWidth = std::min(item->sizeHint().width(), width);
+        if (rows == 0 || (x > 0 && x + itemWidth > width)) {
+            ++rows;
+            x = 0;
+        }
+        x += itemWidth + m_horizontalGap;
+    }
+    return rows;
+}
+
+int FlowLayout::wrapWidth(int areaWidth) const
+{
+    if (!m_balancesRows || areaWidth <= 0) {
+        return areaWidth;
+    }
+    const int rows = rowsAt(areaWidth);
+    if (rows <= 1) {
+        return areaWidth;
+    }
+    // The narrowest width that still takes no more rows.
+    int low = 1;
+    int high = areaWidth;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (rowsAt(middle) <= rows) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return high;
+}
+
 int FlowLayout::arrange(const QRect& rect, bool apply) const
 {
-    const QRect area = rect.marginsRemoved(contentsMargins());
+    QRect area = rect.marginsRemoved(contentsMargins());
+    area.setWidth(wrapWidth(area.width()));
     int x = area.x();
     int y = area.y();
     int rowHeight = 0;

@@ -17,6 +17,9 @@ public:
 
     // Items of a row centred on the row's height instead of sharing its top.
     void setCentersRows(bool centers) { m_centersRows = centers; }
+    // Rows as even as the row count allows, so that no item is left alone on the last row:
+    // items wrap at the narrowest width that needs no more rows than the full one.
+    void setBalancesRows(bool balances) { m_balancesRows = balances; }
 
     Qt::Orientations expandingDirections() const override { return {}; }
     bool hasHeightForWidth() const override { return true; }
@@ -27,9 +30,14 @@ public:
 
 private:
     int arrange(const QRect& rect, bool apply) const;
+    // How many rows the items take when they wrap at this width.
+    int rowsAt(int width) const;
+    // The width the items wrap at within an area this wide.
+    int wrapWidth(int areaWidth) const;
 
     QList<QLayoutItem*> m_items;
     int m_horizontalGap;
     int m_verticalGap;
     bool m_centersRows = false;
+    bool m_balancesRows = false;
 };

@@ -87,7 +87,9 @@ void setTextColor(QWidget* label, const QColor& color)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     // A label inside a button takes the button's background role, and with it the button
-    // text colour as its foreground.
+    // text colour as its foreground; one inside a text view (a card in the composer's editor)
+    // takes the view's base role, and with it the text colour.
     palette.setColor(QPalette::ButtonText, color);
+    palette.setColor(QPalette::Text, color);
     label->setPalette(palette);
 }

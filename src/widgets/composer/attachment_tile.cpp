@@ -33,6 +33,14 @@ constexpr int kTileLineGap = 2;
 // The texts' column is never narrower than this, however narrow the row.
 constexpr int kTileMinimumTextWidth = 48;
 
+// The local path shown under the state: a built-in emotion's picture lies among the program's
+// own resources, a path that means nothing to the writer, who sees the picture's name above.
+QString shownLocalPath(const ComposerAttachment& attachment)
+{
+    const QString path = text::trimmed(attachment.localPath.value_or(QString()));
+    return path.startsWith(QStringLiteral(":/")) ? QString() : path;
+}
+
 } // namespace
 
 AttachmentTile::AttachmentTile(const ComposerAttachment& attachment, std::function<void()> onRemove,
@@ -42,7 +50,7 @@ AttachmentTile::AttachmentTile(const ComposerAttachment& attachment, std::functi
     , m_onRemove(std::move(onRemove))
     , m_label(attachment.label)
     , m_state(composerAttachmentStateText(attachment))
-    , m_path(text::trimmed(attachment.localPath.value_or(QString())))
+    , m_path(shownLocalPath(attachment))
 {
     setObjectName(QStringLiteral("composer-attachment-tile-") + attachment.id);
     setAccessibleName(m_label);

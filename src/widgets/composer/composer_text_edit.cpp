@@ -10,6 +10,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -76,10 +78,14 @@ ComposerTextEdit::ComposerTextEdit(ComposerDocumentController* controller, QWidg
     setTabChangesFocus(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     viewport()->setAutoFillBackground(false);
-    // The editor's box draws the outline; the application's field look would draw a second.
-    setStyleSheet(QStringLiteral("QTextEdit { border: none; background: transparent; }"));
+    // The editor's box draws the outline and keeps the spacing; the application's field look
+    // would draw a second outline and pad the text further. A style sheet of its own would
+    // also reach the cards inside and take the colours of their labels.
+    setProperty("embedded", true);
     setDocument(controller->document());
     m_host = new EmbedHost(this, controller);
+    m_textCaretWidth = cursorWidth();
+    connect(this, &QTextEdit::cursorPositionChanged, this, &ComposerTextEdit::updateCaretLook);
 
     connect(controller, &ChangeNotifier::changed, this, &ComposerTextEdit::followController);
     connect(controller->document(), &QTextDocument::contentsChanged, this,
@@ -115,15 +121,30 @@ void ComposerTextEdit::followController()
     const int last = document()->characterCount() - 1;
     const int anchor = int(std::clamp<qsizetype>(selection.base, 0, last));
     const int position = int(std::clamp<qsizetype>(selection.extent, 0, last));
-    if (cursor.anchor() == anchor && cursor.position() == position) {
+    if (cursor.anchor() != anchor || cursor.position() != position) {
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        m_following = true;
+        setTextCursor(cursor);
+        m_following = false;
+    }
+    // Every edit and caret move shows the caret, also one that leaves it where it was (an
+    // undo that ends at the caret, a line that grew around it).
+    scheduleCaretVisible();
+}
+
+void ComposerTextEdit::scheduleCaretVisible()
+{
+    if (m_caretVisiblePending) {
         return;
     }
-    cursor.setPosition(anchor);
-    cursor.setPosition(position, QTextCursor::KeepAnchor);
-    m_following = true;
-    setTextCursor(cursor);
-    m_following = false;
-    keepCaretVisible();
+    // Once the page has taken the editor's new height: the scroll area can show the caret only
+    // within it.
+    m_caretVisiblePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_caretVisiblePending = false;
+        keepCaretVisible();
+    });
 }
 
 void ComposerTextEdit::pushSelection(int before)
@@ -153,6 +174,8 @@ void ComposerTextEdit::keepCaretVisible()
     if (!area) {
         return;
     }
+    // The page takes the editor's height first, so that the area reaches the caret.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QRect caret = cursorRect();
     const QPoint centre = viewport()->mapTo(area->widget(), caret.center());
     area->ensureVisible(centre.x(), centre.y(), kComposerCaretMargin,
@@ -181,7 +204,7 @@ void ComposerTextEdit::updateHeight()
         Q_EMIT contentHeightChanged(height);
         // Once the page has taken the new height, the caret is where the area can show it.
         if (caretShown) {
-            QTimer::singleShot(0, this, &ComposerTextEdit::keepCaretVisible);
+            scheduleCaretVisible();
         }
     }
 }
@@ -226,11 +249,50 @@ void ComposerTextEdit::updateEmptiness()
     }
 }
 
+std::optional<QRect> ComposerTextEdit::blockEmbedCaretRect() const
+{
+    // The line of a block embed is as tall as its card: the caret beside it is drawn as tall
+    // as a line of text, at the card's top before it and at its bottom after it.
+    if (!m_controller || textCursor().hasSelection()) {
+        return std::nullopt;
+    }
+    const QTextBlock block = textCursor().block();
+    if (block.length() != 2) {
+        return std::nullopt;
+    }
+    const std::optional<ComposerEmbed> embed = m_controller->embedAt(block.position());
+    if (!embed || !embed->isBlock) {
+        return std::nullopt;
+    }
+    const QRect line = cursorRect();
+    const int height = std::min(line.height(), QFontMetrics(font()).height());
+    const bool before = textCursor().position() == block.position();
+    return QRect(line.left(), before ? line.top() : line.bottom() + 1 - height,
+                 std::max(line.width(), 1), height);
+}
+
+void ComposerTextEdit::updateCaretLook()
+{
+    const bool besideBlock = blockEmbedCaretRect().has_value();
+    const int width = besideBlock ? 0 : m_textCaretWidth;
+    if (cursorWidth() != width) {
+        setCursorWidth(width);
+    }
+    viewport()->update();
+}
+
 void ComposerTextEdit::paintEvent(QPaintEvent* event)
 {
     QTextEdit::paintEvent(event);
     QPainter painter(viewport());
     paintQuoteRules(painter, event->rect());
+    if (hasFocus() && !isReadOnly()) {
+        if (const std::optional<QRect> caret = blockEmbedCaretRect()) {
+            painter.fillRect(
+                QRect(caret->topLeft(), QSize(std::max(m_textCaretWidth, 1), caret->height())),
+                palette().color(QPalette::Text));
+        }
+    }
     if (!isShowingPlaceholder()) {
         return;
     }
@@ -338,7 +400,7 @@ bool ComposerTextEdit::handleEditKey(QKeyEvent* event)
     } else if (event->key() == Qt::Key_Delete) {
         controller.handleDelete();
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        controller.insertText(QStringLiteral("\n"));
+        controller.insertLineBreak();
     } else if (isTypedText(event)) {
         controller.insertText(event->text());
     } else {
@@ -401,6 +463,7 @@ bool ComposerTextEdit::handleMoveKey(QKeyEvent* event)
             controller.moveCaretTo(moved.position(), moved.position() >= before);
         }
         followController();
+        scheduleCaretVisible();
         return true;
     }
     return false;

@@ -2,8 +2,11 @@
 
 #include <QInputMethodEvent>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QTextEdit>
+
+#include <optional>
 
 #include "viewModels/composer/composer_document_controller.h"
 class EmbedHost;
@@ -47,6 +50,10 @@ public:
     // No edits, no tap zones and no card actions; selecting and copying stay.
     void setComposerReadOnly(bool readOnly);
 
+    // Where the caret is drawn when it stands beside a block embed on the embed's line: as tall
+    // as a line of text, not as the card. None elsewhere.
+    std::optional<QRect> blockEmbedCaretRect() const;
+
     // The input method's text being composed, empty when there is none.
     const QString& preeditText() const { return m_preedit; }
 
@@ -85,7 +92,11 @@ private:
     void updateEmptiness();
     void paintQuoteRules(QPainter& painter, const QRect& area);
     void updateHeight();
+    // Hides the editor's own caret beside a block embed, where paintEvent draws one.
+    void updateCaretLook();
     void keepCaretVisible();
+    // Keeps the caret visible on the next turn, once the layout has taken the edit.
+    void scheduleCaretVisible();
     // Whether the caret lies in what the enclosing scroll area shows (true without one).
     bool isCaretShown() const;
 
@@ -98,4 +109,6 @@ private:
     int m_minimumContentHeight = 0;
     bool m_meaningfullyEmpty = true;
     bool m_following = false;
+    bool m_caretVisiblePending = false;
+    int m_textCaretWidth = 1;
 };

@@ -251,6 +251,10 @@ DetailsEmbedCard::DetailsEmbedCard(PelorandDetailsEmbedData data, bool readOnly,
     m_summary->setObjectName(QStringLiteral("details-embed-summary"));
     m_summary->setWordWrap(true);
     m_summary->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A blank summary keeps its room: the buttons stay at the right end.
+    QSizePolicy summaryPolicy = m_summary->sizePolicy();
+    summaryPolicy.setRetainSizeWhenHidden(true);
+    m_summary->setSizePolicy(summaryPolicy);
     header->addWidget(m_summary, 1);
     if (!m_readOnly) {
         m_edit = new QPushButton(QStringLiteral("编辑"), m_header);

@@ -53,6 +53,7 @@ QWidget* makeButtonRow(QWidget* parent)
     auto* row = new QWidget(parent);
     auto* flow = new FlowLayout(row, kToolbarButtonGap, kToolbarButtonGap);
     flow->setContentsMargins(0, 0, 0, 0);
+    flow->setBalancesRows(true);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     row->setSizePolicy(policy);
@@ -104,6 +105,15 @@ QuillComposerToolbar::QuillComposerToolbar(ComposerDocumentController* controlle
     m_title->setTextFormat(Qt::PlainText);
     header->addWidget(m_title);
     header->addStretch(1);
+    // Undo and redo stand together in the header, never wrapped away from the other buttons
+    // onto a row of their own.
+    auto* history = new QWidget(this);
+    history->setObjectName(QStringLiteral("composer-toolbar-history"));
+    auto* historyRow = new QHBoxLayout(history);
+    historyRow->setContentsMargins(0, 0, 0, 0);
+    historyRow->setSpacing(kToolbarButtonGap);
+    buildHistory(history);
+    header->addWidget(history);
     m_toggle = new ComposerToolbarExpandToggle(this);
     connect(m_toggle, &QAbstractButton::clicked, this, &QuillComposerToolbar::toggleExpanded);
     header->addWidget(m_toggle);
@@ -236,18 +246,20 @@ void QuillComposerToolbar::buildStrip(QWidget* strip)
         addButton(strip, appIcons::video, QStringLiteral("视频"), QStringLiteral("video"),
                   m_actions.onInsertVideo);
     }
-    m_undo =
-        addButton(strip, appIcons::undo, QStringLiteral("撤销"), QStringLiteral("undo"), [this] {
-            if (m_controller) {
-                m_controller->undo();
-            }
-        });
-    m_redo =
-        addButton(strip, appIcons::redo, QStringLiteral("重做"), QStringLiteral("redo"), [this] {
-            if (m_controller) {
-                m_controller->redo();
-            }
-        });
+}
+
+void QuillComposerToolbar::buildHistory(QWidget* row)
+{
+    m_undo = addButton(row, appIcons::undo, QStringLiteral("撤销"), QStringLiteral("undo"), [this] {
+        if (m_controller) {
+            m_controller->undo();
+        }
+    });
+    m_redo = addButton(row, appIcons::redo, QStringLiteral("重做"), QStringLiteral("redo"), [this] {
+        if (m_controller) {
+            m_controller->redo();
+        }
+    });
 }
 
 void QuillComposerToolbar::buildExpandedPanel(QWidget* panel)

@@ -41,9 +41,9 @@ struct QuillComposerToolbarActions {
 //
 // Strip: 表情 (opens the emotion picker sheet, which inserts each picked emotion), bold, italic,
 // headings 1 and 2, underline, strike-through, numbered and bullet lists, left, centre and right
-// alignment, text and background colour, 分割线, 图片, 链接, 投票 and 视频 (when given), undo,
-// redo. Expanded panel: clear format, block quote, indent more and less, 折叠说明 (when given),
-// 骰子.
+// alignment, text and background colour, 分割线, 图片, 链接, 投票 and 视频 (when given). Undo and
+// redo stand together in the header, before the toggle. Expanded panel: clear format, block
+// quote, indent more and less, 折叠说明 (when given), 骰子.
 //
 // The format buttons act on the controller's selection and show what it carries, refreshed on
 // every change of the controller; undo and redo are enabled as the history allows. The first
@@ -105,6 +105,7 @@ private:
                                      const QString& name, std::function<void()> action);
     void addToggle(QWidget* row, appIcons::Glyph glyph, const QString& tooltip, const QString& name,
                    const QString& attribute, const Json& value);
+    void buildHistory(QWidget* row);
     void buildStrip(QWidget* strip);
     void buildExpandedPanel(QWidget* panel);
     void formatSelection(const QString& attribute, const Json& value);

@@ -3,13 +3,13 @@
 #include "platform/composer_local_files.h"
 #include "services/media/image_loader.h"
 #include "theme/app_icons.h"
-#include "theme/button_variant.h"
 #include "theme/pelorand_theme_context.h"
 #include "utils/text_rules.h"
 #include "viewModels/settings/app_settings_view_model.h"
 #include "widgets/common/network_image_view.h"
 #include "widgets/common/pelorand_shrinkable_image.h"
 #include "widgets/common/theme_hook.h"
+#include "widgets/common/tonal_icon_button.h"
 #include "widgets/composer/composer_image_provider.h"
 #include "widgets/composer/composer_media_preview_box.h"
 #include "widgets/composer/composer_video_fallback.h"
@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -121,15 +120,12 @@ VideoPlaceholderEmbedCard::VideoPlaceholderEmbedCard(PelorandVideoPlaceholderEmb
     m_box = box;
     m_badge = new VideoUploadBadge(box);
     if (!m_readOnly) {
-        m_removeButton = new QToolButton(box);
+        // A round tonal icon button: it stays readable over any picture.
+        m_removeButton = new TonalIconButton(appIcons::close, box);
         m_removeButton->setObjectName(QStringLiteral("composer-video-remove-button"));
         m_removeButton->setToolTip(QStringLiteral("移除视频"));
         m_removeButton->setAccessibleName(QStringLiteral("移除视频"));
-        m_removeButton->setCursor(Qt::PointingHandCursor);
-        m_removeButton->setFixedSize(40, 40);
-        m_removeButton->setIconSize(QSize(20, 20));
-        setButtonVariant(m_removeButton, ButtonVariant::tonal);
-        connect(m_removeButton, &QToolButton::clicked, this, [this] {
+        connect(m_removeButton, &TonalIconButton::clicked, this, [this] {
             if (m_onRemove) {
                 m_onRemove();
             }
@@ -378,9 +374,6 @@ void VideoPlaceholderEmbedCard::applyStyle()
         QColor fill = scheme.surface;
         fill.setAlphaF(0.88);
         badge->setColors(fill, scheme.onSurface);
-    }
-    if (m_removeButton) {
-        m_removeButton->setIcon(appIcons::icon(appIcons::close, scheme.onSecondaryContainer, 20));
     }
     m_error->setFont(PelorandThemeContext::font(this, TextRole::bodySmall));
     setTextColor(m_error, scheme.error);

@@ -17,7 +17,7 @@ class ImageLoader;
 class LocalVideoPreview;
 class PelorandShrinkableImage;
 class QLabel;
-class QToolButton;
+class TonalIconButton;
 
 // The card of a video block in the composer and in details bodies: a preview in a rounded box
 // (radius 20, full width, at least 120 high) with the upload state of the video's attachment as
@@ -102,7 +102,7 @@ private:
     QString m_previewKey;
     QWidget* m_box;
     QLabel* m_badge;
-    QToolButton* m_removeButton = nullptr;
+    TonalIconButton* m_removeButton = nullptr;
     QLabel* m_error;
     QPointer<QWidget> m_preview;
 };

@@ -149,7 +149,7 @@ void VoteComposePanel::applyStyle()
     setTextColor(m_hint, scheme.onSurfaceVariant);
     m_limitLabel->setFont(PelorandThemeContext::font(this, TextRole::labelLarge));
     setTextColor(m_limitLabel, scheme.onSurfaceVariant);
-    m_addOption->setIcon(appIcons::icon(appIcons::newBox, scheme.primary, 18));
+    m_addOption->setIcon(appIcons::icon(appIcons::plus, scheme.primary, 18));
     update();
 }
 

@@ -4,8 +4,8 @@
 #include "widgets/common/outlined_card.h"
 #include "widgets/common/scroll_safe_slider.h"
 #include "widgets/common/theme_hook.h"
+#include "widgets/settings/settings_switch.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -21,7 +21,7 @@ VoteDeadlinePanel::VoteDeadlinePanel(QWidget* parent)
     column->setSpacing(4);
 
     m_title = new QLabel(QStringLiteral("截止时间"), this);
-    m_switch = new QCheckBox(this);
+    m_switch = new SettingsSwitch(this);
     m_switch->setObjectName(QStringLiteral("vote_panel_deadline_switch"));
     m_switch->setAccessibleName(QStringLiteral("截止时间"));
     auto* header = new QHBoxLayout;
@@ -39,6 +39,10 @@ VoteDeadlinePanel::VoteDeadlinePanel(QWidget* parent)
     sliderColumn->setSpacing(2);
     m_dragValue = new QLabel(m_sliderRow);
     m_dragValue->setAlignment(Qt::AlignCenter);
+    // Its room is kept while it is hidden: the slider stays put under the finger.
+    QSizePolicy dragValuePolicy = m_dragValue->sizePolicy();
+    dragValuePolicy.setRetainSizeWhenHidden(true);
+    m_dragValue->setSizePolicy(dragValuePolicy);
     m_dragValue->setVisible(false);
     m_slider = new ScrollSafeSlider(Qt::Horizontal, m_sliderRow);
     m_slider->setObjectName(QStringLiteral("vote_panel_deadline_slider"));
@@ -58,7 +62,7 @@ VoteDeadlinePanel::VoteDeadlinePanel(QWidget* parent)
     sliderColumn->addLayout(ends);
     column->addWidget(m_sliderRow);
 
-    connect(m_switch, &QCheckBox::toggled, this, &VoteDeadlinePanel::enabledChanged);
+    connect(m_switch, &SettingsSwitch::toggled, this, &VoteDeadlinePanel::enabledChanged);
     connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
         showDragValue();
         Q_EMIT daysChanged(value);
@@ -82,6 +86,7 @@ void VoteDeadlinePanel::setDeadline(std::optional<int> days)
         const QSignalBlocker blocker(m_slider);
         m_slider->setValue(*days);
     }
+    showDragValue();
 }
 
 void VoteDeadlinePanel::showDragValue()

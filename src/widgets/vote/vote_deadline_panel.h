@@ -4,7 +4,7 @@
 
 #include <optional>
 
-class QCheckBox;
+class SettingsSwitch;
 class QLabel;
 class QSlider;
 
@@ -19,7 +19,7 @@ public:
     explicit VoteDeadlinePanel(QWidget* parent = nullptr);
 
     void setDeadline(std::optional<int> days);
-    QCheckBox* deadlineSwitch() const { return m_switch; }
+    SettingsSwitch* deadlineSwitch() const { return m_switch; }
     QSlider* slider() const { return m_slider; }
     QLabel* summary() const { return m_summary; }
 
@@ -35,7 +35,7 @@ private:
     void showDragValue();
 
     QLabel* m_title;
-    QCheckBox* m_switch;
+    SettingsSwitch* m_switch;
     QLabel* m_summary;
     QWidget* m_sliderRow;
     QSlider* m_slider;

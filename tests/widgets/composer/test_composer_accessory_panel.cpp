@@ -80,6 +80,10 @@ private Q_SLOTS:
                                 << u"失败"_s << trimmedPath;
         QTest::newRow("video before its file is picked")
             << video << ComposerUploadState::pending << 0.0 << none << u"待处理"_s << QString();
+        // A built-in emotion's picture is one of the program's own: its name is the label.
+        QTest::newRow("built-in emotion")
+            << image << ComposerUploadState::pending << 0.0
+            << std::optional<QString>(u":/assets/emotions/smile.png"_s) << u"待处理"_s << QString();
         QTest::newRow("blank path") << image << ComposerUploadState::uploaded << 1.0
                                     << std::optional<QString>(u"  "_s) << u"已就绪"_s << QString();
     }

@@ -119,6 +119,14 @@ private Q_SLOTS:
         QTest::newRow("enter opens a line")
             << ab << ComposerSelection::collapsed(1) << press(Qt::Key_Return)
             << u"[{\"insert\":\"a\\nb\\n\"}]"_s;
+        QTest::newRow("enter at the end of a heading starts a plain line")
+            << u"[{\"insert\":\"ab\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":1}}]"_s
+            << ComposerSelection::collapsed(2) << KeyScript([](QWidget* w) {
+                   QTest::keyClick(w, Qt::Key_Return);
+                   QTest::keyClicks(w, u"c"_s);
+               })
+            << u"[{\"insert\":\"ab\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":1}},"
+               "{\"insert\":\"c\\n\"}]"_s;
         QTest::newRow("backspace") << ab << ComposerSelection::collapsed(2)
                                    << press(Qt::Key_Backspace) << u"[{\"insert\":\"a\\n\"}]"_s;
         QTest::newRow("ctrl+b bolds the selection")

@@ -10,6 +10,7 @@
 #include "widgets/composer/embed_host.h"
 #include "widgets/composer/unsupported_embed_builder.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -139,7 +140,7 @@ private Q_SLOTS:
         BodyOnScreen screen;
         screen.show(everyKindBody(), false);
         QTRY_VERIFY(screen.settled());
-        auto* remove = screen.find<QToolButton>(button);
+        auto* remove = screen.find<QAbstractButton>(button);
         QVERIFY(remove);
         remove->click();
         QCOMPARE(screen.controller.length(), everyKindBody().length() - 1);

@@ -1,6 +1,8 @@
 #include "models/composer/quill_embed_keys.h"
 #include "support/composer_document_checks.h"
 #include "support/thread_cpu_time.h"
+#include "support/ui/composer_editor_on_screen.h"
+#include "viewModels/composer/composer_block_embed_insertion.h"
 #include "viewModels/composer/composer_document_controller.h"
 #include "widgets/composer/block_embed_frame.h"
 #include "widgets/composer/composer_link_editor_dialog.h"
@@ -11,6 +13,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -22,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -42,35 +46,7 @@ QString cardLinkOp(const char* title, const char* href, const char* target)
         .chopped(1);
 }
 
-// An editor on screen in a scroll area, as a compose page holds it.
-struct EditorOnScreen {
-    ComposerDocumentController controller;
-    QuillComposerEditorCallbacks callbacks;
-    std::unique_ptr<QScrollArea> area;
-    QuillComposerEditor* editor = nullptr;
-
-    void show(const QString& delta, int width = 700)
-    {
-        controller.setDelta(deltaOf(delta));
-        area = std::make_unique<QScrollArea>();
-        area->setWidgetResizable(true);
-        auto* page = new QWidget;
-        auto* column = new QVBoxLayout(page);
-        editor = new QuillComposerEditor(&controller, callbacks, u"开始输入主贴正文"_s, page);
-        column->addWidget(editor);
-        column->addStretch(1);
-        area->setWidget(page);
-        area->resize(width, 600);
-        area->show();
-    }
-    EmbedHost* host() const { return editor->textEdit()->embedHost(); }
-    bool settled() const { return host()->isComplete(); }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        return editor->findChild<T*>(name);
-    }
-};
+using EditorOnScreen = ComposerEditorOnScreen;
 
 // Where the edit lays out the object character at offset, in its viewport.
 QPoint objectTopLeft(const ComposerTextEdit& edit, qsizetype offset)
@@ -119,6 +95,9 @@ QString linesWithDividers(int count)
 }
 
 } // namespace
+
+using EditorAction = std::function<void(EditorOnScreen&)>;
+Q_DECLARE_METATYPE(EditorAction)
 
 class TestQuillComposerEditor final : public QObject {
     Q_OBJECT
@@ -558,6 +537,77 @@ private Q_SLOTS:
     // Scrolling up through a long document builds the cards just above the screen, and they
     // are not as tall as the space kept for them: the line the reader looks at stays where it
     // is, at every turn, while they are built.
+    // The page's scroll area follows the caret after every key, paste, insertion, undo and
+    // redo, also in a post far taller than the window; the page was scrolled back to the top
+    // before each.
+    void theViewFollowsTheCaret_data()
+    {
+        QTest::addColumn<EditorAction>("action");
+        const auto key = [](Qt::Key pressed, Qt::KeyboardModifiers modifiers = {}) {
+            return EditorAction([=](EditorOnScreen& screen) {
+                QTest::keyClick(screen.editor->textEdit(), pressed, modifiers);
+            });
+        };
+        QTest::newRow("Ctrl+End") << EditorAction([](EditorOnScreen& screen) {
+            screen.controller.setSelection(ComposerSelection::collapsed(0));
+            QTRY_VERIFY(screen.caretShown());
+            QTest::keyClick(screen.editor->textEdit(), Qt::Key_End, Qt::ControlModifier);
+        });
+        QTest::newRow("a key at the end") << key(Qt::Key_X);
+        QTest::newRow("Enter at the end") << key(Qt::Key_Return);
+        QTest::newRow("Backspace at the end") << key(Qt::Key_Backspace);
+        QTest::newRow("paste") << EditorAction([](EditorOnScreen& screen) {
+            QMimeData pasted;
+            pasted.setText(u"粘贴的一行\n又一行"_s);
+            screen.controller.paste(pasted);
+        });
+        QTest::newRow("a divider") << EditorAction([](EditorOnScreen& screen) {
+            composer_block_embed_insertion::insertBlockEmbedWithLineBreaks(
+                screen.controller, QuillOp::embed(u"divider"_s, "hr"));
+        });
+        QTest::newRow("undo") << key(Qt::Key_Z, Qt::ControlModifier);
+        QTest::newRow("undo from the toolbar")
+            << EditorAction([](EditorOnScreen& screen) { screen.controller.undo(); });
+        QTest::newRow("redo") << EditorAction([](EditorOnScreen& screen) {
+            screen.controller.undo();
+            QTRY_VERIFY(screen.caretShown());
+            screen.area->verticalScrollBar()->setValue(0);
+            screen.controller.redo();
+        });
+    }
+
+    void theViewFollowsTheCaret()
+    {
+        QFETCH(EditorAction, action);
+        EditorOnScreen screen;
+        QString text;
+        for (int line = 0; line < 150; ++line) {
+            text += u"第 %1 行：长帖里的一行字，写到这里为止。"_s.arg(line);
+            text += u"\n"_s;
+        }
+        screen.show(QuillDelta({QuillOp::text(text)}).toJsonString(), 600);
+        screen.area->resize(600, 400);
+        screen.area->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(screen.area.get()));
+        ComposerTextEdit* edit = screen.editor->textEdit();
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        // The end of the post, typed into, so that undo has a step there.
+        screen.controller.setSelection(
+            ComposerSelection::collapsed(screen.controller.length() - 1));
+        QTest::keyClicks(edit, u"end"_s);
+        QScrollBar* bar = screen.area->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 2000);
+        QTRY_VERIFY(screen.caretShown());
+        bar->setValue(0);
+        QCoreApplication::processEvents();
+        QVERIFY(!screen.caretShown());
+
+        action(screen);
+        QTRY_VERIFY(screen.caretShown());
+        QVERIFY(bar->value() > 0);
+    }
+
     void cardsBuiltAboveTheScreenKeepTheTopLineStill()
     {
         EditorOnScreen screen;

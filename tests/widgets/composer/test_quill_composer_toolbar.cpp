@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -403,6 +404,42 @@ private Q_SLOTS:
         };
         // Every button shown inside the toolbar, on several rows.
         QTRY_VERIFY(rowsIfAllInside() >= 3);
+    }
+
+    // Undo and redo stand together beside the toggle at every width; no button of the strip
+    // is left alone on a row of its own.
+    void undoAndRedoStayTogether_data()
+    {
+        QTest::addColumn<int>("width");
+        for (const int width : {900, 480, 440, 400, 360}) {
+            QTest::addRow("%d", width) << width;
+        }
+    }
+
+    void undoAndRedoStayTogether()
+    {
+        QFETCH(int, width);
+        InMemoryPreferencesStore store;
+        ToolbarOnScreen screen;
+        screen.show(store, std::nullopt, width);
+        QVERIFY(QTest::qWaitForWindowExposed(screen.window.get()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const auto topOf = [&](QWidget* widget) {
+            return widget->mapTo(screen.toolbar, QPoint(0, 0)).y();
+        };
+        auto* toggle = screen.toolbar->findChild<ComposerToolbarExpandToggle*>(
+            u"composer-toolbar-expand-toggle"_s);
+        QCOMPARE(topOf(screen.button(u"redo"_s)), topOf(screen.button(u"undo"_s)));
+        QVERIFY(qAbs(topOf(screen.button(u"undo"_s)) - topOf(toggle)) < toggle->height());
+        QMap<int, int> buttonsPerRow;
+        auto* strip = screen.toolbar->findChild<QWidget*>(u"composer-toolbar-strip"_s);
+        for (ComposerToolbarButton* button : strip->findChildren<ComposerToolbarButton*>()) {
+            ++buttonsPerRow[topOf(button)];
+        }
+        QVERIFY(buttonsPerRow.size() <= 3);
+        for (const int count : std::as_const(buttonsPerRow)) {
+            QVERIFY2(buttonsPerRow.size() == 1 || count > 1, qPrintable(QString::number(count)));
+        }
     }
 
     void formatButtonsActOnTheSelection()

@@ -8,6 +8,7 @@
 #include "widgets/composer/shrinkable_video_notice.h"
 #include "widgets/composer/video_placeholder_embed_card.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -136,9 +137,9 @@ private Q_SLOTS:
         auto* card = showCard(videoRecord(), attachment);
         QCOMPARE(card->badgeText(), badge);
         QCOMPARE(card->errorText(), hasAttachment ? u"视频上传签名失效。"_s : QString());
-        QVERIFY(card->findChild<QToolButton*>(u"composer-video-remove-button"_s)->isHidden());
+        QVERIFY(card->findChild<QAbstractButton*>(u"composer-video-remove-button"_s)->isHidden());
         card->setOnRemove([] {});
-        QVERIFY(!card->findChild<QToolButton*>(u"composer-video-remove-button"_s)->isHidden());
+        QVERIFY(!card->findChild<QAbstractButton*>(u"composer-video-remove-button"_s)->isHidden());
     }
 
     void choosesThePreview_data()
