@@ -1,9 +1,12 @@
 #include "widgets/composer/details_edit_sheet.h"
 
 #include "widgets/common/sheet_host.h"
+#include "widgets/composer/composer_close_guard.h"
 #include "widgets/composer/details_edit_sheet_content.h"
 
 #include <QEvent>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 
 #include <algorithm>
@@ -37,6 +40,23 @@ private:
     QPointer<DetailsEditSheetContent> m_content;
 };
 
+// The note's sheet: a click beside the card goes back as Esc does, so that it asks first too.
+class DetailsSheetHost final : public SheetHost {
+public:
+    using SheetHost::SheetHost;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (!card()->geometry().contains(event->position().toPoint())) {
+            event->accept();
+            handleBack();
+            return;
+        }
+        SheetHost::mousePressEvent(event);
+    }
+};
+
 } // namespace
 
 int detailsEditSheet::bodyBoxHeight(int windowHeight)
@@ -50,7 +70,7 @@ showDetailsEditSheet(QWidget* context, DetailsEditSheetSetup setup)
     if (!context) {
         co_return std::nullopt;
     }
-    auto* sheet = new SheetHost(context, QStringLiteral("details-editor"));
+    auto* sheet = new DetailsSheetHost(context, QStringLiteral("details-editor"));
     SheetHost::Frame frame;
     frame.maxWidth = 760;
     frame.heightFactor = detailsEditSheet::kHeightFactor;
@@ -67,7 +87,23 @@ showDetailsEditSheet(QWidget* context, DetailsEditSheetSetup setup)
                              guard->closeWith(true);
                          }
                      });
+    // Dismissing with unsaved changes asks first.
+    auto* closeGuard = new ComposerCloseGuard(
+        content, [content] { return content->hasUnsavedChanges(); },
+        [guard] {
+            if (guard && !guard->isClosing()) {
+                guard->reject();
+            }
+        });
+    sheet->setBackHandler([closeGuard = QPointer<ComposerCloseGuard>(closeGuard)] {
+        if (closeGuard) {
+            closeGuard->requestClose();
+        }
+        return true;
+    });
     sheet->addContent(content, 1);
+    // The keys typed first go into the summary.
+    sheet->setInitialFocus(content->summaryField());
     auto waiting = sheet->openAndWait();
     const std::optional<QVariant> closed = co_await std::move(waiting);
     if (!closed) {
