@@ -33,7 +33,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -52,22 +51,6 @@ constexpr int kReplySheetHeaderButtonSize = 40;
 constexpr int kReplySheetFooterButtonHeight = 40;
 // The modal sheet opens and closes in the time of a dialog.
 constexpr int kReplySheetDialogTransitionMs = 200;
-
-// The sheet of showReplyComposerSheet: a click on the barrier does not close it.
-class ReplyComposerSheetHost final : public SheetHost {
-public:
-    using SheetHost::SheetHost;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (!card()->geometry().contains(event->position().toPoint())) {
-            event->accept();
-            return;
-        }
-        SheetHost::mousePressEvent(event);
-    }
-};
 
 QPushButton* replySheetHeaderButton(const QString& name, QWidget* parent)
 {
@@ -546,7 +529,9 @@ showReplyComposerSheet(AppContext& appContext, QWidget* context, QString context
                        std::optional<QString> contextPreview, std::optional<QString> quotePid,
                        QString tid)
 {
-    auto* host = new ReplyComposerSheetHost(context, QStringLiteral("reply-composer-sheet-card"));
+    auto* host = new SheetHost(context, QStringLiteral("reply-composer-sheet-card"));
+    // A click on the barrier does not close it.
+    host->setBarrierClick(SheetHost::BarrierClick::nothing);
     host->setAccessibleDescription(QStringLiteral("关闭"));
     host->setDurations(kReplySheetDialogTransitionMs, kReplySheetDialogTransitionMs);
     frameSheet(*host);

@@ -5,7 +5,6 @@
 #include "widgets/composer/details_edit_sheet_content.h"
 
 #include <QEvent>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 
@@ -40,23 +39,6 @@ private:
     QPointer<DetailsEditSheetContent> m_content;
 };
 
-// The note's sheet: a click beside the card goes back as Esc does, so that it asks first too.
-class DetailsSheetHost final : public SheetHost {
-public:
-    using SheetHost::SheetHost;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (!card()->geometry().contains(event->position().toPoint())) {
-            event->accept();
-            handleBack();
-            return;
-        }
-        SheetHost::mousePressEvent(event);
-    }
-};
-
 } // namespace
 
 int detailsEditSheet::bodyBoxHeight(int windowHeight)
@@ -70,7 +52,9 @@ showDetailsEditSheet(QWidget* context, DetailsEditSheetSetup setup)
     if (!context) {
         co_return std::nullopt;
     }
-    auto* sheet = new DetailsSheetHost(context, QStringLiteral("details-editor"));
+    auto* sheet = new SheetHost(context, QStringLiteral("details-editor"));
+    // A click beside the card goes back as Esc does, so that it asks first too.
+    sheet->setBarrierClick(SheetHost::BarrierClick::back);
     SheetHost::Frame frame;
     frame.maxWidth = 760;
     frame.heightFactor = detailsEditSheet::kHeightFactor;
