@@ -60,9 +60,8 @@ QWidget* buildReplySheet(AppContext& context, const RouteState& state)
 
 QWidget* buildCreateThread(AppContext& context, const RouteState&)
 {
-    auto* page = new CreateThreadPage(context, std::nullopt);
-    routePages::wireBack(page, true);
-    return page;
+    // The page's back asks first when something is written.
+    return new CreateThreadPage(context, std::nullopt);
 }
 
 QWidget* buildEditThread(AppContext& context, const RouteState& state)
@@ -72,9 +71,7 @@ QWidget* buildEditThread(AppContext& context, const RouteState& state)
     if (!text::isDigitsOnly(tid)) {
         return routePages::invalidParameters(kInvalidThread);
     }
-    auto* page = new CreateThreadPage(context, tid);
-    routePages::wireBack(page, true);
-    return page;
+    return new CreateThreadPage(context, tid);
 }
 
 } // namespace

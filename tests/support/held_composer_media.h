@@ -91,7 +91,20 @@ public:
     };
 
     QList<Upload> uploads;
+    // With holdPicks, each pick waits in picks until the test answers it; else it answers the
+    // attachment as it is.
+    bool holdPicks = false;
+    QList<Upload> picks;
 
+    QCoro::Task<ComposerAttachment> pickVideo(ComposerAttachment attachment) override
+    {
+        if (!holdPicks) {
+            return ThreadVideoUploadService::pickVideo(std::move(attachment));
+        }
+        auto call = std::make_shared<HeldComposerCall<ComposerAttachment>>();
+        picks.append({attachment, call});
+        return call->result(call);
+    }
     QCoro::Task<ComposerAttachment> uploadVideo(ComposerAttachment attachment) override
     {
         auto call = std::make_shared<HeldComposerCall<ComposerAttachment>>();

@@ -1,9 +1,11 @@
 #include "pages/composer/compose_status_box.h"
 
 #include "theme/pelorand_theme_context.h"
-#include "widgets/common/theme_hook.h"
+#include "utils/single_line_text.h"
+#include "widgets/common/clamped_label.h"
 
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -13,27 +15,41 @@ constexpr double kStatusBoxRadius = 12;
 } // namespace
 
 ComposeStatusBox::ComposeStatusBox(QWidget* parent)
-    : QLabel(parent)
+    : QWidget(parent)
+    , m_label(
+          new ClampedLabel(TextRole::bodyMedium, &ColorScheme::onSurfaceVariant, kMaxLines, this))
 {
-    setWordWrap(true);
-    setTextFormat(Qt::PlainText);
-    setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setContentsMargins(kStatusBoxPadding, kStatusBoxPadding, kStatusBoxPadding, kStatusBoxPadding);
-    followTheme(this, [this] {
-        setFont(PelorandThemeContext::font(this, TextRole::bodyMedium));
-        setTextColor(this, PelorandThemeContext::colorScheme(this).onSurfaceVariant);
-    });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kStatusBoxPadding, kStatusBoxPadding, kStatusBoxPadding,
+                               kStatusBoxPadding);
+    layout->addWidget(m_label);
+}
+
+void ComposeStatusBox::setMessage(const QString& message)
+{
+    QString shown = text::singleLine(message);
+    if (shown == m_message) {
+        return;
+    }
+    m_message = std::move(shown);
+    m_label->setDisplayText(m_message);
+}
+
+void ComposeStatusBox::showStatus(const std::optional<QString>& status)
+{
+    if (status) {
+        setMessage(*status);
+    }
+    setVisible(status.has_value());
 }
 
 void ComposeStatusBox::paintEvent(QPaintEvent* event)
 {
     const ColorScheme scheme = PelorandThemeContext::colorScheme(this);
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(scheme.surfaceContainerHigh);
-        painter.drawRoundedRect(QRectF(rect()), kStatusBoxRadius, kStatusBoxRadius);
-    }
-    QLabel::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(scheme.surfaceContainerHigh);
+    painter.drawRoundedRect(QRectF(rect()), kStatusBoxRadius, kStatusBoxRadius);
+    QWidget::paintEvent(event);
 }

@@ -1,6 +1,7 @@
 #include "pages/composer/create_thread_page.h"
 
 #include "navigation/app_navigation_extensions.h"
+#include "navigation/models/thread_edit_saved_result.h"
 #include "pages/composer/compose_status_box.h"
 #include "pages/composer/edit_restore_state_panel.h"
 #include "pages/composer/publish_floating_button.h"
@@ -9,6 +10,7 @@
 #include "services/media/image_loader.h"
 #include "utils/app_context.h"
 #include "utils/detach.h"
+#include "utils/single_line_text.h"
 #include "utils/text_rules.h"
 #include "viewModels/composer/composer_emotion_catalog_controller.h"
 #include "viewModels/composer/rich_text_composer_controller.h"
@@ -18,6 +20,7 @@
 #include "widgets/common/file_dialog_picker.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/tonal_icon_button.h"
+#include "widgets/composer/composer_close_guard.h"
 #include "widgets/composer/thread_publish_options_dialog.h"
 #include "widgets/vote/vote_compose_panel_sheet.h"
 #include "widgets/vote/vote_square_crop_page.h"
@@ -76,7 +79,28 @@ CreateThreadPage::CreateThreadPage(AppContext& context, std::optional<QString> e
     m_restorePanel = new EditRestoreStatePanel;
     m_stack->addWidget(m_restorePanel);
     buildForm();
-    setBody(m_stack);
+    // The status stands under the form, beside the floating publish button and never under
+    // it, so that what a send says is in view however long the post is.
+    auto* body = new QWidget;
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    bodyLayout->addWidget(m_stack, 1);
+    m_statusRow = new QVBoxLayout;
+    m_status = new ComposeStatusBox(body);
+    m_status->setObjectName(QStringLiteral("create_thread_status_message"));
+    m_status->hide();
+    m_statusRow->addWidget(m_status);
+    bodyLayout->addLayout(m_statusRow);
+    setBody(body);
+
+    m_closeGuard = new ComposerCloseGuard(
+        this, [this] { return m_viewModel->hasUnsentContent(); },
+        [this] {
+            m_leaving = true;
+            AppNavigationExtensions::popOrGoThreadList(this);
+        });
+    connect(this, &PageScaffold::backRequested, this, &CreateThreadPage::requestLeave);
 
     m_publish = new PublishFloatingButton(this);
     connect(m_publish, &QPushButton::clicked, this, &CreateThreadPage::handlePublishPressed);
@@ -125,11 +149,6 @@ void CreateThreadPage::buildForm()
 
     m_section = new RichTextModeSection(*m_viewModel, m_sources, content);
     column->addWidget(m_section);
-
-    m_status = new ComposeStatusBox(content);
-    m_status->setObjectName(QStringLiteral("create_thread_status_message"));
-    m_status->hide();
-    column->addWidget(m_status);
     column->addStretch(1);
 
     m_form->setWidget(content);
@@ -162,16 +181,27 @@ void CreateThreadPage::onViewModelChanged()
     m_stack->setCurrentWidget(showRestore ? static_cast<QWidget*>(m_restorePanel) : m_form);
 
     m_section->setAttachments(model.composer().content().attachments);
-    const std::optional<QString> status = model.statusMessage();
-    m_status->setVisible(status.has_value());
-    if (status && m_status->text() != *status) {
-        m_status->setText(*status);
-    }
+    // The restore panel says what the restore does by itself.
+    m_status->showStatus(showRestore ? std::nullopt : model.statusMessage());
 
     m_publish->setText(model.publishButtonLabel());
     m_publish->setBusy(model.isPublishing());
     m_publish->setEnabled(model.canPublish());
     placePublishButton();
+}
+
+void CreateThreadPage::requestLeave()
+{
+    m_closeGuard->requestClose();
+}
+
+bool CreateThreadPage::interceptBack()
+{
+    if (m_leaving) {
+        return false;
+    }
+    requestLeave();
+    return true;
 }
 
 void CreateThreadPage::resizeEvent(QResizeEvent* event)
@@ -186,6 +216,10 @@ void CreateThreadPage::placePublishButton()
     m_publish->move(width() - m_publish->width() - kPublishButtonMargin,
                     height() - m_publish->height() - kPublishButtonMargin);
     m_publish->raise();
+    // The status ends where the button's margin begins, its bottom on the button's bottom.
+    m_statusRow->setContentsMargins(kComposeFormPadding, kPublishButtonMargin / 2,
+                                    m_publish->width() + 2 * kPublishButtonMargin,
+                                    kPublishButtonMargin);
 }
 
 void CreateThreadPage::handlePublishPressed()
@@ -224,27 +258,34 @@ QCoro::Task<> CreateThreadPage::publish()
         co_return;
     }
 
+    // Where the send's end is told when the page has gone by then: the snack bars of the
+    // pages around it.
+    const QPointer<SnackBarHost> around = SnackBarHost::of(parentWidget());
     std::optional<QString> failure;
     try {
         auto sending = model->publishCurrentDraft(*chosen);
         const ComposerSubmissionReceipt receipt = co_await std::move(sending);
+        const QString message = text::singleLine(receipt.message);
         if (!page) {
+            showFloatingSnackBarWithMessenger(around, message);
             co_return;
         }
-        showFloatingSnackBar(page, receipt.message);
-        auto cleaning = model->cleanupCurrentVoteCropFiles();
-        co_await std::move(cleaning);
-        if (page) {
-            AppNavigationExtensions::popOrGoThreadList(page);
-        }
+        showFloatingSnackBar(page, message);
+        // The thread page below shows the saved edit.
+        AppNavigationExtensions::popOrGoThreadList(
+            page, editMode ? QVariant::fromValue(ThreadEditSavedResult()) : QVariant());
         co_return;
     } catch (const ThreadPublishException& error) {
         failure = error.message();
     } catch (...) {
         failure = editMode ? kSaveFailedFallback : kSendFailedFallback;
     }
-    if (page && failure) {
-        showFloatingSnackBar(page, *failure);
+    // The forum's sentence on one line, cut, before the snack bar lays it out.
+    const QString message = text::singleLine(*failure);
+    if (page) {
+        showFloatingSnackBar(page, message);
+    } else {
+        showFloatingSnackBarWithMessenger(around, message);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/theme_hook.h"
 #include "widgets/composer/composer_accessory_panel.h"
+#include "widgets/composer/composer_close_guard.h"
 #include "widgets/composer/composer_context_preview_card.h"
 #include "widgets/composer/composer_text_edit.h"
 #include "widgets/composer/quill_composer_editor.h"
@@ -32,7 +33,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -51,22 +51,6 @@ constexpr int kReplySheetHeaderButtonSize = 40;
 constexpr int kReplySheetFooterButtonHeight = 40;
 // The modal sheet opens and closes in the time of a dialog.
 constexpr int kReplySheetDialogTransitionMs = 200;
-
-// The sheet of showReplyComposerSheet: a click on the barrier does not close it.
-class ReplyComposerSheetHost final : public SheetHost {
-public:
-    using SheetHost::SheetHost;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (!card()->geometry().contains(event->position().toPoint())) {
-            event->accept();
-            return;
-        }
-        SheetHost::mousePressEvent(event);
-    }
-};
 
 QPushButton* replySheetHeaderButton(const QString& name, QWidget* parent)
 {
@@ -142,11 +126,24 @@ ReplyComposerSheet::ReplyComposerSheet(AppContext& context, QString title, QStri
                 setDragState({m_drag.t, value.toDouble()});
             });
 
+    m_closeGuard = new ComposerCloseGuard(
+        this, [this] { return m_viewModel->hasUnsentContent(); },
+        [this] {
+            if (m_host && !m_host->isClosing()) {
+                m_host->reject();
+            }
+        },
+        [this] {
+            if (m_drag.offset > 0) {
+                animateOffset(0);
+            }
+        });
+
     connect(m_viewModel.get(), &ChangeNotifier::changed, this,
             &ReplyComposerSheet::onViewModelChanged);
     connect(m_viewModel.get(), &ReplyComposeViewModel::messageRequested, this,
             [this](const QString& message) {
-                showFloatingSnackBarWithMessenger(m_snackBars, message);
+                showFloatingSnackBarWithMessenger(m_snackBars, text::singleLine(message));
             });
     setDragState({});
     onViewModelChanged();
@@ -246,14 +243,20 @@ void ReplyComposerSheet::buildColumn(AppContext& context, QWidget* surface)
         content);
     column->addWidget(m_panel);
 
-    m_status = new ComposeStatusBox(content);
-    m_status->setObjectName(QStringLiteral("reply-composer-status"));
-    m_status->hide();
-    column->addWidget(m_status);
     column->addStretch(1);
 
     m_scroll->setWidget(content);
     static_cast<QVBoxLayout*>(surface->layout())->addWidget(m_scroll, 1);
+
+    // The status stands above the footer, outside the scrolling column, so that what a send
+    // says is in view however long the reply is.
+    auto* statusRow = new QVBoxLayout;
+    statusRow->setContentsMargins(kReplySheetPadding, 8, kReplySheetPadding, 0);
+    m_status = new ComposeStatusBox(surface);
+    m_status->setObjectName(QStringLiteral("reply-composer-status"));
+    m_status->hide();
+    statusRow->addWidget(m_status);
+    static_cast<QVBoxLayout*>(surface->layout())->addLayout(statusRow);
 }
 
 void ReplyComposerSheet::buildFooter(QWidget* surface)
@@ -296,11 +299,7 @@ void ReplyComposerSheet::onViewModelChanged()
     if (attachments != m_panel->attachments()) {
         m_panel->setAttachments(attachments);
     }
-    const std::optional<QString>& status = model.statusMessage();
-    m_status->setVisible(status.has_value());
-    if (status && m_status->text() != *status) {
-        m_status->setText(*status);
-    }
+    m_status->showStatus(model.statusMessage());
     m_readiness->setText(model.readinessText());
     m_cancel->setEnabled(!model.isSubmitting());
     m_send->setBusy(model.isSubmitting());
@@ -364,6 +363,15 @@ void ReplyComposerSheet::showEvent(QShowEvent* event)
             m_host = host;
             m_hostObject = host;
             host->installEventFilter(this);
+            // The keys typed first go into the reply.
+            host->setInitialFocus(m_editor->textEdit());
+            // Esc and the window's back ask first, as the close button does.
+            host->setBackHandler([sheet = QPointer<ReplyComposerSheet>(this)] {
+                if (sheet) {
+                    sheet->requestClose();
+                }
+                return true;
+            });
             applyFrame();
             break;
         }
@@ -434,7 +442,7 @@ void ReplyComposerSheet::handleDragEnd(double velocity)
 void ReplyComposerSheet::requestClose()
 {
     if (m_host && !m_host->isClosing()) {
-        m_host->reject();
+        m_closeGuard->requestClose();
     }
 }
 
@@ -448,9 +456,17 @@ QCoro::Task<> ReplyComposerSheet::submit()
     if (QWidget* focused = window()->focusWidget()) {
         focused->clearFocus();
     }
+    // Where the send's end is told when the sheet has gone by then.
+    const QPointer<SnackBarHost> outer = m_outerSnackBars;
     auto sending = model->submit();
     const bool published = co_await std::move(sending);
-    if (sheet && published && sheet->m_host && !sheet->m_host->isClosing()) {
+    if (!sheet) {
+        if (model->lastSendMessage()) {
+            showFloatingSnackBarWithMessenger(outer, text::singleLine(*model->lastSendMessage()));
+        }
+        co_return;
+    }
+    if (published && sheet->m_host && !sheet->m_host->isClosing()) {
         sheet->m_host->closeWith(QVariant::fromValue(ReplyComposerSubmitResult()));
     }
 }
@@ -513,12 +529,15 @@ showReplyComposerSheet(AppContext& appContext, QWidget* context, QString context
                        std::optional<QString> contextPreview, std::optional<QString> quotePid,
                        QString tid)
 {
-    auto* host = new ReplyComposerSheetHost(context, QStringLiteral("reply-composer-sheet-card"));
+    auto* host = new SheetHost(context, QStringLiteral("reply-composer-sheet-card"));
+    // A click on the barrier does not close it.
+    host->setBarrierClick(SheetHost::BarrierClick::nothing);
     host->setAccessibleDescription(QStringLiteral("关闭"));
     host->setDurations(kReplySheetDialogTransitionMs, kReplySheetDialogTransitionMs);
     frameSheet(*host);
     auto* sheet = create(appContext, std::move(tid), quotePid.value_or(QString()),
                          std::move(contextLabel), std::move(contextPreview), true);
+    sheet->setOuterSnackBars(SnackBarHost::of(context));
     host->addContent(sheet, 1);
     return host->openAndWait().then(
         [](std::optional<QVariant> value) -> std::optional<ReplyComposerSubmitResult> {

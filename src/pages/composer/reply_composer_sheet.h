@@ -2,6 +2,7 @@
 
 #include "navigation/models/reply_composer_submit_result.h"
 #include "widgets/common/sheet_host.h"
+#include "widgets/common/snack_bar_host.h"
 #include "widgets/composer/reply_sheet_drag_rules.h"
 
 #include <QCoro/QCoroTask>
@@ -12,6 +13,8 @@
 #include <optional>
 
 class AppContext;
+class ComposeStatusBox;
+class ComposerCloseGuard;
 class ComposerAccessoryPanel;
 class ComposerContextPreviewCard;
 class ImageLoader;
@@ -24,22 +27,24 @@ class QuillComposerEditor;
 class QuillComposerToolbar;
 class ReplyComposeViewModel;
 class ReplyComposerDragHandle;
-class SnackBarHost;
 
 // Writes a reply to a thread or to one of its replies, in the bottom sheet that holds it: the
 // drag handle zone, the header with the full-size toggle and the close button, the scrolling
-// column (the context card when there is a label or a preview, the editor, the toolbar, the
-// attachment panel "附件与状态" and the composer's status text) and the footer (readiness text,
-// "取消", "发送" with its ring while sending).
+// column (the context card when there is a label or a preview, the editor, the toolbar and the
+// attachment panel "附件与状态"), the composer's status text, always in view, and the footer
+// (readiness text, "取消", "发送" with its ring while sending).
 //
 // The sheet's size t runs from 0 (0.9 of the covered height, 12 from every edge, corners of 28)
 // to 1 (the whole area, square corners); dragging the handle resizes it, pulls it down and
 // closes it (see replySheetDrag), and the toggle animates between both sizes. The sheet frames
 // the SheetHost it is shown in; "closing" asks that host to close (on the route, the router
-// pops). Only a published reply closes it with a ReplyComposerSubmitResult.
+// pops). Only a published reply closes it with a ReplyComposerSubmitResult. Closing (the close
+// button, "取消", Esc, a drag down) with something written asks first (ComposerCloseGuard); a
+// sheet pulled down and kept springs back.
 //
 // A send keeps the view model (and its composer and services) until it ends; once the sheet is
-// gone its end shows nothing. Snack bars go to the sheet's own host.
+// gone its end shows in a snack bar of the page it was opened over. Snack bars go to the sheet's
+// own host.
 //
 // Object names: the sheet "reply-composer-sheet", its surface "reply-composer-sheet-surface",
 // the title "reply-composer-title", the toggle "reply-composer-fullscreen-toggle", the close
@@ -83,9 +88,14 @@ public:
     // Where the sheet's card sits at size t pulled down by offset, in an area this high.
     static SheetHost::Frame frameFor(double t, double offset, int areaHeight);
 
+    // Where a send that outlives the sheet tells how it ended (the snack bars of the page the
+    // sheet was opened over); none says nothing.
+    void setOuterSnackBars(SnackBarHost* snackBars) { m_outerSnackBars = snackBars; }
+
     // Animates to the other size.
     void toggleFullscreen();
-    // Asks the sheet's host to close it, without a result.
+    // Asks the sheet's host to close it, without a result; asks the user first when writing
+    // would be lost.
     void requestClose();
 
 protected:
@@ -125,6 +135,7 @@ private:
     QVariantAnimation* m_fullscreenAnimation = nullptr;
     QVariantAnimation* m_offsetAnimation = nullptr;
     SnackBarHost* m_snackBars = nullptr;
+    QPointer<SnackBarHost> m_outerSnackBars;
     ReplyComposerDragHandle* m_handle = nullptr;
     QPushButton* m_fullscreenToggle = nullptr;
     QScrollArea* m_scroll = nullptr;
@@ -132,10 +143,11 @@ private:
     QuillComposerEditor* m_editor = nullptr;
     QuillComposerToolbar* m_toolbar = nullptr;
     ComposerAccessoryPanel* m_panel = nullptr;
-    QLabel* m_status = nullptr;
+    ComposeStatusBox* m_status = nullptr;
     QLabel* m_readiness = nullptr;
     QPushButton* m_cancel = nullptr;
     PublishFloatingButton* m_send = nullptr;
+    ComposerCloseGuard* m_closeGuard = nullptr;
     // What the editor's cards read; they live as long as the program.
     ImageLoader* m_imageLoader = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "services/composer/content_export_service.h"
 #include "services/composer/html_export_service.h"
 #include "services/composer/json_v3_export_service.h"
+#include "services/composer/thread_video_upload_service.h"
 #include "services/composer/write_request_context.h"
 #include "utils/text_rules.h"
 
@@ -406,7 +407,7 @@ void VizuReplyPublishService::checkVideoWithinLimit(const ComposerAttachment& vi
         failReply(QStringLiteral("当前账号暂无视频上传权限。"));
     }
     if (!video.duration || video.duration->count() <= 0) {
-        failReply(QStringLiteral("当前视频缺少时长信息，无法校验发送限制，请重新选择视频后再试。"));
+        failReply(ThreadVideoUploadService::missingDurationMessage);
     }
     const double seconds = double(video.duration->count()) / 1000.0;
     if (seconds > double(limit.videoTimeMaxSeconds)) {

@@ -32,6 +32,11 @@ private:
 
 } // namespace
 
+QCoro::Task<ComposerAttachment> ThreadVideoUploadService::pickVideo(ComposerAttachment attachment)
+{
+    co_return attachment;
+}
+
 StubThreadVideoUploadService::StubThreadVideoUploadService(std::chrono::milliseconds delay)
     : m_delay(delay)
     , m_waits(std::make_unique<QObject>())

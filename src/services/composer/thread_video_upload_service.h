@@ -30,14 +30,25 @@ public:
 // the attachment with the same id, uploaded, with its remote address.
 class ThreadVideoUploadService {
 public:
+    // A video whose length could not be read cannot be checked against the forum's limit.
+    static inline const QString missingDurationMessage =
+        QStringLiteral("当前视频缺少时长信息，无法校验发送限制，请重新选择视频后再试。");
+
     virtual ~ThreadVideoUploadService() = default;
 
     // Fails with ThreadVideoUploadCanceledException when the user cancels the picker or the
-    // upload is cancelled, with ThreadVideoUploadException for the upload's own failures.
+    // upload is cancelled, with ThreadVideoUploadException for the upload's own failures (a
+    // picked file whose length cannot be read is refused with missingDurationMessage before
+    // anything is read or sent).
     virtual QCoro::Task<ComposerAttachment> uploadVideo(ComposerAttachment attachment) = 0;
     // Calls off every running upload of the attachment: each then fails with
     // ThreadVideoUploadCanceledException. Nothing happens when none runs.
     virtual void cancelUpload(const QString& attachmentId) = 0;
+    // Lets the user choose the file of an attachment that has none yet, before anything shows
+    // it: the attachment with the file's path, name, size and length, ready for uploadVideo().
+    // Fails as uploadVideo() does for a cancelled pick or a file it refuses. A service that
+    // picks nothing itself answers the attachment as it is.
+    virtual QCoro::Task<ComposerAttachment> pickVideo(ComposerAttachment attachment);
 };
 
 // Stands in where no upload can be made: after a short wait on a timer (the UI thread goes on

@@ -320,6 +320,38 @@ QCoro::Task<ComposerAttachment> buildUploaded(std::shared_ptr<Context> context, 
     co_return uploaded;
 }
 
+// The attachment with the file the user picks for it. A cancelled pick fails as cancelled; a
+// file with no readable length is no video the forum takes: refused before it is hashed or
+// sent, rather than sent with the placeholder length.
+QCoro::Task<ComposerAttachment> pickFile(std::shared_ptr<Context> context,
+                                         ComposerAttachment attachment)
+{
+    if (!context->picker) {
+        fail(QStringLiteral("当前视频缺少本地路径，无法上传。"));
+    }
+    const QString id = attachment.id;
+    auto picking = context->picker->pickVideo();
+    const std::optional<PickedComposerVideo> picked = co_await std::move(picking);
+    checkCancelled(*context, id);
+    if (!picked) {
+        throw ThreadVideoUploadCanceledException();
+    }
+    if (!picked->duration || picked->duration->count() <= 0) {
+        fail(ThreadVideoUploadService::missingDurationMessage);
+    }
+    const QString name = text::trimmed(picked->name);
+    if (!name.isEmpty()) {
+        attachment.label = name;
+    }
+    attachment.localPath = picked->path;
+    if (picked->sizeBytes) {
+        attachment.bytes = picked->sizeBytes;
+    }
+    attachment.duration = picked->duration;
+    attachment.progress = 0.12;
+    co_return attachment;
+}
+
 struct UploadAddresses {
     QUrl credentials;
     QUrl uploadStatus;
@@ -339,27 +371,8 @@ QCoro::Task<ComposerAttachment> runUpload(std::shared_ptr<Context> context,
         co_return co_await std::move(finishing);
     }
     if (text::trimmed(attachment.localPath.value_or(QString())).isEmpty()) {
-        if (!context->picker) {
-            fail(QStringLiteral("当前视频缺少本地路径，无法上传。"));
-        }
-        auto picking = context->picker->pickVideo();
-        const std::optional<PickedComposerVideo> picked = co_await std::move(picking);
-        checkCancelled(*context, id);
-        if (!picked) {
-            throw ThreadVideoUploadCanceledException();
-        }
-        const QString name = text::trimmed(picked->name);
-        if (!name.isEmpty()) {
-            attachment.label = name;
-        }
-        attachment.localPath = picked->path;
-        if (picked->sizeBytes) {
-            attachment.bytes = picked->sizeBytes;
-        }
-        if (picked->duration) {
-            attachment.duration = picked->duration;
-        }
-        attachment.progress = 0.12;
+        auto picking = pickFile(context, std::move(attachment));
+        attachment = co_await std::move(picking);
     }
     const QString localPath = text::trimmed(attachment.localPath.value_or(QString()));
     if (localPath.isEmpty()) {
@@ -485,6 +498,18 @@ VizuThreadVideoUploadService::uploadVideo(ComposerAttachment attachment)
     return runUpload(m_context,
                      UploadAddresses{credentialsUri(), uploadStatusUri(), videoAuthUri()},
                      std::move(attachment));
+}
+
+QCoro::Task<ComposerAttachment>
+VizuThreadVideoUploadService::pickVideo(ComposerAttachment attachment)
+{
+    if (!text::trimmed(attachment.localPath.value_or(QString())).isEmpty()) {
+        co_return attachment;
+    }
+    const std::shared_ptr<Context> context = m_context;
+    const RunningUpload running(context, attachment.id);
+    auto picking = pickFile(context, std::move(attachment));
+    co_return co_await std::move(picking);
 }
 
 void VizuThreadVideoUploadService::cancelUpload(const QString& attachmentId)

@@ -43,6 +43,8 @@ public:
     ~VizuThreadVideoUploadService() override;
 
     QCoro::Task<ComposerAttachment> uploadVideo(ComposerAttachment attachment) override;
+    // The device picker's file, its length read; one without a readable length is refused.
+    QCoro::Task<ComposerAttachment> pickVideo(ComposerAttachment attachment) override;
     // Ends the upload of the attachment at its next step with ThreadVideoUploadCanceledException.
     void cancelUpload(const QString& attachmentId) override;
 

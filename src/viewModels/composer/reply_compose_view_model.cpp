@@ -3,6 +3,7 @@
 #include "services/composer/composer_image_upload_service.h"
 #include "services/composer/thread_publish_service.h"
 #include "services/composer/vote_create_service.h"
+#include "viewModels/composer/composer_vote_draft_sync.h"
 #include "viewModels/composer/rich_text_composer_controller.h"
 
 #include <QDebug>
@@ -61,7 +62,10 @@ void ReplyComposeViewModel::dispose()
         return;
     }
     disconnect(m_composer.get(), nullptr, this, nullptr);
-    m_composer->dispose();
+    // A running send goes on with the composer, which goes when the send ends.
+    if (!m_submitting) {
+        m_composer->dispose();
+    }
     ChangeNotifier::dispose();
 }
 
@@ -70,6 +74,11 @@ void ReplyComposeViewModel::dispose()
 bool ReplyComposeViewModel::hasPublishableContent() const
 {
     return m_composer->hasPublishableContentExcludingVoteEmbeds();
+}
+
+bool ReplyComposeViewModel::hasUnsentContent() const
+{
+    return !m_submitting && m_composer->content().hasPublishableContent();
 }
 
 const std::optional<QString>& ReplyComposeViewModel::statusMessage() const
@@ -96,23 +105,23 @@ ComposerDocumentController& ReplyComposeViewModel::documentController() const
 void ReplyComposeViewModel::handleComposerChanged()
 {
     deriveVoteDraft();
+    // A status about the draft that no longer holds goes: "nothing to send" once there is.
+    if (!m_submitting && m_composer->statusMessage() == emptyDraftMessage &&
+        hasPublishableContent()) {
+        m_composer->clearStatusMessage();
+        return;
+    }
     notifyListeners();
 }
 
 void ReplyComposeViewModel::deriveVoteDraft()
 {
-    const std::optional<PelorandVoteEmbedData> embed = m_composer->voteEmbedData();
-    std::optional<ThreadVoteDraft> next;
-    if (embed) {
-        next = ThreadVoteDraft::fromEmbedData(*embed);
+    const bool dropped = composer_vote_draft::sync(*m_composer, m_voteDraft, m_createdVoteId);
+    // What the status said about the created poll no longer holds.
+    if (dropped && !m_submitting && m_composer->statusMessage() &&
+        m_composer->statusMessage()->startsWith(voteCreatedRetryPrefix)) {
+        m_composer->clearStatusMessage();
     }
-    const auto signature = [](const std::optional<ThreadVoteDraft>& draft) {
-        return draft ? std::optional(draft->configurationSignature()) : std::nullopt;
-    };
-    if (signature(next) != signature(m_voteDraft)) {
-        m_createdVoteId.reset();
-    }
-    m_voteDraft = std::move(next);
 }
 
 // --- The send ---------------------------------------------------------------------------------
@@ -131,6 +140,7 @@ QCoro::Task<bool> ReplyComposeViewModel::submit()
         co_return false;
     }
     m_submitting = true;
+    m_lastSendMessage.reset();
     notifyListeners();
     m_composer->clearStatusMessage();
 
@@ -157,24 +167,18 @@ QCoro::Task<bool> ReplyComposeViewModel::submit()
                 .copyWith(thread_publish_service::formatReplySubmitContent(
                     content.bodyHtml.value_or(QString())));
         auto publishing = m_publishService->publishReply(draft);
-        co_await std::move(publishing);
+        const ComposerSubmissionReceipt receipt = co_await std::move(publishing);
+        m_lastSendMessage = receipt.message;
         published = true;
     } catch (...) {
         failure = std::current_exception();
     }
 
-    if (published && !isDisposed()) {
-        try {
-            auto cleaning = m_composer->cleanupCurrentVoteCropFiles();
-            co_await std::move(cleaning);
-        } catch (...) {
-            qWarning().noquote() << "Failed to delete the poll's crops:"
-                                 << describeException(std::current_exception());
-        }
+    if (failure) {
+        m_lastSendMessage = reportFailure(failure);
     }
-    if (failure && !isDisposed()) {
-        reportFailure(failure);
-    }
+    auto ending = m_composer->endSend(published, isDisposed());
+    co_await std::move(ending);
     m_submitting = false;
     notifyListeners();
     co_return published;
@@ -187,23 +191,26 @@ void ReplyComposeViewModel::tell(const QString& message)
     }
 }
 
-void ReplyComposeViewModel::reportFailure(std::exception_ptr error)
+QString ReplyComposeViewModel::reportFailure(std::exception_ptr error)
 {
+    QString message;
     try {
         std::rethrow_exception(error);
     } catch (const ComposerImageUploadException& upload) {
-        tell(upload.message());
+        message = upload.message();
     } catch (const VoteCreateException& vote) {
-        tell(vote.message());
+        message = vote.message();
     } catch (const ReplyPublishException& publish) {
+        message = publish.message();
         if (m_createdVoteId) {
-            m_composer->setStatusMessage(voteCreatedRetryPrefix + publish.message());
+            m_composer->setStatusMessage(voteCreatedRetryPrefix + message);
         }
-        tell(publish.message());
     } catch (...) {
         qWarning().noquote() << "Failed to send a reply:" << describeException(error);
-        tell(sendFailedMessage);
+        message = sendFailedMessage;
     }
+    tell(message);
+    return message;
 }
 
 // --- Forwarders -------------------------------------------------------------------------------

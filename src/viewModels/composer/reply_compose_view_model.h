@@ -37,9 +37,10 @@ struct ReplyComposeServices {
 // send.
 //
 // Owned through a shared pointer (create()): a running send holds the view model, and with it
-// the composer and its services, until it ends, so closing the sheet never breaks a send. After
-// dispose() nothing is notified and no message is asked for; a send that ends later still
-// publishes, silently.
+// the composer and its services, until it ends, so closing the sheet never breaks a send: a
+// dispose() during a send keeps the composer (its uploads go on and are recorded) and disposes
+// it when the send ends. After dispose() nothing is notified and no message is asked for; the
+// end of a send that outlived its sheet is read from lastSendMessage().
 //
 // The created poll id belongs to the poll's configuration: whenever the configuration read
 // from the document changes (or the poll goes), the id is dropped and the next send creates a
@@ -82,6 +83,9 @@ public:
     bool isSubmitting() const { return m_submitting; }
     // Something to send besides a poll.
     bool hasPublishableContent() const;
+    // Closing now would lose writing: no send is running and the reply holds something (the
+    // draft's rule, a poll included).
+    bool hasUnsentContent() const;
     QString readinessText() const { return hasPublishableContent() ? readyText : notReadyText; }
     QString panelDescriptionText() const
     {
@@ -103,6 +107,9 @@ public:
     // already running) or failed, the failure said in the status line and through
     // messageRequested. The poll's crops are deleted after a publish, unless disposed by then.
     QCoro::Task<bool> submit();
+    // How the last send ended, in a sentence: the forum's receipt after a publish, the failure's
+    // sentence otherwise; none while a send runs or before the first.
+    const std::optional<QString>& lastSendMessage() const { return m_lastSendMessage; }
 
     // --- Forwarded to the composer (with ComposerEmbedActions') --------------------------------
 
@@ -117,8 +124,8 @@ private:
     void handleComposerChanged();
     void deriveVoteDraft();
     void tell(const QString& message);
-    // The failure's sentences: the status line and the snack bar.
-    void reportFailure(std::exception_ptr error);
+    // The failure's sentences: the status line and the snack bar; answers the snack bar's.
+    QString reportFailure(std::exception_ptr error);
 
     std::shared_ptr<ThreadPublishService> m_publishService;
     std::shared_ptr<VoteCreateService> m_voteCreateService;
@@ -127,4 +134,5 @@ private:
     bool m_submitting = false;
     std::optional<ThreadVoteDraft> m_voteDraft;
     std::optional<qint64> m_createdVoteId;
+    std::optional<QString> m_lastSendMessage;
 };

@@ -62,6 +62,8 @@ void RichTextComposerController::dispose()
     // The last keys are read in: whatever is read from the content after this holds them.
     syncContent();
     m_settleTimer->stop();
+    // No undo can bring a removed poll back now.
+    deleteRetiredCropFiles();
     disconnect(m_controller.get(), nullptr, this, nullptr);
     m_controller->dispose();
     ChangeNotifier::dispose();
@@ -123,9 +125,27 @@ void RichTextComposerController::flushPendingChanges()
 {
     m_settleTimer->stop();
     syncContent();
-    if (std::exchange(m_contentUnannounced, false)) {
+    const bool statusDropped = dropStatusOfRemovedAttachment();
+    if (std::exchange(m_contentUnannounced, false) || statusDropped) {
         notifyListeners();
     }
+}
+
+void RichTextComposerController::setAttachmentStatus(std::optional<QString> message,
+                                                     std::optional<QString> attachmentId)
+{
+    m_statusMessage = std::move(message);
+    m_statusAttachmentId = std::move(attachmentId);
+}
+
+bool RichTextComposerController::dropStatusOfRemovedAttachment()
+{
+    if (!m_statusAttachmentId || findAttachmentById(*m_statusAttachmentId)) {
+        return false;
+    }
+    m_statusAttachmentId.reset();
+    m_statusMessage.reset();
+    return true;
 }
 
 void RichTextComposerController::syncContent() const
@@ -268,6 +288,7 @@ void RichTextComposerController::setStatusMessage(const std::optional<QString>& 
         return;
     }
     m_statusMessage = message;
+    m_statusAttachmentId.reset();
     notifyListeners();
 }
 

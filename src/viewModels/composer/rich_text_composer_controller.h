@@ -52,11 +52,12 @@ struct RichTextComposerTexts {
 // sheet's), kept by id until it is removed, its pick is cancelled or the content is replaced.
 //
 // Listeners are told only when the delta or the attachment list really changed, or when an
-// operation sets a new status text. The controller's own operations tell them at once; the
-// editor's edits (typing, pasting, undoing) are told once a run of them settles
-// (kSettleInterval after the last one) or at flushPendingChanges(), so that a keystroke does not
-// write out a long document. Reading the content always gives the document as it is now. A
-// collapsed caret is never left on a block embed's line: that rule runs on every change.
+// operation sets a new status text. A status about one attachment goes when it goes. The
+// controller's own operations tell them at once; the editor's edits (typing, pasting, undoing) are
+// told once a run of them settles (kSettleInterval after the last one) or at flushPendingChanges(),
+// so that a keystroke does not write out a long document. Reading the content always gives the
+// document as it is now. A collapsed caret is never left on a block embed's line: that rule runs on
+// every change.
 //
 // Cards act on the embed they belong to: the operations that take an offset change nothing
 // unless the character there is still an embed of that kind (and, when an instance id is
@@ -150,16 +151,23 @@ public:
                          quint64 instanceId = 0);
     void updateDetailsEmbed(qsizetype offset, const PelorandDetailsEmbedData& data,
                             quint64 instanceId = 0);
-    // Removes the embed at offset (a poll's crops with it).
+    // Removes the embed at offset (a poll's crops once no undo can bring it back).
     void removeEmbed(qsizetype offset, quint64 instanceId = 0);
 
     // --- Poll ---------------------------------------------------------------------------------
 
-    // The document holds at most one poll: replaces it, or inserts one. Crops the old poll
-    // used and the new one does not are deleted.
+    // The document holds at most one poll: replaces it, or inserts one. The crops of a poll that
+    // was replaced or removed are kept while an undo can bring it back: they are deleted with
+    // the current poll's after a send (cleanupCurrentVoteCropFiles) or, those no poll shows,
+    // when the controller is disposed.
     void upsertVoteEmbed(const PelorandVoteEmbedData& data);
     void removeVoteEmbed();
+    // The current poll's crops and those of the polls it replaced; a crop that cannot be
+    // deleted is left to the sweep.
     QCoro::Task<> cleanupCurrentVoteCropFiles();
+    // The end of a send: after a publish the poll's crops go; when the screen went during the
+    // send (its view model kept the controller for it), the controller is disposed now.
+    QCoro::Task<> endSend(bool published, bool screenGone);
     QCoro::Task<std::optional<PickedComposerImage>> pickImageForVoteOption();
 
     // --- Images -------------------------------------------------------------------------------
@@ -172,7 +180,9 @@ public:
 
     // Removes the attachment and every embed naming it, in notes too.
     void removeAttachment(const QString& id);
-    // A video without an embed, uploaded at once (the reply sheet's).
+    // The video's file is chosen first (ThreadVideoUploadService::pickVideo): nothing shows the
+    // video before, and a cancelled or refused pick only says why in the status line. Then:
+    // a video without an embed, uploaded at once (the reply sheet's).
     QCoro::Task<> addVideoAttachment();
     // A video with its embed, uploaded at once (the thread composer's).
     QCoro::Task<> pickAndInsertVideoEmbed();
@@ -260,9 +270,17 @@ private:
     std::optional<qsizetype> findVideoPlaceholderOffsetByAttachmentId(const QString& id) const;
     void cleanupRemovedVoteCropFiles(const std::optional<PelorandVoteEmbedData>& newData,
                                      const std::optional<PelorandVoteEmbedData>& oldData);
-    void deleteCropFiles(QStringList paths);
+    // Marks crops of a poll that left the document for deletion once no undo can bring it back.
+    void retireCropFiles(const QStringList& paths);
+    // Deletes the retired crops that the document's poll does not show.
+    void deleteRetiredCropFiles();
 
     // --- Media --------------------------------------------------------------------------------
+    // A status about one attachment (added, uploading, uploaded, failed): it goes once that
+    // attachment has left the content. None for a status about no attachment in particular.
+    void setAttachmentStatus(std::optional<QString> message, std::optional<QString> attachmentId);
+    // Drops the status when the attachment it is about has gone; true when it did.
+    bool dropStatusOfRemovedAttachment();
     // Picks an image; a failure or a cancel is said in the status line.
     QCoro::Task<std::optional<PickedComposerImage>>
     pickImageReporting(const char* action, QString failedMessage, QString canceledMessage);
@@ -270,6 +288,9 @@ private:
     ImagePayload createImageAttachmentPayload(const PickedComposerImage& picked) const;
     void insertPickedImage(const ImagePayload& payload);
     ComposerAttachment createVideoAttachment() const;
+    // A new video attachment with the file the user chose; none when the pick was cancelled or
+    // refused, which the status line then says, or the controller went meanwhile.
+    QCoro::Task<std::optional<ComposerAttachment>> pickVideoFile();
     void updateVideoPlaceholderEmbed(const ComposerAttachment& uploaded);
     // Replaces every attachment with the same id; nothing when none has it.
     void replaceAttachmentForSubmit(const ComposerAttachment& attachment, bool notify = true);
@@ -298,11 +319,15 @@ private:
     mutable bool m_contentUnannounced = false;
     QTimer* m_settleTimer = nullptr;
     std::optional<QString> m_statusMessage;
+    // The attachment the status is about, if it is about one.
+    std::optional<QString> m_statusAttachmentId;
     // Set around the controller's own multi-step edits: the listener returns at once.
     bool m_suppressChangeHandling = false;
     bool m_isNormalizingSelection = false;
     // Videos added without an embed, kept until removed, cancelled or replaced.
     QSet<QString> m_videosWithoutEmbed;
+    // Crops of polls that left the document, kept for an undo.
+    QStringList m_retiredCropPaths;
     mutable std::optional<SubmitBuildSnapshot> m_submitBuildSnapshot;
     // Embed records read by the derivation, kept for the next change.
     mutable composer_attachment_derivation::EmbedRecordCache m_embedRecords;

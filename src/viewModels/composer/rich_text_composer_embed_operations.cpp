@@ -12,6 +12,7 @@
 #include "viewModels/composer/composer_document_controller.h"
 #include "viewModels/composer/composer_scoped_flag.h"
 
+#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -204,7 +205,7 @@ void RichTextComposerController::removeEmbedAtOffset(qsizetype offset, bool clea
         return;
     }
     if (cleanupVoteCrops) {
-        deleteCropFiles(managedVoteCropPaths(extractVoteEmbedDataAtOffset(offset)));
+        retireCropFiles(managedVoteCropPaths(extractVoteEmbedDataAtOffset(offset)));
     }
     {
         const ComposerScopedFlag suppressed(m_suppressChangeHandling);
@@ -295,8 +296,26 @@ RichTextComposerController::findVideoPlaceholderOffsetByAttachmentId(const QStri
 
 // --- Poll ------------------------------------------------------------------------------------
 
-void RichTextComposerController::deleteCropFiles(QStringList paths)
+void RichTextComposerController::retireCropFiles(const QStringList& paths)
 {
+    for (const QString& path : paths) {
+        if (!m_retiredCropPaths.contains(path)) {
+            m_retiredCropPaths.append(path);
+        }
+    }
+}
+
+void RichTextComposerController::deleteRetiredCropFiles()
+{
+    // Those the document's poll still shows (an undo brought them back) stay.
+    const QStringList shown = managedVoteCropPaths(voteEmbedData());
+    QStringList paths;
+    for (const QString& path : std::as_const(m_retiredCropPaths)) {
+        if (!shown.contains(path)) {
+            paths.append(path);
+        }
+    }
+    m_retiredCropPaths.clear();
     if (paths.isEmpty()) {
         return;
     }
@@ -315,7 +334,7 @@ void RichTextComposerController::cleanupRemovedVoteCropFiles(
             removed.append(path);
         }
     }
-    deleteCropFiles(std::move(removed));
+    retireCropFiles(removed);
 }
 
 void RichTextComposerController::upsertVoteEmbed(const PelorandVoteEmbedData& data)
@@ -342,13 +361,32 @@ void RichTextComposerController::removeVoteEmbed()
     if (!offset) {
         return;
     }
-    deleteCropFiles(managedVoteCropPaths(voteEmbedData()));
+    retireCropFiles(managedVoteCropPaths(voteEmbedData()));
     removeEmbedAtOffset(*offset, false);
+}
+
+QCoro::Task<> RichTextComposerController::endSend(bool published, bool screenGone)
+{
+    const QPointer<RichTextComposerController> guard(this);
+    if (published) {
+        // The poll went out with its pictures: their crops are no longer needed.
+        auto cleaning = cleanupCurrentVoteCropFiles();
+        co_await std::move(cleaning);
+    }
+    if (guard && screenGone) {
+        dispose();
+    }
 }
 
 QCoro::Task<> RichTextComposerController::cleanupCurrentVoteCropFiles()
 {
-    const QStringList paths = managedVoteCropPaths(voteEmbedData());
+    QStringList paths = managedVoteCropPaths(voteEmbedData());
+    for (const QString& path : std::as_const(m_retiredCropPaths)) {
+        if (!paths.contains(path)) {
+            paths.append(path);
+        }
+    }
+    m_retiredCropPaths.clear();
     if (!paths.isEmpty()) {
         co_await VoteCropTempFileService::deleteFiles(m_cropFolder, paths);
     }
@@ -391,6 +429,7 @@ void RichTextComposerController::removeAttachment(const QString& id)
         offset += op.length();
     }
     if (edits.empty()) {
+        dropStatusOfRemovedAttachment();
         notifyListeners();
         return;
     }

@@ -47,6 +47,28 @@ QCoro::Task<VideoUploadOutcome> awaitVideoUpload(std::shared_ptr<ThreadVideoUplo
     co_return outcome;
 }
 
+// How the choice of a video file ended: the attachment with its file, or the sentence of a
+// cancelled or refused pick (the fallback for a pick that failed otherwise).
+struct VideoPickOutcome {
+    std::optional<ComposerAttachment> picked;
+    std::optional<QString> message;
+};
+
+QCoro::Task<VideoPickOutcome> awaitVideoPick(std::shared_ptr<ThreadVideoUploadService> service,
+                                             ComposerAttachment attachment, QString fallback)
+{
+    VideoPickOutcome outcome;
+    try {
+        outcome.picked = co_await service->pickVideo(std::move(attachment));
+    } catch (const ThreadVideoUploadException& failure) {
+        outcome.message = failure.message();
+    } catch (...) {
+        logMediaFailure("pick a video", std::current_exception());
+        outcome.message = std::move(fallback);
+    }
+    co_return outcome;
+}
+
 } // namespace
 
 // --- Images ----------------------------------------------------------------------------------
@@ -120,7 +142,7 @@ void RichTextComposerController::insertPickedImage(const ImagePayload& payload)
     QList<ComposerAttachment> attachments = content().attachments;
     attachments.append(payload.attachment);
     setAttachments(std::move(attachments));
-    m_statusMessage = imageAddedMessagePrefix + payload.attachment.label;
+    setAttachmentStatus(imageAddedMessagePrefix + payload.attachment.label, payload.attachment.id);
     // The listener run at the end of the placement tells the listeners.
     insertBlockEmbedWithLineBreaks(QuillOp::embed(QString(quill_embed_keys::kImagePlaceholder),
                                                   json::toStd(payload.embed.toJsonString())));
@@ -195,27 +217,46 @@ void RichTextComposerController::markVideoFailed(const ComposerAttachment& attac
         false);
 }
 
+QCoro::Task<std::optional<ComposerAttachment>> RichTextComposerController::pickVideoFile()
+{
+    const QPointer<RichTextComposerController> guard(this);
+    const VideoPickOutcome pick = co_await awaitVideoPick(
+        m_videoUploadService, createVideoAttachment(), m_texts.videoUploadFailedMessage);
+    if (!guard || isDisposed()) {
+        co_return std::nullopt;
+    }
+    if (!pick.picked) {
+        setStatusMessage(pick.message);
+    }
+    co_return pick.picked;
+}
+
 QCoro::Task<> RichTextComposerController::addVideoAttachment()
 {
     if (isDisposed()) {
         co_return;
     }
-    const ComposerAttachment attachment = createVideoAttachment();
+    // Nothing shows the video until its file is chosen.
+    const QPointer<RichTextComposerController> guard(this);
+    const std::optional<ComposerAttachment> picked = co_await pickVideoFile();
+    if (!guard || isDisposed() || !picked) {
+        co_return;
+    }
+    const ComposerAttachment attachment = *picked;
     QList<ComposerAttachment> attachments = content().attachments;
     attachments.append(attachment);
     setAttachments(std::move(attachments));
     m_videosWithoutEmbed.insert(attachment.id);
-    m_statusMessage = m_texts.videoUploadStartedMessage;
+    setAttachmentStatus(m_texts.videoUploadStartedMessage, attachment.id);
     notifyListeners();
 
-    const QPointer<RichTextComposerController> guard(this);
     const VideoUploadOutcome outcome = co_await awaitVideoUpload(m_videoUploadService, attachment);
     if (!guard || isDisposed()) {
         co_return;
     }
     if (outcome.uploaded) {
         replaceAttachmentForSubmit(*outcome.uploaded, false);
-        m_statusMessage = m_texts.videoUploadReadyMessage;
+        setAttachmentStatus(m_texts.videoUploadReadyMessage, attachment.id);
     } else if (outcome.canceled) {
         QList<ComposerAttachment> kept;
         for (const ComposerAttachment& entry : content().attachments) {
@@ -227,14 +268,15 @@ QCoro::Task<> RichTextComposerController::addVideoAttachment()
             setAttachments(std::move(kept));
         }
         m_videosWithoutEmbed.remove(attachment.id);
-        m_statusMessage = outcome.message;
+        setAttachmentStatus(outcome.message, std::nullopt);
     } else {
         const QString message = outcome.message.value_or(m_texts.videoUploadFailedMessage);
         if (const std::optional<ComposerAttachment> current = findAttachmentById(attachment.id)) {
             markVideoFailed(*current, message);
         }
-        m_statusMessage = message;
+        setAttachmentStatus(message, attachment.id);
     }
+    dropStatusOfRemovedAttachment();
     notifyListeners();
 }
 
@@ -243,19 +285,24 @@ QCoro::Task<> RichTextComposerController::pickAndInsertVideoEmbed()
     if (isDisposed()) {
         co_return;
     }
-    const ComposerAttachment attachment = createVideoAttachment();
+    // Nothing shows the video until its file is chosen.
+    const QPointer<RichTextComposerController> guard(this);
+    const std::optional<ComposerAttachment> picked = co_await pickVideoFile();
+    if (!guard || isDisposed() || !picked) {
+        co_return;
+    }
+    const ComposerAttachment attachment = *picked;
     PelorandVideoPlaceholderEmbedData embed;
     embed.attachmentId = attachment.id;
-    embed.label = m_texts.videoAttachmentLabel;
+    embed.label = attachment.label;
     QList<ComposerAttachment> attachments = content().attachments;
     attachments.append(attachment);
     setAttachments(std::move(attachments));
-    m_statusMessage = m_texts.videoUploadStartedMessage;
+    setAttachmentStatus(m_texts.videoUploadStartedMessage, attachment.id);
     insertBlockEmbedWithLineBreaks(QuillOp::embed(QString(quill_embed_keys::kVideoPlaceholder),
                                                   json::toStd(embed.toJsonString())));
     notifyListeners();
 
-    const QPointer<RichTextComposerController> guard(this);
     const VideoUploadOutcome outcome = co_await awaitVideoUpload(m_videoUploadService, attachment);
     if (!guard || isDisposed()) {
         co_return;
@@ -263,14 +310,16 @@ QCoro::Task<> RichTextComposerController::pickAndInsertVideoEmbed()
     if (outcome.uploaded) {
         replaceAttachmentForSubmit(*outcome.uploaded, false);
         updateVideoPlaceholderEmbed(*outcome.uploaded);
-        m_statusMessage = m_texts.videoUploadReadyMessage;
+        setAttachmentStatus(m_texts.videoUploadReadyMessage, attachment.id);
     } else if (outcome.canceled) {
         removeAttachment(attachment.id);
-        m_statusMessage = outcome.message;
+        setAttachmentStatus(outcome.message, std::nullopt);
     } else {
         const QString message = outcome.message.value_or(m_texts.videoUploadFailedMessage);
         markVideoFailed(attachment, message);
-        m_statusMessage = message;
+        setAttachmentStatus(message, attachment.id);
     }
+    // A video removed while it uploaded takes what is said about it along.
+    dropStatusOfRemovedAttachment();
     notifyListeners();
 }

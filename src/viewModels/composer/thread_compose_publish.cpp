@@ -82,6 +82,8 @@ ThreadComposeViewModel::publishCurrentDraft(ThreadPublishOptions options)
     } catch (...) {
         failure = mapPublishFailure(std::current_exception(), isEditMode());
     }
+    auto ending = m_composer->endSend(receipt.has_value(), isDisposed());
+    co_await std::move(ending);
     m_publishing = false;
     notifyListeners();
     if (failure) {

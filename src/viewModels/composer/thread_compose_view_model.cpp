@@ -5,6 +5,7 @@
 #include "services/composer/vote_create_service.h"
 #include "utils/text_rules.h"
 #include "utils/thread_title_mask_rules.h"
+#include "viewModels/composer/composer_vote_draft_sync.h"
 #include "viewModels/composer/rich_text_composer_controller.h"
 
 #include <QCoro/QCoroFuture>
@@ -57,7 +58,10 @@ void ThreadComposeViewModel::dispose()
         return;
     }
     disconnect(m_composer.get(), nullptr, this, nullptr);
-    m_composer->dispose();
+    // A running send goes on with the composer, which goes when the send ends.
+    if (!m_publishing) {
+        m_composer->dispose();
+    }
     ChangeNotifier::dispose();
 }
 
@@ -90,6 +94,20 @@ RichTextThreadDraft ThreadComposeViewModel::richTextDraft() const
     return RichTextThreadDraft::fromComposerContent(m_composer->content(), draftId(m_createdVoteId),
                                                     m_restoredTid, submitTitle(),
                                                     draftId(m_topicId), m_voteDraft);
+}
+
+bool ThreadComposeViewModel::hasUnsentContent() const
+{
+    if (m_publishing) {
+        return false;
+    }
+    const RichTextComposerContent& content = m_composer->content();
+    if (m_restoredBaseline && m_restoredBaseline->title == m_title &&
+        m_restoredBaseline->spoiler == m_spoiler &&
+        m_restoredBaseline->delta == content.deltaJson) {
+        return false;
+    }
+    return !text::trimmed(m_title).isEmpty() || content.hasPublishableContent();
 }
 
 std::optional<QString> ThreadComposeViewModel::statusMessage() const
@@ -141,18 +159,11 @@ void ThreadComposeViewModel::handleRichTextComposerChanged()
 
 void ThreadComposeViewModel::syncVoteDraftFromEmbed()
 {
-    const std::optional<PelorandVoteEmbedData> embed = m_composer->voteEmbedData();
-    std::optional<ThreadVoteDraft> next;
-    if (embed) {
-        next = ThreadVoteDraft::fromEmbedData(*embed);
+    if (composer_vote_draft::sync(*m_composer, m_voteDraft, m_createdVoteId) && !m_publishing &&
+        !m_restoring) {
+        // What the status said about the created poll no longer holds.
+        m_statusMessage.reset();
     }
-    const auto signature = [](const std::optional<ThreadVoteDraft>& draft) {
-        return draft ? std::optional(draft->configurationSignature()) : std::nullopt;
-    };
-    if (signature(next) != signature(m_voteDraft)) {
-        m_createdVoteId.reset();
-    }
-    m_voteDraft = std::move(next);
 }
 
 // --- Restore ----------------------------------------------------------------------------------
@@ -274,6 +285,7 @@ void ThreadComposeViewModel::applyRestoreResult(const ThreadEditRestoreResult& r
     m_topicId = result.topicId;
     m_publishOptions = result.publishOptions;
     m_createdVoteId = result.voteId;
+    m_restoredBaseline = RestoredBaseline{m_title, m_spoiler, m_composer->content().deltaJson};
 }
 
 QCoro::Task<> ThreadComposeViewModel::cleanupCurrentVoteCropFiles()

@@ -2,6 +2,7 @@
 
 #include "models/composer/composer_attachment.h"
 #include "models/composer/pelorand_vote_embed_data.h"
+#include "models/composer/quill_delta.h"
 #include "models/composer/thread_draft.h"
 #include "models/composer/thread_publish_options.h"
 #include "models/composer/thread_vote_draft.h"
@@ -43,9 +44,10 @@ struct ThreadComposeServices {
 // draft read from the document's poll, the restore of an existing thread and the send.
 //
 // Owned through a shared pointer (create()): a running send holds the view model, and with it
-// the composer, until it ends, so leaving the page never stops a send. After dispose() nothing
-// is notified; a send that ends later still writes the fields, a restore that ends later is
-// dropped, as is one overtaken by a newer restore.
+// the composer, until it ends, so leaving the page never stops a send: a dispose() during a
+// send keeps the composer (its uploads go on and are recorded) and disposes it when the send
+// ends. After dispose() nothing is notified; a send that ends later still writes the fields, a
+// restore that ends later is dropped, as is one overtaken by a newer restore.
 //
 // The created poll id belongs to the poll's configuration: whenever the configuration read
 // from the document changes, the id is dropped and the next send creates a new poll.
@@ -90,6 +92,9 @@ public:
     // The title as published: with the spoiler flag, "[剧透]" in front.
     QString submitTitle() const;
     RichTextThreadDraft richTextDraft() const;
+    // Closing now would lose writing: no send is running, and the title or the body holds
+    // something (the draft's rule), which in edit mode differs from the restored thread.
+    bool hasUnsentContent() const;
     // The composer's status text when it has one, else the view model's own.
     std::optional<QString> statusMessage() const;
     std::optional<PelorandVoteEmbedData> voteEmbedData() const;
@@ -118,9 +123,9 @@ public:
     // The retry of a failed restore.
     QCoro::Task<> reloadInitialEditDraft() { return initialize(true); }
 
-    // Creates the poll when needed, uploads pending images, builds the body and publishes.
-    // Fails with ThreadPublishException only. The options are kept for the next dialog, also
-    // when the send is refused or fails.
+    // Creates the poll when needed, uploads pending images, builds the body and publishes; after
+    // a publish the poll's crops are deleted. Fails with ThreadPublishException only. The options
+    // are kept for the next dialog, also when the send is refused or fails.
     QCoro::Task<ComposerSubmissionReceipt> publishCurrentDraft(ThreadPublishOptions options);
     QCoro::Task<> cleanupCurrentVoteCropFiles();
 
@@ -156,6 +161,13 @@ private:
     std::optional<qint64> m_topicId;
     ThreadPublishOptions m_publishOptions;
     std::optional<SharedTask<void>> m_pendingRestore;
+    // The restored thread as the composer read it in; closing loses nothing while it is shown.
+    struct RestoredBaseline {
+        QString title;
+        bool spoiler = false;
+        QuillDelta delta;
+    };
+    std::optional<RestoredBaseline> m_restoredBaseline;
     // Counts the restores started; only the latest one applies its result.
     quint64 m_restoreGeneration = 0;
 };

@@ -10,6 +10,39 @@
 
 #include <algorithm>
 
+QStringList clampTextLines(const QString& content, const QFont& font, int width, int maxLines)
+{
+    width = std::max(1, width);
+    maxLines = std::max(1, maxLines);
+    const QFontMetrics metrics(font);
+    QStringList lines;
+    if (maxLines == 1) {
+        lines.append(metrics.elidedText(content, Qt::ElideRight, width));
+    } else if (!content.isEmpty()) {
+        QTextLayout layout(content, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        while (lines.size() < maxLines) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) {
+                break;
+            }
+            line.setLineWidth(width);
+            const int start = line.textStart();
+            if (lines.size() == maxLines - 1) {
+                // The rest of the text goes on the last line, cut with an ellipsis.
+                lines.append(metrics.elidedText(content.mid(start), Qt::ElideRight, width));
+                break;
+            }
+            lines.append(content.mid(start, line.textLength()));
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
 ClampedLabel::ClampedLabel(TextRole role, QColor ColorScheme::*color, int maxLines, QWidget* parent)
     : QLabel(parent)
     , m_role(role)
@@ -73,34 +106,7 @@ QStringList ClampedLabel::visibleLines(int width) const
     if (width == m_cachedWidth) {
         return m_cachedLines;
     }
-    const QFont font = textFont();
-    const QFontMetrics metrics(font);
-    const QString content = text();
-    QStringList lines;
-    if (m_maxLines == 1) {
-        lines.append(metrics.elidedText(content, Qt::ElideRight, width));
-    } else if (!content.isEmpty()) {
-        QTextLayout layout(content, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        while (lines.size() < m_maxLines) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid()) {
-                break;
-            }
-            line.setLineWidth(width);
-            const int start = line.textStart();
-            if (lines.size() == m_maxLines - 1) {
-                // The rest of the text goes on the last line, cut with an ellipsis.
-                lines.append(metrics.elidedText(content.mid(start), Qt::ElideRight, width));
-                break;
-            }
-            lines.append(content.mid(start, line.textLength()));
-        }
-        layout.endLayout();
-    }
+    const QStringList lines = clampTextLines(text(), textFont(), width, m_maxLines);
     m_cachedWidth = width;
     m_cachedLines = lines;
     return lines;

@@ -8,6 +8,11 @@
 
 #include <optional>
 
+// The text wrapped at width in the font onto at most maxLines lines; the last line ends with an
+// ellipsis when the text does not fit. Reads the text as far as the lines reach, so cut a long
+// text from elsewhere first (text::singleLine).
+QStringList clampTextLines(const QString& text, const QFont& font, int width, int maxLines);
+
 // Plain text in a theme type role and colour, wrapped onto at most maxLines lines; the last
 // line ends with an ellipsis when the text does not fit. One line gives an elided label. Lines
 // follow the label's horizontal alignment.

@@ -116,7 +116,12 @@ ConfirmDialog::ConfirmDialog(const Texts& texts, const QString& name, QWidget* p
     buttons->addWidget(m_confirm);
 
     cardLayout()->addWidget(m_title);
-    cardLayout()->addWidget(new MessageScrollArea(m_message, card()), 1);
+    if (texts.message.isEmpty()) {
+        // A question that stands alone: no empty lines under the title.
+        m_message->hide();
+    } else {
+        cardLayout()->addWidget(new MessageScrollArea(m_message, card()), 1);
+    }
     cardLayout()->addSpacing(8);
     cardLayout()->addLayout(buttons);
     followTheme(this, [this] { applyStyle(); });

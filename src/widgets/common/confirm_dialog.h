@@ -11,7 +11,7 @@ class QLabel;
 class QPushButton;
 
 // A question with a cancel and an emphasised confirm button: accepted for confirm, rejected
-// for cancel, a click outside or Esc.
+// for cancel, a click outside or Esc. An empty message leaves the title alone over the buttons.
 class ConfirmDialog : public AppDialog {
     Q_OBJECT
 

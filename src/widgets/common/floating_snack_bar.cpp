@@ -2,6 +2,7 @@
 
 #include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
+#include "widgets/common/clamped_label.h"
 #include "widgets/common/hover_button.h"
 #include "widgets/common/linear_progress_indicator.h"
 
@@ -130,13 +131,23 @@ QRectF FloatingSnackBar::textRect(const QRectF& bar) const
                         -kVerticalPadding);
 }
 
+QStringList FloatingSnackBar::lines(int textWidth) const
+{
+    textWidth = qMax(1, textWidth);
+    if (textWidth != m_linesWidth) {
+        m_lines = clampTextLines(m_message, PelorandThemeContext::font(this, TextRole::bodyMedium),
+                                 textWidth, kMaxLines);
+        m_linesWidth = textWidth;
+    }
+    return m_lines;
+}
+
 int FloatingSnackBar::heightForWidth(int width) const
 {
     const QFontMetrics metrics(PelorandThemeContext::font(this, TextRole::bodyMedium));
-    const int textWidth = qMax(1, width - 2 * kShadow - 2 * kHorizontalPadding - actionWidth());
-    const QRect bounds =
-        metrics.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, m_message);
-    return qMax(kMinHeight, bounds.height() + 2 * kVerticalPadding) + 2 * kShadow;
+    const int textWidth = width - 2 * kShadow - 2 * kHorizontalPadding - actionWidth();
+    const int textHeight = int(qMax<qsizetype>(1, lines(textWidth).size())) * metrics.lineSpacing();
+    return qMax(kMinHeight, textHeight + 2 * kVerticalPadding) + 2 * kShadow;
 }
 
 void FloatingSnackBar::paintEvent(QPaintEvent*)
@@ -158,5 +169,7 @@ void FloatingSnackBar::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(bar, 4, 4);
     painter.setPen(s.onInverseSurface);
     painter.setFont(theme->textTheme.font(TextRole::bodyMedium));
-    painter.drawText(textRect(bar), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_message);
+    const QRectF text = textRect(bar);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                     lines(int(text.width())).join(QLatin1Char('\n')));
 }

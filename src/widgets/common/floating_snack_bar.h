@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -18,13 +19,16 @@ struct FloatingSnackBarOptions {
     bool showProgress = false;
 };
 
-// One floating snack bar: a short message on the inverse surface colour.
+// One floating snack bar: a short message on the inverse surface colour, wrapped onto at most
+// kMaxLines lines, the last one ending with "…" when the message is longer. A message from the
+// forum is made one line and cut (text::singleLine) before it gets here.
 class FloatingSnackBar final : public QWidget {
     Q_OBJECT
 
 public:
     // Room around the bar for its shadow.
     static constexpr int kShadowMargin = 4;
+    static constexpr int kMaxLines = 4;
 
     FloatingSnackBar(const QString& message, QWidget* parent);
     FloatingSnackBar(const QString& message, const FloatingSnackBarOptions& options,
@@ -51,9 +55,13 @@ protected:
 
 private:
     QRectF textRect(const QRectF& bar) const;
+    // The message's lines at this text width, cut to kMaxLines.
+    QStringList lines(int textWidth) const;
     int actionWidth() const;
 
     QString m_message;
+    mutable int m_linesWidth = -1;
+    mutable QStringList m_lines;
     double m_opacity = 1.0;
     QVariantAnimation* m_fade = nullptr;
     HoverButton* m_action = nullptr;

@@ -168,6 +168,19 @@ void SheetHost::handleBack()
     reject();
 }
 
+void SheetHost::mousePressEvent(QMouseEvent* event)
+{
+    if (m_barrierClick != BarrierClick::close &&
+        !card()->geometry().contains(event->position().toPoint())) {
+        event->accept();
+        if (m_barrierClick == BarrierClick::back) {
+            handleBack();
+        }
+        return;
+    }
+    AppDialog::mousePressEvent(event);
+}
+
 void SheetHost::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {

@@ -85,8 +85,12 @@ public:
     // A card whose content draws its own handle and header: no handle and no padding.
     void setBareCard(bool bare);
     // Asked first by Esc and the mouse's back button; when it answers true (it went back
-    // inside the sheet) the sheet stays open. A click on the barrier always closes.
+    // inside the sheet) the sheet stays open. A click on the barrier closes, unless set below.
     void setBackHandler(std::function<bool()> handler);
+    // What a click on the barrier does: close the sheet (the default), go back as Esc does
+    // (through the back handler), or nothing.
+    enum class BarrierClick { close, back, nothing };
+    void setBarrierClick(BarrierClick click) { m_barrierClick = click; }
 
     // A tile that closes the sheet with its key when clicked (see SheetListTile::setClosesSheet).
     SheetListTile* addAction(const SheetAction& action);
@@ -135,6 +139,7 @@ protected:
     QColor barrierColor() const override;
     CardLook cardLook() const override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // A back request: the handler's, or else closing.
     void handleBack() override;
@@ -151,6 +156,7 @@ private:
     QWidget* m_handle = nullptr;
     QSpacerItem* m_handleGap = nullptr;
     std::function<bool()> m_backHandler;
+    BarrierClick m_barrierClick = BarrierClick::close;
     QLabel* m_title = nullptr;
     QVBoxLayout* m_body = nullptr;
     std::optional<QVariant> m_value;

@@ -1,9 +1,11 @@
 #include "widgets/composer/details_edit_sheet.h"
 
 #include "widgets/common/sheet_host.h"
+#include "widgets/composer/composer_close_guard.h"
 #include "widgets/composer/details_edit_sheet_content.h"
 
 #include <QEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 
 #include <algorithm>
@@ -51,6 +53,8 @@ showDetailsEditSheet(QWidget* context, DetailsEditSheetSetup setup)
         co_return std::nullopt;
     }
     auto* sheet = new SheetHost(context, QStringLiteral("details-editor"));
+    // A click beside the card goes back as Esc does, so that it asks first too.
+    sheet->setBarrierClick(SheetHost::BarrierClick::back);
     SheetHost::Frame frame;
     frame.maxWidth = 760;
     frame.heightFactor = detailsEditSheet::kHeightFactor;
@@ -67,7 +71,23 @@ showDetailsEditSheet(QWidget* context, DetailsEditSheetSetup setup)
                              guard->closeWith(true);
                          }
                      });
+    // Dismissing with unsaved changes asks first.
+    auto* closeGuard = new ComposerCloseGuard(
+        content, [content] { return content->hasUnsavedChanges(); },
+        [guard] {
+            if (guard && !guard->isClosing()) {
+                guard->reject();
+            }
+        });
+    sheet->setBackHandler([closeGuard = QPointer<ComposerCloseGuard>(closeGuard)] {
+        if (closeGuard) {
+            closeGuard->requestClose();
+        }
+        return true;
+    });
     sheet->addContent(content, 1);
+    // The keys typed first go into the summary.
+    sheet->setInitialFocus(content->summaryField());
     auto waiting = sheet->openAndWait();
     const std::optional<QVariant> closed = co_await std::move(waiting);
     if (!closed) {

@@ -31,7 +31,8 @@ struct DetailsEditSheetSetup {
 
 // Opens the edit sheet of a note over the context's window (0.9 of its height) and waits for
 // it: the record saved by "保存", or none when the sheet was dismissed (a click beside it, Esc,
-// going back), whatever was typed. Nothing is written anywhere while the sheet is open.
+// going back). Dismissing it with a changed summary or body asks first (ComposerCloseGuard).
+// Nothing is written anywhere while the sheet is open.
 QCoro::Task<std::optional<PelorandDetailsEmbedData>>
 showDetailsEditSheet(QWidget* context, DetailsEditSheetSetup setup);
 

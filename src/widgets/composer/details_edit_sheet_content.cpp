@@ -115,6 +115,7 @@ DetailsEditSheetContent::DetailsEditSheetContent(DetailsEditSheetSetup setup, QW
 {
     setObjectName(QStringLiteral("details-editor-sheet"));
     m_body->setDelta(m_setup.data.bodyDeltaJson);
+    m_openedBody = m_body->delta();
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("details-editor-sheet-scrollable"));
@@ -251,6 +252,11 @@ PelorandDetailsEmbedData DetailsEditSheetContent::savedRecord() const
     record.summary = m_summary->toPlainText();
     record.bodyDeltaJson = m_body->delta();
     return record;
+}
+
+bool DetailsEditSheetContent::hasUnsavedChanges() const
+{
+    return m_summary->toPlainText() != m_setup.data.summary || m_body->delta() != m_openedBody;
 }
 
 void DetailsEditSheetContent::insertBodyDivider()

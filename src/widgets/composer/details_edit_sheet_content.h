@@ -46,6 +46,8 @@ public:
     void fitToWindowHeight(int windowHeight);
     // The record "保存" reports now.
     PelorandDetailsEmbedData savedRecord() const;
+    // The summary or the body differs from what the sheet opened with.
+    bool hasUnsavedChanges() const;
 
     // What the body toolbar's buttons do.
     void insertBodyDivider();
@@ -60,6 +62,8 @@ private:
 
     DetailsEditSheetSetup m_setup;
     std::unique_ptr<ComposerDocumentController> m_body;
+    // The body as the sheet read it in (an unreadable one as the empty document).
+    QuillDelta m_openedBody;
     QScrollArea* m_scroll = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_summaryLabel = nullptr;

@@ -2,6 +2,7 @@
 #include "pages/composer/create_thread_page.h"
 #include "pages/composer/publish_floating_button.h"
 #include "pages/thread/thread_page.h"
+#include "pages/thread/thread_page_actions.h"
 #include "platform/in_memory_secure_store.h"
 #include "services/composer/video_upload_config_service.h"
 #include "support/fake_answer_gate.h"
@@ -17,11 +18,14 @@
 #include "support/ui/composer_router_app.h"
 #include "support/ui/fake_video_backend.h"
 #include "support/ui/web_test_forum.h"
+#include "theme/pelorand_theme_context.h"
 #include "viewModels/composer/composer_document_controller.h"
 #include "viewModels/composer/rich_text_composer_controller.h"
 #include "viewModels/composer/thread_compose_view_model.h"
 #include "viewModels/thread/thread_detail_view_model.h"
 #include "widgets/common/clamped_label.h"
+#include "widgets/common/confirm_dialog.h"
+#include "widgets/common/floating_snack_bar.h"
 #include "widgets/common/outlined_text_field.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/state_panel.h"
@@ -38,6 +42,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -295,7 +300,7 @@ private Q_SLOTS:
         file.write("fake video bytes");
         file.close();
         ScriptedVideoPicker picker;
-        picker.picks = {PickedComposerVideo{path, u"片段.mp4"_s, 16, std::nullopt}};
+        picker.picks = {PickedComposerVideo{path, u"片段.mp4"_s, 16, std::chrono::seconds(4)}};
         composer.app.context.provideValue<ComposerVideoPickerService>(
             &picker, u"ComposerVideoPickerService"_s);
         FakeVideoBackends engines;
@@ -513,6 +518,31 @@ private Q_SLOTS:
         QVERIFY(thread->viewModel().detail()->thread.content.contains(u"旧的正文"_s));
     }
 
+    // The thread page an edit was opened from shows the saved edit as soon as the editor
+    // closes, without a refresh.
+    void aSavedEditShowsOnTheThreadPage()
+    {
+        ComposerApp composer;
+        OptionsAnswers options;
+        options.answer = ThreadPublishOptions();
+        const QString tid = composer.keepThread(u"旧的标题"_s, u"<p>旧的正文</p>"_s);
+        ThreadPage* thread = composer.openThread(tid);
+        QVERIFY(thread);
+        auto* actions = thread->findChild<ThreadPageActions*>();
+        QVERIFY(actions);
+        actions->viewModel().editThread();
+        CreateThreadPage* page = nullptr;
+        QTRY_VERIFY((page = composer.app.shownWidget<CreateThreadPage>(u"create-thread-page"_s)));
+        QTRY_COMPARE(composer.title() ? composer.title()->text() : QString(), u"旧的标题"_s);
+        composer.title()->end(false);
+        typeText(composer.title(), u"（改）"_s);
+        QTest::mouseClick(composer.publish(), Qt::LeftButton);
+        QTRY_COMPARE(composer.forum->threads[tid].edits, 1);
+        QTRY_VERIFY(!composer.app.shown(u"create-thread-page"_s));
+        QCOMPARE(composer.app.router->currentLocation(), u"/thread/"_s + tid);
+        QTRY_COMPARE(thread->viewModel().detail()->thread.title, u"旧的标题（改）"_s);
+    }
+
     // A failed restore shows its sentence and "重试恢复"; the retry restores the form.
     void retriesAFailedRestore()
     {
@@ -577,18 +607,27 @@ private Q_SLOTS:
         }
     }
 
-    // Leaving while the send runs does not stop it; its end shows nothing and navigates
-    // nowhere.
+    // Leaving while the send uploads its picture does not stop it: the picture goes up, the
+    // thread is sent, its receipt shows on the window and nothing navigates.
     void sendOutlivesThePage()
     {
         ComposerApp composer;
         OptionsAnswers options;
         options.answer = ThreadPublishOptions();
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString picturePath = dir.filePath(u"插图.png"_s);
+        QImage picture(24, 16, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(picturePath));
+        ScriptedFilePicker picker;
+        picker.answers = {picturePath};
+        composer.app.context.provideValue<FilePicker>(&picker, u"FilePicker"_s);
         auto gate = std::make_shared<FakeAnswerGate>();
+        // The upload's answer comes late (the picture as the forum would name it).
         composer.forum->failNext(
-            FakeComposerState::createThread,
-            FakeHttpResponse::json(
-                Json{{"code", 1}, {"data", {{"tid", "93009999"}, {"shortTitle", "晚到的回执"}}}})
+            FakeComposerState::upload,
+            FakeHttpResponse::json(Json::array({"http://pic.vizu.test/u/held.png"}))
                 .holdUntil(gate));
         const QString earlier = composer.keepThread(u"下面的帖子"_s, u"<p>正文</p>"_s);
         QVERIFY(composer.openThread(earlier));
@@ -597,16 +636,16 @@ private Q_SLOTS:
         typeText(composer.title(), u"离开后才发完"_s);
         composer.body()->setFocus();
         typeText(composer.body(), u"正文"_s);
+        QTest::mouseClick(composer.button(u"composer-toolbar-image-button"_s), Qt::LeftButton);
+        QTRY_COMPARE(page->viewModel().composer().content().attachments.size(), 1);
         QTRY_VERIFY(composer.publish()->isEnabled());
         QTest::mouseClick(composer.publish(), Qt::LeftButton);
-        QTRY_COMPARE(composer.app.forum
-                         .findRequests(composer.app.endpoints.forumWebHost,
-                                       u"/pcmapi/pc/bbs/v1/createThread"_s)
-                         .size(),
-                     1);
+        QTRY_VERIFY(
+            page->viewModel().statusMessage().value_or(QString()).startsWith(u"正在上传图片"_s));
         QVERIFY(page->publishButton()->isBusy());
         const std::weak_ptr<ThreadComposeViewModel> sending = page->viewModel().weak_from_this();
 
+        // A running send loses nothing by leaving: no question.
         QTest::mouseClick(composer.app.shownWidget<QAbstractButton>(u"create_thread_back_button"_s),
                           Qt::LeftButton);
         QTRY_VERIFY(!composer.app.shown(u"create-thread-page"_s));
@@ -615,8 +654,145 @@ private Q_SLOTS:
         gate->release();
         // The send ends and lets its view model go.
         QTRY_VERIFY(sending.expired());
+        // The thread below and the one sent.
+        QCOMPARE(composer.forum->threadOrder.size(), 2);
+        const QString tid = composer.forum->threadOrder.back();
+        QVERIFY(composer.forum->threads[tid].content.contains(u"/u/held.png"_s));
         QCOMPARE(composer.app.router->currentLocation(), below);
-        QVERIFY(!composer.snackBar().contains(u"晚到的回执"_s));
+        QTRY_VERIFY(composer.snackBar().startsWith(u"主贴已发送"_s));
+    }
+
+    // Leaving with a title or a body written asks first; "继续编辑" stays with the writing,
+    // "放弃" leaves. An empty composer leaves at once.
+    void leavingWithWritingAsksFirst_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("back button, empty") << "back"
+                                            << "";
+        QTest::newRow("Esc, empty") << "escape"
+                                    << "";
+        QTest::newRow("back button, body") << "back"
+                                           << "body";
+        QTest::newRow("Esc, body") << "escape"
+                                   << "body";
+        QTest::newRow("back button, title only") << "back"
+                                                 << "title";
+    }
+    void leavingWithWritingAsksFirst()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, written);
+        ComposerApp composer;
+        const QString earlier = composer.keepThread(u"下面的帖子"_s, u"<p>正文</p>"_s);
+        QVERIFY(composer.openThread(earlier));
+        CreateThreadPage* page = composer.open(u"/compose/thread"_s);
+        QVERIFY(page);
+        composer.body()->setFocus();
+        if (written == u"title") {
+            typeText(composer.title(), u"只有标题"_s);
+        } else if (written == u"body") {
+            typeText(composer.body(), u"写了一半"_s);
+        }
+        const auto leave = [&] {
+            if (how == u"escape") {
+                composer.body()->setFocus();
+                QTest::keyClick(composer.body(), Qt::Key_Escape);
+            } else {
+                QTest::mouseClick(composer.button(u"create_thread_back_button"_s), Qt::LeftButton);
+            }
+        };
+        const auto question = [&composer] {
+            return composer.app.window->findChild<ConfirmDialog*>(u"composer-discard-dialog"_s);
+        };
+        leave();
+        if (written.isEmpty()) {
+            QTRY_VERIFY(!composer.app.shown(u"create-thread-page"_s));
+            QCOMPARE(composer.app.router->currentLocation(), u"/thread/"_s + earlier);
+            QVERIFY(!question());
+            return;
+        }
+        QTRY_VERIFY(question() && question()->isVisible());
+        QTest::mouseClick(question()->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!question());
+        QVERIFY(composer.app.shown(u"create-thread-page"_s));
+        QCOMPARE(composer.app.router->currentLocation(), u"/compose/thread"_s);
+
+        leave();
+        QTRY_VERIFY(question() && question()->isVisible());
+        QTest::mouseClick(question()->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!composer.app.shown(u"create-thread-page"_s));
+        QCOMPARE(composer.app.router->currentLocation(), u"/thread/"_s + earlier);
+    }
+
+    // An edit whose restored thread is unchanged leaves at once.
+    void leavingAnUnchangedEditAsksNothing()
+    {
+        ComposerApp composer;
+        const QString tid = composer.keepThread(u"原来的标题"_s, u"<p>原来的正文</p>"_s);
+        CreateThreadPage* page = composer.open(u"/compose/thread/edit/"_s + tid);
+        QVERIFY(page);
+        QTRY_VERIFY(!page->viewModel().isRestoring());
+        QTRY_COMPARE(composer.title()->text(), u"原来的标题"_s);
+        QVERIFY(!page->viewModel().hasUnsentContent());
+        QTest::mouseClick(composer.button(u"create_thread_back_button"_s), Qt::LeftButton);
+        QTRY_VERIFY(!composer.app.shown(u"create-thread-page"_s));
+        QVERIFY(!composer.app.window->findChild<ConfirmDialog*>(u"composer-discard-dialog"_s));
+    }
+
+    // A forum that answers with a message of 10 MB: the snack bar shows it on one line, cut,
+    // on at most four lines.
+    void aHugeForumMessageIsCut()
+    {
+        ComposerApp composer;
+        OptionsAnswers options;
+        options.answer = ThreadPublishOptions();
+        const std::string huge = "\u202e" + std::string(10 * 1024 * 1024, 'x') + "\u2028尾";
+        composer.forum->failNext(FakeComposerState::createThread,
+                                 FakeHttpResponse::json(Json{{"code", 0}, {"msg", huge}}));
+        CreateThreadPage* page = composer.open(u"/compose/thread"_s);
+        QVERIFY(page);
+        typeText(composer.title(), u"会失败的主贴"_s);
+        composer.body()->setFocus();
+        typeText(composer.body(), u"正文"_s);
+        QTRY_VERIFY(composer.publish()->isEnabled());
+        QTest::mouseClick(composer.publish(), Qt::LeftButton);
+        QTRY_VERIFY(!composer.snackBar().isEmpty());
+        const QString shown = composer.snackBar();
+        QVERIFY2(shown.size() <= 1001, qPrintable(QString::number(shown.size())));
+        QVERIFY(!shown.contains(QChar(0x202E)));
+        QVERIFY(!shown.contains(QChar(0x2028)));
+        auto* bar = composer.app.window->findChild<FloatingSnackBar*>();
+        QVERIFY(bar);
+        const int lineSpacing =
+            QFontMetrics(PelorandThemeContext::font(bar, TextRole::bodyMedium)).lineSpacing();
+        QVERIFY2(bar->height() <= 4 * lineSpacing + 48, qPrintable(QString::number(bar->height())));
+        QTRY_VERIFY(composer.publish()->isEnabled());
+    }
+
+    // The status box stands beside the floating publish button, never under it.
+    void statusIsNotCoveredByThePublishButton_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1280;
+        QTest::newRow("narrow") << 480;
+    }
+    void statusIsNotCoveredByThePublishButton()
+    {
+        QFETCH(int, width);
+        ComposerApp composer;
+        composer.app.window->resize(width, 900);
+        CreateThreadPage* page = composer.open(u"/compose/thread"_s);
+        QVERIFY(page);
+        page->viewModel().composer().setStatusMessage(
+            u"投票已创建，可直接重试主贴发送。一条很长的服务器消息，会在状态框里折成几行显示。"_s);
+        auto* status = page->findChild<QWidget*>(u"create_thread_status_message"_s);
+        QTRY_VERIFY(status->isVisible());
+        const QRect statusBox(status->mapTo(page, QPoint(0, 0)), status->size());
+        QTRY_VERIFY(!statusBox.isEmpty());
+        const QRect statusNow(status->mapTo(page, QPoint(0, 0)), status->size());
+        QVERIFY(page->rect().contains(statusNow));
+        QVERIFY(!statusNow.intersects(page->publishButton()->geometry()));
     }
 
     // A refused send keeps the page, the draft and the chosen options for the next dialog.

@@ -3,11 +3,17 @@
 #include "utils/app_context.h"
 #include "utils/single_line_text.h"
 #include "viewModels/composer/reply_compose_view_model.h"
+#include "widgets/common/confirm_dialog.h"
 #include "widgets/common/sheet_host.h"
+#include "widgets/composer/composer_close_guard.h"
 #include "widgets/composer/composer_context_preview_card.h"
+#include "widgets/composer/composer_text_edit.h"
+#include "widgets/composer/quill_composer_editor.h"
 #include "widgets/composer/reply_composer_drag_handle.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QTest>
 
@@ -90,6 +96,37 @@ private Q_SLOTS:
         QTest::mouseClick(sheetHost, Qt::LeftButton, {}, QPoint(500, 20));
         QVERIFY(host() && host()->isVisible());
         sheetHost->reject();
+        QCOMPARE(runTask(std::move(task)), std::optional<ReplyComposerSubmitResult>());
+    }
+
+    // The keys typed first go into the reply.
+    void opensWithTheKeyboardInTheEditor()
+    {
+        auto task = open();
+        ReplyComposerSheet* composer = sheet();
+        QVERIFY(composer);
+        QTRY_VERIFY(composer->editor()->textEdit()->hasFocus());
+        host()->reject();
+        QCOMPARE(runTask(std::move(task)), std::optional<ReplyComposerSubmitResult>());
+    }
+
+    // "发送" with nothing written says so where it can be seen: the status stands outside the
+    // scrolling column, inside the sheet.
+    void statusStaysInView()
+    {
+        m_window->resize(1280, 900);
+        auto task = open();
+        ReplyComposerSheet* composer = sheet();
+        QVERIFY(composer);
+        QTest::mouseClick(composer->findChild<QAbstractButton*>(u"reply-composer-send-button"_s),
+                          Qt::LeftButton);
+        auto* status = composer->findChild<QWidget*>(u"reply-composer-status"_s);
+        QTRY_VERIFY(status->isVisible());
+        QVERIFY(!composer->findChild<QWidget*>(u"reply-composer-content-scroll"_s)
+                     ->isAncestorOf(status));
+        const QRect shown(status->mapTo(composer, QPoint(0, 0)), status->size());
+        QVERIFY(composer->rect().contains(shown));
+        host()->reject();
         QCOMPARE(runTask(std::move(task)), std::optional<ReplyComposerSubmitResult>());
     }
 
@@ -257,6 +294,67 @@ private Q_SLOTS:
         Q_EMIT handle->dragUpdated(130);
         Q_EMIT handle->dragEnded(0);
         QCOMPARE(runTask(std::move(task)), std::optional<ReplyComposerSubmitResult>());
+    }
+
+    // Closing with something written asks first, whichever way it is closed; "继续编辑" keeps
+    // the sheet and what was written, "放弃" closes it without a result.
+    void closingWithWritingAsksFirst_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("close button") << "close";
+        QTest::newRow("cancel") << "cancel";
+        QTest::newRow("Esc") << "escape";
+        QTest::newRow("pulled down") << "drag";
+    }
+    void closingWithWritingAsksFirst()
+    {
+        QFETCH(QString, how);
+        auto task = open();
+        ReplyComposerSheet* composer = sheet();
+        QVERIFY(composer);
+        QTextEdit* editor = composer->editor()->textEdit();
+        editor->setFocus();
+        QInputMethodEvent typing;
+        typing.setCommitString(u"写了一半的回复"_s);
+        QApplication::sendEvent(editor, &typing);
+        const auto closeIt = [&] {
+            if (how == u"escape") {
+                QTest::keyClick(editor, Qt::Key_Escape);
+            } else if (how == u"drag") {
+                Q_EMIT composer->dragHandle()->dragStarted();
+                Q_EMIT composer->dragHandle()->dragUpdated(130);
+                Q_EMIT composer->dragHandle()->dragEnded(0);
+            } else {
+                QTest::mouseClick(composer->findChild<QAbstractButton*>(
+                                      how == u"close" ? u"reply-composer-close-button"_s
+                                                      : u"reply-composer-cancel-button"_s),
+                                  Qt::LeftButton);
+            }
+        };
+        const auto question = [this] {
+            return m_window->findChild<ConfirmDialog*>(u"composer-discard-dialog"_s);
+        };
+
+        closeIt();
+        QTRY_VERIFY(question() && question()->isVisible());
+        QCOMPARE(question()->findChild<QLabel*>(u"composer-discard-title"_s)->text(),
+                 ComposerCloseGuard::question);
+        QCOMPARE(question()->confirmButton()->text(), u"放弃"_s);
+        QCOMPARE(question()->cancelButton()->text(), u"继续编辑"_s);
+        // A second close while asked changes nothing.
+        composer->requestClose();
+        QCOMPARE(m_window->findChildren<ConfirmDialog*>().size(), 1);
+        QTest::mouseClick(question()->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!question());
+        QVERIFY(sheet() && host() && !host()->isClosing());
+        QTRY_COMPARE(composer->dismissOffset(), 0.0);
+        QVERIFY(editor->toPlainText().contains(u"写了一半的回复"_s));
+
+        closeIt();
+        QTRY_VERIFY(question() && question()->isVisible());
+        QTest::mouseClick(question()->confirmButton(), Qt::LeftButton);
+        QCOMPARE(runTask(std::move(task)), std::optional<ReplyComposerSubmitResult>());
+        QTRY_VERIFY(!host());
     }
 
     // The toolbar offers videos only where they are allowed; the panel says what happens.

@@ -1,6 +1,7 @@
 #include "auth/current_user_identity_resolver.h"
 #include "pages/composer/reply_composer_sheet.h"
 #include "pages/thread/thread_page.h"
+#include "support/fake_answer_gate.h"
 #include "support/fake_composed_threads.h"
 #include "support/fake_composer_routes.h"
 #include "support/scripted_file_picker.h"
@@ -161,6 +162,58 @@ private Q_SLOTS:
         QTRY_COMPARE(page->viewModel().detail()->replies.size(), 2);
         QCOMPARE(page->viewModel().detail()->replies.last().pid,
                  QString::number(r.forum->nextPid - 1));
+    }
+
+    // Closing the sheet while its picture uploads does not stop the send: the reply is published
+    // and its receipt shows over the thread page.
+    void sendOutlivesTheSheet()
+    {
+        ReplySheetApp r;
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString picturePath = dir.filePath(u"回复图.png"_s);
+        QImage picture(20, 12, QImage::Format_RGB32);
+        picture.fill(Qt::darkYellow);
+        QVERIFY(picture.save(picturePath));
+        ScriptedFilePicker picker;
+        picker.answers = {picturePath};
+        r.app.context.provideValue<FilePicker>(&picker, u"FilePicker"_s);
+        auto gate = std::make_shared<FakeAnswerGate>();
+        r.forum->failNext(FakeComposerState::upload,
+                          FakeHttpResponse::json(
+                              nlohmann::ordered_json::array({"http://pic.vizu.test/u/held.png"}))
+                              .holdUntil(gate));
+
+        const QString tid = r.keepThreadWithAReply();
+        ThreadPage* page = r.openThread(tid);
+        QVERIFY(page);
+        auto task = replyComposerSheet::showReplyComposerSheet(r.app.context, page, u"当前帖子"_s,
+                                                               std::nullopt, std::nullopt, tid);
+        ReplyComposerSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = r.sheet()));
+        auto* edit = sheet->findChild<QTextEdit*>(u"composer-text-edit"_s);
+        edit->setFocus();
+        commitText(edit, u"关掉也要发出去"_s);
+        QTest::mouseClick(r.button(u"composer-toolbar-image-button"_s), Qt::LeftButton);
+        QTRY_COMPARE(sheet->viewModel().composer().content().attachments.size(), 1);
+        QTest::mouseClick(r.button(u"reply-composer-send-button"_s), Qt::LeftButton);
+        QTRY_VERIFY(
+            sheet->viewModel().statusMessage().value_or(QString()).startsWith(u"正在上传图片"_s));
+        const std::weak_ptr<ReplyComposeViewModel> sending = sheet->viewModel().weak_from_this();
+
+        // A running send loses nothing by closing: no question.
+        QTest::mouseClick(r.button(u"reply-composer-close-button"_s), Qt::LeftButton);
+        QCOMPARE(runTask(std::move(task)), std::optional<ReplyComposerSubmitResult>());
+        QTRY_VERIFY(!r.sheet());
+        gate->release();
+        QTRY_VERIFY(sending.expired());
+        QCOMPARE(r.forum->replies.size(), 2);
+        QVERIFY2(r.forum->replies.last().content.contains(u"/u/held.png"_s),
+                 qPrintable(r.forum->replies.last().content));
+        SnackBarHost* windowSnackBars = SnackBarHost::of(page);
+        QVERIFY(windowSnackBars);
+        QTRY_VERIFY(windowSnackBars->currentSnackBar() &&
+                    windowSnackBars->currentSnackBar()->message() == u"回复成功"_s);
     }
 
     // A blank tid still opens the sheet; sending says why it cannot, inside the sheet, and

@@ -401,6 +401,28 @@ private Q_SLOTS:
         QCOMPARE(failureOf(videoAttachment(std::nullopt)), u"已取消选择视频。"_s);
     }
 
+    // A picked file whose length cannot be read is refused before it is read or sent, not sent
+    // with the attachment's placeholder length.
+    void refusesAPickWithoutADuration_data()
+    {
+        // In milliseconds; below 0 for none.
+        QTest::addColumn<int>("durationMs");
+        QTest::newRow("unreadable") << -1;
+        QTest::newRow("zero") << 0;
+    }
+    void refusesAPickWithoutADuration()
+    {
+        QFETCH(int, durationMs);
+        const std::optional<std::chrono::milliseconds> duration =
+            durationMs < 0 ? std::nullopt : std::optional(std::chrono::milliseconds(durationMs));
+        const QString path = writeFile(u"not-a-video.mp4"_s, kVideo);
+        m_picker->picks = {PickedComposerVideo{path, u"not-a-video.mp4"_s, 99, duration}};
+        ComposerAttachment attachment = videoAttachment(std::nullopt);
+        attachment.duration = std::chrono::seconds(42);
+        QCOMPARE(failureOf(attachment), ThreadVideoUploadService::missingDurationMessage);
+        QVERIFY(m_forum.server().requests().isEmpty());
+    }
+
     void aStalledPutEndsWithTheTransferTimeOut()
     {
         const QString path = writeFile(u"clip.mp4"_s, kVideo);

@@ -211,6 +211,29 @@ private Q_SLOTS:
         QCOMPARE(m_state->replies.size(), 0);
     }
 
+    // A status that no longer holds goes: "nothing to send" once there is something, the
+    // created poll's once the poll changed.
+    void statusesGoWhenTheyNoLongerHold()
+    {
+        const auto vm = forumModel();
+        QVERIFY(!runTask(vm->submit()));
+        QCOMPARE(vm->statusMessage(), std::optional(ReplyComposeViewModel::emptyDraftMessage));
+        write(*vm, kReplyBody);
+        QCOMPARE(vm->readinessText(), ReplyComposeViewModel::readyText);
+        // Once the edits have settled, as the sheet's footer is told.
+        QTRY_COMPARE(vm->statusMessage(), std::nullopt);
+
+        vm->upsertVoteEmbed(replyPoll(u"投票"_s));
+        m_state->failNext(FakeComposerState::createReply,
+                          FakeHttpResponse::json(R"({"code":0,"msg":"回复太频繁"})"));
+        QVERIFY(!runTask(vm->submit()));
+        QCOMPARE(vm->statusMessage(),
+                 std::optional(u"投票已创建，可直接重试回复发送。回复太频繁"_s));
+        vm->upsertVoteEmbed(replyPoll(u"投票"_s, u"丙"_s));
+        QCOMPARE(vm->createdVoteId(), std::nullopt);
+        QCOMPARE(vm->statusMessage(), std::nullopt);
+    }
+
     // A failed publish keeps the created poll for the retry; a changed poll is created anew.
     void pollIsCreatedOnceAcrossAFailedPublish()
     {
@@ -351,9 +374,13 @@ private Q_SLOTS:
         QSignalSpy changes(vm.get(), &ChangeNotifier::changed);
         QSignalSpy messages(vm.get(), &ReplyComposeViewModel::messageRequested);
         vm->dispose();
+        // The composer stays with the send: what its uploads answer is still recorded.
+        QVERIFY(!vm->composer().isDisposed());
+        const std::weak_ptr<ReplyComposeViewModel> weak = vm;
         vm.reset();
         publisher->held->fail(std::make_exception_ptr(ReplyPublishException(u"晚了"_s)));
         QVERIFY(!runTask(std::move(sending)));
+        QVERIFY(weak.expired());
         QCOMPARE(changes.size(), 0);
         QCOMPARE(messages.size(), 0);
     }

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <functional>
 
@@ -257,7 +258,9 @@ private Q_SLOTS:
         QCOMPARE(composer->content().attachments.size(), 1);
     }
 
-    // The document keeps one poll; the crops a poll no longer uses are deleted.
+    // The document keeps one poll. The crops of a poll that was replaced or removed stay while
+    // an undo can bring it back: they go after a send, or when the composer closes unless the
+    // document's poll shows them again.
     void pollAndItsCrops()
     {
         QTemporaryDir root;
@@ -267,7 +270,7 @@ private Q_SLOTS:
         const auto crop = [&folder](const QString& name) -> QString {
             return folder + u"/vote-crop-"_s + name + u".png"_s;
         };
-        for (const QString& name : {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s}) {
+        for (const QString& name : {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"g"_s}) {
             QFile file(crop(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("png");
@@ -284,28 +287,48 @@ private Q_SLOTS:
             polls += embed.key == u"pelorand-vote-placeholder"_s ? 1 : 0;
         }
         QCOMPARE(polls, 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(crop(u"a"_s)), 5000);
-        QVERIFY(QFile::exists(crop(u"b"_s)));
-        QVERIFY(QFile::exists(crop(u"c"_s)));
+        // The replaced poll's crop stays for an undo.
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(QFile::exists(crop(u"a"_s)));
 
-        // After a publish.
+        // After a publish: the poll's crops and the replaced poll's.
         runTask(composer->cleanupCurrentVoteCropFiles());
-        QVERIFY(!QFile::exists(crop(u"b"_s)));
-        QVERIFY(!QFile::exists(crop(u"c"_s)));
+        for (const QString& name : {u"a"_s, u"b"_s, u"c"_s}) {
+            QVERIFY2(!QFile::exists(crop(name)), qPrintable(name));
+        }
         QVERIFY(composer->hasVoteEmbed());
 
-        // The poll card's remove action.
-        composer->upsertVoteEmbed(pollWith({crop(u"d"_s), u"https://pic.vizu.test/1.png"_s}));
+        // The poll card's remove action, then an undo: the crop is still there to be sent.
+        const PelorandVoteEmbedData third =
+            pollWith({crop(u"d"_s), u"https://pic.vizu.test/1.png"_s});
+        composer->upsertVoteEmbed(third);
         composer->removeEmbed(composer.document().embeds().front().offset);
         QVERIFY(!composer->hasVoteEmbed());
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(crop(u"d"_s)), 5000);
+        composer.document().undo();
+        composer->flushPendingChanges();
+        QVERIFY(composer->voteEmbedData() == third);
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(QFile::exists(crop(u"d"_s)));
 
-        // The poll panel's remove action.
-        composer->upsertVoteEmbed(pollWith({crop(u"e"_s), crop(u"e"_s)}));
+        // The poll panel's remove action, undone too.
         composer->removeVoteEmbed();
         QVERIFY(!composer->hasVoteEmbed());
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(crop(u"e"_s)), 5000);
+        composer.document().undo();
+        composer->flushPendingChanges();
+        QVERIFY(composer->hasVoteEmbed());
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(QFile::exists(crop(u"d"_s)));
+
+        // Replaced and not brought back: its crops go when the composer closes; those the
+        // shown poll uses stay.
+        composer->upsertVoteEmbed(pollWith({crop(u"e"_s), crop(u"f"_s)}));
+        composer->upsertVoteEmbed(pollWith({crop(u"f"_s), crop(u"g"_s)}));
         QCOMPARE(composerDocumentFault(composer.document()), QString());
+        composer->dispose();
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(crop(u"d"_s)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(crop(u"e"_s)), 5000);
+        QVERIFY(QFile::exists(crop(u"f"_s)));
+        QVERIFY(QFile::exists(crop(u"g"_s)));
     }
 
     void removeVoteEmbedWithoutPollDoesNothing()

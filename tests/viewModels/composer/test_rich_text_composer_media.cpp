@@ -225,7 +225,7 @@ private Q_SLOTS:
     }
 
     // An upload that ends after its embed was deleted changes neither the document nor the
-    // attachments; the status tells it ended.
+    // attachments, and says nothing about a video that is gone.
     void threadVideoEndsAfterItsEmbedWasDeleted()
     {
         ComposerControllerFixture composer;
@@ -237,7 +237,87 @@ private Q_SLOTS:
         runTask(std::move(task));
         QCOMPARE(composer.delta(), delta);
         QVERIFY(composer->content().attachments.isEmpty());
-        QCOMPARE(composer->statusMessage(), RichTextComposerTexts().videoUploadReadyMessage);
+        QCOMPARE(composer->statusMessage(), std::nullopt);
+    }
+
+    // Nothing shows a video while its file is being chosen; a refused or cancelled pick adds
+    // nothing and says why.
+    void videoShowsOnlyOnceItsFileIsChosen_data()
+    {
+        QTest::addColumn<bool>("reply");
+        QTest::addColumn<QString>("refusal"); // empty: the file is chosen
+        QTest::newRow("thread, chosen") << false << QString();
+        QTest::newRow("reply, chosen") << true << QString();
+        QTest::newRow("thread, no length")
+            << false << ThreadVideoUploadService::missingDurationMessage;
+        QTest::newRow("reply, cancelled") << true << u"已取消选择视频。"_s;
+    }
+    void videoShowsOnlyOnceItsFileIsChosen()
+    {
+        QFETCH(bool, reply);
+        QFETCH(QString, refusal);
+        ComposerControllerFixture composer(reply ? replyTexts() : RichTextComposerTexts());
+        composer.videos->holdPicks = true;
+        QCoro::Task<> task =
+            reply ? composer->addVideoAttachment() : composer->pickAndInsertVideoEmbed();
+        QCOMPARE(composer.videos->picks.size(), 1);
+        QVERIFY(composer->content().attachments.isEmpty());
+        QVERIFY(!videoEmbed(composer));
+        QCOMPARE(composer->statusMessage(), std::nullopt);
+        QVERIFY(composer.videos->uploads.isEmpty());
+
+        if (!refusal.isEmpty()) {
+            composer.videos->picks.last().call->fail(
+                refusal == ThreadVideoUploadCanceledException::canceledMessage
+                    ? std::make_exception_ptr(ThreadVideoUploadCanceledException())
+                    : std::make_exception_ptr(ThreadVideoUploadException(refusal)));
+            runTask(std::move(task));
+            QVERIFY(composer->content().attachments.isEmpty());
+            QVERIFY(!videoEmbed(composer));
+            QCOMPARE(composer->statusMessage(), std::optional(refusal));
+            QVERIFY(composer.videos->uploads.isEmpty());
+            return;
+        }
+        ComposerAttachment chosen = composer.videos->picks.last().attachment;
+        chosen.localPath = u"/videos/clip.mp4"_s;
+        chosen.label = u"clip.mp4"_s;
+        composer.videos->picks.last().call->answer(chosen);
+        QTRY_COMPARE(composer.videos->uploads.size(), 1);
+        QCOMPARE(composer->content().attachments.size(), 1);
+        QCOMPARE(composer->content().attachments.first().label, u"clip.mp4"_s);
+        QCOMPARE(videoEmbed(composer).has_value(), !reply);
+        composer.videos->succeed();
+        runTask(std::move(task));
+    }
+
+    // What the status says about a video goes with the video, however it is removed.
+    void videoStatusGoesWithTheVideo_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("panel") << "panel";
+        QTest::newRow("card") << "card";
+        QTest::newRow("keys") << "keys";
+    }
+    void videoStatusGoesWithTheVideo()
+    {
+        QFETCH(QString, how);
+        ComposerControllerFixture composer;
+        QCoro::Task<> task = composer->pickAndInsertVideoEmbed();
+        composer.videos->fail(std::make_exception_ptr(ThreadVideoUploadException(u"视频太大。"_s)));
+        runTask(std::move(task));
+        QCOMPARE(composer->statusMessage(), std::optional(u"视频太大。"_s));
+        const QString id = composer->content().attachments.first().id;
+        const qsizetype offset = composer.document().embeds().front().offset;
+        if (how == u"panel") {
+            composer->removeAttachment(id);
+        } else if (how == u"card") {
+            composer->removeEmbed(offset);
+        } else {
+            composer.document().replace(offset, 1, QString());
+            composer->flushPendingChanges();
+        }
+        QVERIFY(composer->content().attachments.isEmpty());
+        QCOMPARE(composer->statusMessage(), std::nullopt);
     }
 
     // The reply sheet's video has no embed: kept by id until removed, cancelled or replaced.
@@ -294,6 +374,8 @@ private Q_SLOTS:
         const QString id = composer->content().attachments.first().id;
         composer->removeAttachment(id);
         QVERIFY(composer->content().attachments.isEmpty());
+        // What was said about it goes with it.
+        QCOMPARE(composer->statusMessage(), std::nullopt);
         composer.document().insertText(u"?"_s);
         QVERIFY(composer->content().attachments.isEmpty());
     }

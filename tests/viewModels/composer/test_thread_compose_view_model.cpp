@@ -306,6 +306,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(ThreadPublishException,
                                  runTask(vm->publishCurrentDraft(ThreadPublishOptions())));
         QCOMPARE(vm->createdVoteId(), std::optional<qint64>(41));
+        QVERIFY(vm->statusMessage().value_or(QString()).startsWith(u"投票已创建"_s));
 
         m_publisher->answer = [] { return ComposerSubmissionReceipt{u"主贴已发送"_s}; };
         runTask(vm->publishCurrentDraft(ThreadPublishOptions()));
@@ -318,6 +319,36 @@ private Q_SLOTS:
         QCOMPARE(vm->createdVoteId(), std::optional<qint64>(41));
         vm->upsertVoteEmbed(poll(u"投票"_s, u"丙"_s));
         QCOMPARE(vm->createdVoteId(), std::nullopt);
+    }
+
+    // "投票已创建，可直接重试主贴发送。" goes once the poll it speaks of changed or went.
+    void pollStatusGoesWithThePoll_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("poll edited") << false;
+        QTest::newRow("poll removed") << true;
+    }
+    void pollStatusGoesWithThePoll()
+    {
+        QFETCH(bool, removed);
+        const auto vm = model();
+        vm->updateTitle(u"标题标题"_s);
+        write(*vm, kBody);
+        vm->upsertVoteEmbed(poll(u"投票"_s));
+        m_publisher->answer = []() -> ComposerSubmissionReceipt {
+            throw ThreadPublishException(u"主贴发送失败。"_s);
+        };
+        QVERIFY_THROWS_EXCEPTION(ThreadPublishException,
+                                 runTask(vm->publishCurrentDraft(ThreadPublishOptions())));
+        QCOMPARE(vm->statusMessage(),
+                 std::optional(u"投票已创建，可直接重试主贴发送。主贴发送失败。"_s));
+        if (removed) {
+            vm->removeVoteEmbed();
+        } else {
+            vm->upsertVoteEmbed(poll(u"投票"_s, u"丙"_s));
+        }
+        QCOMPARE(vm->createdVoteId(), std::nullopt);
+        QCOMPARE(vm->statusMessage(), std::nullopt);
     }
 
     // A sent thread: the title with its spoiler mark, the options, and the sent content kept by
@@ -542,6 +573,8 @@ private Q_SLOTS:
         QSignalSpy changes(vm.get(), &ChangeNotifier::changed);
         const std::weak_ptr<ThreadComposeViewModel> weak = vm;
         vm->dispose();
+        // The composer stays with the send: what its uploads answer is still recorded.
+        QVERIFY(!vm->composer().isDisposed());
         vm.reset();
         QVERIFY(!weak.expired());
         m_publisher->held->answer(ComposerSubmissionReceipt{u"主贴已发送"_s});

@@ -3,6 +3,7 @@
 #include "utils/detach.h"
 #include "utils/next_signal.h"
 #include "viewModels/composer/composer_document_controller.h"
+#include "widgets/common/confirm_dialog.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/composer/composer_text_edit.h"
 #include "widgets/composer/details_body_preview.h"
@@ -238,6 +239,61 @@ private Q_SLOTS:
         content->summaryField()->insertPlainText(u"改了"_s);
         content->insertBodyDice();
         screen.sheet()->reject();
+        QTRY_VERIFY(!screen.find(u"details-editor-sheet"_s));
+        QVERIFY(screen.changes.isEmpty());
+        QCOMPARE(screen.card->data(), data);
+    }
+
+    // Esc or a click beside the sheet with a changed summary asks first; unchanged, it closes at
+    // once.
+    void dismissingChangesAsksFirst_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("Esc, changed") << "escape" << true;
+        QTest::newRow("beside, changed") << "beside" << true;
+        QTest::newRow("Esc, unchanged") << "escape" << false;
+        QTest::newRow("beside, unchanged") << "beside" << false;
+    }
+    void dismissingChangesAsksFirst()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, changed);
+        PelorandDetailsEmbedData data;
+        data.summary = u"原来"_s;
+        CardOnScreen screen(data);
+        DetailsEditSheetContent* content = screen.openSheet();
+        QVERIFY(content);
+        if (changed) {
+            content->summaryField()->insertPlainText(u"改了"_s);
+        }
+        SheetHost* sheet = screen.sheet();
+        const auto dismiss = [&] {
+            if (how == u"escape") {
+                QTest::keyClick(content->summaryField(), Qt::Key_Escape);
+            } else {
+                QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(2, 2));
+            }
+        };
+        const auto question = [&screen] {
+            return screen.window.findChild<ConfirmDialog*>(u"composer-discard-dialog"_s);
+        };
+        // The sheet opened with the keyboard in the summary.
+        QTRY_VERIFY(content->summaryField()->hasFocus());
+        dismiss();
+        if (!changed) {
+            QTRY_VERIFY(!screen.find(u"details-editor-sheet"_s));
+            QVERIFY(!question());
+            return;
+        }
+        QTRY_VERIFY(question() && question()->isVisible());
+        QTest::mouseClick(question()->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!question());
+        QVERIFY(screen.find(u"details-editor-sheet"_s));
+        QVERIFY(content->summaryField()->toPlainText().contains(u"改了"_s));
+        dismiss();
+        QTRY_VERIFY(question() && question()->isVisible());
+        QTest::mouseClick(question()->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!screen.find(u"details-editor-sheet"_s));
         QVERIFY(screen.changes.isEmpty());
         QCOMPARE(screen.card->data(), data);
