@@ -317,6 +317,9 @@ int main(int argc, char* argv[])
             names.append(QString::fromUtf8(hostile.name));
         }
     }
+    malloc_trim(0);
+    runFor(500);
+    const qint64 firstHomeKib = anonymousResidentKib();
     for (qsizetype i = 0; i < tids.size(); ++i) {
         for (const HostileCase& hostile : kCases) {
             if (tids[i] == hostile.tid) {
@@ -341,6 +344,15 @@ int main(int argc, char* argv[])
                     figures.scrollLongestCpu.ms, figures.scrollLongestCpu.what.constData());
         std::fflush(stdout);
     }
+    // What a long reading leaves behind: the home list before the first thread and after the
+    // last, both trimmed.
+    malloc_trim(0);
+    runFor(500);
+    const qint64 lastHomeKib = anonymousResidentKib();
+    std::printf("home list before the first thread %.1f MiB, after the last %.1f MiB (%+.1f MiB "
+                "over %lld threads, each opened twice)\n",
+                double(firstHomeKib) / 1024.0, double(lastHomeKib) / 1024.0,
+                double(lastHomeKib - firstHomeKib) / 1024.0, static_cast<long long>(tids.size()));
     std::printf("Targets: back within 100 ms; no stall over 50 ms; after leaving the picture "
                 "thread, within 50 MiB of the home list. Load average now: %s\n",
                 machineLoad().constData());

@@ -164,6 +164,9 @@ QCoro::Task<Result<ThreadDetail>> ThreadDetailService::getThreadDetail(
     if (result.isSuccess()) {
         addToCache(key, result.data());
         m_mainPosts.insert(thread, result.data().thread);
+        if (!m_holds.contains(thread)) {
+            forgetUnheldThreadsBut(thread);
+        }
     }
     co_return result;
 }
@@ -199,6 +202,27 @@ void ThreadDetailService::releaseThread(const QString& tid)
     }
     m_holds.erase(held);
     clearCache(thread);
+}
+
+void ThreadDetailService::forgetUnheldThreadsBut(const QString& thread)
+{
+    const auto unheldOther = [this, &thread](const QString& tid) {
+        return tid != thread && !m_holds.contains(tid);
+    };
+    for (auto it = m_pages.begin(); it != m_pages.end();) {
+        if (unheldOther(it.key().section(QLatin1Char('|'), 0, 0))) {
+            it = m_pages.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_mainPosts.begin(); it != m_mainPosts.end();) {
+        if (unheldOther(it.key())) {
+            it = m_mainPosts.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 QList<int> ThreadDetailService::cachedPages(const QString& key) const

@@ -50,7 +50,8 @@ public:
     virtual void clearCache(const QString& tid);
     // A page that shows the thread holds it while it is open: the thread's cached pages stay
     // while some page holds it and go when the last one lets it go, so that what is kept
-    // follows what is on screen.
+    // follows what is on screen. Of the threads no page holds (read ahead of a page, or
+    // answered after their page closed), only the last one read keeps its pages.
     void holdThread(const QString& tid);
     void releaseThread(const QString& tid);
 
@@ -91,6 +92,8 @@ private:
     };
 
     std::optional<ThreadDetail> takeFromCache(const QString& key, int page);
+    // Forgets the cached pages and main posts of every thread no page holds, but this one.
+    void forgetUnheldThreadsBut(const QString& thread);
     void addToCache(const QString& key, const ThreadDetail& detail);
 
     QHash<QString, std::vector<CachedPage>> m_pages;

@@ -101,7 +101,7 @@ void NoImageVoteWidget::runShare()
     const bool resultsMode = !vote().canVote;
     for (; left > 0 && m_tiles.size() < options.size(); --left) {
         const VoteOption& option = options.at(m_tiles.size());
-        auto* tile = new VoteOptionTile(option, m_options);
+        auto* tile = new VoteOptionTile(option, m_options->viewParent());
         const qint64 sort = option.sort;
         connect(tile, &VoteOptionTile::tapped, this, [this, sort] { toggleOption(sort); });
         tile->setState(isSelected(sort), canToggle(sort), resultsMode);
@@ -143,7 +143,8 @@ void NoImageVoteWidget::applyVote()
     m_staleCount = m_tiles.size();
     const QRect shown = m_options->visibleRegion().boundingRect();
     for (qsizetype i = 0; i < m_tiles.size(); ++i) {
-        if (m_tiles.at(i)->geometry().intersects(shown)) {
+        const VoteOptionTile* tile = m_tiles.at(i);
+        if (QRect(tile->mapTo(m_options, QPoint(0, 0)), tile->size()).intersects(shown)) {
             updateTile(i);
         }
     }

@@ -73,6 +73,24 @@ LinearProgressIndicator* progressOf(const QWidget& page)
     return page.findChild<LinearProgressIndicator*>(QStringLiteral("login-progress"));
 }
 
+// A login page over a web login profile whose module cannot be loaded.
+struct PageWithoutModule {
+    PageWithoutModule(const ForumEndpoints& endpoints, AuthSessionManager* session)
+        : profile(endpoints, QStringLiteral("/nonexistent/pelorand-modules"))
+    {
+        context.provideNotifying<AuthSessionManager>(session, QStringLiteral("AuthSessionManager"));
+        context.provideValue<WebLoginProfile>(&profile, QStringLiteral("WebLoginProfile"));
+        // The reason goes to the log, not to the reader.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^Failed to load the web login module")));
+        page = std::make_unique<LoginPageView>(context);
+    }
+
+    WebLoginProfile profile;
+    AppContext context;
+    std::unique_ptr<LoginPageView> page;
+};
+
 } // namespace
 
 class TestLoginPage final : public QObject {
@@ -177,14 +195,8 @@ private Q_SLOTS:
     // The bar shows a load's progress while it lasts and goes when it ends; its row stays.
     void theProgressBarShowsOnlyWhileLoading()
     {
-        WebLoginProfile missing(m_endpoints, QStringLiteral("/nonexistent/pelorand-modules"));
-        AppContext context;
-        context.provideNotifying<AuthSessionManager>(m_session.get(),
-                                                     QStringLiteral("AuthSessionManager"));
-        context.provideValue<WebLoginProfile>(&missing, QStringLiteral("WebLoginProfile"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
-                                               "^Failed to load the web login module")));
-        LoginPageView page(context);
+        PageWithoutModule without(m_endpoints, m_session.get());
+        LoginPageView& page = *without.page;
         page.resize(960, 760);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -324,18 +336,11 @@ private Q_SLOTS:
 
     void missingModuleIsSaidOnThePage()
     {
-        WebLoginProfile missing(m_endpoints, QStringLiteral("/nonexistent/pelorand-modules"));
-        AppContext context;
-        context.provideNotifying<AuthSessionManager>(m_session.get(),
-                                                     QStringLiteral("AuthSessionManager"));
-        context.provideValue<WebLoginProfile>(&missing, QStringLiteral("WebLoginProfile"));
-        // The reason goes to the log, not to the reader.
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
-                                               "^Failed to load the web login module")));
-        LoginPageView page(context);
+        PageWithoutModule without(m_endpoints, m_session.get());
+        LoginPageView& page = *without.page;
         page.show();
         QVERIFY(!page.webView());
-        QVERIFY(!missing.isStarted());
+        QVERIFY(!without.profile.isStarted());
         auto* message = page.findChild<QLabel*>(QStringLiteral("login-web-missing"));
         QVERIFY(message);
         QCOMPARE(message->text(), WebLoginProfile::moduleMissingText);

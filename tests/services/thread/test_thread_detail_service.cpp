@@ -401,6 +401,10 @@ private Q_SLOTS:
         // A release without a hold changes nothing.
         m_service->releaseThread(QStringLiteral("45678"));
         QCOMPARE(m_service->cachedPages(QStringLiteral("45678|")), QList<int>{1});
+        // Of the threads nobody holds, the last one read keeps its pages.
+        readPages({1});
+        QVERIFY(m_service->cachedPages(QStringLiteral("45678|")).isEmpty());
+        QCOMPARE(m_service->cachedPages(QStringLiteral("4567|")), QList<int>{1});
     }
 
     void mainPostMap()
