@@ -135,7 +135,7 @@ bool everyViewLaidOut(const QWidget& page)
         }
     }
     for (const RichTextBlock* text : page.findChildren<RichTextBlock*>()) {
-        if (!text->isHidden() && !text->knowsHeightFor(text->width())) {
+        if (text->isVisibleTo(&page) && !text->knowsHeightFor(text->width())) {
             return false;
         }
     }
@@ -240,9 +240,12 @@ void measurePelorand(const std::vector<Body>& bodies, int runs, Figures& figures
         figures.views += post->count();
     }
     const QList<RichTextBlock*> texts = page->findChildren<RichTextBlock*>();
-    figures.textBlocks = texts.size();
     for (const RichTextBlock* text : texts) {
-        figures.laidOutTextBlocks += text->knowsHeightFor(text->width()) ? 1 : 0;
+        // Those in a closed fold wait until it opens, on both sides.
+        if (text->isVisibleTo(page.get())) {
+            ++figures.textBlocks;
+            figures.laidOutTextBlocks += text->knowsHeightFor(text->width()) ? 1 : 0;
+        }
     }
     figures.pictures = page->findChildren<QWidget*>(QStringLiteral("post-image")).size();
     figures.pageHeight = page->height();

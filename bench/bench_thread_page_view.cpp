@@ -297,7 +297,7 @@ Work workOf(const ThreadPage& page)
         work.builtPosts += post->isBuilt() ? 1 : 0;
     }
     for (const RichTextBlock* text : page.findChildren<RichTextBlock*>()) {
-        if (!text->isHidden()) {
+        if (text->isVisibleTo(&page)) {
             ++work.texts;
             work.laidOutTexts += text->knowsHeightFor(text->width()) ? 1 : 0;
         }

@@ -4,6 +4,7 @@
 #include "theme/pelorand_theme_context.h"
 #include "utils/text_rules.h"
 #include "widgets/common/near_viewport_watcher.h"
+#include "widgets/common/sheetless_view.h"
 #include "widgets/common/theme_hook.h"
 
 #include <QEvent>
@@ -323,6 +324,11 @@ QRectF NetworkImageView::imageRect() const
         fitted = fitted.scaled(fitted.width(), height(), Qt::KeepAspectRatio);
     }
     return {QPointF(0, 0), fitted};
+}
+
+bool NetworkImageView::event(QEvent* event)
+{
+    return sheetlessView::skips(event) || QWidget::event(event);
 }
 
 void NetworkImageView::paintEvent(QPaintEvent*)

@@ -3,6 +3,7 @@
 #include "theme/app_icons.h"
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/outlined_card.h"
+#include "widgets/common/sheetless_view.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -60,6 +61,11 @@ public:
     }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        return sheetlessView::skips(event) || QWidget::event(event);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         const ColorScheme s = PelorandThemeContext::colorScheme(this);
@@ -107,8 +113,17 @@ computePelorandShrinkableImageLayout(bool isExpanded, QSizeF intrinsicSize, doub
 }
 
 PelorandShrinkableImage::PelorandShrinkableImage(QWidget* child, QWidget* parent)
+    : PelorandShrinkableImage(child, Setup(), parent)
+{}
+
+PelorandShrinkableImage::PelorandShrinkableImage(QWidget* child, Setup setup, QWidget* parent)
     : QWidget(parent)
     , m_child(child)
+    , m_intrinsicSize(setup.intrinsicSize)
+    , m_source(std::move(setup.source))
+    , m_triggerWidthFactor(setup.triggerWidthFactor)
+    , m_targetWidthFactor(setup.targetWidthFactor)
+    , m_tapHandler(std::move(setup.tapHandler))
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -282,6 +297,11 @@ void PelorandShrinkableImage::updateCursor()
     } else {
         unsetCursor();
     }
+}
+
+bool PelorandShrinkableImage::event(QEvent* event)
+{
+    return sheetlessView::skips(event) || QWidget::event(event);
 }
 
 void PelorandShrinkableImage::resizeEvent(QResizeEvent* event)

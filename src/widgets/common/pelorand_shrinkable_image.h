@@ -40,7 +40,17 @@ class PelorandShrinkableImage final : public QWidget {
 public:
     using TapHandler = std::function<void()>;
 
+    // Everything an image is made with, set before its first layout: a post makes thousands.
+    struct Setup {
+        QString source;
+        std::optional<QSizeF> intrinsicSize;
+        double triggerWidthFactor = 1.4;
+        double targetWidthFactor = 0.5;
+        TapHandler tapHandler;
+    };
+
     explicit PelorandShrinkableImage(QWidget* child, QWidget* parent = nullptr);
+    PelorandShrinkableImage(QWidget* child, Setup setup, QWidget* parent = nullptr);
 
     QWidget* child() const { return m_child; }
 
@@ -67,6 +77,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

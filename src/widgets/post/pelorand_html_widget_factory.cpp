@@ -6,6 +6,7 @@
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/network_image_view.h"
 #include "widgets/common/pelorand_shrinkable_image.h"
+#include "widgets/common/sheetless_view.h"
 #include "widgets/post/dice_widget.h"
 #include "widgets/post/html_card_link_widget.h"
 #include "widgets/post/pelorand_details_build_op.h"
@@ -45,6 +46,11 @@ public:
     QSize sizeHint() const override { return m_size.toSize(); }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        return sheetlessView::skips(event) || QWidget::event(event);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -247,16 +253,15 @@ QWidget* PelorandHtmlWidgetFactory::buildImage(const PostImageContent& image, QW
     }
     const std::optional<int> index = image.galleryIndex;
     if (m_enableImageShrink) {
-        auto* shrinkable = new PelorandShrinkableImage(view, parent);
-        shrinkable->setSource(*source);
-        shrinkable->setIntrinsicSize(intrinsic);
+        PelorandShrinkableImage::Setup setup{
+            *source, intrinsic, m_triggerWidthFactor, m_targetWidthFactor, {}};
+        if (index && m_onTapImageAtIndex) {
+            setup.tapHandler = [this, index] { tapImage(index); };
+        }
+        auto* shrinkable = new PelorandShrinkableImage(view, std::move(setup), parent);
         if (networkView) {
             QObject::connect(networkView, &NetworkImageView::imageSizeKnown, shrinkable,
                              &PelorandShrinkableImage::setImageSize);
-        }
-        shrinkable->setWidthFactors(m_triggerWidthFactor, m_targetWidthFactor);
-        if (index && m_onTapImageAtIndex) {
-            shrinkable->setTapHandler([this, index] { tapImage(index); });
         }
         m_shrinkableImages.append(shrinkable);
         return shrinkable;

@@ -1,6 +1,7 @@
 #include "widgets/post/post_block_column.h"
 
 #include "theme/pelorand_theme_context.h"
+#include "widgets/common/sheetless_view.h"
 #include "widgets/post/rich_text_block.h"
 
 #include <QAbstractScrollArea>
@@ -247,6 +248,9 @@ QSize PostBlockColumn::minimumSizeHint() const
 
 bool PostBlockColumn::event(QEvent* event)
 {
+    if (sheetlessView::skips(event)) {
+        return true;
+    }
     if (event->type() == QEvent::LayoutRequest) {
         // A view changed its size: lay out again and let the parent know.
         m_cachedWidth = -1;

@@ -4,6 +4,7 @@
 #include "models/post/post_text_format.h"
 #include "models/post/post_text_reading.h"
 #include "theme/pelorand_theme_context.h"
+#include "widgets/common/sheetless_view.h"
 #include "widgets/common/theme_hook.h"
 #include "widgets/post/post_inline_image_handler.h"
 #include "widgets/post/post_text_selection.h"
@@ -548,6 +549,11 @@ void RichTextBlock::paintBackgrounds(QPainter& painter, const QRect& clip)
         }
     }
     painter.restore();
+}
+
+bool RichTextBlock::event(QEvent* event)
+{
+    return sheetlessView::skips(event) || QWidget::event(event);
 }
 
 void RichTextBlock::paintEvent(QPaintEvent* event)

@@ -26,12 +26,15 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
 #include <QThreadPool>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <limits>
@@ -440,6 +443,51 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(window->findChildren<RichTextBlock*>().isEmpty());
+    }
+
+    // Showing a post's text and pictures runs none of their views through the style's polish,
+    // which with a style sheet in place matches every rule against each new view.
+    void postViewsSkipTheStyleSheetPolish()
+    {
+        class PolishCountingStyle final : public QProxyStyle {
+        public:
+            using QProxyStyle::polish;
+            void polish(QWidget* widget) override
+            {
+                polished.insert(widget);
+                QProxyStyle::polish(widget);
+            }
+            QSet<const QWidget*> polished;
+        };
+        PolishCountingStyle style;
+        const std::unique_ptr<QWidget> window = showTestWindow(600, 800);
+        if (!window) {
+            QSKIP("the platform never exposes the window");
+        }
+        // A sheet of the window's own makes its children share its style.
+        window->setStyleSheet(u"QPushButton { color: red; }"_s);
+        window->setStyle(&style);
+        auto* layout = new QVBoxLayout(window.get());
+        auto* plain = new QLabel(u"标签"_s);
+        layout->addWidget(plain);
+        // Made in its place, as a page makes a floor's body.
+        auto* post = new PelorandHtmlWidget(
+            u"<p>第一段文字</p><img src=\"http://i.example/a.png\" width=\"300\" "
+            u"height=\"1200\"><blockquote><p>引用</p></blockquote><img "
+            u"src=\"http://i.example/b.png\" width=\"200\" height=\"100\"><p>最后</p>"_s,
+            TextStyle(), ns, window.get());
+        layout->addWidget(post);
+        QTRY_VERIFY(post->isVisible() && plain->isVisible());
+        QCoreApplication::processEvents();
+        QVERIFY(style.polished.contains(plain));
+        QList<QWidget*> views = post->findChildren<QWidget*>();
+        views.append(post);
+        QVERIFY(!post->findChildren<PelorandShrinkableImage*>().isEmpty());
+        QVERIFY(!post->findChildren<RichTextBlock*>().isEmpty());
+        for (const QWidget* view : std::as_const(views)) {
+            QVERIFY2(!style.polished.contains(view), view->metaObject()->className());
+        }
+        window->setStyle(nullptr);
     }
 
     void messagesPagesNeitherShrinkNorTap()
