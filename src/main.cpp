@@ -1,5 +1,6 @@
 #include "app/launch_app.h"
 #include "app/ui_binding.h"
+#include "utils/joined_thread.h"
 #include "widgets/video/qt_multimedia_video_backend.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    endGlobalThreadPoolWithApplication();
     QCoreApplication::setOrganizationName(QStringLiteral("Pelorand"));
     QCoreApplication::setApplicationName(QStringLiteral("Pelorand"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PELORAND_VERSION));

@@ -3,12 +3,12 @@
 #include "network/auth_interceptor.h"
 #include "network/file_body_device.h"
 #include "network/network_factory.h"
+#include "utils/joined_thread.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -471,7 +471,7 @@ AppHttpClient::AppHttpClient(ForumEndpoints endpoints,
     , m_endpoints(std::move(endpoints))
     , m_apiConfig(m_endpoints)
     , m_interceptors(std::move(interceptors))
-    , m_networkThread(std::make_unique<QThread>())
+    , m_networkThread(std::make_unique<JoinedThread>())
     , m_network(std::make_unique<NetworkSide>(m_endpoints))
 {
     m_networkThread->setObjectName(QStringLiteral("http client"));
@@ -486,8 +486,7 @@ AppHttpClient::~AppHttpClient()
     NetworkSide* network = m_network.get();
     QMetaObject::invokeMethod(
         network, [network] { network->shutDown(); }, Qt::BlockingQueuedConnection);
-    m_networkThread->quit();
-    m_networkThread->wait();
+    m_networkThread->stop();
 }
 
 void AppHttpClient::abortAll()

@@ -16,7 +16,7 @@
 #include <vector>
 
 class CookieHeaderSource;
-class QThread;
+class JoinedThread;
 
 // The one HTTP client of the program. Every request passes the interceptors in order, then
 // goes out with a transfer time-out; redirects of GET and HEAD are followed here, hop by hop,
@@ -115,7 +115,7 @@ private:
     ForumEndpoints m_endpoints;
     ApiConfig m_apiConfig;
     std::vector<std::shared_ptr<RequestInterceptor>> m_interceptors;
-    std::unique_ptr<QThread> m_networkThread;
+    std::unique_ptr<JoinedThread> m_networkThread;
     // Lives on the network thread, with the network manager it makes there.
     std::unique_ptr<NetworkSide> m_network;
     int m_transferTimeoutMs = defaultTransferTimeoutMs;

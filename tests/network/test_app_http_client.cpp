@@ -387,7 +387,6 @@ private Q_SLOTS:
         }
         m_forum.server().setResponse("GET", m_forum.endpoints().forumWebHost, QStringLiteral("/f"),
                                      response);
-        m_forum.client().setTransferTimeoutMs(300);
         // Each is a transport error; only an answer that never came reads as a time-out, in
         // the user's words.
         try {

@@ -1,6 +1,31 @@
 #include "support/fake_forum_fixture.h"
 
+#include "network/auth_interceptor.h"
+
 #include <QTest>
+
+namespace {
+
+// Gives the requests that the server will stall the short transfer time-out.
+class StalledAnswerTimeout final : public RequestInterceptor {
+public:
+    explicit StalledAnswerTimeout(const FakeForumServer& server)
+        : m_server(server)
+    {}
+
+    QCoro::Task<> onRequest(HttpRequest& request) override
+    {
+        if (m_server.answersWithStall(request.method, request.url.host(), request.url.path())) {
+            request.transferTimeoutMs = FakeForumFixture::stalledAnswerTimeoutMs;
+        }
+        co_return;
+    }
+
+private:
+    const FakeForumServer& m_server;
+};
+
+} // namespace
 
 ForumEndpoints FakeForumFixture::endpointsFor(const FakeForumServer& server)
 {
@@ -53,6 +78,9 @@ void FakeForumFixture::reset(ClientOptions options)
 void FakeForumFixture::buildClient(const ClientOptions& options)
 {
     m_client.reset();
-    m_client = AppHttpClient::withAuth(m_endpoints, options.cookies);
+    m_client = std::make_unique<AppHttpClient>(
+        m_endpoints, std::vector<std::shared_ptr<RequestInterceptor>>{
+                         std::make_shared<AuthInterceptor>(m_endpoints, options.cookies),
+                         std::make_shared<StalledAnswerTimeout>(m_server)});
     m_client->setTransferTimeoutMs(options.transferTimeoutMs);
 }

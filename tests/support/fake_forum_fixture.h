@@ -23,9 +23,10 @@ class FakeForumFixture {
 public:
     ~FakeForumFixture();
 
-    // Long enough for loopback answers under the sanitizers, short enough that a stalled
-    // answer fails a test quickly.
-    static constexpr int shortTransferTimeoutMs = 1000;
+    // The transfer time-out of a request whose answer the server stalls (set by setResponse()
+    // or queueResponses()), so that the stall fails the test quickly. Every other request keeps
+    // the client's own, far longer than any loopback answer takes on a loaded machine.
+    static constexpr int stalledAnswerTimeoutMs = 1000;
 
     using ClientOptions = FakeForumClientOptions;
 

@@ -103,7 +103,13 @@ void FakeForumServer::routeRegex(const QByteArray& method, const QString& host,
 void FakeForumServer::setResponse(const QByteArray& method, const QString& host,
                                   const QString& path, const FakeHttpResponse& response)
 {
-    route(method, host, path, [response](const FakeHttpRequest&) { return response; });
+    addRoute({method,
+              normalizeHost(host),
+              MatchKind::Exact,
+              path,
+              {},
+              [response](const FakeHttpRequest&) { return response; },
+              response.behavior() == FakeHttpResponse::Behavior::Stall});
 }
 
 void FakeForumServer::queueResponses(const QByteArray& method, const QString& host,
@@ -119,6 +125,25 @@ void FakeForumServer::clearRoutes()
 {
     m_routes.clear();
     m_scripted.clear();
+}
+
+bool FakeForumServer::answersWithStall(const QByteArray& method, const QString& host,
+                                       const QString& path) const
+{
+    const QString wantedHost = normalizeHost(host);
+    for (const Scripted& scripted : m_scripted) {
+        if (methodMatches(scripted.method, method) && hostMatches(scripted.host, wantedHost) &&
+            (scripted.path.isEmpty() || scripted.path == path)) {
+            return scripted.response.behavior() == FakeHttpResponse::Behavior::Stall;
+        }
+    }
+    for (auto it = m_routes.crbegin(); it != m_routes.crend(); ++it) {
+        if (it->kind == MatchKind::Exact && methodMatches(it->method, method) &&
+            hostMatches(it->host, wantedHost) && it->path == path) {
+            return it->stalls;
+        }
+    }
+    return false;
 }
 
 void FakeForumServer::addRoute(Route route)

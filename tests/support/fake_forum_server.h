@@ -50,6 +50,9 @@ public:
     void queueResponses(const QByteArray& method, const QString& host, const QString& path,
                         const FakeHttpResponse& response, int count = 1);
     void clearRoutes();
+    // Whether the answer set for such a request (by setResponse() or queueResponses(), not by a
+    // handler) is a stall: the test's client gives that request a short transfer time-out.
+    bool answersWithStall(const QByteArray& method, const QString& host, const QString& path) const;
 
     const QList<FakeHttpRequest>& requests() const { return m_log; }
     // Empty host or path match any.
@@ -72,6 +75,8 @@ private:
         QString path;
         QRegularExpression pattern;
         Handler handler;
+        // Set by setResponse() with a stall.
+        bool stalls = false;
     };
     struct Scripted {
         QByteArray method;

@@ -21,6 +21,10 @@ public:
     {}
 };
 
+// The default wait of runTask() and tryRunTask(): only a guard against a task that never ends,
+// far above what any task takes on a loaded machine (the whole suite twice at once at -j16).
+inline constexpr int kTaskHangGuardMs = 120'000;
+
 namespace TaskRunnerDetail {
 
 template <typename T>
@@ -58,7 +62,7 @@ QCoro::Task<> watch(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
 // Runs a nested event loop until the task finishes; rethrows its exception.
 // Gives std::nullopt (false for void tasks) on timeout; the task keeps running.
 template <typename T>
-auto tryRunTask(QCoro::Task<T> task, int timeoutMs = 10000)
+auto tryRunTask(QCoro::Task<T> task, int timeoutMs = kTaskHangGuardMs)
     -> std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>
 {
     auto outcome = std::make_shared<TaskRunnerDetail::Outcome<T>>();
@@ -89,8 +93,8 @@ auto tryRunTask(QCoro::Task<T> task, int timeoutMs = 10000)
 // The caller's file and line, as default arguments (both compilers of the project know these
 // built-ins; clang 14 has no std::source_location over libstdc++).
 template <typename T>
-T runTask(QCoro::Task<T> task, int timeoutMs = 10000, const char* file = __builtin_FILE(),
-          int line = __builtin_LINE())
+T runTask(QCoro::Task<T> task, int timeoutMs = kTaskHangGuardMs,
+          const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
     auto result = tryRunTask(std::move(task), timeoutMs);
     if (!result) {

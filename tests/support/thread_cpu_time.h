@@ -27,3 +27,21 @@ inline double threadCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 #endif
 }
+
+// Times work done on the calling thread in its CPU time, like QElapsedTimer times it on the
+// wall clock: a bound on it holds however loaded the machine is.
+class ThreadCpuTimer {
+public:
+    void start() { m_startMs = threadCpuMs(); }
+    long long elapsed() const { return static_cast<long long>(threadCpuMs() - m_startMs); }
+    long long restart()
+    {
+        const double now = threadCpuMs();
+        const auto elapsed = static_cast<long long>(now - m_startMs);
+        m_startMs = now;
+        return elapsed;
+    }
+
+private:
+    double m_startMs = 0;
+};

@@ -1,3 +1,4 @@
+#include "support/thread_cpu_time.h"
 #include "utils/html/html_parser.h"
 
 #include <QtTest>
@@ -5,6 +6,9 @@
 namespace {
 
 constexpr int kNesting = 100000;
+// For the timed reading: far past the cap too, so that reading every tag at the cap would cost
+// many times the flat markup's time.
+constexpr int kTimedNesting = 25000;
 
 int elementCount(const HtmlNode& root)
 {
@@ -30,9 +34,10 @@ int depthOf(const HtmlNode& root)
     return deepest;
 }
 
-QString nested(const QString& open, const QString& close, const QString& inner)
+QString nested(const QString& open, const QString& close, const QString& inner,
+               int levels = kNesting)
 {
-    return open.repeated(kNesting) + inner + close.repeated(kNesting);
+    return open.repeated(levels) + inner + close.repeated(levels);
 }
 
 // The text as a browser puts it on lines: a br ends the line, the start and the end of a block
@@ -199,15 +204,15 @@ void TestHtmlDeepNesting::readingStaysLinear_data()
         << QStringLiteral("<div>") << QStringLiteral("</p></p></p></div>");
 }
 
-// A hundred thousand nested elements read in about the time of as much flat markup: the
+// Tens of thousands of nested elements read in about the time of as much flat markup: the
 // parser never meets the tags past the cap.
 void TestHtmlDeepNesting::readingStaysLinear()
 {
     QFETCH(QString, open);
     QFETCH(QString, close);
-    const QString html = nested(open, close, QStringLiteral("<i>end</i>"));
+    const QString html = nested(open, close, QStringLiteral("<i>end</i>"), kTimedNesting);
     const QString flat = QStringLiteral("<b>x</b>").repeated(html.size() / 8);
-    QElapsedTimer clock;
+    ThreadCpuTimer clock;
     clock.start();
     const std::unique_ptr<HtmlNode> flatRoot = parseHtmlDocument(flat);
     const qint64 flatMs = clock.restart();
@@ -215,8 +220,8 @@ void TestHtmlDeepNesting::readingStaysLinear()
     const qint64 ms = clock.elapsed();
     QVERIFY(depthOf(*root) <= kHtmlMaxDepth + 1);
     QVERIFY(root->textContent().endsWith(QStringLiteral("end")));
-    // Measured against the flat markup, so that a slow or loaded machine slows both; reading
-    // every tag at the cap took minutes.
+    // Measured in the thread's CPU time and against the flat markup, so that neither other
+    // processes nor a slow machine count; reading every tag at the cap took minutes.
     QVERIFY2(ms < 3 * flatMs + 1000,
              qPrintable(QStringLiteral("%1 ms, flat markup %2 ms").arg(ms).arg(flatMs)));
 }

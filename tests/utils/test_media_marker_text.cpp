@@ -1,7 +1,7 @@
+#include "support/thread_cpu_time.h"
 #include "utils/html/html_tag_text.h"
 #include "utils/media_marker_text.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -148,7 +148,7 @@ private Q_SLOTS:
         QFETCH(int, rule);
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        QElapsedTimer timer;
+        ThreadCpuTimer timer;
         timer.start();
         const QString result = byScan(Rule(rule), text);
         // Far above a linear scan even in a sanitised build, far below a backtracking one.

@@ -1,6 +1,6 @@
+#include "support/thread_cpu_time.h"
 #include "utils/php_serialized_decoder.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 namespace {
@@ -143,7 +143,7 @@ private Q_SLOTS:
     void largeInputsStayFast()
     {
         QFETCH(QByteArray, input);
-        QElapsedTimer timer;
+        ThreadCpuTimer timer;
         timer.start();
         try {
             PhpSerializedDecoder::decode(input);

@@ -1,7 +1,7 @@
+#include "support/thread_cpu_time.h"
 #include "utils/json.h"
 #include "utils/text_rules.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 class TestTextAndJson final : public QObject {
@@ -124,7 +124,7 @@ private Q_SLOTS:
         for (int i = 0; i < depth; ++i) {
             text += tail + "}";
         }
-        QElapsedTimer timer;
+        ThreadCpuTimer timer;
         timer.start();
         const Json value = json::parse(text);
         // Generous for loaded sanitizer runs (about 0.1 s alone); copying the inner objects

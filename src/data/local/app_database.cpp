@@ -58,7 +58,7 @@ AppDatabase::~AppDatabase()
             QThread::currentThread()->quit();
         },
         Qt::QueuedConnection);
-    m_thread.wait();
+    m_thread.join();
     m_connection.reset();
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "data/local/database_exception.h"
+#include "utils/joined_thread.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 #include <QFuture>
 #include <QSqlDatabase>
 #include <QString>
-#include <QThread>
 
 #include <exception>
 #include <functional>
@@ -52,7 +52,7 @@ private:
                        std::function<void(std::exception_ptr)> onError);
 
     QString m_filePath;
-    QThread m_thread;
+    JoinedThread m_thread;
     std::unique_ptr<DatabaseConnection> m_connection;
     std::unique_ptr<ReplyLightRecordsTable> m_replyLightRecords;
     std::unique_ptr<ReplyLightRecordDao> m_replyLightRecordDao;

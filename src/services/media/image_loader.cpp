@@ -7,6 +7,7 @@
 #include "services/media/image_disk_cache.h"
 #include "utils/clock.h"
 #include "utils/detach.h"
+#include "utils/joined_thread.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -161,7 +161,7 @@ ImageLoader::ImageLoader(const ForumEndpoints& endpoints, ImageLoaderOptions opt
     , m_client(std::make_unique<AppHttpClient>(endpoints,
                                                std::vector<std::shared_ptr<RequestInterceptor>>{
                                                    std::make_shared<LocalNetworkRefusal>()}))
-    , m_workers(std::make_shared<QThreadPool>())
+    , m_workers(std::make_shared<JoinedThreadPool>())
 {
     m_client->setTransferTimeoutMs(m_options.transferTimeoutMs);
     m_workers->setMaxThreadCount(workerCount(m_options));

@@ -3,12 +3,12 @@
 #include "network/app_http_client.h"
 #include "network/failure_reason.h"
 #include "services/thread/thread_page_reader.h"
+#include "utils/joined_thread.h"
 #include "utils/text_rules.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDebug>
 #include <QHash>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -101,7 +101,7 @@ Result<ThreadDetail> ThreadDetailService::readThreadPage(const QString& html, in
 
 QThreadPool& ThreadDetailService::readingPool()
 {
-    static QThreadPool pool;
+    static JoinedThreadPool pool;
     static const bool configured = [] {
         pool.setMaxThreadCount(2);
         pool.setExpiryTimeout(-1);

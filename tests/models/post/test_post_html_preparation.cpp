@@ -1,9 +1,9 @@
 #include "models/post/post_html_preparation.h"
+#include "support/thread_cpu_time.h"
 #include "utils/html/html_node.h"
 #include "utils/html/html_parser.h"
 #include "utils/html/html_serializer.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -425,7 +425,7 @@ private Q_SLOTS:
         img->setAttribute(u"data-pelorand-hero-tag"_s, u"forged"_s);
         innermost->appendChild(std::move(img));
 
-        QElapsedTimer timer;
+        ThreadCpuTimer timer;
         timer.start();
         const PreparedImageGallery gallery = preparePostHtml(*root, u"dice", kNamespace);
         qInfo() << "deep tree prepared in" << timer.elapsed() << "ms";
@@ -451,7 +451,7 @@ private Q_SLOTS:
         html += u"</p>"_s;
         const auto root = parseHtmlFragment(html);
 
-        QElapsedTimer timer;
+        ThreadCpuTimer timer;
         timer.start();
         const PreparedImageGallery gallery = preparePostHtml(*root, html, kNamespace);
         qInfo() << "huge post prepared in" << timer.elapsed() << "ms";

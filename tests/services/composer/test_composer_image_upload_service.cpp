@@ -84,9 +84,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_signedIn = std::make_unique<SignedInForum>(
-            m_forum,
-            FakeForumClientOptions{.transferTimeoutMs = FakeForumFixture::shortTransferTimeoutMs});
+        m_signedIn = std::make_unique<SignedInForum>(m_forum);
         FakeSessionRoutes::install(m_forum.server(), m_forum.endpoints());
         m_state = registerFakeComposerRoutes(m_forum.server(), QStringLiteral("vizu.test"));
         m_dir = std::make_unique<QTemporaryDir>();
@@ -341,6 +339,7 @@ private Q_SLOTS:
     void stalledAnswerEndsByTheTransferTimeOut()
     {
         m_state->failNext(FakeComposerState::upload, FakeHttpResponse::stall());
+        m_forum.client().setTransferTimeoutMs(FakeForumFixture::stalledAnswerTimeoutMs);
         const auto upload = service();
         QVERIFY_THROWS_EXCEPTION(HttpTransportException,
                                  runTask(upload->uploadImage(imageAttachment(

@@ -42,7 +42,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_forum.reset({nullptr, FakeForumFixture::shortTransferTimeoutMs});
+        m_forum.reset();
         m_routes = registerFakeEmotionRoutes(m_forum.server(), m_forum.endpoints());
         m_dir = std::make_unique<QTemporaryDir>();
     }

@@ -1,8 +1,8 @@
 #include "services/composer/html_export_service.h"
 #include "support/composer_hostile_html.h"
+#include "support/thread_cpu_time.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QTest>
@@ -136,7 +136,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, input);
         QFETCH(QString, expectedStart);
-        QElapsedTimer timer;
+        ThreadCpuTimer timer;
         timer.start();
         const QString html = normalized(input);
         qInfo() << "normalized" << input.size() << "characters in" << timer.elapsed() << "ms";

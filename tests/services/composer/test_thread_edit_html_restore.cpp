@@ -2,8 +2,8 @@
 #include "services/composer/thread_edit_html_restore.h"
 #include "support/composer_hostile_html.h"
 #include "support/delta_description.h"
+#include "support/thread_cpu_time.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -422,7 +422,7 @@ private Q_SLOTS:
     void hostileInputs()
     {
         QFETCH(QString, html);
-        QElapsedTimer timer;
+        ThreadCpuTimer timer;
         timer.start();
         restore::RestoreProcessingContext context;
         const Json operations = restore::restoreHtmlToDelta(html, context).deltaJson;

@@ -119,9 +119,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_signedIn = std::make_unique<SignedInForum>(
-            m_forum,
-            FakeForumClientOptions{.transferTimeoutMs = FakeForumFixture::shortTransferTimeoutMs});
+        m_signedIn = std::make_unique<SignedInForum>(m_forum);
         FakeSessionRoutes::install(m_forum.server(), m_forum.endpoints());
         m_state = registerFakeComposerRoutes(m_forum.server(), QStringLiteral("vizu.test"));
     }
@@ -505,6 +503,9 @@ private Q_SLOTS:
         QFETCH(FakeHttpResponse, answer);
         QFETCH(QString, expected);
         m_state->failNext(route, answer);
+        if (answer.behavior() == FakeHttpResponse::Behavior::Stall) {
+            m_forum.client().setTransferTimeoutMs(FakeForumFixture::stalledAnswerTimeoutMs);
+        }
         const QString result = route == FakeComposerState::createThread
                                    ? outcome(threads()->publishRichTextThread(threadDraft(), {}))
                                    : outcome(replies()->publishReply(replyDraft()));

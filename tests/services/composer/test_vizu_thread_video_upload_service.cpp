@@ -108,9 +108,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_signedIn = std::make_unique<SignedInForum>(
-            m_forum,
-            FakeForumClientOptions{.transferTimeoutMs = FakeForumFixture::shortTransferTimeoutMs});
+        m_signedIn = std::make_unique<SignedInForum>(m_forum);
         FakeSessionRoutes::install(m_forum.server(), m_forum.endpoints());
         m_state = registerFakeVideoUploadRoutes(m_forum.server(), m_forum.endpoints());
         m_clock.setNow(QDateTime::fromMSecsSinceEpoch(1'700'000'000'000));
@@ -427,6 +425,7 @@ private Q_SLOTS:
     {
         const QString path = writeFile(u"clip.mp4"_s, kVideo);
         m_state->failNext(FakeVideoUploadState::objectPut, FakeHttpResponse::stall());
+        m_forum.client().setTransferTimeoutMs(FakeForumFixture::stalledAnswerTimeoutMs);
         const auto uploader = service();
         QVERIFY_THROWS_EXCEPTION(HttpTimeoutException,
                                  runTask(uploader->uploadVideo(videoAttachment(path))));

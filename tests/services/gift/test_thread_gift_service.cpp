@@ -100,7 +100,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_forum.reset({.transferTimeoutMs = FakeForumFixture::shortTransferTimeoutMs});
+        m_forum.reset();
         m_state = registerFakeGiftRoutes(m_forum.server(), m_forum.endpoints().forumDomain);
         m_service = std::make_unique<Service>(m_forum.client());
     }
@@ -169,7 +169,6 @@ private Q_SLOTS:
 
     void forcedLoadReplacesTheOneInFlight()
     {
-        m_forum.client().setTransferTimeoutMs(10'000);
         const auto gate = std::make_shared<FakeAnswerGate>();
         int calls = 0;
         m_forum.server().route("GET", kApiHost, kHcoinPath, [&calls, gate](const FakeHttpRequest&) {
@@ -206,7 +205,6 @@ private Q_SLOTS:
     void overtakenBalanceIsNotKept()
     {
         QFETCH(QString, overtaker);
-        m_forum.client().setTransferTimeoutMs(10'000);
         const auto gate = std::make_shared<FakeAnswerGate>();
         int calls = 0;
         m_forum.server().route("GET", kApiHost, kHcoinPath, [&calls, gate](const FakeHttpRequest&) {

@@ -165,7 +165,7 @@ private Q_SLOTS:
         failure("gif address of a video unchanged", true, media("/anim/b.gif!thumb"),
                 mediaSaveService::httpStatusMessage(404), u"/anim/b.gif!thumb"_s);
         failure("stalled", true, media("/stall.mp4"), failed, fakeMediaDownloads::stalledPath, {},
-                FakeForumFixture::shortTransferTimeoutMs);
+                FakeForumFixture::stalledAnswerTimeoutMs);
         failure("body cut short", true, media("/cut.mp4"), failed, u"/cut.mp4"_s, {u"cut.mp4"_s});
     }
     void saves()

@@ -26,9 +26,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_signedIn = std::make_unique<SignedInForum>(
-            m_forum,
-            FakeForumClientOptions{.transferTimeoutMs = FakeForumFixture::shortTransferTimeoutMs});
+        m_signedIn = std::make_unique<SignedInForum>(m_forum);
         registerFakeMessageRoutes(m_forum.server(), m_forum.endpoints());
     }
 

@@ -31,7 +31,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_forum.reset({.transferTimeoutMs = FakeForumFixture::shortTransferTimeoutMs});
+        m_forum.reset();
         m_state = registerFakeThreadActionRoutes(m_forum.server(), m_forum.endpoints().forumDomain);
         m_status = std::make_unique<ThreadCollectStatusService>(m_forum.client());
         m_actions = std::make_unique<ThreadCollectActionService>(m_forum.client());

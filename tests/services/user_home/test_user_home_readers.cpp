@@ -1,10 +1,10 @@
 #include "models/strict_json_reading.h"
 #include "services/user_home/user_home_service.h"
 #include "support/hostile_json.h"
+#include "support/thread_cpu_time.h"
 #include "utils/html/html_parser.h"
 #include "utils/php_serialized_decoder.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
@@ -111,7 +111,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, html);
         QFETCH(QString, payload);
-        QElapsedTimer timer;
+        ThreadCpuTimer timer;
         timer.start();
         const auto document = parseHtmlDocument(html);
         try {

@@ -99,7 +99,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_forum.reset({.transferTimeoutMs = FakeForumFixture::shortTransferTimeoutMs});
+        m_forum.reset();
         m_state = registerFakeVoteRoutes(m_forum.server(), m_forum.endpoints().forumDomain);
         m_upload.asked.clear();
         m_service = std::make_unique<VizuVoteCreateService>(m_forum.client(), m_upload);

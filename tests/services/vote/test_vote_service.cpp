@@ -118,7 +118,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_forum.reset({.transferTimeoutMs = FakeForumFixture::shortTransferTimeoutMs});
+        m_forum.reset();
         m_state = registerFakeVoteRoutes(m_forum.server(), m_forum.endpoints().forumDomain);
         m_service = std::make_unique<VoteService>(m_forum.client());
     }

@@ -20,6 +20,7 @@
         testRegistry::add(__FILE__, [](int argc, char* argv[]) -> int {                            \
             QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                     \
             __VA_ARGS__                                                                            \
+            testRegistry::endThreadsWithTheRun();                                                  \
             TestObject tc;                                                                         \
             QTEST_SET_MAIN_SOURCE_PATH                                                             \
             return QTest::qExec(&tc, argc, argv);                                                  \

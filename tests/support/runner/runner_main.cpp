@@ -1,9 +1,14 @@
 #include "support/runner/test_registry.h"
 
+#include "utils/joined_thread.h"
+
+#include <QCoreApplication>
+
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,7 +33,28 @@ std::string baseName(const char* file)
     return name;
 }
 
+// Set by a run without an application object, whose global thread pool nothing else ends.
+bool endGlobalThreadPoolAfterTheRun = false;
+
+int run(testRegistry::Runner runner, int argc, char* argv[])
+{
+    const int result = runner(argc, argv);
+    if (std::exchange(endGlobalThreadPoolAfterTheRun, false)) {
+        endThreadPool(*QThreadPool::globalInstance());
+    }
+    return result;
+}
+
 } // namespace
+
+void testRegistry::endThreadsWithTheRun()
+{
+    if (QCoreApplication::instance()) {
+        endGlobalThreadPoolWithApplication();
+    } else {
+        endGlobalThreadPoolAfterTheRun = true;
+    }
+}
 
 bool testRegistry::add(const char* file, Runner runner)
 {
@@ -53,11 +79,11 @@ int main(int argc, char* argv[])
         }
         std::vector<char*> arguments(argv, argv + argc);
         arguments.erase(arguments.begin() + 1);
-        return found->second(int(arguments.size()), arguments.data());
+        return run(found->second, int(arguments.size()), arguments.data());
     }
     int failures = 0;
     for (const auto& [name, runner] : runners()) {
-        failures += runner(argc, argv) != 0 ? 1 : 0;
+        failures += run(runner, argc, argv) != 0 ? 1 : 0;
     }
     return failures;
 }

@@ -10,4 +10,8 @@ using Runner = int (*)(int argc, char* argv[]);
 // file: the test file's path (__FILE__); its base name without extension is the key.
 bool add(const char* file, Runner runner);
 
+// Called by each run once its application object (if any) exists: the global thread pool's
+// threads end, and are gone, before the run's end or, with an application, before it goes.
+void endThreadsWithTheRun();
+
 } // namespace testRegistry
