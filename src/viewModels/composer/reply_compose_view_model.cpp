@@ -1,5 +1,6 @@
 #include "viewModels/composer/reply_compose_view_model.h"
 
+#include "services/composer/composer_export_check.h"
 #include "services/composer/composer_image_upload_service.h"
 #include "services/composer/thread_publish_service.h"
 #include "services/composer/vote_create_service.h"
@@ -193,6 +194,8 @@ void ReplyComposeViewModel::reportFailure(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const ComposerImageUploadException& upload) {
         tell(upload.message());
+    } catch (const ComposerExportException& unwritten) {
+        tell(unwritten.message());
     } catch (const VoteCreateException& vote) {
         tell(vote.message());
     } catch (const ReplyPublishException& publish) {
