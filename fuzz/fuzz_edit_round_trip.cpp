@@ -54,6 +54,8 @@ int fuzz::runTarget(const std::uint8_t* data, std::size_t size)
         return 0; // nothing to restore
     } catch (const std::invalid_argument&) {
         return 0; // a poll whose choices are no list fails the restore, as it should
+    } catch (const ComposerExportException&) {
+        return 0; // the composer refuses to send a post that would lose a block
     }
     if (first.webHtml.trimmed().isEmpty()) {
         return 0; // the publisher refuses a thread without content

@@ -66,6 +66,9 @@ std::optional<QString> typedLinkAddress(const QString& typed)
     if (address.isEmpty()) {
         return std::nullopt;
     }
+    if (address.startsWith(QLatin1Char('/')) && !address.startsWith(QLatin1StringView("//"))) {
+        return address; // a path on the forum's own site
+    }
     const QString scheme = schemeOf(address);
     // "example.com:8080/…" names a host and a port.
     if (scheme.isEmpty() || scheme.contains(QLatin1Char('.'))) {

@@ -18,6 +18,7 @@ bool isLaunchableLink(const QUrl& url);
 bool isPublishableLinkAddress(const QString& address);
 
 // The address that a typed link stands for: trimmed, with "https://" put in front when it names
-// no scheme or starts with a host and a port ("https:" before "//host/…"); none when it is blank or
+// no scheme or starts with a host and a port ("https:" before "//host/…"; a path starting with
+// one "/" stays as it is); none when it is blank or
 // its scheme is not http, https or mailto.
 std::optional<QString> typedLinkAddress(const QString& typed);

@@ -16,9 +16,11 @@ FakeThread composedThread(const FakeComposerState& composer, const QString& tid,
     thread.title = kept.title;
     thread.author = author;
     const auto htmlV3 = kept.format.find("htmlV3");
-    thread.content = htmlV3 != kept.format.end() && htmlV3->is_string()
-                         ? QString::fromStdString(htmlV3->get<std::string>())
-                         : kept.content;
+    // As the forum shows a thread: its post HTML, else (written by its web editor) its content.
+    const QString postHtml = htmlV3 != kept.format.end() && htmlV3->is_string()
+                                 ? QString::fromStdString(htmlV3->get<std::string>())
+                                 : QString();
+    thread.content = postHtml.trimmed().isEmpty() ? kept.content : postHtml;
     // As the forum shows a thread's poll: a span that names it.
     static const QRegularExpression poll(
         QStringLiteral("<div data-vizu-node=\"vote\" data-vote-id=\"(\\d+)\"[^>]*></div>"));

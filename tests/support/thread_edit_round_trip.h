@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/composer/composer_export_check.h"
 #include "services/composer/content_export_service.h"
 #include "services/composer/dice_roll_delta_post_processor.h"
 #include "services/composer/html_export_service.h"
@@ -27,7 +28,8 @@ struct SavedBodies {
     friend bool operator==(const SavedBodies&, const SavedBodies&) = default;
 };
 
-// Throws what the restore throws.
+// Throws what the restore throws, and ComposerExportException where the composer refuses to
+// send.
 inline SavedBodies save(const ThreadEditPostData& page)
 {
     const ThreadEditRestoreResult restored = ThreadEditRestoreService().restore(page);
@@ -45,11 +47,12 @@ inline SavedBodies save(const ThreadEditPostData& page)
     const std::optional<qint64> voteId =
         restored.voteId ? restored.voteId : (hasPoll ? std::optional(kNewVoteId) : std::nullopt);
     const HtmlExportService html;
-    // The composer stores the post HTML; the publisher reads it again for the three bodies.
-    const QString bodyHtml =
-        html.buildNormalizedRichTextDocument(processed, voteId ? std::optional<int>(int(*voteId))
-                                                               : std::nullopt)
-            .toHtml();
+    // The composer stores the post HTML, unless a block would be lost; the publisher reads it
+    // again for the three bodies.
+    const ComposerNormalizedRichTextDocument built = html.buildNormalizedRichTextDocument(
+        processed, voteId ? std::optional<int>(int(*voteId)) : std::nullopt);
+    composer_export_check::ensureEveryBlockWritten(processed, built, voteId && *voteId > 0);
+    const QString bodyHtml = built.toHtml();
     const ComposerNormalizedRichTextDocument document = html.normalizeRichTextHtml(bodyHtml);
     return {document.toHtml(), ContentExportService().exportDocument(document),
             QString::fromUtf8(json::dump(JsonV3ExportService().exportDocumentMap(document))),

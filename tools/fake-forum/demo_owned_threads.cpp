@@ -44,6 +44,24 @@ const OwnedThread kOwnedThreads[] = {
      253, "50771,", "SELF_SEE"},
 };
 
+// Threads of the demo account written elsewhere: by the forum's web editor (its dialect only,
+// no post HTML) and by an older client (post HTML of its own), with lists holding pictures,
+// pictures at addresses without a scheme, lines broken by br and tables. "{img}" stands for the
+// demo image host.
+struct ForeignThread {
+    const char* title;
+    const char* webHtml;
+    const char* postHtml;
+};
+
+const ForeignThread kForeignThreads[] = {
+    {"网页版写的攻略（可编辑）",
+     R"html(<h2 class="slate-h2" style="font-weight:bold;margin-top:20px;margin-bottom:0;font-size:18px">打法步骤</h2><ol class="slate-ol"><li class="slate-li"><p>第一步：清小怪</p><div class="slate-image" style="margin:0 auto"><img data-origin="http://{img}/demo/stage-31-640x360.png" src="http://{img}/demo/stage-31-640x360.png" /></div></li><li class="slate-li"><p>第二步：打首领</p><div class="slate-image" style="margin:0 auto"><img data-origin="http://{img}/demo/stage-32-640x360.png" src="http://{img}/demo/stage-32-640x360.png" /></div></li><li class="slate-li"><p>第三步：领奖励</p></li></ol><p>队伍配置：<br>主C 一位<br>辅助 两位</p><div class="slate-image" style="margin:0 auto"><img data-origin="//{img}/demo/stage-33-640x360.png" src="//{img}/demo/stage-33-640x360.png" /></div><p>网页版写的帖子到这里结束。</p>)html",
+     ""},
+    {"旧版客户端写的表格帖（可编辑）", "",
+     R"html(<p>各角色等级：</p><table><tr><th>名字</th><th>等级</th></tr><tr><td>甲</td><td>80</td></tr><tr><td>乙</td><td>75</td></tr></table><ul><li><p>要点一</p><p>补充说明</p></li><li><p>要点二</p><img src="http://{img}/demo/stage-34-640x360.png"></li></ul><p>看图<img src="//{img}/demo/stage-35-640x360.png"> 之后的文字</p>)html"},
+};
+
 } // namespace
 
 FakeThreadAuthor demoAccountAuthor(const QString& domain)
@@ -85,6 +103,21 @@ void registerDemoOwnedThreads(FakeForumServer& server, const QString& domain,
         thread.zoneId = owned.zoneId;
         thread.tagIdList = QString::fromLatin1(owned.tagIdList);
         thread.visibleRange = QString::fromLatin1(owned.visibleRange);
+        composer->addThread(thread);
+    }
+    for (const ForeignThread& foreign : kForeignThreads) {
+        const auto fill = [&domain](const char* text) {
+            return QString::fromUtf8(text).replace(QStringLiteral("{img}"),
+                                                   QStringLiteral("img.") + domain);
+        };
+        FakeComposerState::Thread thread;
+        thread.title = QString::fromUtf8(foreign.title);
+        thread.content = fill(foreign.webHtml);
+        thread.format = Json{{"htmlV3", json::toStd(fill(foreign.postHtml))},
+                             {"jsonV3", Json::object()},
+                             {"imgList", Json::array()},
+                             {"videoInfo", Json{{"extra", 1}}}};
+        thread.visibleRange = QStringLiteral("ALL_SEE");
         composer->addThread(thread);
     }
 }

@@ -201,10 +201,15 @@ QString HtmlExportService::renderVote(const QString& value, const ExportContext&
     if (vote.deadlineDays) {
         meta.append(QString::number(*vote.deadlineDays) + QStringLiteral(" 天后截止"));
     }
-    QString html = QStringLiteral("<details open><summary>") +
-                   htmlEscape::attribute(title.isEmpty() ? QStringLiteral("未命名投票") : title) +
-                   QStringLiteral("</summary><p>") +
-                   htmlEscape::attribute(meta.join(QStringLiteral(" · "))) +
+    // Inside a note the preview is written without a note of its own: a note inside a note is
+    // read back as the nested-note marker, and the next save would lose the preview.
+    const bool inNote = context.detailsDepth > 0;
+    const QString shownTitle =
+        htmlEscape::attribute(title.isEmpty() ? QStringLiteral("未命名投票") : title);
+    QString html = (inNote ? QStringLiteral("<p>") + shownTitle + QStringLiteral("</p>")
+                           : QStringLiteral("<details open><summary>") + shownTitle +
+                                 QStringLiteral("</summary>")) +
+                   QStringLiteral("<p>") + htmlEscape::attribute(meta.join(QStringLiteral(" · "))) +
                    QStringLiteral("</p><ul data-vizu-node=\"ul\">");
     for (const auto& option : vote.options) {
         const QString text = text::trimmed(option.text);
@@ -212,7 +217,7 @@ QString HtmlExportService::renderVote(const QString& value, const ExportContext&
                 htmlEscape::attribute(text.isEmpty() ? QStringLiteral("未填写选项内容") : text) +
                 QStringLiteral("</p></li>");
     }
-    return html + QStringLiteral("</ul></details>");
+    return html + (inNote ? QStringLiteral("</ul>") : QStringLiteral("</ul></details>"));
 }
 
 QString HtmlExportService::renderDetails(const QString& value, const ExportContext& context) const

@@ -77,6 +77,14 @@ bool isSemanticallyEmptyInlineChildren(const ComposerNormalizedNodeList& nodes)
     return true;
 }
 
+// A paragraph holding one anchor and nothing else.
+bool isLinkParagraph(const ComposerNormalizedNodePtr& node)
+{
+    const auto* e = asElement(node);
+    return e && e->tagName() == u"p" && e->children().size() == 1 &&
+           isElementNode(e->children().front(), u"a");
+}
+
 bool isEmptyParagraph(const ComposerNormalizedNodePtr& node)
 {
     const auto* e = asElement(node);
@@ -172,11 +180,15 @@ bool paragraphContainsBlockChildren(const HtmlNode& node)
     return false;
 }
 
+// A paragraph made from a run of inline content between blocks drops the blanks it starts
+// with (trimLeadingBlanks): its post HTML is read back without them, so a second save would
+// differ from the first.
 ComposerNormalizedNodePtr buildParagraphFromInlineNodes(const Nodes& nodes, bool keepEmpty,
                                                         const QString& tagName,
-                                                        const Alignment& alignment)
+                                                        const Alignment& alignment,
+                                                        bool trimLeadingBlanks = false)
 {
-    ComposerNormalizedNodeList inlineNodes = normalizeInlineNodes(nodes);
+    ComposerNormalizedNodeList inlineNodes = normalizeInlineNodes(nodes, trimLeadingBlanks);
     if (inlineNodes.isEmpty() && !keepEmpty) {
         return nullptr;
     }
@@ -349,8 +361,11 @@ ComposerNormalizedNodePtr normalizeListItemElement(const HtmlNode& node)
     ComposerNormalizedNodeList blocks;
     Nodes run;
     const auto flush = [&](bool keepEmpty) {
-        if (auto paragraph =
-                buildParagraphFromInlineNodes(run, keepEmpty, QStringLiteral("p"), std::nullopt)) {
+        // The restore reads an item's paragraph beside a link paragraph as one line with it;
+        // any other paragraph of an item starts a line.
+        const bool startsLine = blocks.isEmpty() || !isLinkParagraph(blocks.back());
+        if (auto paragraph = buildParagraphFromInlineNodes(run, keepEmpty, QStringLiteral("p"),
+                                                           std::nullopt, startsLine)) {
             blocks.append(paragraphBlocks(paragraph));
         }
         run.clear();
@@ -389,7 +404,8 @@ ComposerNormalizedNodePtr normalizeListItemElement(const HtmlNode& node)
         } else if (isAlignmentWrapperNode(child) || isGenericBlockWrapperNode(child)) {
             flush(false);
             blocks.append(normalizeBlockNodes(childrenOf(child), extractAlignment(child)));
-        } else if (!isBlockLikeNode(child) && !child.isElement(u"a")) {
+        } else if (!isBlockLikeNode(child) && (!child.isElement(u"a") || !extractLinkMark(child))) {
+            // An anchor that is no link (a refused or blank address) is the item's text.
             run.append(&child);
         } else {
             flush(false);
@@ -565,7 +581,7 @@ ComposerNormalizedNodeList normalizeBlockNodes(const Nodes& nodes, const Alignme
     Nodes run;
     const auto flush = [&] {
         if (auto paragraph =
-                buildParagraphFromInlineNodes(run, false, QStringLiteral("p"), inherited)) {
+                buildParagraphFromInlineNodes(run, false, QStringLiteral("p"), inherited, true)) {
             blocks.append(paragraphBlocks(paragraph));
         }
         run.clear();

@@ -370,10 +370,30 @@ ComposerNormalizedNodePtr wrapInlineNodes(ComposerNormalizedNodeList nodes,
     return nodes.front();
 }
 
-ComposerNormalizedNodeList normalizeInlineNodes(const QList<const HtmlNode*>& nodes)
+ComposerNormalizedNodeList normalizeInlineNodes(const QList<const HtmlNode*>& nodes,
+                                                bool trimLeadingBlanks)
 {
     QList<InlineLeaf> leaves;
     collectInlineLeaves(nodes, InlineMarks(), leaves);
+    while (trimLeadingBlanks && !leaves.isEmpty() &&
+           leaves.front().node->kind() == ComposerNormalizedRichTextNode::Kind::Text) {
+        const QString& text =
+            static_cast<const ComposerNormalizedRichTextTextNode&>(*leaves.front().node).text();
+        qsizetype blanks = 0;
+        while (blanks < text.size() &&
+               (text.at(blanks) == u' ' || text.at(blanks) == u'\t' || text.at(blanks) == u'\n' ||
+                text.at(blanks) == u'\r' || text.at(blanks) == u'\f')) {
+            ++blanks;
+        }
+        if (blanks < text.size()) {
+            if (blanks > 0) {
+                leaves.front().node =
+                    std::make_shared<ComposerNormalizedRichTextTextNode>(text.mid(blanks));
+            }
+            break;
+        }
+        leaves.removeFirst();
+    }
     ComposerNormalizedNodeList result;
     qsizetype start = 0;
     const auto flushGroup = [&](qsizetype end) {

@@ -69,6 +69,9 @@ void collectInlineLeaves(const QList<const HtmlNode*>& nodes, const InlineMarks&
 ComposerNormalizedNodePtr wrapInlineNodes(ComposerNormalizedNodeList nodes,
                                           const InlineMarks& marks);
 // The canonical inline tree of the nodes; empty when they hold no leaf.
-ComposerNormalizedNodeList normalizeInlineNodes(const QList<const HtmlNode*>& nodes);
+// With trimLeadingBlanks, the white space that starts the content is left out, as a reader of
+// the post leaves it out at the start of a line.
+ComposerNormalizedNodeList normalizeInlineNodes(const QList<const HtmlNode*>& nodes,
+                                                bool trimLeadingBlanks = false);
 
 } // namespace rich_text_inline

@@ -1,5 +1,6 @@
 #include "viewModels/composer/reply_compose_view_model.h"
 
+#include "services/composer/composer_export_check.h"
 #include "services/composer/composer_image_upload_service.h"
 #include "services/composer/thread_publish_service.h"
 #include "services/composer/vote_create_service.h"
@@ -198,6 +199,8 @@ QString ReplyComposeViewModel::reportFailure(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const ComposerImageUploadException& upload) {
         message = upload.message();
+    } catch (const ComposerExportException& unwritten) {
+        message = unwritten.message();
     } catch (const VoteCreateException& vote) {
         message = vote.message();
     } catch (const ReplyPublishException& publish) {

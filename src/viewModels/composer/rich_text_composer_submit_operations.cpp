@@ -4,6 +4,7 @@
 // attachment id, and none once the controller is disposed.
 #include "viewModels/composer/rich_text_composer_controller.h"
 
+#include "services/composer/composer_export_check.h"
 #include "services/composer/composer_image_upload_service.h"
 #include "services/composer/dice_roll_delta_post_processor.h"
 #include "services/composer/html_export_service.h"
@@ -241,8 +242,11 @@ RichTextComposerController::buildSubmitSnapshotForContent(const RichTextComposer
     const ComposerDeltaPostProcessContext context{ComposerDeltaPostProcessStage::submit,
                                                   content.attachments};
     const QuillDelta processed = processors.process(content.deltaJson, context);
+    const std::optional<int> exportedVoteId = exportVoteId(voteId);
     ComposerNormalizedRichTextDocument document =
-        HtmlExportService().buildNormalizedRichTextDocument(processed, exportVoteId(voteId));
+        HtmlExportService().buildNormalizedRichTextDocument(processed, exportedVoteId);
+    composer_export_check::ensureEveryBlockWritten(processed, document,
+                                                   exportedVoteId && *exportedVoteId > 0);
     m_submitBuildSnapshot = SubmitBuildSnapshot{std::move(cacheKey), std::move(document)};
     return *m_submitBuildSnapshot;
 }

@@ -1,3 +1,4 @@
+#include "services/composer/composer_export_check.h"
 #include "services/composer/composer_image_upload_service.h"
 #include "services/composer/thread_video_upload_service.h"
 #include "services/composer/vote_create_service.h"
@@ -101,6 +102,8 @@ std::exception_ptr ThreadComposeViewModel::mapPublishFailure(std::exception_ptr 
         return std::make_exception_ptr(ThreadPublishException(upload.message()));
     } catch (const ComposerImageUploadException& upload) {
         return std::make_exception_ptr(ThreadPublishException(upload.message()));
+    } catch (const ComposerExportException& unwritten) {
+        return std::make_exception_ptr(ThreadPublishException(unwritten.message()));
     } catch (const VoteCreateException& vote) {
         setStatusMessage(vote.message());
         return std::make_exception_ptr(ThreadPublishException(vote.message()));

@@ -4,6 +4,7 @@
 #include "theme/app_palette.h"
 #include "theme/button_variant.h"
 #include "theme/pelorand_theme_context.h"
+#include "utils/link_rules.h"
 #include "utils/ready_task.h"
 #include "utils/text_rules.h"
 #include "widgets/common/dialog_finish_waiter.h"
@@ -107,6 +108,12 @@ ComposerLinkEditorDialog::ComposerLinkEditorDialog(const QString& initialHref,
     m_hrefField->lineEdit()->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase |
                                                  Qt::ImhNoPredictiveText);
     contentLayout->addWidget(m_hrefField);
+    m_hrefError = new QLabel(QStringLiteral("只支持 http、https 或 mailto 链接"), content);
+    m_hrefError->setObjectName(QStringLiteral("composer-link-href-error"));
+    m_hrefError->setTextFormat(Qt::PlainText);
+    m_hrefError->setWordWrap(true);
+    m_hrefError->hide();
+    contentLayout->addWidget(m_hrefError);
 
     if (m_allowedTypes.size() > 1) {
         auto* typeLayout = new QVBoxLayout;
@@ -190,6 +197,7 @@ void ComposerLinkEditorDialog::updateTextFieldLabels()
 
 void ComposerLinkEditorDialog::updateConfirm()
 {
+    m_hrefError->hide();
     m_confirm->setEnabled(!text::trimmed(m_textField->lineEdit()->text()).isEmpty() &&
                           !text::trimmed(m_hrefField->lineEdit()->text()).isEmpty());
 }
@@ -197,11 +205,15 @@ void ComposerLinkEditorDialog::updateConfirm()
 void ComposerLinkEditorDialog::confirm()
 {
     const QString linkText = text::trimmed(m_textField->lineEdit()->text());
-    const QString href = text::trimmed(m_hrefField->lineEdit()->text());
-    if (linkText.isEmpty() || href.isEmpty()) {
+    if (linkText.isEmpty()) {
         return;
     }
-    m_answer = ComposerLinkEditorResult{linkText, href, m_selectedType};
+    const std::optional<QString> href = typedLinkAddress(m_hrefField->lineEdit()->text());
+    if (!href) {
+        m_hrefError->show();
+        return;
+    }
+    m_answer = ComposerLinkEditorResult{linkText, *href, m_selectedType};
     accept();
 }
 
@@ -214,6 +226,8 @@ void ComposerLinkEditorDialog::applyStyle()
         m_typeCaption->setFont(PelorandThemeContext::font(this, TextRole::labelLarge));
         setTextColor(m_typeCaption, scheme.onSurfaceVariant);
     }
+    m_hrefError->setFont(PelorandThemeContext::font(this, TextRole::bodySmall));
+    setTextColor(m_hrefError, scheme.error);
 }
 
 QCoro::Task<std::optional<ComposerLinkEditorResult>>

@@ -34,8 +34,9 @@ struct ComposerLinkEditorOptions {
 };
 
 // Asks for a link: a text and an address, and, where both types are allowed, whether it is a
-// text link or a card link. The address is taken as typed (only trimmed): no scheme is added and
-// nothing is checked or fetched. Nothing when cancelled, dismissed or closed with its window.
+// text link or a card link. The address is trimmed and read as https when it names no scheme;
+// one with a scheme other than http, https or mailto is refused in the dialog. Nothing is
+// fetched. Nothing when cancelled, dismissed or closed with its window.
 QCoro::Task<std::optional<ComposerLinkEditorResult>>
 showComposerLinkEditorDialog(QWidget* context, QString initialHref, QString initialText,
                              ComposerLinkNodeType initialType,
@@ -48,7 +49,8 @@ showComposerLinkEditorDialog(QWidget* context, QString initialHref, QString init
 // Object names: the dialog "composer-link-editor-dialog", its title "composer-link-title", the
 // fields "composer-link-text-field" and "composer-link-href-field" (OutlinedTextField), the
 // type choice "composer-link-type-segmented" with the segments "composer-link-type-link" and
-// "composer-link-type-card-link", the caption "composer-link-type-caption", the buttons
+// "composer-link-type-card-link", the caption "composer-link-type-caption", the message under
+// the address "composer-link-href-error" (shown when "确定" met a refused scheme), the buttons
 // "composer-link-cancel-button" and "composer-link-confirm-button".
 class ComposerLinkEditorDialog final : public AppDialog {
     Q_OBJECT
@@ -89,6 +91,7 @@ private:
     QLabel* m_typeCaption = nullptr;
     OutlinedTextField* m_textField = nullptr;
     OutlinedTextField* m_hrefField = nullptr;
+    QLabel* m_hrefError = nullptr;
     SegmentedButton* m_types = nullptr;
     QPushButton* m_confirm = nullptr;
 };

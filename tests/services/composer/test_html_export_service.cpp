@@ -217,6 +217,19 @@ private Q_SLOTS:
             << document(embedLine(u"pelorand-details"_s, json::dumpToString(outer))) << 0
             << u"<details open=\"\"><summary>S&amp;</summary><p>x</p><p><em>[不支持嵌套折叠说明]"
                "</em></p><dice version=\"1\" count=\"2\" faces=\"6\"></dice><p></p></details><p></p>"_s;
+        // A note inside a note reads back as the nested-note marker, so a poll preview in a note
+        // is written without a note of its own.
+        Json pollNote = Json::object();
+        pollNote["summary"] = "s";
+        pollNote["bodyDeltaJson"] =
+            Json::array({{{"insert", {{"pelorand-vote-placeholder", "{\"title\":\"T\"}"}}}},
+                         {{"insert", "\n"}}});
+        QTest::newRow("poll preview inside a note")
+            << document(embedLine(u"pelorand-details"_s, json::dumpToString(pollNote))) << 0
+            << u"<details><summary>s</summary><p>T</p><p>普通投票 · 单选</p><ul "
+               u"data-vizu-node=\"ul\">"
+               "<li><p>未填写选项内容</p></li><li><p>未填写选项内容</p></li></ul><p></p></details>"
+               "<p></p>"_s;
         QTest::newRow("details without operations")
             << document(embedLine(u"pelorand-details"_s, u"{\"bodyDeltaJson\":[]}"_s)) << 0
             << u"<details><summary></summary><p></p></details><p></p>"_s;

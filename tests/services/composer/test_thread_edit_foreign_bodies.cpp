@@ -119,6 +119,9 @@ private Q_SLOTS:
             u"<p>[[pelorand-edit-embed:eyJ0eXBlIjoid2VpcmQiLCJyYXdIdG1sIjoiPGI+eDwvYj4ifQ==]]</p>"_s,
             u"<p>[[pelorand-edit-embed:eyJ0eXBlIjoid2VpcmQiLCJyYXdIdG1sIjoiPGI+eDwvYj4ifQ==]"
             u"]</p>"_s);
+        row("link with a refused scheme in a list item", Source::postHtml,
+            u"<ul><li>a<a href=\"javascript:1\">卡</a></li></ul>"_s,
+            u"<ul data-vizu-node=\"ul\"><li><p>a卡</p></li></ul>"_s);
         row("links with refused schemes", Source::postHtml,
             u"<p><a href=\"javascript:alert(document.cookie)\">x</a> <a "
             u"href=\"JaVa&#x09;Script:1\">y</a> <a href=\"data:text/html,1\">z</a></p><svg><a "

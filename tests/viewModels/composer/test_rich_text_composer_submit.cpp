@@ -1,3 +1,4 @@
+#include "services/composer/composer_export_check.h"
 #include "support/composer_controller_fixture.h"
 #include "support/composer_document_checks.h"
 #include "support/held_image_upload_service.h"
@@ -225,6 +226,46 @@ private Q_SLOTS:
         f.images->succeed(remoteAddressOf(u"c"_s));
         QCOMPARE(outcomeOf(std::move(build)), u"built"_s);
         QCOMPARE(f.images->uploads.size(), 2);
+    }
+
+    // A picture or video whose address a post may not carry is never left out silently: the
+    // build stops with a message and the draft stays as it was.
+    void unpublishableMediaStopsTheBuild_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("picture at a blob address")
+            << imageOp(u"a"_s, u"a.png"_s, u"blob:https://vizu.test/1"_s)
+            << u"unwritten: 有图片的地址无法发布，本次未发送，草稿已保留。"_s;
+        QTest::newRow("picture inside a note")
+            << detailsOp(u"["_s + imageOp(u"a"_s, u"a.png"_s, u"blob:https://vizu.test/1"_s) +
+                         u","_s + kLineBreak + u"]"_s)
+            << u"unwritten: 有图片的地址无法发布，本次未发送，草稿已保留。"_s;
+        PelorandVideoPlaceholderEmbedData video;
+        video.attachmentId = u"v"_s;
+        video.sourceUrl = u"blob:https://vizu.test/2"_s;
+        QTest::newRow("video at a blob address")
+            << embedOp(quill_embed_keys::kVideoPlaceholder, video.toJsonString())
+            << u"unwritten: 有视频的地址无法发布，本次未发送，草稿已保留。"_s;
+        QTest::newRow("picture at an https address")
+            << imageOp(u"a"_s, u"a.png"_s, u"https://pic.vizu.test/a.png"_s) << u"built"_s;
+    }
+    void unpublishableMediaStopsTheBuild()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, outcome);
+        SubmitFixture f;
+        f.load({op});
+        const QString before = f.composer->content().deltaJson.toJsonString();
+        QString actual;
+        try {
+            runTask(f.composer->buildSubmitExportedContentAsync(std::nullopt));
+            actual = u"built"_s;
+        } catch (const ComposerExportException& failure) {
+            actual = u"unwritten: "_s + failure.message();
+        }
+        QCOMPARE(actual, outcome);
+        QCOMPARE(f.composer->content().deltaJson.toJsonString(), before);
     }
 
     void imageInsideANoteIsUploaded()

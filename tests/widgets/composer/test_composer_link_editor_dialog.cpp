@@ -140,12 +140,23 @@ private Q_SLOTS:
         QTest::newRow("both") << u"首页"_s << u"https://a.test"_s
                               << Answer(ComposerLinkEditorResult{u"首页"_s, u"https://a.test"_s,
                                                                  kLink});
-        QTest::newRow("blanks around both, trimmed")
+        QTest::newRow("blanks around both, trimmed; no scheme reads as https")
             << u"  首页 \t"_s << u" a.test/p "_s
-            << Answer(ComposerLinkEditorResult{u"首页"_s, u"a.test/p"_s, kLink});
-        QTest::newRow("address kept as typed")
-            << u"x"_s << u"javascript:alert(1)"_s
-            << Answer(ComposerLinkEditorResult{u"x"_s, u"javascript:alert(1)"_s, kLink});
+            << Answer(ComposerLinkEditorResult{u"首页"_s, u"https://a.test/p"_s, kLink});
+        QTest::newRow("host and port")
+            << u"x"_s << u"a.test:8080/p"_s
+            << Answer(ComposerLinkEditorResult{u"x"_s, u"https://a.test:8080/p"_s, kLink});
+        QTest::newRow("address without a scheme")
+            << u"x"_s << u"//a.test/p"_s
+            << Answer(ComposerLinkEditorResult{u"x"_s, u"https://a.test/p"_s, kLink});
+        QTest::newRow("path on the forum's site")
+            << u"x"_s << u"/t/1"_s << Answer(ComposerLinkEditorResult{u"x"_s, u"/t/1"_s, kLink});
+        QTest::newRow("mailto") << u"x"_s << u"mailto:a@b.test"_s
+                                << Answer(ComposerLinkEditorResult{u"x"_s, u"mailto:a@b.test"_s,
+                                                                   kLink});
+        QTest::newRow("http in capitals")
+            << u"x"_s << u"HTTP://a.test"_s
+            << Answer(ComposerLinkEditorResult{u"x"_s, u"HTTP://a.test"_s, kLink});
         QTest::newRow("text of blanks only") << u"   "_s << u"https://a.test"_s << Answer();
         QTest::newRow("byte-order mark only") << u"\uFEFF"_s << u"https://a.test"_s << Answer();
         QTest::newRow("no address") << u"首页"_s << QString() << Answer();
@@ -214,6 +225,43 @@ private Q_SLOTS:
         QCOMPARE(runTask(std::move(task)), Answer());
     }
 
+    // Only http, https and mailto links are published: any other scheme is refused in the
+    // dialog, which stays open with its fields until the address is mended.
+    void refusedScheme_data()
+    {
+        QTest::addColumn<QString>("href");
+        QTest::newRow("javascript") << u"javascript:alert(document.cookie)"_s;
+        QTest::newRow("javascript in capitals") << u"JavaScript:alert(1)"_s;
+        QTest::newRow("vbscript") << u"vbscript:msgbox(1)"_s;
+        QTest::newRow("data") << u"data:text/html,<script>alert(1)</script>"_s;
+        QTest::newRow("file") << u"file:///etc/passwd"_s;
+    }
+    void refusedScheme()
+    {
+        QFETCH(QString, href);
+        auto task = showComposerLinkEditorDialog(m_window, QString(), QString(), kLink);
+        QPointer<ComposerLinkEditorDialog> dialog = openDialog(*m_window);
+        QVERIFY(dialog);
+        auto* error = child<QLabel>(dialog, u"composer-link-href-error"_s);
+        QVERIFY(!error->isVisible());
+        edit(dialog, u"composer-link-text-field"_s)->insert(u"x"_s);
+        edit(dialog, u"composer-link-href-field"_s)->insert(href);
+        auto* confirm = child<QPushButton>(dialog, u"composer-link-confirm-button"_s);
+        QVERIFY(confirm->isEnabled());
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->text(), u"只支持 http、https 或 mailto 链接"_s);
+        QCOMPARE(edit(dialog, u"composer-link-href-field"_s)->text(), href);
+
+        // Mending the address takes the message away.
+        edit(dialog, u"composer-link-href-field"_s)->setText(u"https://a.test"_s);
+        QVERIFY(!error->isVisible());
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QCOMPARE(runTask(std::move(task)),
+                 Answer(ComposerLinkEditorResult{u"x"_s, u"https://a.test"_s, kLink}));
+    }
+
     void switchingTheTypeOnlyRelabels()
     {
         auto task = showComposerLinkEditorDialog(m_window, QString(), QString(), kLink);
@@ -242,7 +290,7 @@ private Q_SLOTS:
         QCOMPARE(textField->label(), u"显示文本"_s);
         QTest::mouseClick(child(dialog, u"composer-link-confirm-button"_s), Qt::LeftButton);
         QCOMPARE(runTask(std::move(task)),
-                 Answer(ComposerLinkEditorResult{u"文字"_s, u"a.test"_s, kLink}));
+                 Answer(ComposerLinkEditorResult{u"文字"_s, u"https://a.test"_s, kLink}));
     }
 
     void closingWithoutConfirmGivesNothing_data()
