@@ -450,7 +450,9 @@ std::optional<ComposerNormalizedNodeList> normalizeStandaloneAnchorElement(const
     }
     // A plain link is written as paragraph content in the canonical inline order (the link
     // outermost around each run of equal marks), which is how the paragraph reads back.
-    ComposerNormalizedNodeList content = normalizeInlineNodes({&node});
+    // Outside a list item the link's paragraph is a line of its own, read back without the
+    // blanks it starts with; in an item it continues the line of the text before it.
+    ComposerNormalizedNodeList content = normalizeInlineNodes({&node}, t_listItemDepth == 0);
     if (content.isEmpty()) {
         return std::nullopt;
     }

@@ -219,6 +219,28 @@ QString escapedText(const HtmlNode& textNode)
     return serializeHtml(textNode);
 }
 
+// A text of the post as a reader sees it: runs of white space read as one blank, none at the
+// ends. Titles taken from a post are kept that way, so that writing them as text reads back the
+// same.
+QString collapsedText(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    bool space = false;
+    for (const QChar c : value) {
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f') {
+            space = !out.isEmpty();
+            continue;
+        }
+        if (space) {
+            out += u' ';
+            space = false;
+        }
+        out += c;
+    }
+    return out;
+}
+
 // The payload of an element that stands for a block embed; null for any other element.
 Json embedPayloadOf(const HtmlNode& element)
 {
@@ -227,7 +249,7 @@ Json embedPayloadOf(const HtmlNode& element)
         payload["type"] = "cardLink";
         payload["href"] = nullableJsonText(attributeIfPresent(element, u"href"));
         std::optional<QString> title = firstPresent(element, u"title", u"data-name");
-        payload["title"] = jsonText(title ? *title : text::trimmed(element.textContent()));
+        payload["title"] = jsonText(collapsedText(title ? *title : element.textContent()));
         payload["target"] =
             jsonText(attributeIfPresent(element, u"target").value_or(QStringLiteral("_blank")));
         payload["rawHtml"] = jsonText(element.outerHtml());
@@ -300,7 +322,7 @@ Json diceOrDetailsPayloadOf(const HtmlNode& element)
         }
         Json payload = Json::object();
         payload["type"] = "details";
-        payload["summary"] = jsonText(summary ? text::trimmed(summary->textContent()) : QString());
+        payload["summary"] = jsonText(summary ? collapsedText(summary->textContent()) : QString());
         payload["open"] = element.hasAttribute(u"open");
         payload["bodyHtml"] = jsonText(bodyHtml);
         return payload;
@@ -966,7 +988,9 @@ Json ensureBlockEmbedsStandalone(const Json& operations)
             out.push_back(newlineOperation());
         }
         out.push_back(operation);
-        if (i + 1 == operations.size() || !isTextStartingWithNewline(operations[i + 1])) {
+        // A line break of a list ends an (empty) item of its own, never the embed's line.
+        if (i + 1 == operations.size() || !isTextStartingWithNewline(operations[i + 1]) ||
+            !json::member(json::member(operations[i + 1], "attributes"), "list").is_null()) {
             out.push_back(newlineOperation());
         }
     }

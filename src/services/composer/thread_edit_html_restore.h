@@ -84,7 +84,8 @@ Json buildEmbedOperation(const PelorandDiceEmbedData& data);
 Json buildEmbedOperation(const PelorandDetailsEmbedData& data);
 
 // Every block embed on a line of its own: a "\n" before it unless the previous operation is a
-// text ending in one, and after it unless the next is a text starting with one.
+// text ending in one, and after it unless the next is a text starting with one that is no list
+// item's line break (that one ends an item of its own).
 Json ensureBlockEmbedsStandalone(const Json& operations);
 // A final "\n" unless the last operation is a text ending in one.
 Json ensureTrailingNewline(const Json& operations);
