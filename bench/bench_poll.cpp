@@ -109,7 +109,9 @@ int main()
         window.setWidget(content);
         window.resize(1280, 860);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        if (!QTest::qWaitForWindowExposed(&window)) {
+            std::fprintf(stderr, "the window was not shown\n");
+        }
 
         UiStallWatch watch;
         QElapsedTimer clock;
