@@ -49,6 +49,9 @@ WebLoginHelper::WebLoginHelper(Options options, WebLoginBrowserEvents& events, Q
     start.start = std::move(options.start);
     send(start);
     for (const QNetworkCookie& cookie : std::as_const(options.cookies)) {
+        if (!WebLoginPipeMessage::canCarry(cookie)) {
+            continue;
+        }
         WebLoginPipeMessage message;
         message.type = Type::setCookie;
         message.cookie = cookie;

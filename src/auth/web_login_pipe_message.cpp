@@ -234,6 +234,14 @@ WebLoginPipeMessage::StartOptions readStart(const Json& object)
 
 } // namespace
 
+bool WebLoginPipeMessage::canCarry(const QNetworkCookie& cookie)
+{
+    return !cookie.name().isEmpty() &&
+           cookie.name().size() + cookie.value().size() <= kMaxCookieBytes &&
+           cookie.domain().toUtf8().size() <= kMaxCookieScopeBytes &&
+           cookie.path().toUtf8().size() <= kMaxCookieScopeBytes;
+}
+
 WebLoginPipeMessage::Sender WebLoginPipeMessage::senderOf(Type type)
 {
     return static_cast<int>(type) < static_cast<int>(Type::ready) ? Sender::program
@@ -246,7 +254,9 @@ QByteArray WebLoginPipeMessage::encode() const
     json["v"] = kVersion;
     json["type"] = std::string(nameOf(type));
     if (carriesUrl(type)) {
-        json["url"] = url.toEncoded().toStdString();
+        // An address too long to be read (a big data: address) goes as none.
+        const QByteArray encoded = url.toEncoded();
+        json["url"] = encoded.size() <= kMaxUrlBytes ? encoded.toStdString() : std::string();
     }
     if (carriesCookie(type)) {
         json["cookie"] = cookieJson(cookie);

@@ -77,8 +77,12 @@ struct WebLoginPipeMessage {
     StartOptions start;
 
     static Sender senderOf(Type type);
+    // The cookie fits a message: a name, and within the bounds above. Browsers keep no bigger
+    // cookie; one that does not fit is not sent.
+    static bool canCarry(const QNetworkCookie& cookie);
 
-    // The message as one line, newline included.
+    // The message as one line, newline included. An address longer than kMaxUrlBytes is
+    // written as none.
     QByteArray encode() const;
     // Reads one line (without its newline) written by `from`; none, with the reason in `error`,
     // when it is not a well-formed message of this version from that side.

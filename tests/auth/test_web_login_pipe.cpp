@@ -211,6 +211,45 @@ private Q_SLOTS:
         QCOMPARE(read(""), QUrl());
     }
 
+    void anAddressTooLongToBeReadIsWrittenAsNone()
+    {
+        Message event = message(Type::resourceLoaded);
+        event.url = QUrl(QStringLiteral("data:image/png;base64,") +
+                         QString(Message::kMaxUrlBytes, QLatin1Char('A')));
+        const QByteArray line = event.encode();
+        QVERIFY(line.size() < 100);
+        const std::optional<Message> read = Message::parse(line.chopped(1), Sender::helper);
+        QVERIFY(read);
+        QCOMPARE(read->type, Type::resourceLoaded);
+        QCOMPARE(read->url, QUrl());
+    }
+
+    void onlyCookiesWithinTheBoundsAreCarried_data()
+    {
+        QTest::addColumn<QNetworkCookie>("cookie");
+        QTest::addColumn<bool>("carried");
+        QTest::newRow("a forum cookie") << forumCookie() << true;
+        QTest::newRow("no name") << QNetworkCookie("", "v") << false;
+        QTest::newRow("at the bound")
+            << QNetworkCookie("u", QByteArray(Message::kMaxCookieBytes - 1, 'v')) << true;
+        QTest::newRow("over the bound")
+            << QNetworkCookie("u", QByteArray(Message::kMaxCookieBytes, 'v')) << false;
+        QNetworkCookie longDomain("u", "1");
+        longDomain.setDomain(QString(Message::kMaxCookieScopeBytes + 1, QLatin1Char('d')));
+        QTest::newRow("a long domain") << longDomain << false;
+    }
+
+    void onlyCookiesWithinTheBoundsAreCarried()
+    {
+        QFETCH(QNetworkCookie, cookie);
+        QFETCH(bool, carried);
+        QCOMPARE(Message::canCarry(cookie), carried);
+        Message added = message(Type::cookieAdded);
+        added.cookie = cookie;
+        // What can be carried reads back; the rest would be refused.
+        QCOMPARE(Message::parse(added.encode().chopped(1), Sender::helper).has_value(), carried);
+    }
+
     void readerSplitsLinesAsTheyArrive()
     {
         Message progress = message(Type::loadProgress);

@@ -35,19 +35,9 @@ LoginWindow::LoginWindow(const WebLoginPipeMessage::StartOptions& options, Helpe
     m_profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     QWebEngineCookieStore* cookies = m_profile->cookieStore();
     connect(cookies, &QWebEngineCookieStore::cookieAdded, this,
-            [this](const QNetworkCookie& cookie) {
-                WebLoginPipeMessage message;
-                message.type = Type::cookieAdded;
-                message.cookie = cookie;
-                m_pipe.send(message);
-            });
+            [this](const QNetworkCookie& cookie) { sendCookie(Type::cookieAdded, cookie); });
     connect(cookies, &QWebEngineCookieStore::cookieRemoved, this,
-            [this](const QNetworkCookie& cookie) {
-                WebLoginPipeMessage message;
-                message.type = Type::cookieRemoved;
-                message.cookie = cookie;
-                m_pipe.send(message);
-            });
+            [this](const QNetworkCookie& cookie) { sendCookie(Type::cookieRemoved, cookie); });
 
     m_view = new QWebEngineView(this);
     m_page = new LoginWebPage(m_profile, *this, this, this);
@@ -64,6 +54,11 @@ LoginWindow::~LoginWindow()
     delete m_view;
     delete m_page;
     delete m_profile;
+    // The program's window itself stays: this is only its handle here.
+    if (windowHandle()) {
+        windowHandle()->setTransientParent(nullptr);
+    }
+    delete m_transientParent;
 }
 
 void LoginWindow::place(const WebLoginPipeMessage::StartOptions& options)
@@ -83,9 +78,9 @@ void LoginWindow::place(const WebLoginPipeMessage::StartOptions& options)
     // between processes.
     if (options.transientFor != 0 && QGuiApplication::platformName() == QLatin1String("xcb")) {
         winId();
-        if (QWindow* parent = QWindow::fromWinId(static_cast<WId>(options.transientFor))) {
-            parent->setParent(windowHandle());
-            windowHandle()->setTransientParent(parent);
+        m_transientParent = QWindow::fromWinId(static_cast<WId>(options.transientFor));
+        if (m_transientParent) {
+            windowHandle()->setTransientParent(m_transientParent);
         }
     }
 }
@@ -125,6 +120,17 @@ void LoginWindow::sendEvent(Type type, const QUrl& url)
     WebLoginPipeMessage message;
     message.type = type;
     message.url = url;
+    m_pipe.send(message);
+}
+
+void LoginWindow::sendCookie(Type type, const QNetworkCookie& cookie)
+{
+    if (!WebLoginPipeMessage::canCarry(cookie)) {
+        return;
+    }
+    WebLoginPipeMessage message;
+    message.type = type;
+    message.cookie = cookie;
     m_pipe.send(message);
 }
 

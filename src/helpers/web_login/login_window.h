@@ -10,6 +10,7 @@ class HelperPipe;
 class LoginWebPage;
 class QWebEngineProfile;
 class QWebEngineView;
+class QWindow;
 
 // The helper's window: the forum's login page in a web view on an off-the-record profile, with
 // the program's user agent. Its events and its cookie store's changes go to the program; the
@@ -38,6 +39,7 @@ private:
     bool onNavigationRequested(const QUrl& url, bool isMainFrame) override;
 
     void sendEvent(WebLoginPipeMessage::Type type, const QUrl& url = QUrl());
+    void sendCookie(WebLoginPipeMessage::Type type, const QNetworkCookie& cookie);
     void place(const WebLoginPipeMessage::StartOptions& options);
 
     HelperPipe& m_pipe;
@@ -45,4 +47,6 @@ private:
     QWebEngineProfile* m_profile;
     LoginWebPage* m_page;
     QWebEngineView* m_view;
+    // The program's window, which this one stays above; null when none was given.
+    QWindow* m_transientParent = nullptr;
 };
