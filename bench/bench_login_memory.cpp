@@ -8,6 +8,7 @@
 //   Xvfb :N & DISPLAY=:N QT_QPA_PLATFORM=xcb build/release-bench/bench/pelorand_login_memory_bench
 // The helper's log (the web engine's warnings among it) goes to standard error with the
 // program's.
+#include "app/app_session.h"
 #include "app/launch_app.h"
 #include "app/pelorand_app.h"
 #include "auth/auth_session_manager.h"
@@ -121,7 +122,7 @@ QString mappedHeavyLibraries()
     return found.isEmpty() ? QStringLiteral("none") : found.join(QStringLiteral(", "));
 }
 
-bool waitFor(const std::function<bool()>& done)
+bool waitUntil(const std::function<bool()>& done)
 {
     return QTest::qWaitFor(done, kWaitMs);
 }
@@ -189,6 +190,7 @@ int main(int argc, char* argv[])
 
     std::printf("platform %s, load %s\n", qPrintable(QGuiApplication::platformName()),
                 machineLoad().constData());
+    std::printf("mapped before any login page: %s\n", qPrintable(mappedHeavyLibraries()));
     std::printf("%-18s %10s %10s %10s %12s %8s  %s\n", "round", "before", "open", "after",
                 "helper open", "procs", "mapped after");
     const double start = ownMiB();
@@ -206,7 +208,7 @@ int main(int argc, char* argv[])
         double open = 0;
         double helperOpen = 0;
         int processes = 0;
-        if (!page || !waitFor([&] {
+        if (!page || !waitUntil([&] {
                 return page->helper() && page->helper()->state() == WebLoginHelper::State::running;
             })) {
             std::fprintf(stderr, "round %d: the helper did not start\n", round);
@@ -215,7 +217,7 @@ int main(int argc, char* argv[])
         }
         helperPid = page->helper()->processId();
         if (signIn) {
-            if (!waitFor([&] { return session.isLoggedIn(); })) {
+            if (!waitUntil([&] { return session.isLoggedIn(); })) {
                 std::fprintf(stderr, "round %d: the sign-in did not complete\n", round);
                 ok = false;
                 break;
@@ -224,17 +226,17 @@ int main(int argc, char* argv[])
             helperOpen = treeMiB(helperPid);
             processes = processCount(helperPid);
             // The page closes itself after a sign-in.
-            waitFor(
+            waitUntil(
                 [&] { return !window.findChild<LoginPageView*>(QStringLiteral("login-page")); });
         } else {
-            waitFor([&] { return !page->controller().isLoading(); });
+            waitUntil([&] { return !page->controller().isLoading(); });
             QTest::qWait(kSettleMs);
             open = ownMiB();
             helperOpen = treeMiB(helperPid);
             processes = processCount(helperPid);
             window.router().pop();
         }
-        if (!waitFor([&] { return residentKib(QString::number(helperPid)) == 0; })) {
+        if (!waitUntil([&] { return residentKib(QString::number(helperPid)) == 0; })) {
             std::fprintf(stderr, "round %d: the helper did not end\n", round);
             ok = false;
         }
