@@ -16,6 +16,7 @@
 //
 // Run a Release build: pelorand_composer_page_bench [runs, default 10] [--pelorand-only]
 // (--pelorand-only leaves Chromium out, for profiling the page)
+#include "auth/web_login_profile.h"
 #include "bench_measure.h"
 #include "composer_document_generator.h"
 #include "composer_keystrokes.h"
@@ -32,7 +33,6 @@
 #include "viewModels/composer/composer_document_controller.h"
 #include "viewModels/composer/rich_text_composer_controller.h"
 #include "viewModels/composer/thread_compose_view_model.h"
-#include "widgets/auth/web_login_profile.h"
 #include "widgets/composer/composer_text_edit.h"
 #include "widgets/composer/embed_host.h"
 #include "widgets/composer/quill_composer_editor.h"

@@ -21,6 +21,7 @@
 //
 // Run a Release build: QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 //   QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu pelorand_conversation_bench
+#include "auth/web_login_profile.h"
 #include "bench_measure.h"
 #include "demo_data.h"
 #include "demo_messages.h"
@@ -37,7 +38,6 @@
 #include "support/thread_cpu_time.h"
 #include "viewModels/message/private_message_conversation.h"
 #include "viewModels/message/private_message_detail_view_model.h"
-#include "widgets/auth/web_login_profile.h"
 #include "widgets/common/lazy_card_column.h"
 #include "widgets/private_message/private_message_bubble.h"
 #include "widgets/private_message/private_message_composer_bar.h"

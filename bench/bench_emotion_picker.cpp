@@ -18,6 +18,7 @@
 //   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 //   QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu pelorand_emotion_picker_bench [--pelorand-only]
 //   [--whole-window]
+#include "auth/web_login_profile.h"
 #include "bench_measure.h"
 #include "forum_thread.h"
 #include "services/composer/composer_emotion_cache_manager.h"
@@ -30,7 +31,6 @@
 #include "viewModels/composer/composer_document_controller.h"
 #include "viewModels/composer/composer_emotion_catalog_controller.h"
 #include "viewModels/composer/composer_emotion_picker_view_model.h"
-#include "widgets/auth/web_login_profile.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/composer/composer_emotion_picker_sheet.h"
 #include "widgets/composer/emotion_grid.h"

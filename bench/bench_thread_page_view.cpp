@@ -31,6 +31,7 @@
 //   QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu pelorand_thread_page_view_bench
 // --pelorand-only leaves Chromium out, --cold-only stops after the cold first open, --long-only
 // times the long floors and nothing else (all three for profiling).
+#include "auth/web_login_profile.h"
 #include "bench_measure.h"
 #include "demo_threads.h"
 #include "forum_thread.h"
@@ -43,7 +44,6 @@
 #include "support/fake_forum_fixture.h"
 #include "utils/app_context.h"
 #include "viewModels/thread/thread_detail_view_model.h"
-#include "widgets/auth/web_login_profile.h"
 #include "widgets/common/lazy_card_column.h"
 #include "widgets/post/pelorand_html_widget.h"
 #include "widgets/post/rich_text_block.h"

@@ -14,6 +14,9 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
     gstreamer1.0-libav glib-networking
     qt6-webengine-dev qt6-webengine-dev-tools qt6-translations-l10n
+    # The web login helper's web engine runs its pages in QtWebEngineProcess, which the
+    # development packages do not bring.
+    libqt6webenginecore6-bin
     qcoro-qt6-dev qtkeychain-qt6-dev libgumbo-dev nlohmann-json3-dev
     libgl-dev libbenchmark-dev
     clang libfuzzer-14-dev # scripts/test, scripts/fuzz

@@ -3,6 +3,7 @@
 #include "app/app_services.h"
 #include "app/app_session.h"
 #include "auth/current_user_identity_resolver.h"
+#include "auth/web_login_profile.h"
 #include "data/local/app_database.h"
 #include "services/composer/device_composer_image_picker_service.h"
 #include "services/composer/device_composer_video_picker_service.h"
@@ -44,7 +45,6 @@
 #include "viewModels/settings/app_settings_view_model.h"
 #include "viewModels/user/current_user_identity_controller.h"
 #include "viewModels/user/current_user_profile_view_model.h"
-#include "widgets/auth/web_login_profile.h"
 #include "widgets/common/file_dialog_picker.h"
 #include "widgets/video/backend_video_duration_probe.h"
 

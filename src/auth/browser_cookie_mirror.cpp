@@ -42,7 +42,7 @@ void BrowserCookieMirror::addCookie(const QNetworkCookie& cookie)
     const qsizetype index = indexOf(cookie);
     if (index >= 0) {
         m_cookies[index] = cookie;
-    } else {
+    } else if (m_cookies.size() < kMaxCookies) {
         m_cookies.append(cookie);
     }
 }

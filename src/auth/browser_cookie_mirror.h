@@ -17,11 +17,14 @@ class BrowserCookieMirror final : public QObject, public WebLoginCookieManager {
     Q_OBJECT
 
 public:
+    // The most cookies held: the web view's store is fed from another process.
+    static constexpr qsizetype kMaxCookies = 300;
+
     explicit BrowserCookieMirror(ForumEndpoints endpoints, const Clock& clock = Clock::system(),
                                  QObject* parent = nullptr);
 
     // Feed from the web view's cookie store; a cookie replaces one of the same domain, path
-    // and name.
+    // and name. A new cookie beyond kMaxCookies is dropped.
     void addCookie(const QNetworkCookie& cookie);
     void removeCookie(const QNetworkCookie& cookie);
     void clear();

@@ -57,17 +57,12 @@ std::optional<QUrl> captureAddress(const QUrl& url)
     return parsed;
 }
 
-bool isHttpScheme(const QString& scheme)
-{
-    const QString lower = scheme.toLower();
-    return lower == QLatin1String("http") || lower == QLatin1String("https");
-}
-
 } // namespace
 
 WebLoginController::WebLoginController(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , m_endpoints(std::move(dependencies.endpoints))
+    , m_policy(m_endpoints)
     , m_cookieStore(std::move(dependencies.cookieStore))
     , m_validator(std::move(dependencies.validator))
     , m_bootstrap(std::move(dependencies.bootstrap))
@@ -97,42 +92,17 @@ QUrl WebLoginController::loginUri(const ForumEndpoints& endpoints)
 
 bool WebLoginController::isLandingUrl(const QUrl& url) const
 {
-    if (!isHttpScheme(url.scheme())) {
-        return false;
-    }
-    const QString host = url.host().toLower();
-    if (host.isEmpty() || host == m_endpoints.passportHost.toLower()) {
-        return false;
-    }
-    for (const QString& landing : {m_endpoints.homeHost, m_endpoints.mobileWebHost,
-                                   m_endpoints.forumWebHost, m_endpoints.userSpaceHost}) {
-        if (host == landing.toLower()) {
-            return true;
-        }
-    }
-    return false;
+    return m_policy.isLandingUrl(url);
 }
 
 bool WebLoginController::isOnForumSite(const QUrl& url) const
 {
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("about")) {
-        return true;
-    }
-    if (scheme == QLatin1String("blob")) {
-        // A blob address belongs to the origin that made it.
-        const QUrl origin(url.path());
-        return isHttpScheme(origin.scheme()) && m_endpoints.isForumHost(origin.host());
-    }
-    return isHttpScheme(scheme) && !url.host().isEmpty() && m_endpoints.isForumHost(url.host());
+    return m_policy.isOnForumSite(url);
 }
 
 bool WebLoginController::isWebScheme(const QUrl& url)
 {
-    static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"),
-                                     QStringLiteral("about"), QStringLiteral("data"),
-                                     QStringLiteral("blob")};
-    return schemes.contains(url.scheme().toLower());
+    return WebLoginNavigationPolicy::isWebScheme(url);
 }
 
 const QStringList& WebLoginController::sessionCookieNames()
@@ -230,20 +200,22 @@ void WebLoginController::onHttpError(std::optional<int> statusCode)
 
 bool WebLoginController::onNavigationRequested(const QUrl& url, bool isMainFrame)
 {
-    if (!isWebScheme(url)) {
+    switch (m_policy.verdict(url, isMainFrame)) {
+    case WebLoginNavigationPolicy::Verdict::refuse:
         return false;
-    }
-    if (isMainFrame && isLandingUrl(url)) {
+    case WebLoginNavigationPolicy::Verdict::landing:
         detach(interceptLanding(url), this, QStringLiteral("intercept the login redirect"));
         return false;
-    }
-    if (isMainFrame && !isOnForumSite(url)) {
+    case WebLoginNavigationPolicy::Verdict::foreignSite: {
         // The view keeps the forum's page; nothing is requested from the other site.
         const QString host = url.host().isEmpty() ? url.scheme() : url.host(QUrl::FullyEncoded);
         const QString message = kForeignSiteBlocked.arg(host);
         setStatus(message);
         showSnackBar(message);
         return false;
+    }
+    case WebLoginNavigationPolicy::Verdict::allow:
+        break;
     }
     capture(url);
     return true;

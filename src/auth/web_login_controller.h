@@ -1,6 +1,7 @@
 #pragma once
 
 #include "auth/web_login_browser.h"
+#include "auth/web_login_navigation_policy.h"
 #include "network/forum_endpoints.h"
 #include "utils/clock.h"
 
@@ -56,13 +57,9 @@ public:
     // The passport site's login page.
     static QUrl loginUri(const ForumEndpoints& endpoints);
     QUrl loginUri() const { return loginUri(m_endpoints); }
-    // A main-frame target that the forum uses after a login: a web address on one of the
-    // landing hosts, other than the passport site.
+    // The navigation rules (see WebLoginNavigationPolicy).
     bool isLandingUrl(const QUrl& url) const;
-    // A main-frame address the login view may show: a page of the forum's own hosts (or a blob
-    // made by one), or about:blank.
     bool isOnForumSite(const QUrl& url) const;
-    // Schemes the web view may open; anything else would need an outside handler.
     static bool isWebScheme(const QUrl& url);
     static const QStringList& sessionCookieNames();
     static bool holdsSessionCookie(const AuthCookieJar& jar);
@@ -122,6 +119,7 @@ private:
     void completeLoginFlow();
 
     ForumEndpoints m_endpoints;
+    WebLoginNavigationPolicy m_policy;
     std::shared_ptr<WebLoginCookieStore> m_cookieStore;
     std::shared_ptr<WebLoginSessionValidator> m_validator;
     std::shared_ptr<BbsCommunityCookieBootstrapService> m_bootstrap;

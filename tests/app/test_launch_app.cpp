@@ -4,6 +4,7 @@
 #include "app/pelorand_app.h"
 #include "auth/auth_session_manager.h"
 #include "auth/secure_auth_cookie_persistence.h"
+#include "auth/web_login_profile.h"
 #include "data/local/app_database.h"
 #include "network/app_http_client.h"
 #include "pages/thread/thread_list_page.h"
@@ -25,7 +26,6 @@
 #include "viewModels/settings/app_settings_view_model.h"
 #include "viewModels/user/current_user_identity_controller.h"
 #include "viewModels/user/current_user_profile_view_model.h"
-#include "widgets/auth/web_login_profile.h"
 #include "widgets/common/floating_snack_bar.h"
 
 #include <QOpenGLContext>

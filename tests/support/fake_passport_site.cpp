@@ -38,6 +38,15 @@ document.getElementById("login-form").addEventListener("submit", function (event
 });
 )js";
 
+// Fills the demo account into the form and submits it once the page has loaded.
+const char* const kFillAndSubmit = R"js(
+window.addEventListener("load", function () {
+    document.getElementById("account").value = "%1";
+    document.getElementById("password").value = "%2";
+    document.getElementById("login-form").requestSubmit();
+});
+)js";
+
 const QString kWrongCredentials = QStringLiteral("账号或密码错误，请使用上面显示的演示账号。");
 
 QString page(const QString& title, const QString& body)
@@ -48,13 +57,19 @@ QString page(const QString& title, const QString& body)
         .arg(title, QString::fromLatin1(kStyle), body);
 }
 
-QString loginForm(const QString& error, Variant variant)
+QString loginForm(const QString& error, Variant variant,
+                  FakePassportSite::Filling filling = FakePassportSite::Filling::byReader)
 {
-    const QString script =
+    QString script =
         variant == Variant::ClosesWindow
             ? QStringLiteral("<script>%1</script>\n")
                   .arg(QString::fromLatin1(kSignInThenClose).arg(FakePassportSite::donePath))
             : QString();
+    if (filling == FakePassportSite::Filling::byScript) {
+        script += QStringLiteral("<script>%1</script>\n")
+                      .arg(QString::fromLatin1(kFillAndSubmit)
+                               .arg(FakePassportSite::account, FakePassportSite::password));
+    }
     return page(
         QStringLiteral("登录 - 演示通行证"),
         QStringLiteral("<h1>登录演示论坛</h1>\n"
@@ -167,17 +182,17 @@ QUrl FakePassportSite::landingUrl(const ForumEndpoints& endpoints)
 }
 
 void FakePassportSite::install(FakeForumServer& server, const ForumEndpoints& endpoints,
-                               Variant variant)
+                               Variant variant, Filling filling)
 {
     const QString host = endpoints.passportHost;
-    server.route("GET", host, loginPath, [variant](const FakeHttpRequest&) {
+    server.route("GET", host, loginPath, [variant, filling](const FakeHttpRequest&) {
         if (variant == Variant::LoginPageError) {
             return FakeHttpResponse::html(
                 page(QStringLiteral("服务不可用"),
                      QStringLiteral("<h1>服务暂时不可用</h1>\n<p>请稍后再试。</p>")),
                 errorStatus);
         }
-        FakeHttpResponse response = FakeHttpResponse::html(loginForm(QString(), variant));
+        FakeHttpResponse response = FakeHttpResponse::html(loginForm(QString(), variant, filling));
         response.addCookie("passport_session=ps-demo-1; Path=/; HttpOnly");
         return response;
     });

@@ -26,6 +26,10 @@ public:
         LeavesForum,
     };
 
+    // Who fills the login form: the reader, or a script of the page as soon as it has loaded
+    // (for tests, whose web view runs in the web login helper's process).
+    enum class Filling { byReader, byScript };
+
     static inline const QString loginPath = QStringLiteral("/v2/login");
     static inline const QString submitPath = QStringLiteral("/v2/login/submit");
     static inline const QString authorizePath = QStringLiteral("/v2/login/authorize");
@@ -50,7 +54,7 @@ public:
 
     // Registers the passport routes and the landing page; installing again switches the variant.
     static void install(FakeForumServer& server, const ForumEndpoints& endpoints,
-                        Variant variant = Variant::SignsIn);
+                        Variant variant = Variant::SignsIn, Filling filling = Filling::byReader);
 
     // Where a successful sign-in lands, with its one-time ticket.
     static QUrl landingUrl(const ForumEndpoints& endpoints);

@@ -5,6 +5,8 @@
 #include "auth/web_login_browser.h"
 #include "auth/web_login_controller.h"
 #include "auth/web_login_cookie_store.h"
+#include "auth/web_login_helper.h"
+#include "auth/web_login_profile.h"
 #include "auth/web_login_session_validator.h"
 #include "theme/app_icons.h"
 #include "theme/app_palette.h"
@@ -13,7 +15,6 @@
 #include "utils/app_context.h"
 #include "utils/detach.h"
 #include "viewModels/user/current_user_profile_view_model.h"
-#include "widgets/auth/web_login_profile.h"
 #include "widgets/common/circular_spinner.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/linear_progress_indicator.h"
@@ -21,12 +22,15 @@
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/theme_hook.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWindow>
 
 namespace {
 
@@ -160,12 +164,13 @@ LoginPageView::LoginPageView(AppContext& context, QWidget* parent)
     // The back button: go back, or to the thread list.
     setBackVisible(true);
     AuthSessionManager& session = context.read<AuthSessionManager>();
-    WebLoginProfile& web = context.read<WebLoginProfile>();
+    m_profile = &context.read<WebLoginProfile>();
     const ForumEndpoints endpoints = session.endpoints();
 
     WebLoginController::Dependencies dependencies;
     dependencies.endpoints = endpoints;
-    dependencies.cookieStore = std::make_shared<WebLoginCookieStore>(web.cookieMirror(), endpoints);
+    dependencies.cookieStore =
+        std::make_shared<WebLoginCookieStore>(m_profile->cookieMirror(), endpoints);
     dependencies.validator = std::make_shared<WebLoginSessionValidator>(endpoints);
     dependencies.bootstrap = std::make_shared<BbsCommunityCookieBootstrapService>(endpoints);
     dependencies.sessionManager = &session;
@@ -222,23 +227,29 @@ LoginPageView::LoginPageView(AppContext& context, QWidget* parent)
     progressPolicy.setRetainSizeWhenHidden(true);
     m_progress->setSizePolicy(progressPolicy);
 
+    // The login page itself shows in the helper's window; its place here says how it goes.
     auto* frame = new WebFrame(this);
+    m_webFrame = frame;
     frame->setObjectName(QStringLiteral("login-web-frame"));
-    m_view = web.createView(*m_controller, m_controller, frame);
-    if (m_view) {
-        m_webView = m_view->widget();
-        m_webView->setObjectName(QStringLiteral("login-web-view"));
-        connect(&web, &WebLoginProfile::releasing, this, &LoginPageView::releaseWebView);
-        frame->setView(m_webView);
-    } else {
-        m_missingModule = new QLabel(WebLoginProfile::moduleMissingText, frame);
-        m_missingModule->setObjectName(QStringLiteral("login-web-missing"));
-        m_missingModule->setAlignment(Qt::AlignCenter);
-        m_missingModule->setWordWrap(true);
-        m_missingModule->setTextFormat(Qt::PlainText);
-        m_missingModule->setContentsMargins(24, 24, 24, 24);
-        frame->setView(m_missingModule);
-    }
+    auto* helperPanel = new QWidget(frame);
+    m_helperState = new QLabel(helperRunningText, helperPanel);
+    m_helperState->setObjectName(QStringLiteral("login-web-state"));
+    m_helperState->setAlignment(Qt::AlignCenter);
+    m_helperState->setWordWrap(true);
+    m_helperState->setTextFormat(Qt::PlainText);
+    m_retryButton = new QPushButton(QStringLiteral("重试"), helperPanel);
+    m_retryButton->setObjectName(QStringLiteral("login-web-retry"));
+    setButtonVariant(m_retryButton, ButtonVariant::filled);
+    m_retryButton->setCursor(Qt::PointingHandCursor);
+    m_retryButton->hide();
+    auto* helperLayout = new QVBoxLayout(helperPanel);
+    helperLayout->setContentsMargins(24, 24, 24, 24);
+    helperLayout->setSpacing(16);
+    helperLayout->addStretch(1);
+    helperLayout->addWidget(m_helperState);
+    helperLayout->addWidget(m_retryButton, 0, Qt::AlignHCenter);
+    helperLayout->addStretch(1);
+    frame->setView(helperPanel);
 
     auto* body = new QWidget(this);
     auto* bodyLayout = new QVBoxLayout(body);
@@ -288,10 +299,58 @@ LoginPageView::LoginPageView(AppContext& context, QWidget* parent)
     updateButtons();
     updateProgress();
 
-    if (m_view) {
-        m_controller->attachBrowser(&m_view->browser());
-        m_view->browser().load(m_controller->loginUri());
+    connect(m_retryButton, &QPushButton::clicked, this, &LoginPageView::startHelper);
+    connect(m_profile, &WebLoginProfile::releasing, this, &LoginPageView::releaseWebView);
+    // Started once the page is in its window, so the helper's window can go over it.
+    QTimer::singleShot(0, this, &LoginPageView::startHelper);
+}
+
+void LoginPageView::startHelper()
+{
+    if (m_controller->isDisposed()) {
+        return;
     }
+    QRect geometry;
+    quint64 transientFor = 0;
+    if (isVisible()) {
+        geometry = QRect(m_webFrame->mapToGlobal(QPoint(0, 0)), m_webFrame->size());
+        // Only X11 window ids mean something to another process.
+        const QWindow* window = this->window()->windowHandle();
+        if (window && QGuiApplication::platformName() == QLatin1String("xcb")) {
+            transientFor = window->winId();
+        }
+    }
+    // The helper's web view is created now: the flow starts over on it.
+    m_helper = m_profile->startHelper(*m_controller, m_controller, geometry, transientFor);
+    connect(m_helper.get(), &WebLoginHelper::stateChanged, this, &LoginPageView::updateHelperState);
+    m_controller->attachBrowser(m_helper.get());
+    m_helper->load(m_controller->loginUri());
+    updateHelperState();
+}
+
+void LoginPageView::updateHelperState()
+{
+    const WebLoginHelper::State state =
+        m_helper ? m_helper->state() : WebLoginHelper::State::starting;
+    switch (state) {
+    case WebLoginHelper::State::starting:
+    case WebLoginHelper::State::running:
+        m_helperState->setText(helperRunningText);
+        break;
+    case WebLoginHelper::State::closed:
+        m_helperState->setText(helperClosedText);
+        break;
+    case WebLoginHelper::State::failed:
+        m_helperState->setText(helperFailedText);
+        break;
+    case WebLoginHelper::State::missing:
+        m_helperState->setText(helperMissingText);
+        break;
+    }
+    const bool gone =
+        state != WebLoginHelper::State::starting && state != WebLoginHelper::State::running;
+    m_retryButton->setVisible(gone);
+    applyStyle();
 }
 
 LoginPageView::~LoginPageView()
@@ -302,8 +361,8 @@ LoginPageView::~LoginPageView()
 void LoginPageView::releaseWebView()
 {
     m_controller->dispose();
-    // The view and its page go before the profile.
-    m_view.reset();
+    // The helper ends with the page, and its memory with it.
+    m_helper.reset();
 }
 
 void LoginPageView::updateButtons()
@@ -342,10 +401,9 @@ void LoginPageView::applyStyle()
     setTextColor(m_hint, scheme.onSurface);
     m_status->setFont(PelorandThemeContext::font(this, TextRole::bodySmall));
     setTextColor(m_status, scheme.onSurfaceVariant);
-    if (m_missingModule) {
-        m_missingModule->setFont(PelorandThemeContext::font(this, TextRole::bodyLarge));
-        setTextColor(m_missingModule, scheme.error);
-    }
+    const bool gone = m_retryButton->isVisibleTo(this);
+    m_helperState->setFont(PelorandThemeContext::font(this, TextRole::bodyLarge));
+    setTextColor(m_helperState, gone ? scheme.error : scheme.onSurfaceVariant);
     const QColor disabled = withAlpha(scheme.onSurface, 0.38);
     if (!m_controller->isSyncing()) {
         m_syncButton->setIcon(glyphIcon(appIcons::cookie, scheme.onPrimary, disabled));

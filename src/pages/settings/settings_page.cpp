@@ -1,6 +1,7 @@
 #include "pages/settings/settings_page.h"
 
 #include "auth/auth_session_manager.h"
+#include "auth/web_login_profile.h"
 #include "navigation/app_navigation_extensions.h"
 #include "theme/button_variant.h"
 #include "theme/pelorand_theme_context.h"
@@ -9,7 +10,6 @@
 #include "viewModels/settings/app_settings_view_model.h"
 #include "viewModels/settings/settings_page_view_model.h"
 #include "viewModels/settings/settings_slider_rules.h"
-#include "widgets/auth/web_login_profile.h"
 #include "widgets/common/bind_setting.h"
 #include "widgets/common/choice_chip.h"
 #include "widgets/common/confirm_dialog.h"

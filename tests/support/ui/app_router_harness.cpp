@@ -6,7 +6,7 @@
 #include "support/fake_forum_fixture.h"
 #include "support/fake_passport_site.h"
 #include "support/fake_session_routes.h"
-#include "support/ui/web_login_module.h"
+#include "support/ui/web_login_helper_program.h"
 #include "viewModels/thread/thread_detail_view_model.h"
 
 AppRouterHarness::AppRouterHarness(QSize size, bool sessionCookies)
@@ -22,7 +22,7 @@ AppRouterHarness::AppRouterHarness(QSize size, bool sessionCookies)
                                                  QStringLiteral("AuthSessionManager"));
     context.provideValue<AppHttpClient>(httpClient.get(), QStringLiteral("AppHttpClient"));
     // The login page's browser profile; the web engine starts only when a login page opens.
-    web = std::make_unique<WebLoginProfile>(endpoints, webLoginModuleDirectory());
+    web = std::make_unique<WebLoginProfile>(endpoints, webLoginHelperProgram());
     context.provideValue<WebLoginProfile>(web.get(), QStringLiteral("WebLoginProfile"));
     context.provideNotifying<UnreadMessageBadgeViewModel>(
         &badges, QStringLiteral("UnreadMessageBadgeViewModel"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "auth/auth_session_manager.h"
+#include "auth/web_login_profile.h"
 #include "network/app_http_client.h"
 #include "platform/in_memory_secure_store.h"
 #include "router/page_stack.h"
@@ -24,7 +25,6 @@
 #include "utils/app_context.h"
 #include "viewModels/message/unread_message_badge_view_model.h"
 #include "viewModels/user/current_user_identity_controller.h"
-#include "widgets/auth/web_login_profile.h"
 #include "widgets/common/snack_bar_host.h"
 
 #include <QApplication>

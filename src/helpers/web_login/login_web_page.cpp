@@ -1,4 +1,4 @@
-#include "plugins/web_login/login_web_page.h"
+#include "helpers/web_login/login_web_page.h"
 
 #include "auth/web_login_browser.h"
 
