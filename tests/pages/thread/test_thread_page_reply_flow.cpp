@@ -9,6 +9,7 @@
 #include "support/task_runner.h"
 #include "support/thread_cpu_time.h"
 #include "support/thread_page_builder.h"
+#include "support/try_hang_guard.h"
 #include "support/ui/app_router_harness.h"
 #include "support/ui/card_columns.h"
 #include "userdata/in_memory_preferences_store.h"
@@ -132,7 +133,8 @@ struct ReplyFlowHarness {
         auto* page = app->shownWidget<ThreadPage>(u"thread-page"_s);
         if (page) {
             static_cast<void>(QTest::qWaitFor(
-                [page] { return page->viewModel().state() == ThreadDetailState::loaded; }));
+                [page] { return page->viewModel().state() == ThreadDetailState::loaded; },
+                kTryHangGuardMs));
             static_cast<void>(testCards::waitForCards(page));
             page->body()->replyFlow().setComposerOpener(
                 [composer = composer](AppContext&, QWidget*, QString label,

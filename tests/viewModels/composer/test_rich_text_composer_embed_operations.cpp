@@ -2,6 +2,7 @@
 #include "support/composer_controller_fixture.h"
 #include "support/composer_document_checks.h"
 #include "support/task_runner.h"
+#include "support/try_hang_guard.h"
 
 #include <QDir>
 #include <QFile>
@@ -249,7 +250,7 @@ private Q_SLOTS:
             polls += embed.key == u"pelorand-vote-placeholder"_s ? 1 : 0;
         }
         QCOMPARE(polls, 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(crop(u"a"_s)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(crop(u"a"_s)), kTryHangGuardMs);
         QVERIFY(QFile::exists(crop(u"b"_s)));
         QVERIFY(QFile::exists(crop(u"c"_s)));
 
@@ -263,13 +264,13 @@ private Q_SLOTS:
         composer->upsertVoteEmbed(pollWith({crop(u"d"_s), u"https://pic.vizu.test/1.png"_s}));
         composer->removeEmbed(composer.document().embeds().front().offset);
         QVERIFY(!composer->hasVoteEmbed());
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(crop(u"d"_s)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(crop(u"d"_s)), kTryHangGuardMs);
 
         // The poll panel's remove action.
         composer->upsertVoteEmbed(pollWith({crop(u"e"_s), crop(u"e"_s)}));
         composer->removeVoteEmbed();
         QVERIFY(!composer->hasVoteEmbed());
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(crop(u"e"_s)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(crop(u"e"_s)), kTryHangGuardMs);
         QCOMPARE(composerDocumentFault(composer.document()), QString());
     }
 
