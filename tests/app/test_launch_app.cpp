@@ -16,6 +16,7 @@
 #include "support/fake_image_routes.h"
 #include "support/fake_user_routes.h"
 #include "support/task_runner.h"
+#include "support/try_hang_guard.h"
 #include "userdata/app_settings_store.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "userdata/reply_page_locator_cache_store.h"
@@ -51,7 +52,8 @@ struct SettleThenDelete {
     {
         if (app && app->window) {
             if (auto* page = app->window->findChild<ThreadListPage*>()) {
-                if (!QTest::qWaitFor([page] { return !page->viewModel().isLoading(); }, 5000)) {
+                if (!QTest::qWaitFor([page] { return !page->viewModel().isLoading(); },
+                                     kTryHangGuardMs)) {
                     qWarning("The home screen's first load did not end before the app went.");
                 }
             }

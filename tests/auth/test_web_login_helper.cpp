@@ -247,7 +247,7 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
         // Killed by the program, the helper never reaches its end.
         std::unique_ptr<WebLoginHelper> helper =
-            start(script(QStringLiteral("broken.sh"), body + QStringLiteral("\nsleep 600")));
+            start(script(QStringLiteral("broken.sh"), body + QStringLiteral("\nexec sleep 600")));
         QTRY_COMPARE_WITH_TIMEOUT(helper->state(), WebLoginHelper::State::failed, kTimeoutMs);
         QVERIFY(m_events.events.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(helper->processId(), 0, kTimeoutMs);

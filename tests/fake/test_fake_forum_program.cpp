@@ -53,13 +53,13 @@ private Q_SLOTS:
         request.setRawHeader("Cookie", "auth=very-secret-value");
         std::unique_ptr<QNetworkReply> reply(network.get(request));
         QSignalSpy replied(reply.get(), &QNetworkReply::finished);
-        QVERIFY(replied.wait(10000));
+        QVERIFY(replied.wait(kTryHangGuardMs));
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         QVERIFY(QString::fromUtf8(reply->readAll()).contains(QStringLiteral("演示论坛")));
 
         QSignalSpy finished(&process, &QProcess::finished);
         process.terminate();
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(kTryHangGuardMs));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
         const QByteArray log = process.readAllStandardError();
@@ -76,10 +76,11 @@ private Q_SLOTS:
         QProcess process;
         QSignalSpy finished(&process, &QProcess::finished);
         process.start(program, {QStringLiteral("--port"), QStringLiteral("70000")});
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(kTryHangGuardMs));
         QCOMPARE(process.exitCode(), 2);
     }
 };
 
 QTEST_GUILESS_MAIN(TestFakeForumProgram)
+#include "support/try_hang_guard.h"
 #include "test_fake_forum_program.moc"

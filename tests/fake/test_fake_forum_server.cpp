@@ -1,5 +1,6 @@
 #include "support/fake_answer_gate.h"
 #include "support/fake_forum_server.h"
+#include "support/try_hang_guard.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -20,7 +21,7 @@ QUrl bbsUrl(const QString& pathAndQuery)
     return QUrl(QStringLiteral("http://bbs.vizu.test") + pathAndQuery);
 }
 
-bool waitFinished(QNetworkReply* reply, int timeoutMs = 5000)
+bool waitFinished(QNetworkReply* reply, int timeoutMs = kTryHangGuardMs)
 {
     if (reply->isFinished()) {
         return true;
@@ -44,7 +45,7 @@ std::optional<QByteArray> rawExchange(quint16 port, const QByteArray& bytes)
     QSignalSpy closed(&socket, &QTcpSocket::disconnected);
     socket.connectToHost(QHostAddress::LocalHost, port);
     socket.write(bytes);
-    if (!closed.wait(5000)) {
+    if (!closed.wait(kTryHangGuardMs)) {
         return std::nullopt;
     }
     return received + socket.readAll();
@@ -318,7 +319,7 @@ void TestFakeForumServer::heldAnswerWaitsForItsRelease()
 
     QSignalSpy received(m_server.get(), &FakeForumServer::requestReceived);
     QNetworkReply* held = get(bbsUrl(QStringLiteral("/held")));
-    QVERIFY(received.wait());
+    QVERIFY(received.wait(kTryHangGuardMs));
     QNetworkReply* fast = get(bbsUrl(QStringLiteral("/fast")));
     QVERIFY(waitFinished(fast));
     QCOMPARE(fast->readAll(), QByteArray("fast"));
@@ -547,7 +548,7 @@ void TestFakeForumServer::survivesClientsLeavingEarly()
         QTcpSocket socket;
         QSignalSpy connected(&socket, &QTcpSocket::connected);
         socket.connectToHost(QHostAddress::LocalHost, m_server->port());
-        QVERIFY(connected.wait());
+        QVERIFY(connected.wait(kTryHangGuardMs));
         socket.write("GET / HTTP/1.1\r\nHo");
         QTRY_COMPARE(m_server->openConnectionCount(), 1);
         socket.abort();

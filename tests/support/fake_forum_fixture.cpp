@@ -1,6 +1,7 @@
 #include "support/fake_forum_fixture.h"
 
 #include "network/auth_interceptor.h"
+#include "support/try_hang_guard.h"
 
 #include <QTest>
 
@@ -61,7 +62,7 @@ bool FakeForumFixture::endRequests(AppHttpClient& client, int waitMs)
         return true;
     }
     client.abortAll();
-    static_cast<void>(QTest::qWaitFor(ended));
+    static_cast<void>(QTest::qWaitFor(ended, kTryHangGuardMs));
     return false;
 }
 

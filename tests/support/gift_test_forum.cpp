@@ -1,4 +1,5 @@
 #include "support/gift_test_forum.h"
+#include "support/try_hang_guard.h"
 
 #include <QTest>
 

@@ -13,6 +13,7 @@
 #include "support/scripted_file_picker.h"
 #include "support/scripted_video_picker.h"
 #include "support/task_runner.h"
+#include "support/try_hang_guard.h"
 #include "support/ui/app_router_harness.h"
 #include "support/ui/card_columns.h"
 #include "support/ui/composer_router_app.h"
@@ -134,9 +135,10 @@ struct ComposerApp : ComposerRouterApp {
     {
         app.router->open(u"/thread/"_s + tid);
         auto* page = app.shownWidget<ThreadPage>(u"thread-page"_s);
-        if (page && QTest::qWaitFor([page] {
-                return page->viewModel().state() == ThreadDetailState::loaded;
-            }) &&
+        if (page &&
+            QTest::qWaitFor(
+                [page] { return page->viewModel().state() == ThreadDetailState::loaded; },
+                kTryHangGuardMs) &&
             testCards::waitForCards(page)) {
             return page;
         }
@@ -316,7 +318,7 @@ private Q_SLOTS:
             return attachments.size() == 1 &&
                    attachments.front().uploadState == ComposerUploadState::uploaded;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(uploaded(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(uploaded(), kTryHangGuardMs);
         const ComposerAttachment attachment =
             page->viewModel().composer().content().attachments.front();
         QVERIFY2(attachment.remoteUrl.value_or(QString()).startsWith(u"http://vod."_s),

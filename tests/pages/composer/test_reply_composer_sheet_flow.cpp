@@ -6,6 +6,7 @@
 #include "support/fake_composer_routes.h"
 #include "support/scripted_file_picker.h"
 #include "support/task_runner.h"
+#include "support/try_hang_guard.h"
 #include "support/ui/app_router_harness.h"
 #include "support/ui/card_columns.h"
 #include "support/ui/composer_router_app.h"
@@ -52,9 +53,10 @@ struct ReplySheetApp : ComposerRouterApp {
     {
         app.router->open(u"/thread/"_s + tid);
         auto* page = app.shownWidget<ThreadPage>(u"thread-page"_s);
-        if (page && QTest::qWaitFor([page] {
-                return page->viewModel().state() == ThreadDetailState::loaded;
-            }) &&
+        if (page &&
+            QTest::qWaitFor(
+                [page] { return page->viewModel().state() == ThreadDetailState::loaded; },
+                kTryHangGuardMs) &&
             testCards::waitForCards(page)) {
             return page;
         }

@@ -20,6 +20,7 @@
 #include "support/fake_vote_routes.h"
 #include "support/held_answer.h"
 #include "support/thread_page_builder.h"
+#include "support/try_hang_guard.h"
 #include "support/ui/app_router_harness.h"
 #include "support/ui/card_columns.h"
 #include "utils/detach.h"
@@ -197,11 +198,14 @@ public:
     {
         app.router->open(QStringLiteral("/thread/") + tid);
         auto* page = app.shownWidget<ThreadPage>(QStringLiteral("thread-page"));
-        if (!page || !QTest::qWaitFor([page] {
-                const ThreadActionsViewModel& actions = page->body()->actions().viewModel();
-                return page->viewModel().state() == ThreadDetailState::loaded &&
-                       !actions.isFavoriteBusy() && actions.isFavorited().has_value();
-            })) {
+        if (!page || !QTest::qWaitFor(
+                         [page] {
+                             const ThreadActionsViewModel& actions =
+                                 page->body()->actions().viewModel();
+                             return page->viewModel().state() == ThreadDetailState::loaded &&
+                                    !actions.isFavoriteBusy() && actions.isFavorited().has_value();
+                         },
+                         kTryHangGuardMs)) {
             return nullptr;
         }
         return page;
@@ -320,7 +324,8 @@ private:
         auto* page = app.shownWidget<ThreadPage>(QStringLiteral("thread-page"));
         if (page) {
             static_cast<void>(QTest::qWaitFor(
-                [page] { return page->viewModel().state() != ThreadDetailState::loading; }));
+                [page] { return page->viewModel().state() != ThreadDetailState::loading; },
+                kTryHangGuardMs));
             static_cast<void>(testCards::waitForCards(page));
         }
         return page;

@@ -3,6 +3,7 @@
 #include "support/fake_forum_server.h"
 #include "support/fake_http_response.h"
 #include "support/hostile_post_html.h"
+#include "support/thread_cpu_time.h"
 #include "support/thread_page_builder.h"
 #include "support/ui/app_router_harness.h"
 #include "support/ui/event_loop_stall_probe.h"
@@ -14,7 +15,6 @@
 #include "widgets/thread/reply_floor.h"
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -26,8 +26,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Generous: only a page that freezes the window breaks them, even in a sanitizer build on a
-// loaded machine. The program's own budget is far lower (a frame for the longest stretch).
+// In the UI thread's CPU time, so a busy machine does not lengthen them. Generous: only a page
+// that freezes the window breaks them, even in a sanitizer build. The program's own budget is
+// far lower (a frame for the longest stretch).
 constexpr qint64 kLongestStretchMs = 4'000;
 constexpr qint64 kBackMs = 4'000;
 constexpr int kShowMs = 60'000;
@@ -120,7 +121,7 @@ private Q_SLOTS:
         AppRouterHarness app(QSize(1000, 700));
         EventLoopStallProbe probe;
 
-        QElapsedTimer clock;
+        ThreadCpuTimer clock;
         clock.start();
         app.router->open(u"/thread/"_s + hostile.tid);
         probe.noteStretch(clock.elapsed());

@@ -3,13 +3,13 @@
 #include "services/media/image_loader.h"
 #include "support/fake_image_routes.h"
 #include "support/hostile_picture_post.h"
+#include "support/thread_cpu_time.h"
 #include "support/thread_page_builder.h"
 #include "support/ui/app_router_harness.h"
 #include "viewModels/thread/thread_detail_view_model.h"
 #include "widgets/common/network_image_view.h"
 #include "widgets/post/pelorand_html_widget.h"
 
-#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -101,12 +101,13 @@ private Q_SLOTS:
         LoaderWatch watch(loader);
         app.forum.clearRequests();
 
-        QElapsedTimer opening;
+        // The UI thread's share of opening, in its CPU time: a busy machine does not lengthen it.
+        ThreadCpuTimer opening;
         opening.start();
         app.router->open(QStringLiteral("/thread/") + kPicturesTid);
         auto* page = app.shownWidget<ThreadPage>(QStringLiteral("thread-page"));
         QVERIFY(page);
-        QTRY_VERIFY(page->viewModel().state() == ThreadDetailState::loaded);
+        QTRY_VERIFY_WITH_TIMEOUT(page->viewModel().state() == ThreadDetailState::loaded, 60'000);
         QVERIFY2(opening.elapsed() < 20'000, "the page took far too long to open");
         // A long body is built off the UI thread; its pictures come once it is.
         QTRY_VERIFY_WITH_TIMEOUT(

@@ -7,7 +7,9 @@
 #include "support/fake_http_request.h"
 #include "support/fake_http_response.h"
 #include "support/task_runner.h"
+#include "support/thread_cpu_time.h"
 #include "support/thread_page_builder.h"
+#include "support/try_hang_guard.h"
 #include "support/ui/app_router_harness.h"
 #include "support/ui/card_columns.h"
 #include "userdata/in_memory_preferences_store.h"
@@ -18,7 +20,6 @@
 #include "widgets/thread/reply_success_dialog.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -132,7 +133,8 @@ struct ReplyFlowHarness {
         auto* page = app->shownWidget<ThreadPage>(u"thread-page"_s);
         if (page) {
             static_cast<void>(QTest::qWaitFor(
-                [page] { return page->viewModel().state() == ThreadDetailState::loaded; }));
+                [page] { return page->viewModel().state() == ThreadDetailState::loaded; },
+                kTryHangGuardMs));
             static_cast<void>(testCards::waitForCards(page));
             page->body()->replyFlow().setComposerOpener(
                 [composer = composer](AppContext&, QWidget*, QString label,
@@ -243,14 +245,16 @@ private Q_SLOTS:
     void previewOfHugeInputIsBounded()
     {
         QFETCH(QString, html);
-        QElapsedTimer timer;
+        ThreadCpuTimer timer;
         timer.start();
         const QString preview = threadPageReply::replyContextPreviewFromHtml(html);
+        const long long previewMs = timer.elapsed();
         QVERIFY(preview.size() <= threadPageReply::previewMaxSource);
         QVERIFY(!preview.isEmpty());
         QVERIFY(!preview.back().isHighSurrogate());
-        // Linear in a bounded input: far below a second even under the sanitizers.
-        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        // Linear in a bounded input: far below a second of the thread's CPU time even under the
+        // sanitizers, however busy the machine.
+        QVERIFY2(previewMs < 5000, qPrintable(QString::number(previewMs)));
     }
 
     void labels_data()

@@ -5,6 +5,7 @@
 #include "support/fake_gift_routes.h"
 #include "support/login_session_fixture.h"
 #include "support/task_runner.h"
+#include "support/try_hang_guard.h"
 #include "theme/pelorand_theme_context.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "utils/app_context.h"
@@ -301,7 +302,7 @@ private Q_SLOTS:
         QCOMPARE(coins->grab().toImage().pixelColor(pill).rgb(),
                  PelorandThemeContext::colorScheme(badge).tertiaryContainer.rgb());
         // The badge goes after its 1600 ms, the same way, and leaves the empty area.
-        QTRY_VERIFY_WITH_TIMEOUT(!coins->viewModel()->receiveStatus(), 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(!coins->viewModel()->receiveStatus(), kTryHangGuardMs);
         QCOMPARE(status->currentPage(), child(QStringLiteral("me-hcoin-receive-status-empty")));
         QTRY_VERIFY(!status->isSwitching());
         QVERIFY(badge->isHidden());

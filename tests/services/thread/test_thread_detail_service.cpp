@@ -6,10 +6,10 @@
 #include "support/hostile_json.h"
 #include "support/hostile_post_html.h"
 #include "support/task_runner.h"
+#include "support/thread_cpu_time.h"
 #include "support/thread_page_builder.h"
 #include "support/ui/event_loop_stall_probe.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 Q_DECLARE_METATYPE(std::optional<AuthorIdentity>)
@@ -267,7 +267,8 @@ private Q_SLOTS:
         // Made once, here: the fake forum answers in this thread.
         m_forum.server().setResponse("GET", m_host, QStringLiteral("/7788.html"),
                                      FakeHttpResponse::html(html));
-        QElapsedTimer clock;
+        // In the UI thread's CPU time, like the probe's stretches.
+        ThreadCpuTimer clock;
         clock.start();
         QVERIFY(ThreadDetailService::readThreadPage(html, 1).isSuccess());
         const qint64 readMs = clock.elapsed();

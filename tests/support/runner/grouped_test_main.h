@@ -5,6 +5,7 @@
 // same body as a function of the file and registers it, instead of defining main(). A test
 // file is written as a plain QtTest file.
 #include "support/runner/test_registry.h"
+#include "support/try_hang_guard.h"
 
 #include <QtTest/qtest.h>
 

@@ -1,4 +1,5 @@
 #include "support/ui/app_router_harness.h"
+#include "support/try_hang_guard.h"
 
 #include "auth/auth_cookie_entry.h"
 #include "pages/auth/login_page_view.h"
@@ -77,7 +78,8 @@ AppRouterHarness::~AppRouterHarness()
     router.reset();
     web.reset();
     // Pictures a page asked for are answered by the test forum; their downloads end first.
-    if (!QTest::qWaitFor([this] { return imageLoader->unfinishedLoadCount() == 0; })) {
+    if (!QTest::qWaitFor([this] { return imageLoader->unfinishedLoadCount() == 0; },
+                         kTryHangGuardMs)) {
         qWarning("Picture downloads were still under way");
     }
     imageLoader.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "support/thread_cpu_time.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -8,18 +9,20 @@
 
 // Measures how long the UI thread keeps the event loop from running: a zero-interval timer
 // notes the gap between its ticks, and the longest gap is the longest single stretch of work
-// the loop ran while the probe was on. Work a test calls directly (outside the loop) is not
-// seen; time it around the call and note it with `noteStretch`.
+// the loop ran while the probe was on. Gaps count the thread's CPU time, so other processes on
+// a busy machine do not lengthen them. Work a test calls directly (outside the loop) is not
+// seen; time it around the call with a ThreadCpuTimer and note it with `noteStretch`.
 class EventLoopStallProbe final : public QObject {
 public:
     EventLoopStallProbe()
     {
         m_timer.setInterval(0);
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (m_clock.isValid()) {
+            if (m_started) {
                 m_longestMs = std::max(m_longestMs, m_clock.elapsed());
             }
             m_clock.start();
+            m_started = true;
             ++m_ticks;
         });
         m_timer.start();
@@ -28,7 +31,7 @@ public:
     // The gap since the last tick counts too: call it when the measured stretch is over.
     qint64 longestMs()
     {
-        if (m_clock.isValid()) {
+        if (m_started) {
             m_longestMs = std::max(m_longestMs, m_clock.elapsed());
         }
         return m_longestMs;
@@ -40,11 +43,13 @@ public:
     {
         m_longestMs = 0;
         m_clock.start();
+        m_started = true;
     }
 
 private:
     QTimer m_timer;
-    QElapsedTimer m_clock;
+    ThreadCpuTimer m_clock;
+    bool m_started = false;
     qint64 m_longestMs = 0;
     qint64 m_ticks = 0;
 };

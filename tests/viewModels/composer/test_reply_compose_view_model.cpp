@@ -11,6 +11,7 @@
 #include "support/scripted_file_picker.h"
 #include "support/signed_in_forum.h"
 #include "support/task_runner.h"
+#include "support/try_hang_guard.h"
 #include "utils/app_context.h"
 #include "viewModels/composer/composer_document_controller.h"
 #include "viewModels/composer/reply_compose_default_services.h"
@@ -138,7 +139,7 @@ private Q_SLOTS:
         m_videos = std::make_shared<HeldVideoUploadService>();
     }
 
-    void cleanup() { QVERIFY(FakeForumFixture::endRequests(m_forum.client())); }
+    void cleanup() { QVERIFY(FakeForumFixture::endRequests(m_forum.client(), kTryHangGuardMs)); }
 
     void startsWithTheReplyTexts()
     {

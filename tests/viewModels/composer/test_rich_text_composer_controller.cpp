@@ -1,6 +1,7 @@
 #include "support/composer_controller_fixture.h"
 #include "support/composer_document_checks.h"
 #include "support/task_runner.h"
+#include "support/try_hang_guard.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -64,7 +65,7 @@ private Q_SLOTS:
         composer.document().insertText(u"e"_s);
         QCOMPARE(changed.count(), 0);
         QCOMPARE(composer.delta(), j(R"([{"insert":"abcde\n"}])"));
-        QVERIFY(changed.wait());
+        QVERIFY(changed.wait(kTryHangGuardMs));
         QCOMPARE(changed.count(), 1);
 
         composer.document().setSelection(caret(1));

@@ -2,6 +2,7 @@
 #include "support/composer_controller_fixture.h"
 #include "support/composer_document_checks.h"
 #include "support/task_runner.h"
+#include "support/try_hang_guard.h"
 
 #include <QDir>
 #include <QFile>
@@ -325,8 +326,8 @@ private Q_SLOTS:
         composer->upsertVoteEmbed(pollWith({crop(u"f"_s), crop(u"g"_s)}));
         QCOMPARE(composerDocumentFault(composer.document()), QString());
         composer->dispose();
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(crop(u"d"_s)), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(crop(u"e"_s)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(crop(u"d"_s)), kTryHangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(crop(u"e"_s)), kTryHangGuardMs);
         QVERIFY(QFile::exists(crop(u"f"_s)));
         QVERIFY(QFile::exists(crop(u"g"_s)));
     }

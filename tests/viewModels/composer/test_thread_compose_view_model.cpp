@@ -8,6 +8,7 @@
 #include "support/held_composer_media.h"
 #include "support/signed_in_forum.h"
 #include "support/task_runner.h"
+#include "support/try_hang_guard.h"
 #include "viewModels/composer/composer_document_controller.h"
 #include "viewModels/composer/rich_text_composer_controller.h"
 #include "viewModels/composer/thread_compose_view_model.h"
@@ -166,7 +167,7 @@ private Q_SLOTS:
         m_votes = std::make_shared<ScriptedVoteCreator>();
     }
 
-    void cleanup() { QVERIFY(FakeForumFixture::endRequests(m_forum.client())); }
+    void cleanup() { QVERIFY(FakeForumFixture::endRequests(m_forum.client(), kTryHangGuardMs)); }
 
     void newThreadStartsEmptyAndNeedsNoRestore()
     {

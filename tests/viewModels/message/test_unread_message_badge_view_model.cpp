@@ -9,6 +9,7 @@
 #include "support/fake_user_routes.h"
 #include "support/manual_clock.h"
 #include "support/task_runner.h"
+#include "support/try_hang_guard.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "userdata/reply_page_locator_cache_store.h"
 #include "viewModels/message/unread_message_badge_view_model.h"
@@ -132,7 +133,7 @@ private Q_SLOTS:
         runTask(m_settings->updateUnreadMessageBadgeRefreshIntervalSeconds(1));
         QCOMPARE(m_badges->refreshTimerIntervalSeconds(), 1);
         m_user->replyCount = 7;
-        QTRY_COMPARE_WITH_TIMEOUT(m_badges->counts().replyCount, 7, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_badges->counts().replyCount, 7, kTryHangGuardMs);
 
         // Interval 0: no timer.
         runTask(m_settings->updateUnreadMessageBadgeRefreshIntervalSeconds(0));

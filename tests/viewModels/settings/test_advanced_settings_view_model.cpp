@@ -3,6 +3,7 @@
 #include "support/fake_emotion_routes.h"
 #include "support/fake_forum_fixture.h"
 #include "support/scripted_file_picker.h"
+#include "support/try_hang_guard.h"
 #include "userdata/favorite_emotion_store.h"
 #include "viewModels/composer/composer_emotion_catalog_controller.h"
 #include "viewModels/settings/advanced_settings_view_model.h"
@@ -73,7 +74,7 @@ private:
     // The message of the next flow, or "" when none comes.
     QString nextMessage(QSignalSpy& spy)
     {
-        if (spy.isEmpty() && !spy.wait(3000)) {
+        if (spy.isEmpty() && !spy.wait(kTryHangGuardMs)) {
             return QString();
         }
         return spy.takeFirst().at(0).toString();

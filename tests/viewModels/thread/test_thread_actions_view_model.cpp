@@ -9,6 +9,7 @@
 #include "support/fake_thread_action_routes.h"
 #include "support/login_session_fixture.h"
 #include "support/task_runner.h"
+#include "support/try_hang_guard.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "userdata/thread_recommend_status_store.h"
 #include "utils/app_context.h"
@@ -103,9 +104,11 @@ public:
     {
         auto actions = std::make_unique<ThreadActionsViewModel>(context);
         actions->setThread(tid, detailOf(tid, tid == kOwnTid ? u"1"_s : u"10250000"_s));
-        if (!QTest::qWaitFor([&actions] {
-                return !actions->isFavoriteBusy() && actions->isFavorited().has_value();
-            })) {
+        if (!QTest::qWaitFor(
+                [&actions] {
+                    return !actions->isFavoriteBusy() && actions->isFavorited().has_value();
+                },
+                kTryHangGuardMs)) {
             return nullptr;
         }
         return actions;

@@ -3,6 +3,7 @@
 #include "support/fake_forum_fixture.h"
 #include "support/fake_user_home_routes.h"
 #include "support/task_runner.h"
+#include "support/try_hang_guard.h"
 #include "viewModels/user/user_home_view_model.h"
 
 #include <QSignalSpy>
@@ -117,7 +118,8 @@ private Q_SLOTS:
         runTask(model.init());
         m_state->gate = std::make_shared<FakeAnswerGate>();
         model.changeDisplayTo(DisplayStatus::recommends);
-        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(QStringLiteral("getRecommendList")).size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(QStringLiteral("getRecommendList")).size(), 1,
+                                  kTryHangGuardMs);
         QVERIFY(model.isLoading(DisplayStatus::recommends));
         model.changeDisplayTo(DisplayStatus::threads);
         model.changeDisplayTo(DisplayStatus::recommends);
@@ -126,7 +128,7 @@ private Q_SLOTS:
         model.changeDisplayTo(DisplayStatus::recommends);
         QCOMPARE(changes.size(), 0);
         m_state->gate->release();
-        QTRY_VERIFY_WITH_TIMEOUT(!model.isLoading(DisplayStatus::recommends), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isLoading(DisplayStatus::recommends), kTryHangGuardMs);
         QCOMPARE(requestsTo(QStringLiteral("getRecommendList")).size(), 1);
         QVERIFY(model.entryCount(DisplayStatus::recommends) > 0);
         // A tab with entries asks nothing when shown again.

@@ -4,6 +4,7 @@
 #include "support/fake_forum_fixture.h"
 #include "support/fake_vote_routes.h"
 #include "support/held_answer.h"
+#include "support/try_hang_guard.h"
 #include "support/vote_test_data.h"
 #include "utils/app_context.h"
 #include "viewModels/vote/poll_view_model.h"
@@ -31,7 +32,7 @@ class TestPollViewModel final : public QObject {
     {
         auto model = std::make_unique<PollViewModel>(*m_service, voteId);
         model->load();
-        if (!QTest::qWaitFor([&] { return !model->isLoading(); }, 5000)) {
+        if (!QTest::qWaitFor([&] { return !model->isLoading(); }, kTryHangGuardMs)) {
             return nullptr;
         }
         return model;

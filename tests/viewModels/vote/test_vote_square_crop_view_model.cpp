@@ -1,6 +1,7 @@
 #include "platform/composer_local_files.h"
 #include "services/vote/vote_crop_temp_file_service.h"
 #include "support/task_runner.h"
+#include "support/try_hang_guard.h"
 #include "viewModels/vote/square_crop_selection.h"
 #include "viewModels/vote/vote_square_crop_view_model.h"
 
@@ -153,7 +154,7 @@ private Q_SLOTS:
         VoteSquareCropViewModel model({env.picture, u" pic.jpg.png "_s, 99}, env.folder);
         model.load();
         QTRY_COMPARE_WITH_TIMEOUT(model.loadState(), VoteSquareCropViewModel::LoadState::ready,
-                                  5000);
+                                  kTryHangGuardMs);
         QCOMPARE(model.imageSize(), QSize(3, 2));
 
         const auto cropped = runTask(model.confirm(QRect(0, 1, 2, 2), 1));
@@ -177,7 +178,7 @@ private Q_SLOTS:
         VoteSquareCropViewModel model({env.picture, u"pic.png"_s, {}}, env.folder);
         model.load();
         QTRY_COMPARE_WITH_TIMEOUT(model.loadState(), VoteSquareCropViewModel::LoadState::ready,
-                                  5000);
+                                  kTryHangGuardMs);
         auto first = model.confirm(QRect(0, 0, 2, 2), 0);
         auto second = model.confirm(QRect(0, 0, 2, 2), 0);
         QVERIFY(model.isBusy());
@@ -195,7 +196,7 @@ private Q_SLOTS:
                                       env.picture + u"/vote-crop"_s);
         model.load();
         QTRY_COMPARE_WITH_TIMEOUT(model.loadState(), VoteSquareCropViewModel::LoadState::ready,
-                                  5000);
+                                  kTryHangGuardMs);
         QVERIFY(!runTask(model.confirm(QRect(0, 0, 2, 2), 0)));
         QCOMPARE(model.errorText(), std::optional(u"裁剪失败，请重试。"_s));
         QVERIFY(!model.isBusy());
@@ -214,7 +215,7 @@ private Q_SLOTS:
                                       files);
         model.load();
         QTRY_COMPARE_WITH_TIMEOUT(model.loadState(), VoteSquareCropViewModel::LoadState::ready,
-                                  5000);
+                                  kTryHangGuardMs);
         QCOMPARE(model.previewImage().width(), VoteSquareCropViewModel::previewSide);
     }
 
@@ -253,7 +254,7 @@ private Q_SLOTS:
         VoteSquareCropViewModel model({path.replace(u"{root}"_s, root.path()), u"a.png"_s, {}},
                                       root.filePath(u"vote-crop"_s), files);
         model.load();
-        QTRY_COMPARE_WITH_TIMEOUT(int(model.loadState()), state, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(model.loadState()), state, kTryHangGuardMs);
         QVERIFY(!runTask(model.confirm(QRect(0, 0, 1, 1), 0)));
         QVERIFY(!QFileInfo::exists(root.filePath(u"vote-crop"_s)));
     }

@@ -1,4 +1,5 @@
 #include "support/task_runner.h"
+#include "support/try_hang_guard.h"
 #include "theme/color/color_text.h"
 #include "widgets/common/color_picker_dialog.h"
 #include "widgets/common/hsv_color_picker.h"
@@ -25,7 +26,7 @@ ColorPickerDialog* openDialog(QWidget& window)
         dialog = window.findChild<ColorPickerDialog*>();
         return dialog && dialog->isVisible();
     };
-    if (!QTest::qWaitFor(found)) {
+    if (!QTest::qWaitFor(found, kTryHangGuardMs)) {
         return nullptr;
     }
     return dialog;

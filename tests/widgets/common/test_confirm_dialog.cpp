@@ -1,4 +1,5 @@
 #include "support/task_runner.h"
+#include "support/try_hang_guard.h"
 #include "widgets/common/confirm_dialog.h"
 
 #include <QLabel>
@@ -65,10 +66,12 @@ private:
     ConfirmDialog* shownDialog()
     {
         ConfirmDialog* dialog = nullptr;
-        const bool shown = QTest::qWaitFor([&] {
-            dialog = m_window->findChild<ConfirmDialog*>(kName + QStringLiteral("-dialog"));
-            return dialog && dialog->isVisible();
-        });
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                dialog = m_window->findChild<ConfirmDialog*>(kName + QStringLiteral("-dialog"));
+                return dialog && dialog->isVisible();
+            },
+            kTryHangGuardMs);
         return shown ? dialog : nullptr;
     }
 

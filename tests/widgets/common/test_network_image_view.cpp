@@ -1,3 +1,4 @@
+#include "support/try_hang_guard.h"
 #include "widgets/common/network_image_view.h"
 
 #include "support/fake_answer_gate.h"
@@ -98,7 +99,7 @@ private Q_SLOTS:
         NetworkImageView view(*m_loader, m_images.generatedUrl(QSize(300, 200)));
         view.setIntrinsicSize(QSizeF(1200, 800));
         QSignalSpy known(&view, &NetworkImageView::imageSizeKnown);
-        QVERIFY(known.wait());
+        QVERIFY(known.wait(kTryHangGuardMs));
         QCOMPARE(known.first().first().toSizeF(), QSizeF(300, 200));
         QCOMPARE(view.imageSize(), QSizeF(300, 200));
         QCOMPARE(view.heightForWidth(150), 100);
@@ -112,7 +113,7 @@ private Q_SLOTS:
         NetworkImageView again(*m_loader, m_images.generatedUrl(QSize(300, 200)));
         QCOMPARE(again.imageSize(), QSizeF(300, 200));
         QSignalSpy againKnown(&again, &NetworkImageView::imageSizeKnown);
-        QVERIFY(againKnown.wait());
+        QVERIFY(againKnown.wait(kTryHangGuardMs));
     }
 
     void badPicturesShowTheSmallPlaceholder_data()
@@ -130,7 +131,7 @@ private Q_SLOTS:
         NetworkImageView view(*m_loader, m_images.url(path));
         view.setIntrinsicSize(QSizeF(1200, 800));
         QSignalSpy failed(&view, &NetworkImageView::loadFailed);
-        QVERIFY(failed.wait());
+        QVERIFY(failed.wait(kTryHangGuardMs));
         QVERIFY(view.isBroken());
         QVERIFY(!view.imageSize());
         const int side = NetworkImageView::brokenPlaceholderSize;
@@ -145,23 +146,23 @@ private Q_SLOTS:
         const QUrl asset(QStringLiteral("asset:assets/emotions/smile.png"));
         NetworkImageView post(*m_loader, asset);
         QSignalSpy refused(&post, &NetworkImageView::loadFailed);
-        QVERIFY(refused.wait());
+        QVERIFY(refused.wait(kTryHangGuardMs));
 
         NetworkImageView preview(*m_loader, asset, ImageLoadOptions{.allowLocalSources = true});
         QSignalSpy known(&preview, &NetworkImageView::imageSizeKnown);
-        QVERIFY(known.wait());
+        QVERIFY(known.wait(kTryHangGuardMs));
         // Once cached, a view without the option still may not show it.
         NetworkImageView later(*m_loader, asset);
         QVERIFY(!later.imageSize());
         QSignalSpy laterRefused(&later, &NetworkImageView::loadFailed);
-        QVERIFY(laterRefused.wait());
+        QVERIFY(laterRefused.wait(kTryHangGuardMs));
     }
 
     void animationsPlayWhileShown()
     {
         NetworkImageView view(*m_loader, m_images.url(QStringLiteral("/anim.gif")));
         QSignalSpy known(&view, &NetworkImageView::imageSizeKnown);
-        QVERIFY(known.wait());
+        QVERIFY(known.wait(kTryHangGuardMs));
         QVERIFY(view.isAnimated());
         view.resize(120, 80);
         view.show();

@@ -1,4 +1,5 @@
 #include "support/task_runner.h"
+#include "support/try_hang_guard.h"
 #include "theme/app_theme.h"
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/sheet_host.h"
@@ -59,10 +60,12 @@ private:
     SheetHost* shownSheet(const QString& name = kName)
     {
         SheetHost* sheet = nullptr;
-        const bool shown = QTest::qWaitFor([&] {
-            sheet = m_window->findChild<SheetHost*>(name + QStringLiteral("-host"));
-            return sheet && sheet->isVisible();
-        });
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                sheet = m_window->findChild<SheetHost*>(name + QStringLiteral("-host"));
+                return sheet && sheet->isVisible();
+            },
+            kTryHangGuardMs);
         return shown ? sheet : nullptr;
     }
 

@@ -1,5 +1,6 @@
 #include "services/composer/composer_emotion_cache_manager.h"
 #include "support/task_runner.h"
+#include "support/try_hang_guard.h"
 #include "userdata/favorite_emotion_store.h"
 #include "viewModels/composer/composer_document_controller.h"
 #include "viewModels/composer/composer_emotion_catalog_controller.h"
@@ -108,11 +109,13 @@ private:
         toolbar->findChild<QAbstractButton*>(QStringLiteral("composer-toolbar-emotion-button"))
             ->click();
         ComposerEmotionPickerSheet* sheet = nullptr;
-        const bool shown = QTest::qWaitFor([&] {
-            sheet = window.findChild<ComposerEmotionPickerSheet*>(
-                QStringLiteral("composer-emotion-picker-sheet"));
-            return sheet && sheet->grid() && sheet->grid()->isVisible();
-        });
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                sheet = window.findChild<ComposerEmotionPickerSheet*>(
+                    QStringLiteral("composer-emotion-picker-sheet"));
+                return sheet && sheet->grid() && sheet->grid()->isVisible();
+            },
+            kTryHangGuardMs);
         return shown ? sheet : nullptr;
     }
 

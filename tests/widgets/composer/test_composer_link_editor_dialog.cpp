@@ -1,4 +1,5 @@
 #include "support/task_runner.h"
+#include "support/try_hang_guard.h"
 #include "widgets/common/outlined_text_field.h"
 #include "widgets/common/segmented_button.h"
 #include "widgets/composer/composer_link_editor_dialog.h"
@@ -29,7 +30,7 @@ ComposerLinkEditorDialog* openDialog(QWidget& window)
         dialog = window.findChild<ComposerLinkEditorDialog*>();
         return dialog && dialog->isVisible();
     };
-    return QTest::qWaitFor(found) ? dialog : nullptr;
+    return QTest::qWaitFor(found, kTryHangGuardMs) ? dialog : nullptr;
 }
 
 template <typename T = QWidget>

@@ -3,6 +3,7 @@
 #include "services/thread/reply_page_locator_cache_service.h"
 #include "support/manual_clock.h"
 #include "support/task_runner.h"
+#include "support/try_hang_guard.h"
 #include "userdata/in_memory_preferences_store.h"
 #include "userdata/reply_page_locator_cache_store.h"
 #include "viewModels/settings/app_settings_view_model.h"
@@ -91,10 +92,12 @@ private:
         }
         QTest::mouseClick(edit, Qt::LeftButton);
         ImageCaptionDialog* dialog = nullptr;
-        const bool shown = QTest::qWaitFor([&] {
-            dialog = m_window->findChild<ImageCaptionDialog*>();
-            return dialog && dialog->isVisible();
-        });
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                dialog = m_window->findChild<ImageCaptionDialog*>();
+                return dialog && dialog->isVisible();
+            },
+            kTryHangGuardMs);
         return shown ? dialog : nullptr;
     }
 

@@ -1,6 +1,7 @@
 #include "models/composer/quill_embed_keys.h"
 #include "support/composer_document_checks.h"
 #include "support/thread_cpu_time.h"
+#include "support/try_hang_guard.h"
 #include "support/ui/composer_editor_on_screen.h"
 #include "viewModels/composer/composer_block_embed_insertion.h"
 #include "viewModels/composer/composer_document_controller.h"
@@ -637,7 +638,7 @@ private Q_SLOTS:
             do {
                 QCoreApplication::processEvents();
                 QVERIFY2(stayed().isEmpty(), qPrintable(stayed()));
-            } while (!screen.settled() && clock.elapsed() < 10'000);
+            } while (!screen.settled() && clock.elapsed() < kTryHangGuardMs);
             QVERIFY(screen.settled());
             // The page takes the editor's new height: the line still stands where it stood.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

@@ -3,6 +3,7 @@
 #include "support/gift_test_forum.h"
 #include "support/scripted_answer.h"
 #include "support/task_runner.h"
+#include "support/try_hang_guard.h"
 #include "support/ui/shown_test_window.h"
 #include "utils/user_facing_exception.h"
 #include "viewModels/gift/reply_gift_sheet_view_model.h"
@@ -97,10 +98,12 @@ private:
     SheetHost* shownSheet() const
     {
         SheetHost* sheet = nullptr;
-        const bool shown = QTest::qWaitFor([&] {
-            sheet = m_window->findChild<SheetHost*>(u"reply-gift-sheet-host"_s);
-            return sheet && sheet->isVisible();
-        });
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                sheet = m_window->findChild<SheetHost*>(u"reply-gift-sheet-host"_s);
+                return sheet && sheet->isVisible();
+            },
+            kTryHangGuardMs);
         return shown ? sheet : nullptr;
     }
 

@@ -1,6 +1,7 @@
 #include "services/mention/mention_reply_service.h"
 #include "support/fake_message_routes.h"
 #include "support/signed_in_forum.h"
+#include "support/try_hang_guard.h"
 #include "utils/detach.h"
 #include "viewModels/message/mention_reply_view_model.h"
 #include "viewModels/message/notifier_paged_list_adapter.h"
@@ -107,7 +108,7 @@ private Q_SLOTS:
         addPage(0, 2);
         auto view = section(900);
         QVERIFY(QTest::qWaitFor([&] { return m_model->loadCount() == 3 && !m_model->isLoading(); },
-                                5000));
+                                kTryHangGuardMs));
         QTRY_COMPARE(view->body()->rowCount(), 2 + 6);
         QVERIFY(!m_model->hasNextPage());
     }
@@ -118,7 +119,7 @@ private Q_SLOTS:
         addPage(0, 30);
         auto view = section(300);
         QVERIFY(QTest::qWaitFor([&] { return m_model->loadCount() >= 1 && !m_model->isLoading(); },
-                                5000));
+                                kTryHangGuardMs));
         QTest::qWait(50);
         QCOMPARE(m_model->loadCount(), 1);
         QVERIFY(m_model->hasNextPage());
@@ -145,7 +146,7 @@ private Q_SLOTS:
         QFETCH(QStringList, firstKeys);
         addPage(fresh, old);
         auto view = section(600);
-        QVERIFY(QTest::qWaitFor([&] { return m_model->loadCount() == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return m_model->loadCount() == 1; }, kTryHangGuardMs));
         QTRY_COMPARE(rowKeys(*view), firstKeys);
         QCOMPARE(view->body()->emptyPanel()->isVisible(), firstKeys.isEmpty());
         if (firstKeys.isEmpty()) {

@@ -7,6 +7,7 @@
 #include "support/hostile_post_html.h"
 #include "support/manual_clock.h"
 #include "support/task_runner.h"
+#include "support/thread_cpu_time.h"
 #include "support/ui/event_loop_stall_probe.h"
 #include "support/ui/shown_test_window.h"
 #include "userdata/in_memory_preferences_store.h"
@@ -268,7 +269,7 @@ private Q_SLOTS:
         const QString html =
             hostilePostHtml::longArticle(1'500'000) + hostilePostHtml::unbrokenWord(100'000);
         EventLoopStallProbe probe;
-        QElapsedTimer clock;
+        ThreadCpuTimer clock;
         clock.start();
         auto* view = new PelorandHtmlWidget(html, TextStyle(), ns, window.get());
         view->resize(600, view->heightForWidth(600));
@@ -370,8 +371,10 @@ private Q_SLOTS:
         QVERIFY(window);
         const QString small = hostilePostHtml::longArticle(20'000);
         QVERIFY(small.size() <= PelorandHtmlWidget::kInlineBuildCharacters);
+        // In the UI thread's CPU time, like the probe: other processes on a busy machine lengthen
+        // neither.
         qint64 baselineMs = std::numeric_limits<qint64>::max();
-        QElapsedTimer clock;
+        ThreadCpuTimer clock;
         for (int run = 0; run < 3; ++run) {
             clock.start();
             PelorandHtmlWidget view(small, TextStyle(), ns, window.get());

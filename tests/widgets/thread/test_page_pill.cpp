@@ -1,3 +1,4 @@
+#include "support/try_hang_guard.h"
 #include "theme/pelorand_theme_context.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/thread/page_picker_grid.h"
@@ -49,7 +50,7 @@ class TestPagePill final : public QObject {
             return nullptr;
         }
         auto* grid = m_sheet->findChild<PagePickerGrid*>(u"page-picker-grid"_s);
-        if (!grid || !QTest::qWaitFor([grid] { return grid->isLaidOut(); })) {
+        if (!grid || !QTest::qWaitFor([grid] { return grid->isLaidOut(); }, kTryHangGuardMs)) {
             return nullptr;
         }
         return grid;

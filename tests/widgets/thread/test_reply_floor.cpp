@@ -1,3 +1,4 @@
+#include "support/try_hang_guard.h"
 #include "theme/app_theme.h"
 #include "theme/pelorand_theme_context.h"
 #include "utils/app_context.h"
@@ -90,10 +91,12 @@ private:
     SheetHost* shownSheet() const
     {
         SheetHost* sheet = nullptr;
-        const bool shown = QTest::qWaitFor([&] {
-            sheet = m_window->findChild<SheetHost*>(u"reply-overflow-actions-sheet-host"_s);
-            return sheet && sheet->isVisible();
-        });
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                sheet = m_window->findChild<SheetHost*>(u"reply-overflow-actions-sheet-host"_s);
+                return sheet && sheet->isVisible();
+            },
+            kTryHangGuardMs);
         return shown ? sheet : nullptr;
     }
 

@@ -1,4 +1,5 @@
 #include "services/thread/thread_reply_service.h"
+#include "support/try_hang_guard.h"
 #include "viewModels/thread/thread_reply_chain_view_model.h"
 #include "widgets/common/clamped_label.h"
 #include "widgets/common/inline_state_row.h"
@@ -154,14 +155,15 @@ private:
     static bool settled(const ThreadReplySheet* sheet)
     {
         return QTest::qWaitFor(
-            [sheet] { return sheet->findChildren<ReplyChainLevelView*>().size() == 1; });
+            [sheet] { return sheet->findChildren<ReplyChainLevelView*>().size() == 1; },
+            kTryHangGuardMs);
     }
 
     // Scrolls the list to its end once it is laid out taller than the panel.
     static bool scrollToEnd(const ThreadReplySheet* sheet)
     {
         QScrollBar* bar = sheet->levelView()->scrollArea()->verticalScrollBar();
-        if (!QTest::qWaitFor([bar] { return bar->maximum() > 0; })) {
+        if (!QTest::qWaitFor([bar] { return bar->maximum() > 0; }, kTryHangGuardMs)) {
             return false;
         }
         bar->setValue(bar->maximum());

@@ -1,5 +1,6 @@
 #include "support/fake_forum_fixture.h"
 #include "support/held_search_service.h"
+#include "support/try_hang_guard.h"
 #include "utils/app_context.h"
 #include "utils/detach.h"
 #include "viewModels/list/thread_search_view_model.h"
@@ -393,10 +394,12 @@ private Q_SLOTS:
         QVERIFY(!body->findChild<QWidget*>(u"search-result-card-1999"_s));
 
         QScrollBar* bar = body->scrollArea()->verticalScrollBar();
-        QVERIFY(QTest::qWaitFor([&] {
-            bar->setValue(bar->maximum());
-            return shown(*body, u"search-result-card-1999"_s) && bar->value() == bar->maximum();
-        }));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                bar->setValue(bar->maximum());
+                return shown(*body, u"search-result-card-1999"_s) && bar->value() == bar->maximum();
+            },
+            kTryHangGuardMs));
         QVERIFY(body->cards().size() < 30);
         QVERIFY(!body->findChild<QWidget*>(u"search-result-card-0"_s));
         const QWidget* viewport = body->scrollArea()->viewport();

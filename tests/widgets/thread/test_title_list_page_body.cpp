@@ -2,6 +2,7 @@
 #include "support/fake_forum_fixture.h"
 #include "support/fake_http_response.h"
 #include "support/fake_thread_list_routes.h"
+#include "support/try_hang_guard.h"
 #include "support/ui/app_router_harness.h"
 #include "viewModels/list/thread_list_view_model.h"
 #include "viewModels/user/current_user_identity_controller.h"
@@ -65,10 +66,12 @@ QScrollBar* scrollBar(const TitleListPageBody& body)
 // Scrolls the list once the body has put back its board's offset; scrolling earlier is undone.
 bool scrollTo(const TitleListPageBody& body, const ThreadListViewModel& model, int offset)
 {
-    return QTest::qWaitFor([&] {
-        scrollBar(body)->setValue(offset);
-        return model.boardScrollOffset(model.board()) == scrollBar(body)->value();
-    });
+    return QTest::qWaitFor(
+        [&] {
+            scrollBar(body)->setValue(offset);
+            return model.boardScrollOffset(model.board()) == scrollBar(body)->value();
+        },
+        kTryHangGuardMs);
 }
 
 QString labelText(const TitleListPageBody& body, const QString& name)
@@ -102,7 +105,7 @@ private:
     std::unique_ptr<ThreadListViewModel> loadedModel()
     {
         auto model = ThreadListViewModel::defaultList(*m_service);
-        if (!QTest::qWaitFor([&] { return !model->isLoading(); })) {
+        if (!QTest::qWaitFor([&] { return !model->isLoading(); }, kTryHangGuardMs)) {
             qWarning("the thread list did not load");
         }
         return model;
@@ -272,11 +275,13 @@ private Q_SLOTS:
         QCOMPARE(body->cards().first()->objectName(), u"thread-title-card-5000"_s);
 
         QScrollBar* bar = scrollBar(*body);
-        QVERIFY(QTest::qWaitFor([&] {
-            bar->setValue(bar->maximum());
-            return body->cards().last()->objectName() == u"thread-title-card-5399"_s &&
-                   bar->value() == bar->maximum();
-        }));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                bar->setValue(bar->maximum());
+                return body->cards().last()->objectName() == u"thread-title-card-5399"_s &&
+                       bar->value() == bar->maximum();
+            },
+            kTryHangGuardMs));
         QVERIFY(body->cards().size() < 30);
         QVERIFY(body->cards().last()->isVisible());
         QVERIFY(body->findChild<QWidget*>(u"thread-list-pagination-bottom"_s)->isVisible());

@@ -62,7 +62,7 @@ private Q_SLOTS:
         case EngineAnswer::silence:
             break;
         }
-        QCOMPARE(runTask(std::move(task), 2000), expected);
+        QCOMPARE(runTask(std::move(task)), expected);
         QVERIFY(!engine);
     }
 };

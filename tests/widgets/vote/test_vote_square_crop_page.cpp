@@ -1,3 +1,4 @@
+#include "support/try_hang_guard.h"
 #include "viewModels/vote/vote_square_crop_view_model.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/vote/square_crop_view.h"
@@ -50,7 +51,7 @@ private Q_SLOTS:
         page->open();
         auto* cropper = page->findChild<SquareCropView*>(u"vote_square_cropper"_s);
         QVERIFY(cropper);
-        QTRY_VERIFY_WITH_TIMEOUT(cropper->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(cropper->isVisible(), kTryHangGuardMs);
         // The initial square: 90 % of the height, centred.
         QCOMPARE(cropper->selectionPixels(), QRect(110, 10, 180, 180));
 
@@ -67,7 +68,7 @@ private Q_SLOTS:
         auto* confirm = page->findChild<QPushButton*>(u"vote_square_crop_confirm_button"_s);
         QTest::mouseClick(confirm, Qt::LeftButton);
         QTest::mouseClick(confirm, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kTryHangGuardMs);
         QVERIFY(page->answer());
         QCOMPARE(page->answer()->name, u"wide-square.png"_s);
         const QImage written(page->answer()->path);
@@ -91,7 +92,7 @@ private Q_SLOTS:
         auto* page = new VoteSquareCropPage({picture, u"wide.png"_s, {}}, folder, &window);
         page->open();
         auto* cropper = page->findChild<SquareCropView*>(u"vote_square_cropper"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(cropper->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(cropper->isVisible(), kTryHangGuardMs);
         QSignalSpy finished(page, &QDialog::finished);
         QTest::mouseClick(page->findChild<QPushButton*>(u"vote_square_crop_confirm_button"_s),
                           Qt::LeftButton);
@@ -120,14 +121,14 @@ private Q_SLOTS:
         auto* page = new VoteSquareCropPage({picture, u"wide.png"_s, {}}, folder, &window);
         page->open();
         auto* cropper = page->findChild<SquareCropView*>(u"vote_square_cropper"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(cropper->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(cropper->isVisible(), kTryHangGuardMs);
         QTest::mouseClick(page->findChild<QPushButton*>(u"vote_square_crop_confirm_button"_s),
                           Qt::LeftButton);
         QVERIFY(page->viewModel().isBusy());
         delete page;
         // The write ends with its file on disk; the deletion follows once its end is seen.
         QThreadPool::globalInstance()->waitForDone();
-        QTRY_VERIFY_WITH_TIMEOUT(QDir(folder).entryList(QDir::Files).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(folder).entryList(QDir::Files).isEmpty(), kTryHangGuardMs);
     }
 
     void cancelAndBrokenPictureWriteNothing()
@@ -141,7 +142,7 @@ private Q_SLOTS:
                                             folder, &window);
         page->open();
         auto* message = page->findChild<QLabel*>(u"vote_square_crop_message"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(message->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(message->isVisible(), kTryHangGuardMs);
         QCOMPARE(message->text(), u"图片加载失败，请重新选择。"_s);
         QSignalSpy finished(page, &QDialog::finished);
         QTest::mouseClick(page->findChild<QPushButton*>(u"vote_square_crop_cancel_button"_s),

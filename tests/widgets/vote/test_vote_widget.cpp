@@ -4,6 +4,7 @@
 #include "support/fake_forum_fixture.h"
 #include "support/fake_vote_routes.h"
 #include "support/held_answer.h"
+#include "support/try_hang_guard.h"
 #include "support/vote_test_data.h"
 #include "viewModels/vote/poll_view_model.h"
 #include "widgets/common/pill_badge.h"
@@ -118,7 +119,8 @@ private:
 
     static bool waitForLayout(const Shown& shown)
     {
-        return QTest::qWaitFor([&] { return shown.poll->layoutView() != nullptr; }, 5000);
+        return QTest::qWaitFor([&] { return shown.poll->layoutView() != nullptr; },
+                               kTryHangGuardMs);
     }
 
 private Q_SLOTS:
@@ -445,7 +447,7 @@ private Q_SLOTS:
         page.show();
         page.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&page));
-        QVERIFY(QTest::qWaitFor([poll] { return poll->layoutView() != nullptr; }, 5000));
+        QVERIFY(QTest::qWaitFor([poll] { return poll->layoutView() != nullptr; }, kTryHangGuardMs));
         const auto focusInPoll = [poll] {
             const QWidget* focused = QApplication::focusWidget();
             return focused && (focused == poll || poll->isAncestorOf(focused));
