@@ -35,6 +35,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -272,26 +273,45 @@ private Q_SLOTS:
         ThreadCpuTimer clock;
         clock.start();
         auto* view = new PelorandHtmlWidget(html, TextStyle(), ns, window.get());
+        const auto textsOf = [view] {
+            QList<RichTextBlock*> texts;
+            for (int i = 0; i < view->count(); ++i) {
+                if (auto* text = qobject_cast<RichTextBlock*>(view->viewAt(i))) {
+                    texts.append(text);
+                }
+            }
+            return texts;
+        };
+        const auto laidOut = [](const QList<RichTextBlock*>& texts) {
+            return std::count_if(texts.begin(), texts.end(), [](const RichTextBlock* text) {
+                return text->knowsHeightFor(600);
+            });
+        };
+        // How many texts each turn of the event loop laid out. When the layout catches up with
+        // the build depends on the machine's speed; how much of it one turn does does not: the
+        // texts in the first screenful and a half, then one per layout pass.
+        qsizetype laidOutBefore = 0;
+        qsizetype mostInOneTurn = 0;
+        QTimer turns;
+        turns.setInterval(0);
+        connect(&turns, &QTimer::timeout, view, [&] {
+            const qsizetype now = laidOut(textsOf());
+            mostInOneTurn = std::max(mostInOneTurn, now - laidOutBefore);
+            laidOutBefore = now;
+        });
+        turns.start();
         view->resize(600, view->heightForWidth(600));
         view->show();
         probe.noteStretch(clock.elapsed());
         QTRY_VERIFY_WITH_TIMEOUT(view->isBuilt(), 60'000);
         QVERIFY(view->isTruncated());
-
-        QList<RichTextBlock*> texts;
-        for (int i = 0; i < view->count(); ++i) {
-            if (auto* text = qobject_cast<RichTextBlock*>(view->viewAt(i))) {
-                texts.append(text);
-            }
-        }
+        const QList<RichTextBlock*> texts = textsOf();
         QVERIFY(texts.size() > 10);
-        QVERIFY(texts.first()->knowsHeightFor(600));
-        QVERIFY(!texts.last()->knowsHeightFor(600));
-
-        QTRY_VERIFY_WITH_TIMEOUT(
-            std::all_of(texts.begin(), texts.end(),
-                        [](const RichTextBlock* text) { return text->knowsHeightFor(600); }),
-            60'000);
+        QTRY_VERIFY_WITH_TIMEOUT(laidOut(texts) == texts.size(), 60'000);
+        QTRY_VERIFY(laidOutBefore == texts.size());
+        turns.stop();
+        QVERIFY2(mostInOneTurn <= texts.size() / 10,
+                 qPrintable(u"%1 of %2 texts in one turn"_s.arg(mostInOneTurn).arg(texts.size())));
         int expected = 0;
         for (int i = 0; i < view->count(); ++i) {
             expected += view->viewAt(i)->heightForWidth(600);
