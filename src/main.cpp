@@ -42,5 +42,6 @@ int main(int argc, char* argv[])
         });
     const int status = QApplication::exec();
     launched.reset();
+    finishLeftOverEvents();
     return status;
 }

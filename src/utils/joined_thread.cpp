@@ -117,6 +117,15 @@ JoinedThreadPool::~JoinedThreadPool()
     endThreadPool(*this);
 }
 
+void finishLeftOverEvents()
+{
+    if (!QCoreApplication::instance()) {
+        return;
+    }
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void endGlobalThreadPoolWithApplication()
 {
     // Post routines run as the application object goes, before Qt's own wait for the pool.

@@ -57,6 +57,11 @@ public:
     ~JoinedThreadPool() override;
 };
 
+// Once the event loop has ended and what it showed has gone: runs the events still posted, then
+// deletes the objects left to be deleted later. Some of those end threads (a network client
+// goes only once its last tasks have resumed), which must be gone before the process ends.
+void finishLeftOverEvents();
+
 // Ends the global thread pool's threads that way when the application object goes (Qt only
 // waits for them); call it once the application object exists.
 void endGlobalThreadPoolWithApplication();

@@ -22,6 +22,7 @@
             QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                     \
             __VA_ARGS__                                                                            \
             testRegistry::endThreadsWithTheRun();                                                  \
+            const testRegistry::LeftOverEventsAtTheEnd leftOverEvents;                             \
             TestObject tc;                                                                         \
             QTEST_SET_MAIN_SOURCE_PATH                                                             \
             return QTest::qExec(&tc, argc, argv);                                                  \

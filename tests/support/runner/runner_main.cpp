@@ -41,19 +41,34 @@ std::string baseName(const char* file)
 // Set by a run without an application object, whose global thread pool nothing else ends.
 bool endGlobalThreadPoolAfterTheRun = false;
 
-// The threads of this process, the calling one included.
-int threadCount()
+// The names of this process's threads, the calling one included.
+std::vector<std::string> threadNames()
 {
+    std::vector<std::string> names;
     DIR* tasks = ::opendir("/proc/self/task");
     if (!tasks) {
-        return 1;
+        return names;
     }
-    int count = 0;
     while (const dirent* entry = ::readdir(tasks)) {
-        count += entry->d_name[0] != '.' ? 1 : 0;
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        std::string name = "?";
+        const std::string path = std::string("/proc/self/task/") + entry->d_name + "/comm";
+        if (FILE* comm = std::fopen(path.c_str(), "r")) {
+            char buffer[32] = {};
+            if (std::fgets(buffer, sizeof buffer, comm)) {
+                name = buffer;
+                if (!name.empty() && name.back() == '\n') {
+                    name.pop_back();
+                }
+            }
+            std::fclose(comm);
+        }
+        names.push_back(std::move(name));
     }
     ::closedir(tasks);
-    return count;
+    return names;
 }
 
 // Threads that Qt starts and ends in its own global clean-up (the host-name lookups' pool, the
@@ -61,14 +76,41 @@ int threadCount()
 // thread still runs its last steps; the leak checker, which stops every thread at exit, crashes
 // on one in flight ("Tracer caught signal 11"). Registered before any of Qt's globals exist, this
 // runs after their clean-up and before the leak check, and waits until the main thread is the
-// only one left (a hang guard ends the wait after 30 s, and says so).
+// only one left (a hang guard ends the wait after 30 s, and says so). Without the leak checker
+// there is nothing to wait for.
+// Whether the leak checker runs at exit (the sanitized build, unless the test's environment turns
+// it off).
+bool leakCheckRuns()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    constexpr bool sanitized = true;
+#else
+    constexpr bool sanitized = false;
+#endif
+#else
+    constexpr bool sanitized = false;
+#endif
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return sanitized && !(options && std::strstr(options, "detect_leaks=0"));
+}
+
 void awaitTheLastThreads()
 {
+    if (!leakCheckRuns()) {
+        return;
+    }
     using namespace std::chrono_literals;
     const auto giveUp = std::chrono::steady_clock::now() + 30s;
-    while (threadCount() > 1) {
+    while (threadNames().size() > 1) {
         if (std::chrono::steady_clock::now() > giveUp) {
-            std::fprintf(stderr, "%d threads still ran at exit\n", threadCount() - 1);
+            std::string names;
+            for (const std::string& name : threadNames()) {
+                names += ' ' + name;
+            }
+            std::fprintf(stderr, "Threads still ran at exit:%s\n", names.c_str());
             return;
         }
         std::this_thread::sleep_for(1ms);
@@ -93,6 +135,11 @@ void testRegistry::endThreadsWithTheRun()
     } else {
         endGlobalThreadPoolAfterTheRun = true;
     }
+}
+
+testRegistry::LeftOverEventsAtTheEnd::~LeftOverEventsAtTheEnd()
+{
+    finishLeftOverEvents();
 }
 
 bool testRegistry::add(const char* file, Runner runner)

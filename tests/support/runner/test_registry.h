@@ -14,4 +14,14 @@ bool add(const char* file, Runner runner);
 // threads end, and are gone, before the run's end or, with an application, before it goes.
 void endThreadsWithTheRun();
 
+// Made before the test object: once the object has gone, what it left for a later turn of the
+// event loop (objects deleted later, among them clients that end their network threads) runs
+// before the application object goes.
+struct LeftOverEventsAtTheEnd {
+    LeftOverEventsAtTheEnd() = default;
+    LeftOverEventsAtTheEnd(const LeftOverEventsAtTheEnd&) = delete;
+    LeftOverEventsAtTheEnd& operator=(const LeftOverEventsAtTheEnd&) = delete;
+    ~LeftOverEventsAtTheEnd();
+};
+
 } // namespace testRegistry
