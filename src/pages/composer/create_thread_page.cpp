@@ -1,7 +1,6 @@
 #include "pages/composer/create_thread_page.h"
 
 #include "navigation/app_navigation_extensions.h"
-#include "navigation/models/thread_edit_saved_result.h"
 #include "pages/composer/compose_status_box.h"
 #include "pages/composer/edit_restore_state_panel.h"
 #include "pages/composer/publish_floating_button.h"
@@ -271,9 +270,7 @@ QCoro::Task<> CreateThreadPage::publish()
             co_return;
         }
         showFloatingSnackBar(page, message);
-        // The thread page below shows the saved edit.
-        AppNavigationExtensions::popOrGoThreadList(
-            page, editMode ? QVariant::fromValue(ThreadEditSavedResult()) : QVariant());
+        AppNavigationExtensions::popOrGoThreadList(page);
         co_return;
     } catch (const ThreadPublishException& error) {
         failure = error.message();
