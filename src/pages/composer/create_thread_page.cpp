@@ -20,7 +20,7 @@
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/tonal_icon_button.h"
 #include "widgets/composer/composer_close_guard.h"
-#include "widgets/composer/thread_publish_options_dialog.h"
+#include "widgets/composer/publish/thread_publish_options_dialog.h"
 #include "widgets/vote/vote_compose_panel_sheet.h"
 #include "widgets/vote/vote_square_crop_page.h"
 

@@ -18,8 +18,8 @@
 #include "widgets/common/sheet_host.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/composer/composer_close_guard.h"
-#include "widgets/composer/composer_context_preview_card.h"
-#include "widgets/composer/quill_composer_toolbar.h"
+#include "widgets/composer/reply/composer_context_preview_card.h"
+#include "widgets/composer/toolbar/quill_composer_toolbar.h"
 #include "widgets/thread/reply_success_dialog.h"
 
 #include <QAbstractButton>

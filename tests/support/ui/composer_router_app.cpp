@@ -2,7 +2,7 @@
 
 #include "support/fake_composed_threads.h"
 #include "support/ui/web_test_forum.h"
-#include "widgets/composer/quill_composer_toolbar.h"
+#include "widgets/composer/toolbar/quill_composer_toolbar.h"
 
 ComposerRouterApp::FreshForum::FreshForum()
 {
