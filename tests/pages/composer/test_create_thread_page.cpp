@@ -554,18 +554,9 @@ private Q_SLOTS:
         options.answer = ThreadPublishOptions();
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString picturePath = dir.filePath(u"插图.png"_s);
-        QImage picture(24, 16, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-        QVERIFY(picture.save(picturePath));
         ScriptedFilePicker picker;
-        picker.answers = {picturePath};
-        composer.app.context.provideValue<FilePicker>(&picker, u"FilePicker"_s);
-        auto gate = std::make_shared<FakeAnswerGate>();
-        composer.forum->failNext(
-            FakeComposerState::upload,
-            FakeHttpResponse::json(Json::array({"http://pic.vizu.test/u/held.png"}))
-                .holdUntil(gate));
+        // The upload's answer comes late.
+        const std::shared_ptr<FakeAnswerGate> gate = composer.holdAPictureUpload(picker, dir);
         const QString tid = composer.keepThread(u"旧的标题"_s, u"<p>旧的正文</p>"_s);
         ThreadPage* thread = composer.openThread(tid);
         QVERIFY(thread);
@@ -668,19 +659,9 @@ private Q_SLOTS:
         options.answer = ThreadPublishOptions();
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString picturePath = dir.filePath(u"插图.png"_s);
-        QImage picture(24, 16, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-        QVERIFY(picture.save(picturePath));
         ScriptedFilePicker picker;
-        picker.answers = {picturePath};
-        composer.app.context.provideValue<FilePicker>(&picker, u"FilePicker"_s);
-        auto gate = std::make_shared<FakeAnswerGate>();
-        // The upload's answer comes late (the picture as the forum would name it).
-        composer.forum->failNext(
-            FakeComposerState::upload,
-            FakeHttpResponse::json(Json::array({"http://pic.vizu.test/u/held.png"}))
-                .holdUntil(gate));
+        // The upload's answer comes late.
+        const std::shared_ptr<FakeAnswerGate> gate = composer.holdAPictureUpload(picker, dir);
         const QString earlier = composer.keepThread(u"下面的帖子"_s, u"<p>正文</p>"_s);
         QVERIFY(composer.openThread(earlier));
         CreateThreadPage* page = composer.open(u"/compose/thread"_s);

@@ -226,18 +226,8 @@ private Q_SLOTS:
         ReplySheetApp r;
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString picturePath = dir.filePath(u"回复图.png"_s);
-        QImage picture(20, 12, QImage::Format_RGB32);
-        picture.fill(Qt::darkYellow);
-        QVERIFY(picture.save(picturePath));
         ScriptedFilePicker picker;
-        picker.answers = {picturePath};
-        r.app.context.provideValue<FilePicker>(&picker, u"FilePicker"_s);
-        auto gate = std::make_shared<FakeAnswerGate>();
-        r.forum->failNext(FakeComposerState::upload,
-                          FakeHttpResponse::json(
-                              nlohmann::ordered_json::array({"http://pic.vizu.test/u/held.png"}))
-                              .holdUntil(gate));
+        const std::shared_ptr<FakeAnswerGate> gate = r.holdAPictureUpload(picker, dir);
 
         const QString tid = r.keepThreadWithAReply();
         ThreadPage* page = r.openThread(tid);
