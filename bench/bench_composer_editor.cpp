@@ -22,7 +22,7 @@
 #include "viewModels/composer/composer_document_controller.h"
 #include "viewModels/composer/rich_text_composer_controller.h"
 #include "widgets/composer/composer_text_edit.h"
-#include "widgets/composer/embed_host.h"
+#include "widgets/composer/embeds/embed_host.h"
 #include "widgets/composer/quill_composer_editor.h"
 
 #include <QApplication>

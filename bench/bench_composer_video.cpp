@@ -42,10 +42,10 @@
 #include "ui_stall_watch.h"
 #include "viewModels/composer/composer_document_controller.h"
 #include "viewModels/thread/thread_detail_view_model.h"
-#include "widgets/composer/details_edit_sheet_content.h"
-#include "widgets/composer/details_embed_card.h"
-#include "widgets/composer/quill_composer_toolbar.h"
-#include "widgets/composer/reply_composer_drag_handle.h"
+#include "widgets/composer/details/details_edit_sheet_content.h"
+#include "widgets/composer/details/details_embed_card.h"
+#include "widgets/composer/reply/reply_composer_drag_handle.h"
+#include "widgets/composer/toolbar/quill_composer_toolbar.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -32,11 +32,11 @@
 #include "viewModels/composer/composer_emotion_catalog_controller.h"
 #include "viewModels/composer/composer_emotion_picker_view_model.h"
 #include "widgets/common/sheet_host.h"
-#include "widgets/composer/composer_emotion_picker_sheet.h"
-#include "widgets/composer/emotion_grid.h"
-#include "widgets/composer/emotion_grid_tile.h"
-#include "widgets/composer/emotion_image.h"
-#include "widgets/composer/quill_composer_toolbar.h"
+#include "widgets/composer/emotions/composer_emotion_picker_sheet.h"
+#include "widgets/composer/emotions/emotion_grid.h"
+#include "widgets/composer/emotions/emotion_grid_tile.h"
+#include "widgets/composer/emotions/emotion_image.h"
+#include "widgets/composer/toolbar/quill_composer_toolbar.h"
 
 #include <QAbstractButton>
 #include <QApplication>

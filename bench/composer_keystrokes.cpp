@@ -6,7 +6,7 @@
 #include "services/composer/html_export_service.h"
 #include "viewModels/composer/composer_document_controller.h"
 #include "widgets/composer/composer_text_edit.h"
-#include "widgets/composer/embed_host.h"
+#include "widgets/composer/embeds/embed_host.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -26,6 +26,7 @@
 #include "services/thread/thread_collect_action_service.h"
 #include "services/thread/thread_collect_status_service.h"
 #include "services/thread/thread_detail_service.h"
+#include "services/thread/thread_edit_notices.h"
 #include "services/thread/thread_gift_service.h"
 #include "services/thread/thread_list_service.h"
 #include "services/thread/thread_recommend_action_service.h"
@@ -90,6 +91,10 @@ void populateAppContext(AppContext& context, AppSession& session, AppServices& s
     value(context, services.threadListService.get(), "ThreadListService");
     value(context, services.threadSearchService.get(), "ThreadSearchService");
     value(context, services.threadReplyService.get(), "ThreadReplyService");
+    // A saved edit reaches the thread's pages and the lists that show it.
+    context.provideLazy<ThreadEditNotices>(
+        [](AppContext&) { return std::make_shared<ThreadEditNotices>(); },
+        QStringLiteral("ThreadEditNotices"));
     value(context, services.userHomeService.get(), "UserHomeService");
     value(context, services.currentUserProfileHttpService.get(), "CurrentUserProfileHttpService");
     value(context, services.privateMessageListService.get(), "PrivateMessageListService");

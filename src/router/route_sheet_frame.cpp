@@ -57,8 +57,10 @@ void RouteSheetFrame::mousePressEvent(QMouseEvent* event)
 {
     if (!card()->geometry().contains(event->position().toPoint())) {
         event->accept();
+        // As Esc does: through the back handler, which lets a page that would lose something
+        // ask first.
         if (m_options.barrierDismissible) {
-            Q_EMIT dismissRequested();
+            handleBack();
         }
         return;
     }

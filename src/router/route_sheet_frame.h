@@ -11,9 +11,10 @@ class Router;
 // holds it: the sheet's barrier, card, focus handling and sliding, with the route's barrier
 // opacity, durations and sheet setup. The barrier label is its accessible description.
 //
-// Leaving is the router's: Esc and the mouse's back button go back through the router, a click
-// on the barrier asks for the page to be popped (when the route allows it), and the sheet
-// closes only when its navigator lets it leave.
+// Leaving is the router's: Esc, the mouse's back button and a click on the barrier (when the
+// route allows it) go back through the back handler, by default the router's back (which asks
+// the page first when it intercepts a back), and the sheet closes only when its navigator lets
+// it leave.
 class RouteSheetFrame final : public SheetHost {
     Q_OBJECT
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "widgets/composer/quill_composer_editor.h"
-#include "widgets/composer/quill_composer_toolbar.h"
+#include "widgets/composer/toolbar/quill_composer_toolbar.h"
 
 class ComposerEmbedActions;
 class QObject;

@@ -1,7 +1,6 @@
 #include "pages/composer/create_thread_page.h"
 
 #include "navigation/app_navigation_extensions.h"
-#include "navigation/models/thread_edit_saved_result.h"
 #include "pages/composer/compose_status_box.h"
 #include "pages/composer/edit_restore_state_panel.h"
 #include "pages/composer/publish_floating_button.h"
@@ -21,7 +20,7 @@
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/tonal_icon_button.h"
 #include "widgets/composer/composer_close_guard.h"
-#include "widgets/composer/thread_publish_options_dialog.h"
+#include "widgets/composer/publish/thread_publish_options_dialog.h"
 #include "widgets/vote/vote_compose_panel_sheet.h"
 #include "widgets/vote/vote_square_crop_page.h"
 
@@ -271,9 +270,7 @@ QCoro::Task<> CreateThreadPage::publish()
             co_return;
         }
         showFloatingSnackBar(page, message);
-        // The thread page below shows the saved edit.
-        AppNavigationExtensions::popOrGoThreadList(
-            page, editMode ? QVariant::fromValue(ThreadEditSavedResult()) : QVariant());
+        AppNavigationExtensions::popOrGoThreadList(page);
         co_return;
     } catch (const ThreadPublishException& error) {
         failure = error.message();

@@ -3,7 +3,7 @@
 #include "navigation/models/reply_composer_submit_result.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/common/snack_bar_host.h"
-#include "widgets/composer/reply_sheet_drag_rules.h"
+#include "widgets/composer/reply/reply_sheet_drag_rules.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

@@ -7,7 +7,7 @@
 #include "widgets/composer/composer_accessory_panel.h"
 #include "widgets/composer/composer_text_edit.h"
 #include "widgets/composer/quill_composer_editor.h"
-#include "widgets/composer/quill_composer_toolbar.h"
+#include "widgets/composer/toolbar/quill_composer_toolbar.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

@@ -2,7 +2,6 @@
 
 #include "navigation/app_navigation_extensions.h"
 #include "navigation/auth_navigation_guard.h"
-#include "navigation/models/thread_edit_saved_result.h"
 #include "utils/detach.h"
 #include "viewModels/list/pinned_thread_shortcuts_view_model.h"
 #include "widgets/common/sheet_host.h"
@@ -58,22 +57,13 @@ ThreadPageActions::ThreadPageActions(AppContext& context, QWidget* page)
     connect(m_viewModel, &ThreadActionsViewModel::editThreadRequested, this,
             [this](const QString& tid) {
                 if (m_page) {
-                    detach(editThread(tid), this, QStringLiteral("open the thread editor"));
+                    detach(AppNavigationExtensions::pushEditThreadComposer(m_page, tid), this,
+                           QStringLiteral("open the thread editor"));
                 }
             });
 }
 
 ThreadPageActions::~ThreadPageActions() = default;
-
-QCoro::Task<> ThreadPageActions::editThread(QString tid)
-{
-    const QPointer<ThreadPageActions> self(this);
-    auto editing = AppNavigationExtensions::pushEditThreadComposer(m_page, std::move(tid));
-    const QVariant result = co_await std::move(editing);
-    if (self && result.canConvert<ThreadEditSavedResult>()) {
-        Q_EMIT threadEditSaved();
-    }
-}
 
 void ThreadPageActions::handleReplyReportTap(const QString& pid)
 {

@@ -28,12 +28,7 @@ public:
     // A reply's "举报": the report reason sheet, then the report of that reply.
     void handleReplyReportTap(const QString& pid);
 
-Q_SIGNALS:
-    // The thread editor closed after saving an edit of the thread.
-    void threadEditSaved();
-
 private:
-    QCoro::Task<> editThread(QString tid);
     QCoro::Task<> askToSignIn(ThreadActionsViewModel::GuardedAction action);
     QCoro::Task<> chooseReportReason(ThreadActionsViewModel::ReportTarget target, QString pid);
 

@@ -202,11 +202,6 @@ ThreadPageBody::ThreadPageBody(AppContext& context, ThreadDetailViewModel& model
     connect(m_aids, &ThreadPageScrollAids::flagsChanged, this,
             &ThreadPageBody::applyQuickScrollFlags);
     m_actions = new ThreadPageActions(m_context, this);
-    // A saved edit shows at once: the first page, where the thread's own post is, comes again.
-    connect(m_actions, &ThreadPageActions::threadEditSaved, this, [this] {
-        detach(m_viewModel.jumpToPage(1, true), this,
-               QStringLiteral("reload a thread after its edit"));
-    });
     m_replyFlow = new ThreadPageReplyFlow(m_context, m_viewModel, *m_aids, this);
     m_interactions = new ThreadReplyInteractions(m_context, this, m_viewModel.tid(), this);
     {

@@ -133,6 +133,13 @@ void UserFavoritesPage::buildList()
         });
         return card;
     };
+    // A kept card shows the title its entry has now (an edit may have renamed it).
+    factory.update = [rows](QWidget* card, qsizetype index) {
+        if (auto* thread = qobject_cast<UserHomeThreadCard*>(card);
+            thread && index < rows->size()) {
+            thread->setTitle(rows->at(index).title);
+        }
+    };
     auto* body = new PagedListBody(*adapter, std::move(factory), favoritesListMetrics(), holder);
     body->setObjectName(QStringLiteral("favorites-list"));
     body->setEndTexts(QStringLiteral("—— 后面没有了 ——"));

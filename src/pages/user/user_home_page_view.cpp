@@ -176,6 +176,13 @@ void UserHomePageView::buildContent()
         });
         return card;
     };
+    // A kept thread card shows the title its entry has now (an edit may have renamed it).
+    factory.update = [this](QWidget* card, qsizetype index) {
+        if (auto* thread = qobject_cast<UserHomeThreadCard*>(card);
+            thread && index < m_threadRows.size()) {
+            thread->setTitle(m_threadRows.at(index).title);
+        }
+    };
     m_body = new PagedListBody(*m_adapter, std::move(factory), userHomeListMetrics());
     m_body->setObjectName(QStringLiteral("user-home-list"));
     m_body->setEndTexts(QStringLiteral("—— 后面没有了 ——"));

@@ -12,6 +12,7 @@
 #include "services/composer/video_upload_config_service.h"
 #include "services/composer/vizu_thread_video_upload_service.h"
 #include "services/composer/vote_create_service.h"
+#include "services/thread/thread_edit_notices.h"
 #include "services/vote/vizu_vote_create_service.h"
 #include "userdata/preferences_store.h"
 #include "utils/app_context.h"
@@ -120,6 +121,7 @@ ThreadComposeServices buildDefaultThreadComposeServices(AppContext& context,
         services.editPageService = std::make_shared<ThreadEditPageService>(*client);
     }
     services.imagePicker = buildComposerImagePicker(context, std::move(fallbackPicker));
+    services.editNotices = context.tryRead<ThreadEditNotices>();
     return services;
 }
 

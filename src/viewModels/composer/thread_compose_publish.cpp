@@ -2,6 +2,7 @@
 #include "services/composer/composer_image_upload_service.h"
 #include "services/composer/thread_video_upload_service.h"
 #include "services/composer/vote_create_service.h"
+#include "services/thread/thread_edit_notices.h"
 #include "viewModels/composer/rich_text_composer_controller.h"
 #include "viewModels/composer/thread_compose_view_model.h"
 
@@ -80,6 +81,10 @@ ThreadComposeViewModel::publishCurrentDraft(ThreadPublishOptions options)
         receipt = co_await std::move(publishing);
         m_composer->replaceContent(draft.composerContent(), false);
         m_statusMessage.reset();
+        // What shows the thread shows the edit, whether or not the page is still open.
+        if (draft.editThreadId && m_editNotices) {
+            m_editNotices->announce(*draft.editThreadId, draft.title);
+        }
     } catch (...) {
         failure = mapPublishFailure(std::current_exception(), isEditMode());
     }

@@ -39,6 +39,7 @@ ThreadComposeViewModel::ThreadComposeViewModel(Token, ThreadComposeServices serv
     : m_threadPublishService(std::move(services.threadPublishService))
     , m_voteCreateService(std::move(services.voteCreateService))
     , m_editPageService(std::move(services.editPageService))
+    , m_editNotices(services.editNotices)
     , m_routeEditTid(routeEditTid ? std::optional(text::trimmed(*routeEditTid)) : std::nullopt)
     , m_composer(std::make_unique<RichTextComposerController>(
           std::move(services.imagePicker), std::move(services.imageUploadService),

@@ -12,6 +12,7 @@
 #include "viewModels/composer/composer_embed_actions.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -21,6 +22,7 @@ class ComposerDocumentController;
 class ComposerImagePickerService;
 class ComposerImageUploadService;
 class RichTextComposerController;
+class ThreadEditNotices;
 class ThreadEditPageService;
 class ThreadVideoUploadService;
 struct ThreadEditRestoreResult;
@@ -37,6 +39,8 @@ struct ThreadComposeServices {
     std::shared_ptr<ComposerImagePickerService> imagePicker;
     // Where the poll pictures' temporary crops live; none for the program's own folder.
     std::optional<QString> cropFolder;
+    // Told of every saved edit; may be null.
+    QPointer<ThreadEditNotices> editNotices;
 };
 
 // The state of the thread composer page, for a new thread and for the edit of one: the
@@ -124,8 +128,9 @@ public:
     QCoro::Task<> reloadInitialEditDraft() { return initialize(true); }
 
     // Creates the poll when needed, uploads pending images, builds the body and publishes; after
-    // a publish the poll's crops are deleted. Fails with ThreadPublishException only. The options
-    // are kept for the next dialog, also when the send is refused or fails.
+    // a publish the poll's crops are deleted, and a saved edit is announced to the edit notices.
+    // Fails with ThreadPublishException only. The options are kept for the next dialog, also when
+    // the send is refused or fails.
     QCoro::Task<ComposerSubmissionReceipt> publishCurrentDraft(ThreadPublishOptions options);
     QCoro::Task<> cleanupCurrentVoteCropFiles();
 
@@ -147,6 +152,7 @@ private:
     std::shared_ptr<ThreadPublishService> m_threadPublishService;
     std::shared_ptr<VoteCreateService> m_voteCreateService;
     std::shared_ptr<ThreadEditPageService> m_editPageService;
+    QPointer<ThreadEditNotices> m_editNotices;
     std::optional<QString> m_routeEditTid;
     std::unique_ptr<RichTextComposerController> m_composer;
     QString m_title;

@@ -3,6 +3,7 @@
 #include "models/strict_json_reading.h"
 #include "network/failure_reason.h"
 #include "network/http_response.h"
+#include "services/thread/thread_edit_notices.h"
 #include "services/thread/thread_list_service.h"
 #include "utils/app_context.h"
 #include "utils/detach.h"
@@ -49,7 +50,33 @@ std::unique_ptr<ThreadListViewModel> ThreadListViewModel::defaultList(ThreadList
 std::unique_ptr<ThreadListViewModel> ThreadListViewModel::defaultList(AppContext& context,
                                                                       QObject* parent)
 {
-    return defaultList(context.read<ThreadListService>(), parent);
+    auto model = defaultList(context.read<ThreadListService>(), parent);
+    if (auto* notices = context.tryRead<ThreadEditNotices>()) {
+        model->followThreadEdits(*notices);
+    }
+    return model;
+}
+
+void ThreadListViewModel::showEditedTitle(const QString& tid, const QString& title)
+{
+    QList<SingleThreadTitle> rows = items();
+    bool renamed = false;
+    for (SingleThreadTitle& row : rows) {
+        if (QString::number(row.tid) == tid && row.title != title) {
+            row.title = title;
+            renamed = true;
+        }
+    }
+    if (renamed) {
+        setItems(std::move(rows));
+        notifyListeners();
+    }
+}
+
+void ThreadListViewModel::followThreadEdits(ThreadEditNotices& notices)
+{
+    connect(&notices, &ThreadEditNotices::threadEdited, this,
+            &ThreadListViewModel::showEditedTitle);
 }
 
 ThreadListViewModel::ThreadListViewModel(ThreadListService& service, QObject* parent)

@@ -15,6 +15,7 @@
 #include <optional>
 
 class AppContext;
+class ThreadEditNotices;
 class ThreadListService;
 
 // The home screen's thread list: the board shown, the sort of each zone, the page and scroll
@@ -37,7 +38,7 @@ public:
     // Starts the first refresh without waiting; its error is logged.
     static std::unique_ptr<ThreadListViewModel> defaultList(ThreadListService& service,
                                                             QObject* parent = nullptr);
-    // The same over the context's ThreadListService.
+    // The same over the context's ThreadListService, following the context's thread edits.
     static std::unique_ptr<ThreadListViewModel> defaultList(AppContext& context,
                                                             QObject* parent = nullptr);
 
@@ -66,6 +67,11 @@ public:
     QCoro::Task<> toPrevPage();
     // refresh(): while a load runs, completes when it ends (its error goes to its own caller
     // only); otherwise loads the current board, sort and page again.
+
+    // The rows of the thread tid show its title as an edit saved it; notifies when one changed.
+    void showEditedTitle(const QString& tid, const QString& title);
+    // Each saved edit of a thread from now on renames its rows.
+    void followThreadEdits(ThreadEditNotices& notices);
 
     // The list URL of the current board, page and sort.
     QUrl generateURL() const;

@@ -2,7 +2,9 @@
 
 #include "network/failure_reason.h"
 #include "services/thread/thread_detail_service.h"
+#include "services/thread/thread_edit_notices.h"
 #include "utils/app_context.h"
+#include "utils/detach.h"
 #include "utils/text_rules.h"
 
 #include <QDebug>
@@ -45,7 +47,21 @@ ThreadDetailViewModel::ThreadDetailViewModel(AppContext& context,
                                              QObject* parent)
     : ThreadDetailViewModel(std::move(authorIdentity), page, std::move(targetPid),
                             context.read<ThreadDetailService>(), std::move(tid), parent)
-{}
+{
+    if (auto* notices = context.tryRead<ThreadEditNotices>()) {
+        followThreadEdits(*notices);
+    }
+}
+
+void ThreadDetailViewModel::followThreadEdits(ThreadEditNotices& notices)
+{
+    // The first page, where the thread's own post is, comes again from the forum.
+    connect(&notices, &ThreadEditNotices::threadEdited, this, [this](const QString& tid) {
+        if (tid == m_tid && !isDisposed()) {
+            detach(jumpToPage(1, true), this, QStringLiteral("reload a thread after its edit"));
+        }
+    });
+}
 
 ThreadDetailViewModel::~ThreadDetailViewModel()
 {

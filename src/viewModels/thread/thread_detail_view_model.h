@@ -11,6 +11,7 @@
 
 class AppContext;
 class ThreadDetailService;
+class ThreadEditNotices;
 
 enum class ThreadDetailState { initial, loading, loaded, error };
 
@@ -31,6 +32,7 @@ public:
                           std::optional<QString> targetPid, ThreadDetailService& service,
                           QString tid, QObject* parent = nullptr);
     // The same over the context's ThreadDetailService; throws std::logic_error without one.
+    // Follows the context's thread edits.
     ThreadDetailViewModel(AppContext& context, std::optional<AuthorIdentity> authorIdentity,
                           int page, std::optional<QString> targetPid, QString tid,
                           QObject* parent = nullptr);
@@ -61,6 +63,9 @@ public:
     QCoro::Task<> jumpToPage(int page, bool forceRefresh = false);
     QCoro::Task<> applyAuthorFilter(AuthorIdentity identity);
     QCoro::Task<> clearAuthorFilter();
+
+    // A saved edit of this thread loads its first page again, bypassing the page cache.
+    void followThreadEdits(ThreadEditNotices& notices);
 
     // Forgets the thread's cached pages; the page shown stays.
     void invalidateCache();

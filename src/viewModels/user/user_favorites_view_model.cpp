@@ -1,5 +1,6 @@
 #include "viewModels/user/user_favorites_view_model.h"
 
+#include "services/thread/thread_edit_notices.h"
 #include "services/user_home/user_home_service.h"
 #include "utils/app_context.h"
 #include "utils/text_rules.h"
@@ -36,7 +37,25 @@ UserFavoritesViewModel* UserFavoritesViewModel::fromContext(AppContext& context,
     const std::optional<qint64> profileEuid = profiles && profiles->profile()
                                                   ? std::optional<qint64>(profiles->profile()->euid)
                                                   : std::nullopt;
-    return new UserFavoritesViewModel(identity.euid, identity.puid, profileEuid, *service, parent);
+    auto* model =
+        new UserFavoritesViewModel(identity.euid, identity.puid, profileEuid, *service, parent);
+    if (auto* notices = context.tryRead<ThreadEditNotices>()) {
+        model->followThreadEdits(*notices);
+    }
+    return model;
+}
+
+void UserFavoritesViewModel::showEditedTitle(const QString& tid, const QString& title)
+{
+    if (!isDisposed() && renameThreadEntries(m_threads, tid, title)) {
+        notifyListeners();
+    }
+}
+
+void UserFavoritesViewModel::followThreadEdits(ThreadEditNotices& notices)
+{
+    connect(&notices, &ThreadEditNotices::threadEdited, this,
+            &UserFavoritesViewModel::showEditedTitle);
 }
 
 QCoro::Task<> UserFavoritesViewModel::init()

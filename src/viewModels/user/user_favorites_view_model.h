@@ -10,6 +10,7 @@
 #include <optional>
 
 class AppContext;
+class ThreadEditNotices;
 class UserHomeService;
 
 // The signed-in user's favourites of the board, page by page in the forum's order. The list is
@@ -41,7 +42,8 @@ public:
                            QObject* parent = nullptr);
 
     // Over the context's UserHomeService, with the euid and puid of the current identity and
-    // the euid of the current profile as they are now; none without the service.
+    // the euid of the current profile as they are now, following the context's thread edits;
+    // none without the service.
     static UserFavoritesViewModel* fromContext(AppContext& context, QObject* parent = nullptr);
 
     // The first refresh(), once.
@@ -61,6 +63,12 @@ public:
 
     bool isAutoLoadPaused() const { return m_emptyInARow >= maxEmptyPagesInARow; }
     void resumeAutoLoad();
+
+    // The entries of the thread tid show its title as an edit saved it; notifies when one
+    // changed.
+    void showEditedTitle(const QString& tid, const QString& title);
+    // Each saved edit of a thread from now on renames its entries.
+    void followThreadEdits(ThreadEditNotices& notices);
 
     struct PagingDecision {
         bool end = false;

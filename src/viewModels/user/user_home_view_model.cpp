@@ -1,5 +1,6 @@
 #include "viewModels/user/user_home_view_model.h"
 
+#include "services/thread/thread_edit_notices.h"
 #include "services/user_home/user_home_service.h"
 #include "utils/app_context.h"
 #include "utils/detach.h"
@@ -17,7 +18,31 @@ UserHomeViewModel* UserHomeViewModel::fromContext(AppContext& context,
                                                   const AuthorIdentity& identity, QObject* parent)
 {
     auto* service = context.tryRead<UserHomeService>();
-    return service ? new UserHomeViewModel(*service, identity, parent) : nullptr;
+    if (!service) {
+        return nullptr;
+    }
+    auto* model = new UserHomeViewModel(*service, identity, parent);
+    if (auto* notices = context.tryRead<ThreadEditNotices>()) {
+        model->followThreadEdits(*notices);
+    }
+    return model;
+}
+
+void UserHomeViewModel::showEditedTitle(const QString& tid, const QString& title)
+{
+    if (!m_userHome || isDisposed()) {
+        return;
+    }
+    const bool threads = renameThreadEntries(m_userHome->threads, tid, title);
+    const bool recommends = renameThreadEntries(m_userHome->recommendThreads, tid, title);
+    if (threads || recommends) {
+        notifyListeners();
+    }
+}
+
+void UserHomeViewModel::followThreadEdits(ThreadEditNotices& notices)
+{
+    connect(&notices, &ThreadEditNotices::threadEdited, this, &UserHomeViewModel::showEditedTitle);
 }
 
 UserHomeViewModel::TabState& UserHomeViewModel::state(DisplayStatus tab)

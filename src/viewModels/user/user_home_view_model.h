@@ -10,6 +10,7 @@
 #include <optional>
 
 class AppContext;
+class ThreadEditNotices;
 class UserHomeService;
 
 // One forum user's home: the profile read once, and the user's threads, replies and
@@ -37,7 +38,8 @@ public:
     static constexpr int maxEmptyPagesInARow = 10;
 
     UserHomeViewModel(UserHomeService& service, AuthorIdentity identity, QObject* parent = nullptr);
-    // Over the context's UserHomeService; none when it has none.
+    // Over the context's UserHomeService, following the context's thread edits; none when it
+    // has no UserHomeService.
     static UserHomeViewModel* fromContext(AppContext& context, const AuthorIdentity& identity,
                                           QObject* parent = nullptr);
 
@@ -75,6 +77,12 @@ public:
     }
     // The reader scrolled: the tab may load on its own again.
     void resumeAutoLoad(DisplayStatus tab);
+
+    // The thread and recommend entries of the thread tid show its title as an edit saved it;
+    // notifies when one changed.
+    void showEditedTitle(const QString& tid, const QString& title);
+    // Each saved edit of a thread from now on renames its entries.
+    void followThreadEdits(ThreadEditNotices& notices);
 
 private:
     struct TabState {

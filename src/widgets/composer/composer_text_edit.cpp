@@ -5,7 +5,7 @@
 #include "viewModels/composer/composer_delta_clipboard.h"
 #include "viewModels/composer/composer_document_controller.h"
 #include "viewModels/composer/composer_document_format.h"
-#include "widgets/composer/embed_host.h"
+#include "widgets/composer/embeds/embed_host.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>

@@ -73,11 +73,11 @@ UserHomeThreadCard::UserHomeThreadCard(const UserHomeThreadTitle& thread, bool m
         play->setObjectName(QStringLiteral("user-home-thread-video"));
         titleRow->addWidget(play, 0, Qt::AlignTop);
     }
-    auto* title = new ClampedLabel(TextRole::titleMedium, &ColorScheme::onSurface, 4);
-    title->setObjectName(QStringLiteral("user-home-thread-title"));
-    title->setWeight(QFont::Bold);
-    title->setDisplayText(text::singleLine(thread.title));
-    titleRow->addWidget(title, 1);
+    m_title = new ClampedLabel(TextRole::titleMedium, &ColorScheme::onSurface, 4);
+    m_title->setObjectName(QStringLiteral("user-home-thread-title"));
+    m_title->setWeight(QFont::Bold);
+    m_title->setDisplayText(text::singleLine(thread.title));
+    titleRow->addWidget(m_title, 1);
     titleColumn->addLayout(titleRow);
     if (thread.summary) {
         auto* summary = new ClampedLabel(TextRole::bodyMedium, &ColorScheme::onSurfaceVariant, 3);
@@ -109,6 +109,17 @@ UserHomeThreadCard::UserHomeThreadCard(const UserHomeThreadTitle& thread, bool m
     stats->addLayout(statItem(appIcons::chatOutline, thread.replies,
                               QStringLiteral("user-home-thread-replies"), this));
     column->addLayout(stats);
+}
+
+void UserHomeThreadCard::setTitle(const QString& title)
+{
+    if (title == m_thread.title) {
+        return;
+    }
+    m_thread.title = title;
+    setAccessibleName(text::singleLine(title));
+    m_title->setDisplayText(text::singleLine(title));
+    m_mask->setTitle(title);
 }
 
 bool UserHomeThreadCard::isCurrentUserThread(const std::optional<QString>& currentPuid, qint64 puid)

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class ClampedLabel;
 class ThreadTitleBlurMask;
 
 // One thread of a user's lists (and of the favourites): when it was posted and last replied
@@ -21,6 +22,8 @@ public:
 
     const UserHomeThreadTitle& thread() const { return m_thread; }
     ThreadTitleBlurMask* titleMask() const { return m_mask; }
+    // Shows a new title of the thread (an edit saved it).
+    void setTitle(const QString& title);
 
     // The current puid, trimmed, is not empty and equals the thread's puid in decimal.
     static bool isCurrentUserThread(const std::optional<QString>& currentPuid, qint64 puid);
@@ -29,5 +32,6 @@ public:
 
 private:
     UserHomeThreadTitle m_thread;
+    ClampedLabel* m_title = nullptr;
     ThreadTitleBlurMask* m_mask;
 };

@@ -5,7 +5,7 @@
 #include "theme/pelorand_theme_context.h"
 #include "utils/text_rules.h"
 #include "widgets/common/cover_pixmap.h"
-#include "widgets/composer/composer_image_provider.h"
+#include "widgets/composer/cards/composer_image_provider.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -30,13 +30,13 @@
 #include "widgets/common/outlined_text_field.h"
 #include "widgets/common/snack_bar_host.h"
 #include "widgets/common/state_panel.h"
-#include "widgets/composer/details_body_preview.h"
-#include "widgets/composer/details_edit_sheet_content.h"
-#include "widgets/composer/details_embed_card.h"
-#include "widgets/composer/quill_composer_toolbar.h"
-#include "widgets/composer/thread_publish_options_dialog.h"
-#include "widgets/composer/video_placeholder_embed_card.h"
-#include "widgets/composer/vote_placeholder_embed_card.h"
+#include "widgets/composer/cards/video_placeholder_embed_card.h"
+#include "widgets/composer/cards/vote_placeholder_embed_card.h"
+#include "widgets/composer/details/details_body_preview.h"
+#include "widgets/composer/details/details_edit_sheet_content.h"
+#include "widgets/composer/details/details_embed_card.h"
+#include "widgets/composer/publish/thread_publish_options_dialog.h"
+#include "widgets/composer/toolbar/quill_composer_toolbar.h"
 #include "widgets/vote/vote_compose_panel_sheet.h"
 
 #include <QAbstractButton>
@@ -545,6 +545,47 @@ private Q_SLOTS:
         QTRY_COMPARE(thread->viewModel().detail()->thread.title, u"旧的标题（改）"_s);
     }
 
+    // Leaving the editor while its save uploads a picture does not stop the save, and the
+    // thread page it was opened from still shows the edit once it is saved.
+    void anEditSavedAfterLeavingShowsOnTheThreadPage()
+    {
+        ComposerApp composer;
+        OptionsAnswers options;
+        options.answer = ThreadPublishOptions();
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        ScriptedFilePicker picker;
+        // The upload's answer comes late.
+        const std::shared_ptr<FakeAnswerGate> gate = composer.holdAPictureUpload(picker, dir);
+        const QString tid = composer.keepThread(u"旧的标题"_s, u"<p>旧的正文</p>"_s);
+        ThreadPage* thread = composer.openThread(tid);
+        QVERIFY(thread);
+        thread->findChild<ThreadPageActions*>()->viewModel().editThread();
+        CreateThreadPage* page = nullptr;
+        QTRY_VERIFY((page = composer.app.shownWidget<CreateThreadPage>(u"create-thread-page"_s)));
+        QTRY_COMPARE(composer.title() ? composer.title()->text() : QString(), u"旧的标题"_s);
+        composer.title()->end(false);
+        typeText(composer.title(), u"（改）"_s);
+        composer.body()->setFocus();
+        QTest::mouseClick(composer.button(u"composer-toolbar-image-button"_s), Qt::LeftButton);
+        QTRY_COMPARE(page->viewModel().composer().content().attachments.size(), 1);
+        QTRY_VERIFY(composer.publish()->isEnabled());
+        QTest::mouseClick(composer.publish(), Qt::LeftButton);
+        QTRY_VERIFY(
+            page->viewModel().statusMessage().value_or(QString()).startsWith(u"正在上传图片"_s));
+
+        QTest::mouseClick(composer.app.shownWidget<QAbstractButton>(u"create_thread_back_button"_s),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!composer.app.shown(u"create-thread-page"_s));
+        QCOMPARE(composer.app.router->currentLocation(), u"/thread/"_s + tid);
+        QCOMPARE(thread->viewModel().detail()->thread.title, u"旧的标题"_s);
+        gate->release();
+        QTRY_COMPARE(composer.forum->threads[tid].edits, 1);
+        QTRY_COMPARE(thread->viewModel().detail()->thread.title, u"旧的标题（改）"_s);
+        QVERIFY(thread->viewModel().detail()->thread.content.contains(u"/u/held.png"_s));
+        QTRY_COMPARE(composer.snackBar(), u"主贴修改已保存"_s);
+    }
+
     // A failed restore shows its sentence and "重试恢复"; the retry restores the form.
     void retriesAFailedRestore()
     {
@@ -618,19 +659,9 @@ private Q_SLOTS:
         options.answer = ThreadPublishOptions();
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString picturePath = dir.filePath(u"插图.png"_s);
-        QImage picture(24, 16, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-        QVERIFY(picture.save(picturePath));
         ScriptedFilePicker picker;
-        picker.answers = {picturePath};
-        composer.app.context.provideValue<FilePicker>(&picker, u"FilePicker"_s);
-        auto gate = std::make_shared<FakeAnswerGate>();
-        // The upload's answer comes late (the picture as the forum would name it).
-        composer.forum->failNext(
-            FakeComposerState::upload,
-            FakeHttpResponse::json(Json::array({"http://pic.vizu.test/u/held.png"}))
-                .holdUntil(gate));
+        // The upload's answer comes late.
+        const std::shared_ptr<FakeAnswerGate> gate = composer.holdAPictureUpload(picker, dir);
         const QString earlier = composer.keepThread(u"下面的帖子"_s, u"<p>正文</p>"_s);
         QVERIFY(composer.openThread(earlier));
         CreateThreadPage* page = composer.open(u"/compose/thread"_s);

@@ -6,10 +6,10 @@
 #include "widgets/common/confirm_dialog.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/composer/composer_close_guard.h"
-#include "widgets/composer/composer_context_preview_card.h"
 #include "widgets/composer/composer_text_edit.h"
 #include "widgets/composer/quill_composer_editor.h"
-#include "widgets/composer/reply_composer_drag_handle.h"
+#include "widgets/composer/reply/composer_context_preview_card.h"
+#include "widgets/composer/reply/reply_composer_drag_handle.h"
 
 #include <QAbstractButton>
 #include <QApplication>

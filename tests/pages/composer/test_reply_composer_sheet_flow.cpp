@@ -14,10 +14,12 @@
 #include "viewModels/composer/rich_text_composer_controller.h"
 #include "viewModels/settings/app_settings_view_model.h"
 #include "viewModels/thread/thread_detail_view_model.h"
+#include "widgets/common/confirm_dialog.h"
 #include "widgets/common/sheet_host.h"
 #include "widgets/common/snack_bar_host.h"
-#include "widgets/composer/composer_context_preview_card.h"
-#include "widgets/composer/quill_composer_toolbar.h"
+#include "widgets/composer/composer_close_guard.h"
+#include "widgets/composer/reply/composer_context_preview_card.h"
+#include "widgets/composer/toolbar/quill_composer_toolbar.h"
 #include "widgets/thread/reply_success_dialog.h"
 
 #include <QAbstractButton>
@@ -166,6 +168,57 @@ private Q_SLOTS:
                  QString::number(r.forum->nextPid - 1));
     }
 
+    // On the reply route a click beside the sheet asks first when something is written, as
+    // the close button and Esc do: "继续编辑" keeps the writing, "放弃" leaves. An empty sheet
+    // leaves at once.
+    void barrierClickOnTheRouteAsksFirst_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("written") << u"写了一半"_s;
+    }
+    void barrierClickOnTheRouteAsksFirst()
+    {
+        QFETCH(QString, written);
+        ReplySheetApp r;
+        const QString tid = r.keepThreadWithAReply();
+        const QString pid = r.forum->replies.first().pid;
+        QVERIFY(r.openThread(tid));
+        r.app.router->open(u"/thread/"_s + tid + u"/reply/"_s + pid);
+        ReplyComposerSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = r.sheet()));
+        auto* frame = r.app.shownWidget<SheetHost>(u"route-sheet-frame"_s);
+        QVERIFY(frame);
+        const QPoint barrier(frame->width() / 2, 2);
+        QVERIFY(!frame->card()->geometry().contains(barrier));
+        if (!written.isEmpty()) {
+            auto* edit = sheet->findChild<QTextEdit*>(u"composer-text-edit"_s);
+            edit->setFocus();
+            commitText(edit, written);
+        }
+        const auto question = [&r] {
+            return r.app.window->findChild<ConfirmDialog*>(u"composer-discard-dialog"_s);
+        };
+
+        QTest::mouseClick(frame, Qt::LeftButton, {}, barrier);
+        if (!written.isEmpty()) {
+            QTRY_VERIFY(question() && question()->isVisible());
+            QCOMPARE(question()->findChild<QLabel*>(u"composer-discard-title"_s)->text(),
+                     ComposerCloseGuard::question);
+            QTest::mouseClick(question()->cancelButton(), Qt::LeftButton);
+            QTRY_VERIFY(!question());
+            QCOMPARE(r.sheet(), sheet);
+            QVERIFY(
+                sheet->viewModel().composer().content().deltaJson.toJsonString().contains(written));
+            QTest::mouseClick(frame, Qt::LeftButton, {}, barrier);
+            QTRY_VERIFY(question() && question()->isVisible());
+            QTest::mouseClick(question()->confirmButton(), Qt::LeftButton);
+        }
+        QTRY_VERIFY(!r.sheet());
+        QCOMPARE(r.app.router->currentLocation(), u"/thread/"_s + tid);
+        QCOMPARE(r.forum->replies.size(), 1);
+    }
+
     // Closing the sheet while its picture uploads does not stop the send: the reply is published
     // and its receipt shows over the thread page.
     void sendOutlivesTheSheet()
@@ -173,18 +226,8 @@ private Q_SLOTS:
         ReplySheetApp r;
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString picturePath = dir.filePath(u"回复图.png"_s);
-        QImage picture(20, 12, QImage::Format_RGB32);
-        picture.fill(Qt::darkYellow);
-        QVERIFY(picture.save(picturePath));
         ScriptedFilePicker picker;
-        picker.answers = {picturePath};
-        r.app.context.provideValue<FilePicker>(&picker, u"FilePicker"_s);
-        auto gate = std::make_shared<FakeAnswerGate>();
-        r.forum->failNext(FakeComposerState::upload,
-                          FakeHttpResponse::json(
-                              nlohmann::ordered_json::array({"http://pic.vizu.test/u/held.png"}))
-                              .holdUntil(gate));
+        const std::shared_ptr<FakeAnswerGate> gate = r.holdAPictureUpload(picker, dir);
 
         const QString tid = r.keepThreadWithAReply();
         ThreadPage* page = r.openThread(tid);

@@ -1,4 +1,5 @@
 #include "pages/user/user_favorites_page.h"
+#include "services/thread/thread_edit_notices.h"
 #include "services/user_home/user_home_service.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_user_home_routes.h"
@@ -6,6 +7,7 @@
 #include "support/task_runner.h"
 #include "utils/app_context.h"
 #include "viewModels/user/user_favorites_view_model.h"
+#include "widgets/common/clamped_label.h"
 #include "widgets/common/paged_list_body.h"
 #include "widgets/common/tonal_icon_button.h"
 
@@ -15,6 +17,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -33,6 +37,7 @@ private:
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<QWidget> m_window;
     QPointer<UserFavoritesPage> m_page;
+    ThreadEditNotices m_edits;
 
     UserFavoritesPage* openPage()
     {
@@ -40,6 +45,7 @@ private:
         m_context->provideNotifying(&m_login->identity,
                                     QStringLiteral("CurrentUserIdentityController"));
         m_context->provideValue(m_service.get(), QStringLiteral("UserHomeService"));
+        m_context->provideValue(&m_edits, QStringLiteral("ThreadEditNotices"));
         m_window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
@@ -141,6 +147,23 @@ private Q_SLOTS:
         QTRY_COMPARE(noticeName(), QStringLiteral("favorites-empty"));
         QCOMPARE(child<QLabel>(QStringLiteral("favorites-notice-text"))->text(),
                  UserFavoritesPage::emptyNotice);
+    }
+
+    // A thread whose edit is saved shows its new title in the list at once.
+    void aSavedEditRenamesItsCard()
+    {
+        setFavorites(3);
+        m_login->signIn(QStringLiteral("24681357|x"));
+        QVERIFY(openPage());
+        QTRY_VERIFY(child(QStringLiteral("user-home-thread-7001")));
+        const auto titleOf = [this](const QString& card) {
+            auto* label = child(card)->findChild<ClampedLabel*>(u"user-home-thread-title"_s);
+            return label ? label->text() : QString();
+        };
+        QCOMPARE(titleOf(u"user-home-thread-7001"_s), u"收藏 1"_s);
+        m_edits.announce(u"7001"_s, u"改过的标题"_s);
+        QTRY_COMPARE(titleOf(u"user-home-thread-7001"_s), u"改过的标题"_s);
+        QCOMPARE(titleOf(u"user-home-thread-7000"_s), u"收藏 0"_s);
     }
 
     // The second account: the first page holds only other boards, the second the board's.

@@ -39,6 +39,7 @@ AppRouterHarness::AppRouterHarness(QSize size, bool sessionCookies)
     threadDetailService = std::make_unique<CountingThreadDetailService>(*httpClient);
     context.provideValue<ThreadDetailService>(threadDetailService.get(),
                                               QStringLiteral("ThreadDetailService"));
+    context.provideValue<ThreadEditNotices>(&editNotices, QStringLiteral("ThreadEditNotices"));
     context.provideValue<CurrentUserIdentityController>(
         &identity, QStringLiteral("CurrentUserIdentityController"));
     // Pictures without a disk cache, from the test forum.

@@ -14,6 +14,7 @@
 #include "services/private_message/private_message_list_service.h"
 #include "services/search/thread_search_service.h"
 #include "services/thread/thread_detail_service.h"
+#include "services/thread/thread_edit_notices.h"
 #include "services/thread/thread_list_service.h"
 #include "support/app_settings_fixture.h"
 #include "support/fake_forum_server.h"
@@ -144,6 +145,8 @@ public:
     std::unique_ptr<PinnedThreadShortcutStore> pinned;
     // Thread pages from the test forum (threads a test registers there).
     std::unique_ptr<CountingThreadDetailService> threadDetailService;
+    // Saved edits, told to the thread pages and lists.
+    ThreadEditNotices editNotices;
     std::unique_ptr<ImageLoader> imageLoader;
     // The messages branch's services, over the test forum.
     std::unique_ptr<MentionReplyService> mentionReplyService;

@@ -3,7 +3,7 @@
 #include "support/composer_document_checks.h"
 #include "viewModels/composer/composer_document_controller.h"
 #include "widgets/composer/composer_text_edit.h"
-#include "widgets/composer/embed_host.h"
+#include "widgets/composer/embeds/embed_host.h"
 #include "widgets/composer/quill_composer_editor.h"
 
 #include <QRect>

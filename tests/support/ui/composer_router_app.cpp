@@ -1,8 +1,13 @@
 #include "support/ui/composer_router_app.h"
 
+#include "support/fake_answer_gate.h"
 #include "support/fake_composed_threads.h"
+#include "support/scripted_file_picker.h"
 #include "support/ui/web_test_forum.h"
-#include "widgets/composer/quill_composer_toolbar.h"
+#include "widgets/composer/toolbar/quill_composer_toolbar.h"
+
+#include <QImage>
+#include <QTemporaryDir>
 
 ComposerRouterApp::FreshForum::FreshForum()
 {
@@ -42,4 +47,21 @@ QString ComposerRouterApp::keepThreadWithAReply(const QString& replyHtml)
     reply.content = replyHtml;
     forum->replies.append(reply);
     return tid;
+}
+
+std::shared_ptr<FakeAnswerGate> ComposerRouterApp::holdAPictureUpload(ScriptedFilePicker& picker,
+                                                                      const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("插图.png"));
+    QImage picture(24, 16, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    picture.save(path);
+    picker.answers = {path};
+    app.context.provideValue<FilePicker>(&picker, QStringLiteral("FilePicker"));
+    auto gate = std::make_shared<FakeAnswerGate>();
+    forum->failNext(
+        FakeComposerState::upload,
+        FakeHttpResponse::json(nlohmann::ordered_json::array({"http://pic.vizu.test/u/held.png"}))
+            .holdUntil(gate));
+    return gate;
 }

@@ -9,6 +9,10 @@
 
 #include <memory>
 
+class FakeAnswerGate;
+class QTemporaryDir;
+class ScriptedFilePicker;
+
 // The composers over the program's routes, signed in as user 1, with the fake forum's composer
 // routes and the thread pages of what it keeps (every thread and reply user 1's); the toolbar's
 // warning about the extra formats is already dismissed.
@@ -21,6 +25,12 @@ struct ComposerRouterApp {
     // Keeps a thread of user 1 with one reply of this HTML on its first page; its tid (the
     // reply is the last of forum->replies).
     QString keepThreadWithAReply(const QString& replyHtml = QStringLiteral("<p>第一条回复</p>"));
+
+    // The file picker, which the context reads from now on, hands out a small picture written
+    // into dir; the forum answers its upload (as "http://pic.vizu.test/u/held.png") only once
+    // the gate given back is released.
+    std::shared_ptr<FakeAnswerGate> holdAPictureUpload(ScriptedFilePicker& picker,
+                                                       const QTemporaryDir& dir);
 
     // The test forum is shared by the whole process: nothing an earlier user of it left answers
     // or counts here.

@@ -1,10 +1,12 @@
 #include "models/strict_json_reading.h"
 #include "network/app_http_client.h"
 #include "network/http_response.h"
+#include "services/thread/thread_edit_notices.h"
 #include "services/thread/thread_list_service.h"
 #include "support/fake_forum_fixture.h"
 #include "support/fake_thread_list_routes.h"
 #include "support/task_runner.h"
+#include "utils/app_context.h"
 #include "viewModels/list/thread_list_view_model.h"
 
 #include <QSignalSpy>
@@ -543,6 +545,30 @@ private Q_SLOTS:
                  (QList<qint64>{2}));
         QCOMPARE(tids(ThreadListViewModel::filterByZone(ThreadListBoard::essence, rows)),
                  (QList<qint64>{1, 2, 3, 4}));
+    }
+
+    // A saved edit renames the thread's rows (pinned and ordinary) in place, without a load;
+    // an edit of a thread the list does not show changes nothing.
+    void aSavedEditRenamesTheThreadsRows()
+    {
+        AppContext context;
+        ThreadEditNotices notices;
+        context.provideValue<ThreadListService>(m_service.get(), u"ThreadListService"_s);
+        context.provideValue<ThreadEditNotices>(&notices, u"ThreadEditNotices"_s);
+        auto model = ThreadListViewModel::defaultList(context);
+        QTRY_VERIFY(!model->isLoading());
+        QCOMPARE(tids(model->threads()), (QList<qint64>{1, 1021}));
+        const qsizetype calls = m_service->calls.size();
+        QSignalSpy changes(model.get(), &ChangeNotifier::changed);
+
+        notices.announce(u"77"_s, u"别的帖子"_s);
+        QCOMPARE(changes.size(), 0);
+
+        notices.announce(u"1021"_s, u"[剧透]改过的标题"_s);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(model->threads().at(1).title, u"[剧透]改过的标题"_s);
+        QCOMPARE(model->threads().at(0).title, u"帖子 1"_s);
+        QCOMPARE(m_service->calls.size(), calls);
     }
 
     void loadsFromTheForum()

@@ -1,3 +1,4 @@
+#include "services/thread/thread_edit_notices.h"
 #include "services/user_home/user_home_service.h"
 #include "support/fake_answer_gate.h"
 #include "support/fake_forum_fixture.h"
@@ -192,6 +193,29 @@ private Q_SLOTS:
         QCOMPARE(model.threads().size(), 10);
         QVERIFY(!sawEmptyState);
         QCOMPARE(requestsTo(QStringLiteral("getFavoritesList")), 2);
+    }
+
+    // A saved edit renames the thread's entries in place, without a request.
+    void aSavedEditRenamesTheThreadsEntries()
+    {
+        setFavorites(3);
+        UserHomeService service(m_forum.client());
+        UserFavoritesViewModel model(1234567890123, kPuid, std::nullopt, service);
+        ThreadEditNotices notices;
+        model.followThreadEdits(notices);
+        runTask(model.init());
+        QCOMPARE(model.threads().size(), 3);
+        const qsizetype requests = m_forum.server().requests().size();
+        QSignalSpy changes(&model, &ChangeNotifier::changed);
+
+        notices.announce(QStringLiteral("77"), QStringLiteral("别的帖子"));
+        QCOMPARE(changes.size(), 0);
+
+        notices.announce(QStringLiteral("7001"), QStringLiteral("改过的标题"));
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(model.threads().at(1).title, QStringLiteral("改过的标题"));
+        QCOMPARE(model.threads().at(0).title, QStringLiteral("收藏 0"));
+        QCOMPARE(m_forum.server().requests().size(), requests);
     }
 
     void tenEmptyPagesStopTheChain()

@@ -1,3 +1,4 @@
+#include "services/thread/thread_edit_notices.h"
 #include "services/user_home/user_home_service.h"
 #include "support/fake_answer_gate.h"
 #include "support/fake_forum_fixture.h"
@@ -90,6 +91,33 @@ private Q_SLOTS:
         QCOMPARE(model.isEnd(DisplayStatus::threads), end);
         runTask(model.loadMoreThreads());
         QCOMPARE(requestsTo(QStringLiteral("getThreadList")).size(), end ? 1 : 2);
+    }
+
+    // A saved edit renames the thread's entries in place, without a request; an edit of a
+    // thread the home does not list changes nothing.
+    void aSavedEditRenamesTheThreadsEntries()
+    {
+        m_forum.server().queueResponses("GET", m_forum.endpoints().forumWebHost,
+                                        QStringLiteral("/pcmapi/pc/space/v1/getThreadList"),
+                                        FakeHttpResponse::json(threadsAnswer(4)));
+        UserHomeService service(m_forum.client());
+        UserHomeViewModel model(service, AuthorIdentity::euid(kEuid));
+        ThreadEditNotices notices;
+        model.followThreadEdits(notices);
+        runTask(model.init());
+        QCOMPARE(model.userHome()->threads.size(), 2);
+        const qint64 renamed = model.userHome()->threads.at(1).tid;
+        const qsizetype requests = m_forum.server().requests().size();
+        QSignalSpy changes(&model, &ChangeNotifier::changed);
+
+        notices.announce(QStringLiteral("77"), QStringLiteral("别的帖子"));
+        QCOMPARE(changes.size(), 0);
+
+        notices.announce(QString::number(renamed), QStringLiteral("[剧透]改过的标题"));
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(model.userHome()->threads.at(1).title, QStringLiteral("[剧透]改过的标题"));
+        QCOMPARE(model.userHome()->threads.at(0).title, QStringLiteral("t"));
+        QCOMPARE(m_forum.server().requests().size(), requests);
     }
 
     void repliesFollowTheCursor()

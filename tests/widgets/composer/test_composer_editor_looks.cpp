@@ -5,10 +5,10 @@
 #include "theme/app_theme.h"
 #include "theme/theme_applier.h"
 #include "viewModels/composer/composer_document_controller.h"
+#include "widgets/composer/cards/video_placeholder_embed_card.h"
 #include "widgets/composer/composer_text_edit.h"
-#include "widgets/composer/details_embed_card.h"
+#include "widgets/composer/details/details_embed_card.h"
 #include "widgets/composer/quill_composer_editor.h"
-#include "widgets/composer/video_placeholder_embed_card.h"
 #include "widgets/settings/settings_switch.h"
 #include "widgets/vote/vote_deadline_panel.h"
 

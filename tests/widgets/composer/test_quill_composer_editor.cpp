@@ -5,12 +5,12 @@
 #include "support/ui/composer_editor_on_screen.h"
 #include "viewModels/composer/composer_block_embed_insertion.h"
 #include "viewModels/composer/composer_document_controller.h"
-#include "widgets/composer/block_embed_frame.h"
-#include "widgets/composer/composer_link_editor_dialog.h"
+#include "widgets/composer/cards/image_caption_dialog.h"
 #include "widgets/composer/composer_text_edit.h"
-#include "widgets/composer/embed_host.h"
-#include "widgets/composer/image_caption_dialog.h"
+#include "widgets/composer/embeds/block_embed_frame.h"
+#include "widgets/composer/embeds/embed_host.h"
 #include "widgets/composer/quill_composer_editor.h"
+#include "widgets/composer/toolbar/composer_link_editor_dialog.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
