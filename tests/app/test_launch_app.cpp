@@ -90,6 +90,7 @@ const QStringList expectedEntries = {
     QStringLiteral("ThreadListService"),
     QStringLiteral("ThreadSearchService"),
     QStringLiteral("ThreadReplyService"),
+    QStringLiteral("ThreadEditNotices"),
     QStringLiteral("UserHomeService"),
     QStringLiteral("CurrentUserProfileHttpService"),
     QStringLiteral("PrivateMessageListService"),
