@@ -182,8 +182,11 @@ void PostPicture::placeView()
     }
     const QRect image = imageRect();
     m_view->setGeometry(image);
+    const bool shrunk = isShrunk();
+    // What the frame says reaches those who cannot see it.
+    m_view->setAccessibleName(shrunk ? shrinkableImage::noticeText() : QString());
     // The frame's outline and corners stay visible around a shrunk picture.
-    const QRegion inside = isShrunk() ? shrinkableImage::insideFrame(image.size()) : QRegion();
+    const QRegion inside = shrunk ? shrinkableImage::insideFrame(image.size()) : QRegion();
     if (inside.isEmpty()) {
         m_view->clearMask();
     } else {

@@ -249,7 +249,11 @@ private Q_SLOTS:
         QCOMPARE(shrinkable.size(), 3);
         QCOMPARE(shrinkable[0]->knownSize(), std::optional<QSizeF>(QSizeF(300, 1200)));
         QVERIFY(shrinkable[0]->isShrunk());
+        // The view of a shrunk picture says what a tap on its frame does.
+        QVERIFY(shrinkable[0]->view());
+        QCOMPARE(shrinkable[0]->view()->accessibleName(), u"图片已缩小，点击展开"_s);
         QTRY_COMPARE(shrinkable[1]->knownSize(), std::optional<QSizeF>(QSizeF(240, 120)));
+        QCOMPARE(shrinkable[1]->view()->accessibleName(), QString());
         auto* broken = shrinkable[2]->view();
         QVERIFY(broken);
         QTRY_VERIFY(broken->isBroken());
