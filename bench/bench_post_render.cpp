@@ -18,6 +18,7 @@
 #include "machine_load.h"
 #include "theme/pelorand_theme_context.h"
 #include "widgets/post/pelorand_html_widget.h"
+#include "widgets/post/post_block_column.h"
 #include "widgets/post/rich_text_block.h"
 
 #include <QApplication>
@@ -207,7 +208,7 @@ struct Figures {
     // What Pelorand built by the end of a load.
     qsizetype posts = 0;
     qsizetype builtPosts = 0;
-    qsizetype views = 0;
+    qsizetype blocks = 0;
     qsizetype textBlocks = 0;
     qsizetype laidOutTextBlocks = 0;
     qsizetype pictures = 0;
@@ -237,7 +238,7 @@ void measurePelorand(const std::vector<Body>& bodies, int runs, Figures& figures
     figures.posts = posts.size();
     for (const PelorandHtmlWidget* post : posts) {
         figures.builtPosts += post->isBuilt() ? 1 : 0;
-        figures.views += post->count();
+        figures.blocks += post->count();
     }
     const QList<RichTextBlock*> texts = page->findChildren<RichTextBlock*>();
     for (const RichTextBlock* text : texts) {
@@ -247,7 +248,10 @@ void measurePelorand(const std::vector<Body>& bodies, int runs, Figures& figures
             figures.laidOutTextBlocks += text->knowsHeightFor(text->width()) ? 1 : 0;
         }
     }
-    figures.pictures = page->findChildren<QWidget*>(QStringLiteral("post-image")).size();
+    // Painted by their columns, those of folds included.
+    for (const PostBlockColumn* column : page->findChildren<PostBlockColumn*>()) {
+        figures.pictures += column->pictures().size();
+    }
     figures.pageHeight = page->height();
     page.reset();
     benchMeasure::settle();
@@ -284,11 +288,11 @@ void report(const char* name, const std::vector<Body>& bodies, const Figures& fi
         QStringLiteral("every post built with all its views, every text laid out at its width, "
                        "the first %1 px painted")
             .arg(kScreenHeight),
-        QStringLiteral("%1 of %2 posts built, %3 views (%4 pictures), %5 of %6 text blocks laid "
+        QStringLiteral("%1 of %2 posts built, %3 blocks (%4 pictures), %5 of %6 text blocks laid "
                        "out, page %7 px high")
             .arg(figures.builtPosts)
             .arg(figures.posts)
-            .arg(figures.views)
+            .arg(figures.blocks)
             .arg(figures.pictures)
             .arg(figures.laidOutTextBlocks)
             .arg(figures.textBlocks)

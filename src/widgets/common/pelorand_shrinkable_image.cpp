@@ -21,11 +21,6 @@ constexpr int kStripIconSize = 18;
 constexpr int kStripPadding = 8;
 constexpr double kFrameRadius = 8;
 
-QString noticeText()
-{
-    return QStringLiteral("图片已缩小，点击展开");
-}
-
 // Pixels, rounded up and kept within what a widget can be: a post may declare any size, and
 // sums of sizes must not overflow.
 int roundUp(double value)
@@ -33,9 +28,56 @@ int roundUp(double value)
     return int(std::clamp(std::ceil(value - 1e-6), 0.0, double(QWIDGETSIZE_MAX)));
 }
 
-// What shows of an image inside the notice's frame: all but the outline, with the frame's top
-// corners rounded.
-QRegion insideFrame(const QSize& image)
+// The frame of a shrunk image, as wide as the image. It lies behind the image; taps go through
+// to the shrinkable image.
+class ShrunkImageNotice final : public QWidget {
+public:
+    explicit ShrunkImageNotice(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("pelorand-shrunk-image-notice"));
+        setToolTip(shrinkableImage::noticeText());
+        setAccessibleName(shrinkableImage::noticeText());
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        return sheetlessView::skips(event) || QWidget::event(event);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        shrinkableImage::paintFrame(painter, rect(), PelorandThemeContext::colorScheme(this));
+    }
+};
+
+} // namespace
+
+int shrinkableImage::height(const PelorandShrinkableImageLayout& layout)
+{
+    if (!layout.isShrunk) {
+        return roundUp(layout.displayedHeight);
+    }
+    return roundUp(layout.shrunkHeight) + 1 + kStripHeight;
+}
+
+QSize shrinkableImage::imageSize(const PelorandShrinkableImageLayout& layout)
+{
+    if (layout.isShrunk) {
+        return {roundUp(layout.shrunkWidth), roundUp(layout.shrunkHeight)};
+    }
+    return {roundUp(layout.displayedWidth), roundUp(layout.displayedHeight)};
+}
+
+QRect shrinkableImage::frameRect(const PelorandShrinkableImageLayout& layout, int availableWidth,
+                                 int height)
+{
+    return {0, 0, std::min(availableWidth, roundUp(layout.shrunkWidth)), height};
+}
+
+QRegion shrinkableImage::insideFrame(const QSize& image)
 {
     if (image.width() <= 2 || image.height() <= 1) {
         return {};
@@ -47,45 +89,26 @@ QRegion insideFrame(const QSize& image)
     return QRegion(path.toFillPolygon().toPolygon()) & QRegion(QRect(QPoint(0, 0), image));
 }
 
-// The frame of a shrunk image, as wide as the image: a thin outline with rounded corners
-// around the image and, under a thin line, a strip with an expand icon at its left edge. It
-// lies behind the image; taps go through to the shrinkable image.
-class ShrunkImageNotice final : public QWidget {
-public:
-    explicit ShrunkImageNotice(QWidget* parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("pelorand-shrunk-image-notice"));
-        setToolTip(noticeText());
-        setAccessibleName(noticeText());
-    }
+void shrinkableImage::paintFrame(QPainter& painter, const QRect& frame, const ColorScheme& scheme)
+{
+    paintOutlinedCard(painter, frame, scheme, kFrameRadius);
+    const int stripTop = frame.bottom() + 1 - kStripHeight;
+    painter.setPen(QPen(scheme.outlineVariant, 1));
+    const double separator = stripTop - 0.5;
+    painter.drawLine(QPointF(frame.left() + 1, separator), QPointF(frame.right(), separator));
+    // Centred in a frame too narrow for the usual margin.
+    const double left =
+        std::clamp((frame.width() - kStripIconSize) / 2.0, 0.0, double(kStripPadding));
+    appIcons::paint(painter,
+                    QRectF(frame.left() + left, stripTop + (kStripHeight - kStripIconSize) / 2.0,
+                           kStripIconSize, kStripIconSize),
+                    appIcons::arrowExpand, scheme.onSurfaceVariant, kStripIconSize - 2);
+}
 
-protected:
-    bool event(QEvent* event) override
-    {
-        return sheetlessView::skips(event) || QWidget::event(event);
-    }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        const ColorScheme s = PelorandThemeContext::colorScheme(this);
-        QPainter painter(this);
-        paintOutlinedCard(painter, rect(), s, kFrameRadius);
-        const int stripTop = height() - kStripHeight;
-        painter.setPen(QPen(s.outlineVariant, 1));
-        const double separator = stripTop - 0.5;
-        painter.drawLine(QPointF(1, separator), QPointF(width() - 1, separator));
-        // Centred in a frame too narrow for the usual margin.
-        const double left =
-            std::clamp((width() - kStripIconSize) / 2.0, 0.0, double(kStripPadding));
-        appIcons::paint(painter,
-                        QRectF(left, stripTop + (kStripHeight - kStripIconSize) / 2.0,
-                               kStripIconSize, kStripIconSize),
-                        appIcons::arrowExpand, s.onSurfaceVariant, kStripIconSize - 2);
-    }
-};
-
-} // namespace
+QString shrinkableImage::noticeText()
+{
+    return QStringLiteral("图片已缩小，点击展开");
+}
 
 PelorandShrinkableImageLayout
 computePelorandShrinkableImageLayout(bool isExpanded, QSizeF intrinsicSize, double availableWidth,
@@ -209,7 +232,7 @@ bool PelorandShrinkableImage::isShrunk() const
 
 QRect PelorandShrinkableImage::frameRect(const PelorandShrinkableImageLayout& layout) const
 {
-    return {0, 0, std::min(width(), roundUp(layout.shrunkWidth)), height()};
+    return shrinkableImage::frameRect(layout, width(), height());
 }
 
 int PelorandShrinkableImage::heightForWidth(int width) const
@@ -223,11 +246,7 @@ int PelorandShrinkableImage::heightForWidth(int width) const
                    ? m_child->heightForWidth(width)
                    : std::max(m_child->sizeHint().height(), m_child->minimumHeight());
     }
-    if (!layout->isShrunk) {
-        return roundUp(layout->displayedHeight);
-    }
-    // The image, the separating line and the strip.
-    return roundUp(layout->shrunkHeight) + 1 + kStripHeight;
+    return shrinkableImage::height(*layout);
 }
 
 QSize PelorandShrinkableImage::sizeHint() const
@@ -274,19 +293,16 @@ void PelorandShrinkableImage::relayout()
         m_child->setGeometry(0, 0, width(), heightForWidth(width()));
         return;
     }
+    const QSize image = shrinkableImage::imageSize(*layout);
+    m_child->setGeometry(QRect(QPoint(0, 0), image));
     if (layout->isShrunk) {
-        const QSize image(roundUp(layout->shrunkWidth), roundUp(layout->shrunkHeight));
-        m_child->setGeometry(QRect(QPoint(0, 0), image));
         // The frame's outline and corners stay visible around the image.
-        const QRegion inside = insideFrame(image);
+        const QRegion inside = shrinkableImage::insideFrame(image);
         if (inside.isEmpty()) {
             m_child->clearMask();
         } else {
             m_child->setMask(inside);
         }
-    } else {
-        m_child->setGeometry(0, 0, roundUp(layout->displayedWidth),
-                             roundUp(layout->displayedHeight));
     }
 }
 

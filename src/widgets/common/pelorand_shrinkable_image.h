@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegion>
 #include <QSizeF>
 #include <QWidget>
 
@@ -24,6 +25,30 @@ struct PelorandShrinkableImageLayout {
 PelorandShrinkableImageLayout
 computePelorandShrinkableImageLayout(bool isExpanded, QSizeF intrinsicSize, double availableWidth,
                                      double targetWidthFactor, double triggerWidthFactor);
+
+struct ColorScheme;
+class QPainter;
+
+// How a laid-out image is drawn, for this widget and for the pictures a post column paints.
+namespace shrinkableImage {
+
+// The height it takes: the image, and below a shrunk one the separating line and the strip.
+int height(const PelorandShrinkableImageLayout& layout);
+// The image's size, from the top left.
+QSize imageSize(const PelorandShrinkableImageLayout& layout);
+// The notice's frame of a shrunk image of the given height, from the top left: the shrunk
+// image's width, within the available width.
+QRect frameRect(const PelorandShrinkableImageLayout& layout, int availableWidth, int height);
+// What shows of a shrunk image inside its frame: all but the outline, with the frame's top
+// corners rounded (empty when the image is too small for that).
+QRegion insideFrame(const QSize& image);
+// Paints the frame of a shrunk image: a thin outline with rounded corners around the image
+// and, under a thin line, a strip with an expand icon at its left edge.
+void paintFrame(QPainter& painter, const QRect& frame, const ColorScheme& scheme);
+// What the frame says, as tooltip and accessible name.
+QString noticeText();
+
+} // namespace shrinkableImage
 
 // Shows a child (an image view) at its fitted size, or, when that is too large, smaller inside
 // a framed notice (keyed "pelorand-shrunk-image-notice") exactly as wide as the shrunk image,

@@ -4,104 +4,16 @@
 #include "models/post/post_image_urls.h"
 #include "services/media/image_loader.h"
 #include "theme/pelorand_theme_context.h"
-#include "widgets/common/network_image_view.h"
-#include "widgets/common/pelorand_shrinkable_image.h"
-#include "widgets/common/sheetless_view.h"
 #include "widgets/post/dice_widget.h"
 #include "widgets/post/html_card_link_widget.h"
 #include "widgets/post/pelorand_details_build_op.h"
 #include "widgets/post/post_block_column.h"
 #include "widgets/post/post_image_layout_size.h"
 #include "widgets/post/post_inline_image_loader.h"
+#include "widgets/post/post_picture.h"
 #include "widgets/post/post_poll_placeholder.h"
 #include "widgets/post/post_text_selection.h"
 #include "widgets/post/rich_text_block.h"
-
-#include <QEvent>
-#include <QMouseEvent>
-#include <QPainter>
-
-#include <cmath>
-
-namespace {
-
-// Reserves an image's space until the image view arrives.
-class PostImagePlaceholder final : public QWidget {
-public:
-    explicit PostImagePlaceholder(std::optional<QSizeF> size, QWidget* parent = nullptr)
-        : QWidget(parent)
-        , m_size(size.value_or(QSizeF(320, 180)))
-    {
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        const double fitted = std::min<double>(width, m_size.width());
-        return int(std::ceil(fitted * m_size.height() / std::max(1.0, m_size.width())));
-    }
-    QSize sizeHint() const override { return m_size.toSize(); }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        return sheetlessView::skips(event) || QWidget::event(event);
-    }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(PelorandThemeContext::colorScheme(this).surfaceContainerHighest);
-        const double width = std::min<double>(this->width(), m_size.width());
-        painter.drawRoundedRect(QRectF(0, 0, width, height()), 8, 8);
-    }
-
-private:
-    QSizeF m_size;
-};
-
-// Turns a click on a view into a tap, with the click cursor.
-class TapFilter final : public QObject {
-public:
-    TapFilter(QWidget* view, std::function<void()> onTap)
-        : QObject(view)
-        , m_onTap(std::move(onTap))
-    {
-        view->setCursor(Qt::PointingHandCursor);
-        view->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress) {
-            m_pressed = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
-            return m_pressed;
-        }
-        if (event->type() == QEvent::MouseButtonRelease && m_pressed) {
-            m_pressed = false;
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            const auto* view = static_cast<QWidget*>(watched);
-            if (mouse->button() == Qt::LeftButton &&
-                view->rect().contains(mouse->position().toPoint())) {
-                m_onTap();
-            }
-            return true;
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_onTap;
-    bool m_pressed = false;
-};
-
-} // namespace
 
 PelorandHtmlWidgetFactory::PelorandHtmlWidgetFactory(double targetWidthFactor,
                                                      double triggerWidthFactor,
@@ -119,20 +31,11 @@ void PelorandHtmlWidgetFactory::setWidthFactors(double targetWidthFactor, double
 {
     m_targetWidthFactor = AppSettings::normalizeImageShrinkTargetWidthFactor(targetWidthFactor);
     m_triggerWidthFactor = AppSettings::normalizeImageShrinkTriggerWidthFactor(triggerWidthFactor);
-    for (PelorandShrinkableImage* image : shrinkableImages()) {
-        image->setWidthFactors(m_triggerWidthFactor, m_targetWidthFactor);
-    }
-}
-
-QList<PelorandShrinkableImage*> PelorandHtmlWidgetFactory::shrinkableImages() const
-{
-    QList<PelorandShrinkableImage*> images;
-    for (const QPointer<PelorandShrinkableImage>& image : m_shrinkableImages) {
-        if (image) {
-            images.append(image);
+    for (const QPointer<PostBlockColumn>& column : std::as_const(m_columns)) {
+        if (column) {
+            column->setPictureWidthFactors(m_triggerWidthFactor, m_targetWidthFactor);
         }
     }
-    return images;
 }
 
 void PelorandHtmlWidgetFactory::tapLink(const QString& href) const
@@ -167,11 +70,18 @@ std::size_t PelorandHtmlWidgetFactory::fillColumnPart(PostBlockColumn& column,
                                                       std::size_t from,
                                                       const QDeadlineTimer& deadline)
 {
+    if (!m_columns.contains(&column)) {
+        m_columns.append(&column);
+    }
     // Showing a view costs about what making it does: the deadline counts both.
     std::size_t next = from;
     while (next < blocks.size() && (next == from || !deadline.hasExpired())) {
         PostBlock& block = blocks[next++];
-        if (QWidget* view = buildBlock(block, &column)) {
+        if (block.kind() == PostBlock::Kind::image) {
+            if (auto picture = buildPicture(std::get<PostImageContent>(block.content))) {
+                column.appendPicture(std::move(picture), block.placement);
+            }
+        } else if (QWidget* view = buildBlock(block, &column)) {
             column.appendBlock({view, block.placement, block.kind() == PostBlock::Kind::text});
         }
     }
@@ -185,7 +95,8 @@ QWidget* PelorandHtmlWidgetFactory::buildBlock(PostBlock& block, QWidget* parent
     case PostBlock::Kind::text:
         return buildText(std::get<PostTextContent>(block.content), parent);
     case PostBlock::Kind::image:
-        return buildImage(std::get<PostImageContent>(block.content), parent);
+        // Painted by the column.
+        return nullptr;
     case PostBlock::Kind::linkCard:
         return buildLinkCard(std::get<PostLinkCardContent>(block.content), parent);
     case PostBlock::Kind::dice:
@@ -222,55 +133,30 @@ QWidget* PelorandHtmlWidgetFactory::buildText(PostTextContent& text, QWidget* pa
     return view;
 }
 
-QWidget* PelorandHtmlWidgetFactory::buildImage(const PostImageContent& image, QWidget* parent)
+std::unique_ptr<PostPicture> PelorandHtmlWidgetFactory::buildPicture(const PostImageContent& image)
 {
     const std::optional<QString> source = normalizePostImageUrl(image.source);
     if (!source) {
         return nullptr;
     }
-    const std::optional<QSizeF> intrinsic = postImageLayoutSize(
+    PostPicture::Setup setup;
+    setup.source = *source;
+    setup.intrinsicSize = postImageLayoutSize(
         image.declaredSize ? image.declaredSize : intrinsicImageSizeFromUrl(*source));
-    QWidget* view = nullptr;
-    NetworkImageView* networkView = nullptr;
-    if (m_imageLoader) {
-        // A post can hold hundreds of pictures: each loads near the visible part only, at the
-        // size it is shown.
-        networkView = new NetworkImageView(*m_imageLoader, QUrl(*source),
-                                           ImageLoadOptions{m_allowLocalImageSources},
-                                           NetworkImageView::Loading::WhenNear);
-        networkView->setIntrinsicSize(intrinsic);
-        networkView->setAltText(image.alt);
-        view = networkView;
-    } else {
-        view = new PostImagePlaceholder(intrinsic);
+    setup.alt = image.alt;
+    setup.title = image.title;
+    setup.heroTag = image.heroTag;
+    setup.shrinkable = m_enableImageShrink;
+    setup.triggerWidthFactor = m_triggerWidthFactor;
+    setup.targetWidthFactor = m_targetWidthFactor;
+    if (const std::optional<int> index = image.galleryIndex; index && m_onTapImageAtIndex) {
+        setup.onTap = [this, index] { tapImage(index); };
     }
-    view->setObjectName(QStringLiteral("post-image"));
-    if (!image.heroTag.isEmpty()) {
-        view->setProperty("heroTag", image.heroTag);
-    }
-    if (!image.title.isEmpty()) {
-        view->setToolTip(image.title);
-    }
-    const std::optional<int> index = image.galleryIndex;
-    if (m_enableImageShrink) {
-        PelorandShrinkableImage::Setup setup{
-            *source, intrinsic, m_triggerWidthFactor, m_targetWidthFactor, {}};
-        if (index && m_onTapImageAtIndex) {
-            setup.tapHandler = [this, index] { tapImage(index); };
-        }
-        auto* shrinkable = new PelorandShrinkableImage(view, std::move(setup), parent);
-        if (networkView) {
-            QObject::connect(networkView, &NetworkImageView::imageSizeKnown, shrinkable,
-                             &PelorandShrinkableImage::setImageSize);
-        }
-        m_shrinkableImages.append(shrinkable);
-        return shrinkable;
-    }
-    view->setParent(parent);
-    if (index && m_onTapImageAtIndex) {
-        new TapFilter(view, [this, index] { tapImage(index); });
-    }
-    return view;
+    // A post can hold hundreds of pictures: each loads near the visible part only, at the size
+    // it is shown.
+    setup.loader = m_imageLoader;
+    setup.loadOptions = ImageLoadOptions{m_allowLocalImageSources};
+    return std::make_unique<PostPicture>(std::move(setup));
 }
 
 QWidget* PelorandHtmlWidgetFactory::buildLinkCard(const PostLinkCardContent& card, QWidget* parent)

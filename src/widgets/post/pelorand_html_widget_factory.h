@@ -16,13 +16,14 @@
 
 class ImageLoader;
 class PelorandDetailsBuildOp;
-class PelorandShrinkableImage;
 class PostBlockColumn;
+class PostPicture;
 class QWidget;
 
-// Builds the views of post blocks: text blocks, images (shrinkable, tappable, with their hero
-// tag and tooltip), link cards, dice, polls and details. It keeps the shrink factors and hands
-// new ones to every image it built, so a settings change needs no rebuild.
+// Builds the views of post blocks: text blocks, pictures (shrinkable, tappable, with their hero
+// tag and tooltip, painted by their column), link cards, dice, polls and details. It keeps the
+// shrink factors and hands new ones to every column it filled, so a settings change needs no
+// rebuild.
 class PelorandHtmlWidgetFactory {
 public:
     using ImageTapHandler = std::function<void(int index)>;
@@ -63,15 +64,15 @@ public:
     // returns where the next call goes on.
     std::size_t fillColumnPart(PostBlockColumn& column, std::vector<PostBlock>& blocks,
                                std::size_t from, const QDeadlineTimer& deadline);
-    // Null when the block shows nothing.
+    // Null when the block shows nothing or is a picture (see buildPicture).
     QWidget* buildBlock(PostBlock& block, QWidget* parent);
     QWidget* buildText(PostTextContent& text, QWidget* parent);
-    QWidget* buildImage(const PostImageContent& image, QWidget* parent);
+    // Null when the picture has no usable address.
+    std::unique_ptr<PostPicture> buildPicture(const PostImageContent& image);
     QWidget* buildLinkCard(const PostLinkCardContent& card, QWidget* parent);
     // Created at its first use, then kept.
     PelorandDetailsBuildOp& detailsBuildOp();
 
-    QList<PelorandShrinkableImage*> shrinkableImages() const;
     // What a tap on a link of the built views does: the link tap handler, when there is one.
     void tapLink(const QString& href) const;
 
@@ -91,5 +92,5 @@ private:
     QColor m_textColor;
     QColor m_linkColor;
     std::unique_ptr<PelorandDetailsBuildOp> m_detailsBuildOp;
-    QList<QPointer<PelorandShrinkableImage>> m_shrinkableImages;
+    QList<QPointer<PostBlockColumn>> m_columns;
 };

@@ -1,16 +1,22 @@
 #include "widgets/post/post_block_column.h"
 
 #include "theme/pelorand_theme_context.h"
+#include "widgets/common/near_viewport_watcher.h"
 #include "widgets/common/sheetless_view.h"
+#include "widgets/post/post_picture.h"
 #include "widgets/post/rich_text_block.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -49,13 +55,111 @@ PostBlockColumn::PostBlockColumn(QWidget* parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    // For the pointing hand over pictures.
+    setMouseTracking(true);
+}
+
+PostBlockColumn::~PostBlockColumn() = default;
+
+QRect PostBlockColumn::Item::geometry() const
+{
+    return view ? view->geometry() : picture->rect();
 }
 
 void PostBlockColumn::appendBlock(const NewBlock& block)
 {
     block.view->setParent(this);
-    m_items.append(Item{block.view, block.placement, block.paintsOwnRules});
+    m_items.push_back(Item{block.view, nullptr, block.placement, block.paintsOwnRules});
     block.view->show();
+}
+
+void PostBlockColumn::appendPicture(std::unique_ptr<PostPicture> picture,
+                                    const PostBlockPlacement& placement)
+{
+    picture->setOnResize([this] { requestLayout(); });
+    m_items.push_back(Item{nullptr, std::move(picture), placement, false});
+}
+
+QWidget* PostBlockColumn::viewAt(int index) const
+{
+    return index >= 0 && index < count() ? m_items[std::size_t(index)].view : nullptr;
+}
+
+PostPicture* PostBlockColumn::pictureAt(int index) const
+{
+    return index >= 0 && index < count() ? m_items[std::size_t(index)].picture.get() : nullptr;
+}
+
+QRect PostBlockColumn::blockGeometry(int index) const
+{
+    return index >= 0 && index < count() ? m_items[std::size_t(index)].geometry() : QRect();
+}
+
+QList<PostPicture*> PostBlockColumn::pictures() const
+{
+    QList<PostPicture*> out;
+    for (const Item& item : m_items) {
+        if (item.picture) {
+            out.append(item.picture.get());
+        }
+    }
+    return out;
+}
+
+int PostBlockColumn::pictureIndexAt(const QPoint& point) const
+{
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].picture && m_items[i].picture->rect().contains(point)) {
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+void PostBlockColumn::setPictureWidthFactors(double triggerWidthFactor, double targetWidthFactor)
+{
+    for (const Item& item : m_items) {
+        if (item.picture) {
+            item.picture->setWidthFactors(triggerWidthFactor, targetWidthFactor);
+        }
+    }
+}
+
+void PostBlockColumn::requestLayout()
+{
+    // Folded with the requests of the views into one per turn.
+    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+}
+
+void PostBlockColumn::watchPictures()
+{
+    if (std::none_of(m_items.begin(), m_items.end(), [](const Item& item) {
+            return item.picture && item.picture->waitsForView();
+        })) {
+        return;
+    }
+    if (m_watchingPictures) {
+        NearViewportWatcher::recheck(this);
+        return;
+    }
+    m_watchingPictures =
+        NearViewportWatcher::watchParts(this, [this](const NearViewportWatcher::Reach& reach) {
+            for (const Item& item : m_items) {
+                if (item.picture && item.picture->waitsForView() &&
+                    reach.isNear(item.picture->rect().top(), item.picture->rect().bottom(),
+                                 false)) {
+                    item.picture->makeView(this);
+                }
+            }
+        });
+    if (!m_watchingPictures) {
+        // In no scroll area: shown is near.
+        for (const Item& item : m_items) {
+            if (item.picture) {
+                item.picture->makeView(this);
+            }
+        }
+    }
 }
 
 void PostBlockColumn::placeNewBlocks()
@@ -66,14 +170,16 @@ void PostBlockColumn::placeNewBlocks()
         updateGeometry();
         if (isVisible()) {
             arrange(columnWidth, true);
+            watchPictures();
         }
         return;
     }
-    if (m_placed.count == m_items.size()) {
+    if (m_placed.count == qsizetype(m_items.size())) {
         return;
     }
     Pass pass;
     m_placed = arrangeFrom(m_placed.count, m_placed, columnWidth, true, pass);
+    watchPictures();
     // The column's height follows from the new bottom; the views above were not asked again.
     if (m_cachedWidth == columnWidth) {
         m_cachedHeight = m_placed.bottom;
@@ -85,10 +191,11 @@ void PostBlockColumn::placeNewBlocks()
 
 void PostBlockColumn::clear()
 {
-    const QList<Item> items = std::exchange(m_items, {});
+    const std::vector<Item> items = std::exchange(m_items, {});
     for (const Item& item : items) {
         delete item.view;
     }
+    m_pressedPicture = -1;
     m_placed = {};
     m_cachedWidth = -1;
     updateGeometry();
@@ -137,6 +244,9 @@ void PostBlockColumn::layOutAhead()
 
 int PostBlockColumn::viewHeight(const Item& item, int top, int width, Pass& pass) const
 {
+    if (item.picture) {
+        return item.picture->heightForWidth(width);
+    }
     QWidget* view = item.view;
     if (view->isHidden()) {
         return 0;
@@ -183,9 +293,9 @@ PostBlockColumn::Placed PostBlockColumn::arrangeFrom(qsizetype from, Placed plac
                                                      bool apply, Pass& pass) const
 {
     int y = placed.bottom;
-    for (qsizetype i = from; i < m_items.size(); ++i) {
-        const Item& item = m_items[i];
-        if (item.view->isHidden()) {
+    for (qsizetype i = from; i < qsizetype(m_items.size()); ++i) {
+        const Item& item = m_items[std::size_t(i)];
+        if (item.isHidden()) {
             continue;
         }
         if (placed.anyShown) {
@@ -196,11 +306,16 @@ PostBlockColumn::Placed PostBlockColumn::arrangeFrom(qsizetype from, Placed plac
         const int viewWidth = std::max(1, width - indent);
         const int height = viewHeight(item, y, viewWidth, pass);
         if (apply) {
-            item.view->setGeometry(indent, y, viewWidth, height);
+            const QRect geometry(indent, y, viewWidth, height);
+            if (item.view) {
+                item.view->setGeometry(geometry);
+            } else {
+                item.picture->setRect(geometry);
+            }
         }
         y += height;
     }
-    placed.count = m_items.size();
+    placed.count = qsizetype(m_items.size());
     placed.bottom = y;
     return placed;
 }
@@ -251,6 +366,18 @@ bool PostBlockColumn::event(QEvent* event)
     if (sheetlessView::skips(event)) {
         return true;
     }
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int index = pictureIndexAt(help->pos());
+        const QString text = index >= 0 ? pictureAt(index)->toolTipAt(help->pos()) : QString();
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text, this);
+        }
+        return true;
+    }
     if (event->type() == QEvent::LayoutRequest) {
         // A view changed its size: lay out again and let the parent know.
         m_cachedWidth = -1;
@@ -266,8 +393,11 @@ void PostBlockColumn::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // A new height alone moves no view.
-    if (isVisible() && (m_placed.width != width() || m_placed.count != m_items.size())) {
+    if (isVisible() && (m_placed.width != width() || m_placed.count != qsizetype(m_items.size()))) {
         arrange(width(), true);
+    }
+    if (m_watchingPictures) {
+        NearViewportWatcher::recheck(this);
     }
 }
 
@@ -275,6 +405,47 @@ void PostBlockColumn::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     arrange(width(), true);
+    watchPictures();
+}
+
+void PostBlockColumn::mousePressEvent(QMouseEvent* event)
+{
+    const int index = pictureIndexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index >= 0 && pictureAt(index)->catchesPresses()) {
+        m_pressedPicture = index;
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void PostBlockColumn::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || m_pressedPicture < 0) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    PostPicture* picture = pictureAt(std::exchange(m_pressedPicture, -1));
+    if (picture) {
+        // May open the gallery: the last thing done here.
+        picture->tap(event->position().toPoint());
+    }
+}
+
+void PostBlockColumn::mouseMoveEvent(QMouseEvent* event)
+{
+    const int index = pictureIndexAt(event->position().toPoint());
+    const bool pointing = index >= 0 && pictureAt(index)->takesTaps();
+    if (pointing != m_pointing) {
+        m_pointing = pointing;
+        if (pointing) {
+            setCursor(Qt::PointingHandCursor);
+        } else {
+            unsetCursor();
+        }
+    }
+    QWidget::mouseMoveEvent(event);
 }
 
 void PostBlockColumn::paintEvent(QPaintEvent* event)
@@ -293,24 +464,27 @@ void PostBlockColumn::paintEvent(QPaintEvent* event)
     painter.setRenderHint(QPainter::Antialiasing);
     const QFont font = PelorandThemeContext::font(this, TextRole::bodyLarge);
     const QFontMetricsF metrics(font);
-    for (qsizetype i = 0; i < m_items.size(); ++i) {
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
         const Item& item = m_items[i];
-        if (item.view->isHidden()) {
+        if (item.isHidden()) {
             continue;
         }
-        const QRect rect = item.view->geometry();
+        const QRect rect = item.geometry();
+        if (item.picture && rect.intersects(event->rect())) {
+            item.picture->paint(painter, scheme);
+        }
         painter.setPen(Qt::NoPen);
         painter.setBrush(scheme.outlineVariant);
         const Item* previous = nullptr;
-        for (qsizetype j = i - 1; j >= 0 && !previous; --j) {
-            if (!m_items[j].view->isHidden()) {
-                previous = &m_items[j];
+        for (std::size_t j = i; j > 0 && !previous; --j) {
+            if (!m_items[j - 1].isHidden()) {
+                previous = &m_items[j - 1];
             }
         }
         for (const double x : item.placement.quoteRules) {
             double top = rect.top();
             if (previous && previous->placement.quoteRulesAtBottom.contains(x)) {
-                top = previous->view->geometry().bottom() + 1;
+                top = previous->geometry().bottom() + 1;
             }
             const double bottom = item.paintsOwnRules ? rect.top() : rect.bottom() + 1.0;
             if (bottom > top) {

@@ -5,6 +5,10 @@
 #include <QList>
 #include <QWidget>
 
+#include <memory>
+#include <vector>
+
+class PostPicture;
 class QTimer;
 
 // Lays the views of post blocks out in one plain column: each view at its block's indent,
@@ -28,6 +32,12 @@ class QTimer;
 // screenful of a part of the column that was painted. The others stand at a guessed height;
 // kLayOutAheadPauseMs after the first of them waited, they are laid out one per event loop
 // turn, top to bottom. A column outside a shown window lays everything out.
+//
+// Pictures are not views: the column lays them out, paints what they show before they load,
+// takes their taps and shows their tooltips and pointing hand (see PostPicture). A picture
+// that loads gets the view that shows it once it comes near the visible part of the scroll
+// area around the column (at once in none), so a post of thousands of pictures makes views
+// only for those the reader came near.
 class PostBlockColumn : public QWidget {
     Q_OBJECT
 
@@ -41,15 +51,29 @@ public:
     };
 
     explicit PostBlockColumn(QWidget* parent = nullptr);
+    ~PostBlockColumn() override;
 
     // Adds a view below the others and shows it; it stands at its place after placeNewBlocks().
     void appendBlock(const NewBlock& block);
+    // Adds a picture below the others; it stands at its place after placeNewBlocks().
+    void appendPicture(std::unique_ptr<PostPicture> picture, const PostBlockPlacement& placement);
     // Places the views appended since the last placing, in one pass.
     void placeNewBlocks();
-    // Deletes every view.
+    // Deletes every view and picture.
     void clear();
+    // Blocks: views and pictures.
     int count() const { return int(m_items.size()); }
-    QWidget* viewAt(int index) const { return m_items.value(index).view; }
+    // None for a picture.
+    QWidget* viewAt(int index) const;
+    // None for a view.
+    PostPicture* pictureAt(int index) const;
+    // Where the block stands in the column.
+    QRect blockGeometry(int index) const;
+    // Every picture, top to bottom.
+    QList<PostPicture*> pictures() const;
+    // The picture under a point of the column; -1 when none.
+    int pictureIndexAt(const QPoint& point) const;
+    void setPictureWidthFactors(double triggerWidthFactor, double targetWidthFactor);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -63,12 +87,20 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    // A view, or a picture the column paints.
     struct Item {
         QWidget* view = nullptr;
+        std::unique_ptr<PostPicture> picture;
         PostBlockPlacement placement;
         bool paintsOwnRules = false;
+
+        bool isHidden() const { return view && view->isHidden(); }
+        QRect geometry() const;
     };
 
     // What one pass of the layout has laid out so far.
@@ -99,8 +131,12 @@ private:
     // A text view waits below the reach: it is laid out after a pause of the reader's.
     void deferBelowReach() const;
     void layOutAhead();
+    // A picture changed its size: laid out again on the next turn.
+    void requestLayout();
+    // Pictures waiting for their views get them when near the visible part.
+    void watchPictures();
 
-    QList<Item> m_items;
+    std::vector<Item> m_items;
     mutable bool m_layoutPending = false;
     mutable int m_cachedWidth = -1;
     mutable int m_cachedHeight = 0;
@@ -112,4 +148,8 @@ private:
     // The pause has passed: waiting text views are laid out one per turn.
     bool m_layingOutAhead = false;
     mutable QTimer* m_aheadTimer = nullptr;
+    bool m_watchingPictures = false;
+    // The picture a press began on; -1: none.
+    int m_pressedPicture = -1;
+    bool m_pointing = false;
 };

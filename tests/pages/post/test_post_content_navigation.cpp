@@ -1,8 +1,8 @@
 #include "pages/post/post_content_navigation.h"
 #include "support/ui/app_router_harness.h"
-#include "widgets/common/pelorand_shrinkable_image.h"
 #include "widgets/post/pelorand_html_widget.h"
 #include "widgets/post/post_block_column.h"
+#include "widgets/post/post_picture.h"
 #include "widgets/post/rich_text_block.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -90,9 +90,9 @@ private Q_SLOTS:
         view->resize(400, view->heightForWidth(400));
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view));
-        const auto images = view->findChildren<PelorandShrinkableImage*>();
+        const QList<PostPicture*> images = view->pictures();
         QCOMPARE(images.size(), 2);
-        QTest::mouseClick(images[1], Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseClick(view, Qt::LeftButton, {}, images[1]->rect().topLeft() + QPoint(10, 10));
         QTRY_VERIFY(app.router->currentLocation().startsWith(u"/gallery"_s));
     }
 };

@@ -14,13 +14,13 @@
 #include "userdata/reply_page_locator_cache_store.h"
 #include "viewModels/settings/app_settings_view_model.h"
 #include "widgets/common/network_image_view.h"
-#include "widgets/common/pelorand_shrinkable_image.h"
 #include "widgets/post/dice_widget.h"
 #include "widgets/post/html_card_link_widget.h"
 #include "widgets/post/pelorand_details_widget.h"
 #include "widgets/post/pelorand_html_widget.h"
 #include "widgets/post/pelorand_html_widget_factory.h"
 #include "widgets/post/post_block_column.h"
+#include "widgets/post/post_picture.h"
 #include "widgets/post/post_poll_placeholder.h"
 #include "widgets/post/rich_text_block.h"
 
@@ -154,9 +154,10 @@ private Q_SLOTS:
         QCOMPARE(view.gallery().imageUrls, imageUrls);
         QCOMPARE(view.gallery().saveImageUrls, saveImageUrls);
         QCOMPARE(view.gallery().heroTags, heroTags);
-        for (PelorandShrinkableImage* image : view.findChildren<PelorandShrinkableImage*>()) {
-            QCOMPARE(image->child()->property("heroTag").toString(),
-                     heroTags.value(view.findChildren<PelorandShrinkableImage*>().indexOf(image)));
+        const QList<PostPicture*> pictures = view.pictures();
+        QCOMPARE(pictures.size(), imageUrls.size());
+        for (qsizetype i = 0; i < pictures.size(); ++i) {
+            QCOMPARE(pictures[i]->heroTag(), heroTags.value(i));
         }
     }
 
@@ -170,19 +171,26 @@ private Q_SLOTS:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QSignalSpy gallery(&view, &PelorandHtmlWidget::openPhotoGalleryRequested);
-        const QList<PelorandShrinkableImage*> images =
-            view.findChildren<PelorandShrinkableImage*>();
+        const QList<PostPicture*> images = view.pictures();
         QCOMPARE(images.size(), 2);
-        QCOMPARE(images[1]->child()->toolTip(), u"长图"_s);
-        QTest::mouseClick(images[0], Qt::LeftButton, {}, QPoint(10, 10));
+        const QPoint inFirst = images[0]->rect().topLeft() + QPoint(10, 10);
+        const QPoint inSecond = images[1]->rect().topLeft() + QPoint(12, 12);
+        QCOMPARE(images[1]->toolTipAt(inSecond), u"长图"_s);
+        QCOMPARE(images[0]->toolTipAt(inFirst), QString());
+        QTest::mouseMove(&view, inFirst);
+        QTRY_COMPARE(view.cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, inFirst);
         QCOMPARE(gallery.size(), 1);
         QCOMPARE(gallery.at(0).at(1).toInt(), 0);
         // The tall one is shrunk: the first tap expands it, the next opens the gallery.
         QVERIFY(images[1]->isShrunk());
-        QTest::mouseClick(images[1], Qt::LeftButton, {}, QPoint(12, 12));
+        const QPoint inStrip(images[1]->tapRect().left() + 4, images[1]->tapRect().bottom() - 4);
+        QCOMPARE(images[1]->toolTipAt(inStrip), u"图片已缩小，点击展开"_s);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, inSecond);
         QVERIFY(images[1]->isExpanded());
         QCOMPARE(gallery.size(), 1);
-        QTest::mouseClick(images[1], Qt::LeftButton, {}, QPoint(12, 12));
+        QTRY_COMPARE(images[1]->rect().height(), 1600);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, inSecond);
         QCOMPARE(gallery.size(), 2);
         QCOMPARE(gallery.at(1).at(1).toInt(), 1);
         QCOMPARE(gallery.at(1).at(0).toStringList().size(), 2);
@@ -206,13 +214,12 @@ private Q_SLOTS:
                                 TextStyle(), ns, options);
         view.resize(600, view.heightForWidth(600));
         view.show();
-        auto* image = view.findChild<PelorandShrinkableImage*>();
-        QVERIFY(image->isShrunk());
-        const QWidget* child = image->child();
-        QCOMPARE(child->height(), 300); // 0.5 x 600
+        PostPicture* image = view.pictures().value(0);
+        QVERIFY(image && image->isShrunk());
+        QCOMPARE(image->imageRect().height(), 300); // 0.5 x 600
         runTask(settings.updateImageShrinkTargetWidthFactor(0.7));
-        QCOMPARE(view.findChild<PelorandShrinkableImage*>(), image);
-        QTRY_COMPARE(child->height(), 420); // 0.7 x 600
+        QCOMPARE(view.pictures().value(0), image);
+        QTRY_COMPARE(image->imageRect().height(), 420); // 0.7 x 600
     }
 
     void picturesArriveThroughTheLoader()
@@ -239,12 +246,16 @@ private Q_SLOTS:
         view.resize(600, heightBefore);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        const auto shrinkable = view.findChildren<PelorandShrinkableImage*>();
+        const QList<PostPicture*> shrinkable = view.pictures();
         QCOMPARE(shrinkable.size(), 3);
         QCOMPARE(shrinkable[0]->knownSize(), std::optional<QSizeF>(QSizeF(300, 1200)));
         QVERIFY(shrinkable[0]->isShrunk());
+        // The view of a shrunk picture says what a tap on its frame does.
+        QVERIFY(shrinkable[0]->view());
+        QCOMPARE(shrinkable[0]->view()->accessibleName(), u"图片已缩小，点击展开"_s);
         QTRY_COMPARE(shrinkable[1]->knownSize(), std::optional<QSizeF>(QSizeF(240, 120)));
-        auto* broken = qobject_cast<NetworkImageView*>(shrinkable[2]->child());
+        QCOMPARE(shrinkable[1]->view()->accessibleName(), QString());
+        auto* broken = shrinkable[2]->view();
         QVERIFY(broken);
         QTRY_VERIFY(broken->isBroken());
         const auto* alt = broken->findChild<QLabel*>(u"image-alt-text"_s);
@@ -255,9 +266,49 @@ private Q_SLOTS:
         QTRY_VERIFY(text->hasInlineImage(smile));
         QTRY_COMPARE(loader.pendingLoadCount(), 0);
         // The column laid out again for the two that took new space, and told its parent.
-        QTRY_COMPARE(shrinkable[1]->height(), 120);
+        QTRY_COMPARE(shrinkable[1]->rect().height(), 120);
         QCOMPARE(view.heightForWidth(600),
                  heightBefore + 120 + NetworkImageView::brokenPlaceholderSize);
+    }
+
+    // In a scroll area, a post of many pictures makes the views that show them only for those
+    // the reader comes near; the others stay painted by the column at their reserved size.
+    void picturesGetViewsOnlyNearWhatTheReaderSees()
+    {
+        FakeForumFixture forum;
+        QVERIFY(forum.start());
+        const FakeImageRoutes images = registerFakeImageRoutes(forum.server(), u"vizu.test"_s);
+        ImageLoader loader(forum.endpoints());
+        const auto window = showTestWindow(600, 400);
+        QVERIFY(window);
+        auto* area = new QScrollArea(window.get());
+        area->setWidgetResizable(true);
+        area->setGeometry(window->rect());
+        QString html;
+        for (int i = 0; i < 40; ++i) {
+            html +=
+                u"<img src=\""_s + images.generatedUrl(QSize(300, 200 + i)).toString() + u"\">"_s;
+        }
+        PelorandHtmlWidget::Options options;
+        options.imageLoader = &loader;
+        auto* view = new PelorandHtmlWidget(html, TextStyle(), ns, options);
+        area->setWidget(view);
+        area->show();
+        const QList<PostPicture*> pictures = view->pictures();
+        QCOMPARE(pictures.size(), 40);
+        const auto withViews = [&pictures] {
+            return std::count_if(pictures.begin(), pictures.end(),
+                                 [](const PostPicture* picture) { return picture->view(); });
+        };
+        QTRY_VERIFY(pictures.first()->view() && pictures.first()->view()->holdsImage());
+        QCOMPARE(pictures.first()->view()->geometry(), pictures.first()->imageRect());
+        // A screenful of 400 px and one below it: a handful of 200 px pictures.
+        QVERIFY2(withViews() < 10, qPrintable(QString::number(withViews())));
+        QVERIFY(!pictures.last()->view());
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QTRY_VERIFY(pictures.last()->view() && pictures.last()->view()->holdsImage());
+        QCOMPARE(pictures.last()->view()->geometry(), pictures.last()->imageRect());
+        QTRY_COMPARE(loader.pendingLoadCount(), 0);
     }
 
     // A long post lays its text out a part at a time: the first pass stops once its share of
@@ -433,7 +484,9 @@ private Q_SLOTS:
     {
         const auto window = showTestWindow(600, 400);
         QVERIFY(window);
-        const QString html = hostilePicturePostHtml(u"i.example"_s);
+        // Pictures cost their column little: text among them makes the shares many.
+        const QString html =
+            hostilePicturePostHtml(u"i.example"_s) + hostilePostHtml::longArticle(400'000);
         QVERIFY(html.size() > PelorandHtmlWidget::kInlineBuildCharacters);
         auto* view = new PelorandHtmlWidget(html, TextStyle(), ns, window.get());
         view->resize(600, view->heightForWidth(600));
@@ -505,7 +558,7 @@ private Q_SLOTS:
         QVERIFY(style.polished.contains(plain));
         QList<QWidget*> views = post->findChildren<QWidget*>();
         views.append(post);
-        QVERIFY(!post->findChildren<PelorandShrinkableImage*>().isEmpty());
+        QVERIFY(!post->pictures().isEmpty());
         QVERIFY(!post->findChildren<RichTextBlock*>().isEmpty());
         for (const QWidget* view : std::as_const(views)) {
             QVERIFY2(!style.polished.contains(view), view->metaObject()->className());
@@ -524,11 +577,16 @@ private Q_SLOTS:
         view.resize(600, view.heightForWidth(600));
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QVERIFY(view.findChildren<PelorandShrinkableImage*>().isEmpty());
+        // Fitted to the width at its full height, with no frame.
+        PostPicture* picture = view.pictures().value(0);
+        QVERIFY(picture && !picture->isShrunk());
+        QCOMPARE(picture->rect().height(), 1600);
         QSignalSpy gallery(&view, &PelorandHtmlWidget::openPhotoGalleryRequested);
-        QTest::mouseClick(view.column()->viewAt(0), Qt::LeftButton, {}, QPoint(10, 10));
+        const QPoint inside = picture->rect().topLeft() + QPoint(10, 10);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, inside);
         QCOMPARE(gallery.size(), 0);
-        QCOMPARE(view.column()->viewAt(0)->cursor().shape(), Qt::ArrowCursor);
+        QTest::mouseMove(&view, inside);
+        QCOMPARE(view.cursor().shape(), Qt::ArrowCursor);
     }
 };
 

@@ -1,12 +1,12 @@
 #include "models/post/post_block_builder.h"
 #include "utils/html/html_parser.h"
 #include "utils/single_line_text.h"
-#include "widgets/common/pelorand_shrinkable_image.h"
 #include "widgets/post/dice_widget.h"
 #include "widgets/post/html_card_link_widget.h"
 #include "widgets/post/pelorand_details_widget.h"
 #include "widgets/post/pelorand_html_widget_factory.h"
 #include "widgets/post/post_block_column.h"
+#include "widgets/post/post_picture.h"
 #include "widgets/post/rich_text_block.h"
 
 #include <QLabel>
@@ -245,12 +245,16 @@ private Q_SLOTS:
     void imagesTakeNewFactorsWithoutRebuilding()
     {
         PelorandHtmlWidgetFactory factory(0.5, 1.4);
-        const auto column =
+        const auto built =
             build(u"<img src=\"tall.png\" width=\"300\" height=\"1200\">"_s, factory, 600);
-        auto* image = column->findChild<PelorandShrinkableImage*>();
+        const auto* column = qobject_cast<const PostBlockColumn*>(built.get());
+        QVERIFY(column);
+        PostPicture* image = column->pictureAt(0);
         QVERIFY(image);
         QVERIFY(image->isShrunk());
-        QVERIFY(image->findChild<QWidget*>(u"pelorand-shrunk-image-notice"_s)->isVisible());
+        // The notice's frame, narrower than the column, with its strip below the image.
+        QVERIFY(image->tapRect().width() < image->rect().width());
+        QVERIFY(image->tapRect().bottom() > image->imageRect().bottom());
         // Trigger 1.8 x 600 = 1080 is still below 1200; 3 is clamped to 1.8 by the settings.
         factory.setWidthFactors(0.5, 3);
         QCOMPARE(factory.triggerWidthFactor(), 1.8);
@@ -258,7 +262,8 @@ private Q_SLOTS:
         const int shrunkHeight = image->heightForWidth(600);
         factory.setWidthFactors(0.7, 1.8);
         QVERIFY(image->heightForWidth(600) > shrunkHeight);
-        QCOMPARE(column->findChildren<PelorandShrinkableImage*>().size(), 1);
+        QCOMPARE(column->pictures().size(), 1);
+        QCOMPARE(column->pictureAt(0), image);
     }
 };
 
