@@ -544,7 +544,9 @@ private Q_SLOTS:
                                      QStringLiteral("/slow.mp4"),
                                      FakeHttpResponse::stream("x", 20));
         HttpRequest request = HttpRequest::get(forumUrl(QStringLiteral("/slow.mp4")));
-        request.deadlineMs = 300;
+        // The stream never ends; the deadline cuts it once data has flowed. Long enough for the
+        // first chunk to come on a loaded machine (300 ms did not always).
+        request.deadlineMs = 2'000;
         qint64 received = 0;
         QVERIFY_THROWS_EXCEPTION(
             HttpTransportException,
