@@ -10,6 +10,8 @@
 #include "machine_load.h"
 #include "services/vote/vote_service.h"
 #include "support/fake_vote_routes.h"
+#include "theme/app_icons.h"
+#include "theme/pelorand_theme_context.h"
 #include "ui_stall_watch.h"
 #include "viewModels/vote/poll_view_model.h"
 #include "widgets/vote/no_image_vote_widget.h"
@@ -18,6 +20,8 @@
 #include "widgets/vote/vote_widget.h"
 
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -79,6 +83,25 @@ void reportPhase(const char* name, const Phase& phase)
     report("option views at the end", phase.views, "");
 }
 
+// What the program has done by the time a thread page shows a poll: the theme's fonts loaded
+// for Chinese text in every weight the poll uses, and the icon font. Without it the first run
+// would count loading fonts as opening the poll.
+void loadFontsAsTheProgramHas(const QWidget& context)
+{
+    QImage canvas(400, 60, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    for (int role = 0; role < kTextRoleCount; ++role) {
+        for (const QFont::Weight weight : {QFont::Normal, QFont::Bold, QFont::ExtraBold}) {
+            QFont font = PelorandThemeContext::font(&context, TextRole(role));
+            font.setWeight(weight);
+            painter.setFont(font);
+            painter.drawText(canvas.rect(), Qt::TextWordWrap,
+                             QStringLiteral("一万个选项的投票 已选择 0 / 3 项 12.5% 97票"));
+        }
+    }
+    appIcons::paint(painter, QRectF(0, 0, 20, 20), appIcons::checkCircle, Qt::black, 20);
+}
+
 int optionViews(const QWidget& root)
 {
     return int(root.findChildren<VoteOptionTile*>().size());
@@ -98,6 +121,11 @@ int main()
     VoteService service(client);
     std::printf("poll of %d options, %d runs, load before: %s\n", kOptions, kRuns,
                 machineLoad().constData());
+
+    {
+        QWidget context;
+        loadFontsAsTheProgramHas(context);
+    }
 
     Phase open;
     Phase vote;
