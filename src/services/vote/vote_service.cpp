@@ -4,7 +4,7 @@
 #include "network/app_http_client.h"
 #include "network/http_status_exception.h"
 #include "services/thread/forum_json_request.h"
-#include "utils/joined_thread.h"
+#include "services/thread/thread_detail_service.h"
 #include "utils/text_rules.h"
 
 #include <QCoro/QCoroFuture>
@@ -31,36 +31,25 @@ qint64 answerCode(const Json& answer)
     return model_parsing::parseInt(json::member(answer, "code"));
 }
 
-// The threads that read the answers: a poll of thousands of options takes tens of milliseconds
-// to read, too long for the window to wait.
-QThreadPool& voteReadingPool()
-{
-    static JoinedThreadPool pool;
-    static const bool configured = [] {
-        pool.setMaxThreadCount(2);
-        pool.setExpiryTimeout(-1);
-        return true;
-    }();
-    Q_UNUSED(configured)
-    return pool;
-}
-
-// Runs the reading on a worker; what it throws is thrown here.
+// Runs the reading on a worker, one of those that read thread pages (a poll of thousands of
+// options takes tens of milliseconds to read, too long for the window to wait); what it throws
+// is thrown here.
 QCoro::Task<Vote> readOffThread(std::function<Vote()> reading)
 {
     struct Read {
         std::optional<Vote> vote;
         std::exception_ptr error;
     };
-    auto future = QtConcurrent::run(&voteReadingPool(), [reading = std::move(reading)] {
-        Read read;
-        try {
-            read.vote = reading();
-        } catch (...) {
-            read.error = std::current_exception();
-        }
-        return read;
-    });
+    auto future =
+        QtConcurrent::run(&ThreadDetailService::readingPool(), [reading = std::move(reading)] {
+            Read read;
+            try {
+                read.vote = reading();
+            } catch (...) {
+                read.error = std::current_exception();
+            }
+            return read;
+        });
     Read read = co_await future;
     if (read.error) {
         std::rethrow_exception(read.error);
