@@ -1,15 +1,17 @@
 // A hostile poll in a 1280 x 860 window: 10,000 text options, some with picture attachments
 // whose addresses are file: and javascript:, served by the fake forum on a thread of its own.
-// Three runs of: the poll opened until every option is shown, then the last option chosen and
-// the vote sent until the results show. For each phase the longest stall of the UI thread's
-// event loop (wall and the UI thread's CPU time), the time until done and the option views that
-// exist, with the machine's load. Run a Release build: pelorand_poll_bench (offscreen unless
-// QT_QPA_PLATFORM says otherwise).
+// Three runs of: the poll opened until every option is measured and the first shown, then the
+// last option scrolled to, chosen and the vote sent until the results show. For each phase the
+// longest stall of the UI thread's event loop (wall and the UI thread's CPU time), the time until
+// done and the option views that exist, with the machine's load. Run a Release build:
+// pelorand_poll_bench (offscreen unless QT_QPA_PLATFORM says otherwise).
 #include "bench_application.h"
 #include "forum_thread.h"
 #include "machine_load.h"
 #include "services/vote/vote_service.h"
 #include "support/fake_vote_routes.h"
+#include "theme/app_icons.h"
+#include "theme/pelorand_theme_context.h"
 #include "ui_stall_watch.h"
 #include "viewModels/vote/poll_view_model.h"
 #include "widgets/vote/no_image_vote_widget.h"
@@ -18,6 +20,8 @@
 #include "widgets/vote/vote_widget.h"
 
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -79,6 +83,25 @@ void reportPhase(const char* name, const Phase& phase)
     report("option views at the end", phase.views, "");
 }
 
+// What the program has done by the time a thread page shows a poll: the theme's fonts loaded
+// for Chinese text in every weight the poll uses, and the icon font. Without it the first run
+// would count loading fonts as opening the poll.
+void loadFontsAsTheProgramHas(const QWidget& context)
+{
+    QImage canvas(400, 60, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    for (int role = 0; role < kTextRoleCount; ++role) {
+        for (const QFont::Weight weight : {QFont::Normal, QFont::Bold, QFont::ExtraBold}) {
+            QFont font = PelorandThemeContext::font(&context, TextRole(role));
+            font.setWeight(weight);
+            painter.setFont(font);
+            painter.drawText(canvas.rect(), Qt::TextWordWrap,
+                             QStringLiteral("一万个选项的投票 已选择 0 / 3 项 12.5% 97票"));
+        }
+    }
+    appIcons::paint(painter, QRectF(0, 0, 20, 20), appIcons::checkCircle, Qt::black, 20);
+}
+
 int optionViews(const QWidget& root)
 {
     return int(root.findChildren<VoteOptionTile*>().size());
@@ -99,6 +122,11 @@ int main()
     std::printf("poll of %d options, %d runs, load before: %s\n", kOptions, kRuns,
                 machineLoad().constData());
 
+    {
+        QWidget context;
+        loadFontsAsTheProgramHas(context);
+    }
+
     Phase open;
     Phase vote;
     for (int run = 0; run < kRuns; ++run) {
@@ -112,6 +140,8 @@ int main()
         if (!QTest::qWaitForWindowExposed(&window)) {
             std::fprintf(stderr, "the window was not shown\n");
         }
+        // The empty window painted: its first paint is not the poll's.
+        QCoreApplication::processEvents();
 
         UiStallWatch watch;
         QElapsedTimer clock;
@@ -120,9 +150,10 @@ int main()
         auto* poll = new VoteWidget(std::make_unique<PollViewModel>(service, kPollId), nullptr);
         layout->addWidget(poll);
         layout->addStretch(1);
-        const auto fullyShown = [poll] {
-            auto* text = qobject_cast<NoImageVoteWidget*>(poll->layoutView());
-            return text && text->tiles().size() == kOptions;
+        const auto text = [poll] { return qobject_cast<NoImageVoteWidget*>(poll->layoutView()); };
+        // Every option measured, the first in view.
+        const auto fullyShown = [&text] {
+            return text() && text()->isComplete() && text()->tile(1);
         };
         if (!QTest::qWaitFor(fullyShown, kHangGuardMs)) {
             std::fprintf(stderr, "the poll did not show\n");
@@ -135,9 +166,13 @@ int main()
 
         // The last option, scrolled to and tapped, then the vote sent.
         window.verticalScrollBar()->setValue(window.verticalScrollBar()->maximum());
+        if (!QTest::qWaitFor([&text] { return text()->tile(kOptions) != nullptr; }, kHangGuardMs)) {
+            std::fprintf(stderr, "the last option did not come into view\n");
+            return 1;
+        }
+        // Every share of the part in view made.
         QCoreApplication::processEvents();
-        auto* last =
-            poll->findChild<VoteOptionTile*>(QStringLiteral("vote-option-%1").arg(kOptions));
+        VoteOptionTile* last = text()->tile(kOptions);
         auto* submit = poll->findChild<VoteButton*>(QStringLiteral("vote-submit-button"));
         if (!last || !submit) {
             std::fprintf(stderr, "no last option or no submit button\n");
@@ -148,9 +183,13 @@ int main()
         clock.start();
         QTest::mouseClick(last, Qt::LeftButton);
         QTest::mouseClick(submit, Qt::LeftButton);
-        const auto resultsShown = [poll, revision, &fullyShown] {
+        // Every option measured again, every tile showing the results.
+        const auto resultsShown = [poll, revision, &text] {
+            const QList<VoteOptionTile*> tiles = text()->tiles();
             return poll->model()->voteRevision() != revision && !poll->model()->isBusy() &&
-                   fullyShown();
+                   text()->isComplete() &&
+                   std::all_of(tiles.cbegin(), tiles.cend(),
+                               [](const VoteOptionTile* tile) { return tile->isResultsMode(); });
         };
         if (!QTest::qWaitFor(resultsShown, kHangGuardMs)) {
             std::fprintf(stderr, "the vote did not come back\n");

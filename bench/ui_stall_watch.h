@@ -47,13 +47,13 @@ private:
     void tick()
     {
         const qint64 now = m_clock.nsecsElapsed();
+        const double cpu = threadCpuMs();
         if (benchTraceOn() && now - m_lastNs > 20'000'000) {
-            std::fprintf(stderr, "%9.1f  stall of %.1f ms ends\n", benchTraceClockMs(),
-                         double(now - m_lastNs) / 1e6);
+            std::fprintf(stderr, "%9.1f  stall of %.1f ms ends (UI thread CPU %.1f ms)\n",
+                         benchTraceClockMs(), double(now - m_lastNs) / 1e6, cpu - m_lastCpuMs);
         }
         m_longestNs = std::max(m_longestNs, now - m_lastNs);
         m_lastNs = now;
-        const double cpu = threadCpuMs();
         m_longestCpuMs = std::max(m_longestCpuMs, cpu - m_lastCpuMs);
         m_lastCpuMs = cpu;
     }

@@ -4,9 +4,16 @@
 #include "network/app_http_client.h"
 #include "network/http_status_exception.h"
 #include "services/thread/forum_json_request.h"
+#include "services/thread/thread_detail_service.h"
 #include "utils/text_rules.h"
 
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
+#include <exception>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -22,6 +29,33 @@ QString trimmedText(const Json& answer, std::string_view key)
 qint64 answerCode(const Json& answer)
 {
     return model_parsing::parseInt(json::member(answer, "code"));
+}
+
+// Runs the reading on a worker, one of those that read thread pages (a poll of thousands of
+// options takes tens of milliseconds to read, too long for the window to wait); what it throws
+// is thrown here.
+QCoro::Task<Vote> readOffThread(std::function<Vote()> reading)
+{
+    struct Read {
+        std::optional<Vote> vote;
+        std::exception_ptr error;
+    };
+    auto future =
+        QtConcurrent::run(&ThreadDetailService::readingPool(), [reading = std::move(reading)] {
+            Read read;
+            try {
+                read.vote = reading();
+            } catch (...) {
+                read.error = std::current_exception();
+            }
+            return read;
+        });
+    Read read = co_await future;
+    if (read.error) {
+        std::rethrow_exception(read.error);
+    }
+    Vote vote = std::move(*read.vote);
+    co_return vote;
 }
 
 } // namespace
@@ -63,14 +97,18 @@ QCoro::Task<Vote> VoteService::getVote(qint64 voteId)
                                   QStringLiteral("Failed to get vote info: HTTP ") +
                                       QString::number(response.statusCode) + QLatin1Char('.'));
     }
-    const Json body = json::parse(response.body);
-    const Json& answer = model_parsing::parseMap(body);
-    if (answerCode(answer) != 200) {
-        const QString message = QStringLiteral("Failed to get vote info: ") +
-                                model_parsing::parseString(json::member(answer, "msg"));
-        throw std::runtime_error(message.toStdString());
-    }
-    co_return Vote::fromJson(model_parsing::parseMap(json::member(answer, "data")));
+    auto reading = readOffThread([body = response.body] {
+        const Json parsed = json::parse(body);
+        const Json& answer = model_parsing::parseMap(parsed);
+        if (answerCode(answer) != 200) {
+            const QString message = QStringLiteral("Failed to get vote info: ") +
+                                    model_parsing::parseString(json::member(answer, "msg"));
+            throw std::runtime_error(message.toStdString());
+        }
+        return Vote::fromJson(model_parsing::parseMap(json::member(answer, "data")));
+    });
+    Vote vote = co_await std::move(reading);
+    co_return vote;
 }
 
 QCoro::Task<Vote> VoteService::voteFor(qint64 voteId, QList<qint64> sorts)
@@ -136,22 +174,28 @@ QCoro::Task<Vote> VoteService::submitVoteAction(QByteArray body, QString failure
     if (response.statusCode != 200) {
         throw VoteActionException(statusFailureText(failureText, response.statusCode));
     }
-    const Json answer = decodeResponseBody(response.body, failureText);
-    if (succeeded(answer)) {
-        const Json& data = json::member(answer, "data");
-        if (!data.is_object()) {
-            throw VoteActionException(failureText);
+    auto reading = readOffThread([body = response.body, failureText = std::move(failureText),
+                                  succeeded = std::move(succeeded)] {
+        const Json answer = decodeResponseBody(body, failureText);
+        if (succeeded(answer)) {
+            const Json& data = json::member(answer, "data");
+            if (!data.is_object()) {
+                throw VoteActionException(failureText);
+            }
+            try {
+                return Vote::fromJson(data);
+            } catch (const std::invalid_argument&) {
+                // An option list with something other than objects in it: not a poll we can
+                // show.
+                throw VoteActionException(failureText);
+            }
         }
-        try {
-            co_return Vote::fromJson(data);
-        } catch (const std::invalid_argument&) {
-            // An option list with something other than objects in it: not a poll we can show.
-            throw VoteActionException(failureText);
-        }
-    }
-    const std::optional<QString> message =
-        text::trimOrAbsent(model_parsing::parseNullableString(json::member(answer, "msg")));
-    throw VoteActionException(message.value_or(failureText));
+        const std::optional<QString> message =
+            text::trimOrAbsent(model_parsing::parseNullableString(json::member(answer, "msg")));
+        throw VoteActionException(message.value_or(failureText));
+    });
+    Vote vote = co_await std::move(reading);
+    co_return vote;
 }
 
 Json VoteService::decodeResponseBody(const QByteArray& body, const QString& failureText)

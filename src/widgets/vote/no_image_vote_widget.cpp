@@ -1,15 +1,13 @@
 #include "widgets/vote/no_image_vote_widget.h"
 
 #include "theme/pelorand_theme_context.h"
+#include "viewModels/vote/poll_view_model.h"
 #include "widgets/common/theme_hook.h"
 #include "widgets/vote/vote_option_column.h"
 #include "widgets/vote/vote_option_tile.h"
 
 #include <QLabel>
 #include <QPainter>
-#include <QTimer>
-
-#include <algorithm>
 
 namespace {
 
@@ -47,83 +45,70 @@ protected:
 
 NoImageVoteWidget::NoImageVoteWidget(PollViewModel& model, QWidget* parent)
     : VoteLayout(model, parent)
-    , m_options(new VoteOptionColumn(kTileGap))
+    , m_options(new VoteOptionColumn(
+          kTileGap, [this](qsizetype index, QWidget* parent) { return makeTile(index, parent); },
+          [this](qsizetype index, int width) {
+              const VoteOption& option = vote().options.at(index);
+              return VoteOptionTile::heightFor(m_options, option, isSelected(option.sort),
+                                               !vote().canVote, width);
+          }))
     , m_empty(new EmptyVoteState(nullptr))
-    , m_nextShare(new QTimer(this))
 {
     setObjectName(QStringLiteral("vote-text-layout"));
     m_options->setObjectName(QStringLiteral("vote-options"));
-    // A timer of no interval, not a posted call: the window's timers and painting get a turn
-    // between two shares.
-    m_nextShare->setSingleShot(true);
-    m_nextShare->setInterval(0);
-    connect(m_nextShare, &QTimer::timeout, this, &NoImageVoteWidget::runShare);
     addSection(m_options);
     addSection(m_empty);
     buildTiles();
     refresh();
 }
 
+QList<VoteOptionTile*> NoImageVoteWidget::tiles() const
+{
+    QList<VoteOptionTile*> made;
+    for (const qsizetype row : m_options->rowsWithViews()) {
+        made.append(static_cast<VoteOptionTile*>(m_options->view(row)));
+    }
+    return made;
+}
+
+VoteOptionTile* NoImageVoteWidget::tile(qint64 sort) const
+{
+    const qsizetype row = m_sorts.indexOf(sort);
+    return row < 0 ? nullptr : static_cast<VoteOptionTile*>(m_options->view(row));
+}
+
 bool NoImageVoteWidget::isComplete() const
 {
-    return m_tiles.size() == m_sorts.size() && m_staleCount == 0;
+    return m_options->isMeasured();
 }
 
 void NoImageVoteWidget::buildTiles()
 {
-    m_nextShare->stop();
-    m_options->clear();
-    m_tiles.clear();
-    m_stale.clear();
-    m_staleCount = 0;
-    m_sorts.clear();
     const QList<VoteOption>& options = vote().options;
+    m_sorts.clear();
     m_sorts.reserve(options.size());
     for (const VoteOption& option : options) {
         m_sorts.append(option.sort);
     }
-    m_tiles.reserve(options.size());
     m_options->setVisible(!options.isEmpty());
     m_empty->setVisible(options.isEmpty());
-    runShare();
+    m_options->reset(options.size());
 }
 
-void NoImageVoteWidget::runShare()
+VoteOptionTile* NoImageVoteWidget::makeTile(qsizetype index, QWidget* parent)
 {
-    const QList<VoteOption>& options = vote().options;
-    int left = tilesPerShare;
-    for (qsizetype i = 0; left > 0 && m_staleCount > 0 && i < m_tiles.size(); ++i) {
-        if (m_stale[size_t(i)]) {
-            updateTile(i);
-            --left;
-        }
-    }
-    const bool resultsMode = !vote().canVote;
-    for (; left > 0 && m_tiles.size() < options.size(); --left) {
-        const VoteOption& option = options.at(m_tiles.size());
-        auto* tile = new VoteOptionTile(option, m_options->viewParent());
-        const qint64 sort = option.sort;
-        connect(tile, &VoteOptionTile::tapped, this, [this, sort] { toggleOption(sort); });
-        tile->setState(isSelected(sort), canToggle(sort), resultsMode);
-        m_options->addView(tile);
-        m_tiles.append(tile);
-        m_stale.push_back(false);
-    }
-    if (!isComplete()) {
-        m_nextShare->start();
-    }
+    auto* tile = new VoteOptionTile(vote().options.at(index), parent);
+    const qint64 sort = m_sorts.at(index);
+    connect(tile, &VoteOptionTile::tapped, this, [this, sort] { toggleOption(sort); });
+    tile->setState(isSelected(sort), canToggle(sort), !vote().canVote);
+    return tile;
 }
 
-void NoImageVoteWidget::updateTile(qsizetype index)
+void NoImageVoteWidget::updateTile(VoteOptionTile* tile, qsizetype index)
 {
-    VoteOptionTile* tile = m_tiles.at(index);
     tile->setOption(vote().options.at(index));
     const qint64 sort = tile->option().sort;
     tile->setState(isSelected(sort), canToggle(sort), !vote().canVote);
-    if (m_stale[size_t(index)]) {
-        m_stale[size_t(index)] = false;
-        --m_staleCount;
-    }
 }
 
 void NoImageVoteWidget::applyVote()
@@ -137,30 +122,30 @@ void NoImageVoteWidget::applyVote()
         buildTiles();
         return;
     }
-    // The tiles in view now, the others a share at a time; tiles still to be made are made
-    // from the poll as it is then.
-    std::fill(m_stale.begin(), m_stale.end(), true);
-    m_staleCount = m_tiles.size();
-    const QRect shown = m_options->visibleRegion().boundingRect();
-    for (qsizetype i = 0; i < m_tiles.size(); ++i) {
-        const VoteOptionTile* tile = m_tiles.at(i);
-        if (QRect(tile->mapTo(m_options, QPoint(0, 0)), tile->size()).intersects(shown)) {
-            updateTile(i);
-        }
+    for (const qsizetype row : m_options->rowsWithViews()) {
+        updateTile(static_cast<VoteOptionTile*>(m_options->view(row)), row);
     }
-    m_nextShare->stop();
-    runShare();
+    m_options->remeasure();
 }
 
 void NoImageVoteWidget::refreshOptions()
 {
-    const bool resultsMode = !vote().canVote;
-    for (qsizetype i = 0; i < m_tiles.size(); ++i) {
-        // A stale tile takes its state with its option.
-        if (!m_stale[size_t(i)]) {
-            VoteOptionTile* tile = m_tiles.at(i);
-            const qint64 sort = tile->option().sort;
-            tile->setState(isSelected(sort), canToggle(sort), resultsMode);
+    // An option chosen or released out of view: its text weighs differently now.
+    const QList<qint64>& chosen = model().selectedSorts();
+    for (const QList<qint64>* sorts : {&std::as_const(m_shownChoice), &chosen}) {
+        for (const qint64 sort : *sorts) {
+            if (m_shownChoice.contains(sort) != chosen.contains(sort)) {
+                if (const qsizetype row = m_sorts.indexOf(sort); row >= 0) {
+                    m_options->remeasure(row);
+                }
+            }
         }
+    }
+    m_shownChoice = chosen;
+    const bool resultsMode = !vote().canVote;
+    for (const qsizetype row : m_options->rowsWithViews()) {
+        auto* tile = static_cast<VoteOptionTile*>(m_options->view(row));
+        const qint64 sort = tile->option().sort;
+        tile->setState(isSelected(sort), canToggle(sort), resultsMode);
     }
 }

@@ -41,6 +41,13 @@ QString votesText(qint64 votes)
     return QString::number(votes) + QStringLiteral("票");
 }
 
+QFont contentFont(const QWidget* widget, bool chosen)
+{
+    QFont font = PelorandThemeContext::font(widget, TextRole::bodyLarge);
+    font.setWeight(chosen ? QFont::ExtraBold : QFont::Normal);
+    return font;
+}
+
 const QString kChosenLabel = QStringLiteral("已选择");
 
 } // namespace
@@ -114,34 +121,39 @@ void VoteOptionTile::setState(bool chosen, bool toggleable, bool resultsMode)
     }
 }
 
-QFont VoteOptionTile::contentFont() const
+VoteOptionTile::Geometry VoteOptionTile::geometryFor(int width) const
 {
-    QFont font = PelorandThemeContext::font(this, TextRole::bodyLarge);
-    font.setWeight(m_chosen ? QFont::ExtraBold : QFont::Normal);
-    return font;
+    return layoutFor(this, m_option, m_chosen, m_resultsMode, width);
 }
 
-VoteOptionTile::Geometry VoteOptionTile::geometryFor(int width) const
+int VoteOptionTile::heightFor(const QWidget* context, const VoteOption& option, bool chosen,
+                              bool resultsMode, int width)
+{
+    return layoutFor(context, option, chosen, resultsMode, width).height;
+}
+
+VoteOptionTile::Geometry VoteOptionTile::layoutFor(const QWidget* context, const VoteOption& option,
+                                                   bool chosen, bool resultsMode, int width)
 {
     Geometry g;
     const int inner = std::max(0, width - 2 * kHorizontalPadding);
     int trailingWidth = 0;
     int trailingHeight = 0;
-    if (m_resultsMode) {
-        const QFontMetrics badge(boldFont(this, TextRole::labelMedium));
-        trailingWidth = badge.horizontalAdvance(voteStyle::percentText(m_option.ratio)) + 16;
+    if (resultsMode) {
+        const QFontMetrics badge(boldFont(context, TextRole::labelMedium));
+        trailingWidth = badge.horizontalAdvance(voteStyle::percentText(option.ratio)) + 16;
         trailingHeight = kBadgeHeight;
-    } else if (m_chosen) {
+    } else if (chosen) {
         trailingWidth = kCheckSize;
         trailingHeight = kCheckSize;
     }
     const int textWidth =
         std::max(0, inner - (trailingWidth > 0 ? trailingWidth + kTrailingGap : 0));
-    const QFontMetrics content(contentFont());
+    const QFontMetrics content(contentFont(context, chosen));
     const int textHeight =
         std::max(content.height(), content
                                        .boundingRect(QRect(0, 0, std::max(1, textWidth), 1 << 20),
-                                                     Qt::TextWordWrap, m_option.content)
+                                                     Qt::TextWordWrap, option.content)
                                        .height());
     const int row = std::max(textHeight, trailingHeight);
     int y = kVerticalPadding;
@@ -149,12 +161,12 @@ VoteOptionTile::Geometry VoteOptionTile::geometryFor(int width) const
     g.trailing = QRectF(width - kHorizontalPadding - trailingWidth,
                         y + (row - trailingHeight) / 2.0, trailingWidth, trailingHeight);
     y += row;
-    if (m_resultsMode) {
+    if (resultsMode) {
         y += kBarGap;
         g.bar = QRectF(kHorizontalPadding, y, inner, kBarHeight);
         y += kBarHeight + kMetaGap;
-        const QFontMetrics meta(PelorandThemeContext::font(this, TextRole::bodySmall));
-        const int metaHeight = std::max(meta.height(), m_chosen ? kChosenPillHeight : 0);
+        const QFontMetrics meta(PelorandThemeContext::font(context, TextRole::bodySmall));
+        const int metaHeight = std::max(meta.height(), chosen ? kChosenPillHeight : 0);
         g.meta = QRectF(kHorizontalPadding, y, inner, metaHeight);
         y += metaHeight;
     }
@@ -212,7 +224,7 @@ void VoteOptionTile::paintEvent(QPaintEvent*)
         focusRing::paint(painter, box.adjusted(1, 1, -1, -1), kRadius - 1, s.primary);
     }
 
-    painter.setFont(contentFont());
+    painter.setFont(contentFont(this, m_chosen));
     painter.setPen(voteStyle::withOpacity(s.onSurface, m_toggleable ? 1.0 : kFadedTextOpacity));
     painter.drawText(g.text, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, m_option.content);
 

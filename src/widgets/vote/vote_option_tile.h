@@ -19,6 +19,11 @@ public:
     // toggleable: a tap changes the choice now; resultsMode: the poll takes no votes.
     void setState(bool chosen, bool toggleable, bool resultsMode);
 
+    // The height of a tile of the option in that state for the width, without one: the fonts
+    // are those of the context's theme.
+    static int heightFor(const QWidget* context, const VoteOption& option, bool chosen,
+                         bool resultsMode, int width);
+
     const VoteOption& option() const { return m_option; }
     bool isChosen() const { return m_chosen; }
     bool isToggleable() const { return m_toggleable; }
@@ -38,8 +43,9 @@ protected:
 
 private:
     struct Geometry;
+    static Geometry layoutFor(const QWidget* context, const VoteOption& option, bool chosen,
+                              bool resultsMode, int width);
     Geometry geometryFor(int width) const;
-    QFont contentFont() const;
     void invalidate();
 
     VoteOption m_option;

@@ -16,6 +16,7 @@
 #include "widgets/vote/vote_button.h"
 #include "widgets/vote/vote_comparison_bar.h"
 #include "widgets/vote/vote_image.h"
+#include "widgets/vote/vote_option_column.h"
 #include "widgets/vote/vote_option_tile.h"
 #include "widgets/vote/vote_widget.h"
 
@@ -290,12 +291,15 @@ private Q_SLOTS:
     }
 
     // A hostile poll of 10,000 options, some with pictures at file: and javascript: addresses.
-    // Its tiles come a share at a time, the first share at once; the results after a vote
-    // reach the tiles in view at once and the others a share at a time.
-    void aHugePollComesAShareAtATime()
+    // Only the options in view and around them have tiles, a few more each turn, the first at
+    // once; the others are measured a share at a time, and a tile made later stands where its
+    // row was measured to be. The results after a vote reach the tiles there are at once.
+    void aHugePollMakesTilesOnlyAroundTheView()
     {
         constexpr qint64 kHugePollId = 7886201;
         constexpr int kOptions = 10'000;
+        // Far fewer than the options: a few screens of tiles.
+        constexpr int kFewTiles = 300;
         State::Poll huge;
         huge.title = u"一万个选项"_s;
         huge.userOptionLimit = 3;
@@ -304,7 +308,9 @@ private Q_SLOTS:
             const QString attachment = sort % 3 == 0   ? u"file:///etc/passwd"_s
                                        : sort % 3 == 1 ? u"javascript:alert(1)"_s
                                                        : QString();
-            huge.options.append({sort, u"选项 %1"_s.arg(sort), sort % 7, attachment});
+            // Some options wrap to several lines.
+            huge.options.append({sort, u"选项 %1 "_s.arg(sort).repeated(1 + int(sort % 5) * 6),
+                                 sort % 7, attachment});
         }
         m_state->polls.insert(kHugePollId, huge);
 
@@ -322,6 +328,7 @@ private Q_SLOTS:
         };
         int madeAtOnce = -1;
         int resultsAtOnce = -1;
+        int tilesAtResults = -1;
         std::optional<quint64> submittedRevision;
         connect(&model, &PollViewModel::changed, poll, [&] {
             NoImageVoteWidget* text = textLayout();
@@ -333,38 +340,61 @@ private Q_SLOTS:
             }
             if (submittedRevision && model.voteRevision() != *submittedRevision &&
                 resultsAtOnce < 0) {
-                resultsAtOnce = int(std::count_if(
-                    text->tiles().cbegin(), text->tiles().cend(),
-                    [](const VoteOptionTile* tile) { return tile->isResultsMode(); }));
+                const QList<VoteOptionTile*> tiles = text->tiles();
+                tilesAtResults = int(tiles.size());
+                resultsAtOnce =
+                    int(std::count_if(tiles.cbegin(), tiles.cend(), [](const VoteOptionTile* tile) {
+                        return tile->isResultsMode();
+                    }));
             }
         });
         QTRY_VERIFY(textLayout());
         NoImageVoteWidget* text = textLayout();
-        QCOMPARE(madeAtOnce, NoImageVoteWidget::tilesPerShare);
+        VoteOptionColumn* column = text->column();
+        QCOMPARE(madeAtOnce, VoteOptionColumn::viewsMadePerTurn);
         QTRY_VERIFY_WITH_TIMEOUT(text->isComplete(), 60000);
-        QCOMPARE(text->tiles().size(), kOptions);
-        QCOMPARE(text->tiles().constLast()->option().sort, qint64(kOptions));
-        QCOMPARE(text->findChildren<VoteOptionTile*>().size(), kOptions);
+        QCOMPARE(column->rowCount(), qsizetype(kOptions));
+        QTRY_VERIFY(text->tile(1) && text->tile(2) && text->tile(3));
+        QVERIFY2(text->findChildren<VoteOptionTile*>().size() < kFewTiles,
+                 qPrintable(QString::number(text->findChildren<VoteOptionTile*>().size())));
+        // Every row measured: the column is as tall as its rows.
+        QTRY_COMPARE(column->height(), column->rowRect(kOptions - 1).bottom() + 1);
 
-        // The middle of the poll in view; a choice reaches every tile at once.
-        VoteOptionTile* middle = text->tiles().at(kOptions / 2);
-        window.ensureWidgetVisible(middle);
-        QTest::mouseClick(middle, Qt::LeftButton);
-        QVERIFY(middle->isChosen());
-        QCOMPARE(model.selectedSorts(), QList<qint64>{middle->option().sort});
+        // The end of the poll in view: its tiles come, standing where their rows are; the
+        // first ones are let go of.
+        // The end as the scroll area knows it, once its range has caught up with the column.
+        const auto atTheEnd = [&window, text] {
+            QScrollBar* bar = window.verticalScrollBar();
+            bar->setValue(bar->maximum());
+            return text->tile(kOptions) != nullptr;
+        };
+        QTRY_VERIFY(atTheEnd());
+        VoteOptionTile* last = text->tile(kOptions);
+        for (const qint64 sort : {kOptions - 6, kOptions - 1, kOptions}) {
+            QTRY_VERIFY(text->tile(sort));
+            QCOMPARE(text->tile(sort)->geometry(), column->rowRect(sort - 1));
+        }
+        QTRY_VERIFY(!text->tile(1));
+        QVERIFY(text->findChildren<VoteOptionTile*>().size() < kFewTiles);
+        QTest::mouseClick(last, Qt::LeftButton);
+        QVERIFY(last->isChosen());
+        QCOMPARE(model.selectedSorts(), QList<qint64>{qint64(kOptions)});
 
-        // The answered poll: the tiles in view and one share show the results at once.
+        // The answered poll: every tile there is shows the results at once.
         submittedRevision = model.voteRevision();
         model.submitChoice();
         QTRY_VERIFY(resultsAtOnce >= 0);
-        QVERIFY2(resultsAtOnce > 0 && resultsAtOnce < 2 * NoImageVoteWidget::tilesPerShare,
-                 qPrintable(QString::number(resultsAtOnce)));
-        QVERIFY(middle->isResultsMode());
+        QCOMPARE(resultsAtOnce, tilesAtResults);
+        QVERIFY(resultsAtOnce > 0);
         QTRY_VERIFY_WITH_TIMEOUT(text->isComplete(), 60000);
         for (const VoteOptionTile* tile : text->tiles()) {
             QVERIFY(tile->isResultsMode());
         }
-        QVERIFY(middle->isChosen());
+        QTRY_VERIFY(atTheEnd());
+        QVERIFY(text->tile(kOptions)->isChosen());
+        QVERIFY(text->tile(kOptions)->isResultsMode());
+        QTRY_COMPARE(text->tile(kOptions)->geometry(), column->rowRect(kOptions - 1));
+        QTRY_COMPARE(column->height(), column->rowRect(kOptions - 1).bottom() + 1);
     }
 
     void voteAndWithdrawShareOneBusyFlag()
