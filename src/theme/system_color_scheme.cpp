@@ -126,6 +126,7 @@ public:
                     }
                     call->deleteLater();
                     m_reading = nullptr;
+                    Q_EMIT answered();
                 });
     }
 
@@ -133,10 +134,17 @@ public:
 
     QCoro::Task<> waitUntilKnown(std::chrono::milliseconds timeout) override
     {
+        // Waits on this object: the answer's watcher is deleted once it has answered, and a
+        // wait on the watcher would then never resume, neither on the answer nor on the
+        // timeout, and the window would never be made.
         if (m_reading) {
-            co_await qCoro(m_reading.data(), &QDBusPendingCallWatcher::finished, timeout);
+            co_await qCoro(this, &PortalColorScheme::answered, timeout);
         }
     }
+
+Q_SIGNALS:
+    // The portal has answered the reading of the setting, or failed to.
+    void answered();
 
 private Q_SLOTS:
     void onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value)
