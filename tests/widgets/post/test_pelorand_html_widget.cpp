@@ -76,6 +76,15 @@ QString tag(int index)
     return ns + u":image:"_s + QString::number(index);
 }
 
+// A scroll area that sizes its widget to its width, over the whole window.
+QScrollArea* scrollAreaFilling(QWidget* window)
+{
+    auto* area = new QScrollArea(window);
+    area->setWidgetResizable(true);
+    area->setGeometry(window->rect());
+    return area;
+}
+
 } // namespace
 
 class TestPelorandHtmlWidget final : public QObject {
@@ -281,9 +290,7 @@ private Q_SLOTS:
         ImageLoader loader(forum.endpoints());
         const auto window = showTestWindow(600, 400);
         QVERIFY(window);
-        auto* area = new QScrollArea(window.get());
-        area->setWidgetResizable(true);
-        area->setGeometry(window->rect());
+        QScrollArea* area = scrollAreaFilling(window.get());
         QString html;
         for (int i = 0; i < 40; ++i) {
             html +=
@@ -385,9 +392,7 @@ private Q_SLOTS:
     {
         const auto window = showTestWindow(600, 400);
         QVERIFY(window);
-        auto* area = new QScrollArea(window.get());
-        area->setWidgetResizable(true);
-        area->setGeometry(window->rect());
+        QScrollArea* area = scrollAreaFilling(window.get());
         const QString html = hostilePostHtml::longArticle(60'000);
         QVERIFY(html.size() <= PelorandHtmlWidget::kInlineBuildCharacters);
         QElapsedTimer sinceBuilt;
@@ -439,9 +444,7 @@ private Q_SLOTS:
     {
         const auto window = showTestWindow(600, 400);
         QVERIFY(window);
-        auto* area = new QScrollArea(window.get());
-        area->setWidgetResizable(true);
-        area->setGeometry(window->rect());
+        QScrollArea* area = scrollAreaFilling(window.get());
         auto* view = new PelorandHtmlWidget(hostilePostHtml::longArticle(60'000), TextStyle(), ns);
         area->setWidget(view);
         area->show();
