@@ -4,10 +4,12 @@
 // content). A second page is the demo's richest post with its replies, and a third twenty
 // floors of real size, from 1 KB to 40 KB of the demo's posts each. Both are measured warm: the
 // first load in the process is not counted; the median of ten loads is. Images are not fetched by
-// either, so both time the HTML alone. Both clocks run to the same end: every post laid out and
-// the first screenful painted. Pelorand's stops once every post has all of its views (a long
-// post gets them a share per event loop turn) and every text knows its height; Chromium's at
-// the second animation frame after the load. Resident memory is the proportional set size (PSS)
+// either, so both time the HTML alone. Both sides show the page in a view of 920 by 800 pixels
+// and run their clocks to the same end: every post laid out and the screenful painted.
+// Pelorand's stops once every post has all of its views (a long post gets them a share per
+// event loop turn) and every text knows its height, out of sight too (the columns are asked to
+// lay out ahead now rather than after the reader's pause); Chromium's at the second animation
+// frame after the load. Resident memory is the proportional set size (PSS)
 // of this process and, for Chromium, of its helper processes, before and after; Pelorand's is
 // taken with every view built.
 //
@@ -25,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -143,44 +146,56 @@ bool everyViewLaidOut(const QWidget& page)
     return true;
 }
 
-// Builds every body, runs the event loop until every post has all of its views laid out at the
-// width and paints the first screenful (as Chromium paints its view); the widgets stay until
-// the next one. False when the posts did not get there within a minute.
-bool buildPelorandPage(const std::vector<Body>& bodies, std::unique_ptr<QWidget>& page)
+// Asks every column of the page to lay its text out now, out of sight too, as Chromium lays the
+// whole page out: the column's pause for the reader does not count as work.
+void layOutAheadNow(const QWidget& window)
 {
-    page = std::make_unique<QWidget>();
-    page->setAttribute(Qt::WA_DontShowOnScreen);
-    auto* layout = new QVBoxLayout(page.get());
+    for (PostBlockColumn* column : window.findChildren<PostBlockColumn*>()) {
+        column->layOutAheadNow();
+    }
+}
+
+// Builds every body into a page in a scroll area, in a window of Chromium's view's size, runs
+// the event loop until every post has all of its views laid out at the width and paints the
+// screenful (as Chromium paints its view); the window stays until the next one. False when the
+// posts did not get there within a minute.
+bool buildPelorandPage(const std::vector<Body>& bodies, std::unique_ptr<QScrollArea>& window)
+{
+    window = std::make_unique<QScrollArea>();
+    window->setAttribute(Qt::WA_DontShowOnScreen);
+    window->setFrameShape(QFrame::NoFrame);
+    // The page is as wide as Chromium's body; nothing is scrolled.
+    window->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    window->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    window->setWidgetResizable(true);
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    const TextStyle style = PelorandThemeContext::textStyle(page.get(), TextRole::bodyLarge);
+    const TextStyle style = PelorandThemeContext::textStyle(page, TextRole::bodyLarge);
     for (const Body& body : bodies) {
         layout->addWidget(new PelorandHtmlWidget(body.html, style, body.heroTagNamespace));
     }
-    page->resize(kWidth, layout->totalHeightForWidth(kWidth));
-    page->show();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    window->setWidget(page);
+    window->resize(kWidth, kScreenHeight);
+    window->show();
     const bool done = benchMeasure::waitFor(
         [&] {
-            if (!everyViewLaidOut(*page)) {
+            layOutAheadNow(*window);
+            if (!everyViewLaidOut(*window)) {
                 return false;
             }
-            // The page grows to what the posts finally hold.
+            // The page takes the height the posts finally hold.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            const int height = layout->totalHeightForWidth(kWidth);
-            if (page->height() != height) {
-                page->resize(kWidth, height);
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            }
-            return everyViewLaidOut(*page);
+            return everyViewLaidOut(*window);
         },
         60'000);
     QImage screenful(kWidth, kScreenHeight, QImage::Format_ARGB32_Premultiplied);
-    page->render(&screenful, QPoint(), QRegion(0, 0, kWidth, kScreenHeight));
+    window->render(&screenful);
     return done;
 }
 
-double timePelorand(const std::vector<Body>& bodies, std::unique_ptr<QWidget>& keep)
+double timePelorand(const std::vector<Body>& bodies, std::unique_ptr<QScrollArea>& keep)
 {
     keep.reset();
     benchMeasure::settle();
@@ -216,14 +231,14 @@ struct Figures {
 };
 
 // Pelorand first, before the web engine starts. Memory: what one page adds once every post has
-// all of its views, measured without painting the window (the window's backing store is not the
-// views'), and what the process grew by from before the first build (fonts loaded, caches
+// all of its views and the screenful is painted (the window is a screenful tall, as Chromium's
+// view), and what the process grew by from before the first build (fonts loaded, caches
 // filled).
 void measurePelorand(const std::vector<Body>& bodies, int runs, Figures& figures)
 {
     benchMeasure::settle();
     const qint64 processBefore = benchMeasure::treePssKib();
-    std::unique_ptr<QWidget> page;
+    std::unique_ptr<QScrollArea> page;
     timePelorand(bodies, page); // warm-up
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -252,7 +267,7 @@ void measurePelorand(const std::vector<Body>& bodies, int runs, Figures& figures
     for (const PostBlockColumn* column : page->findChildren<PostBlockColumn*>()) {
         figures.pictures += column->pictures().size();
     }
-    figures.pageHeight = page->height();
+    figures.pageHeight = page->widget()->height();
     page.reset();
     benchMeasure::settle();
     figures.pelorandMs = benchMeasure::median(times);
@@ -285,8 +300,9 @@ void report(const char* name, const std::vector<Body>& bodies, const Figures& fi
                 name, bodies.size(), static_cast<long long>(bytes), kWidth, kDefaultRuns,
                 machineLoad().constData());
     const benchMeasure::SideWork pelorand{
-        QStringLiteral("every post built with all its views, every text laid out at its width, "
-                       "the first %1 px painted")
+        QStringLiteral("every post built with all its views, every text laid out at its width "
+                       "(out of sight too), the %1x%2 window painted")
+            .arg(kWidth)
             .arg(kScreenHeight),
         QStringLiteral("%1 of %2 posts built, %3 blocks (%4 pictures), %5 of %6 text blocks laid "
                        "out, page %7 px high")
@@ -298,7 +314,8 @@ void report(const char* name, const std::vector<Body>& bodies, const Figures& fi
             .arg(figures.textBlocks)
             .arg(figures.pageHeight)};
     const benchMeasure::SideWork chromium{
-        QStringLiteral("the second animation frame after the load, the first %1 px painted")
+        QStringLiteral("the second animation frame after the load, the %1x%2 view painted")
+            .arg(kWidth)
             .arg(kScreenHeight),
         QStringLiteral("all %1 posts laid out").arg(bodies.size())};
     benchMeasure::printSideBySide(

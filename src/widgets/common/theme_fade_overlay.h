@@ -13,7 +13,8 @@ class ThemeFadeOverlay final : public QWidget {
 public:
     static constexpr int durationMs = 200;
 
-    // Grabs the window now; call before the new theme is applied, then start().
+    // Takes the picture the window shows now; call before the new theme is applied, then
+    // start().
     explicit ThemeFadeOverlay(QWidget* window);
 
     void start();

@@ -236,6 +236,18 @@ void PostBlockColumn::deferBelowReach() const
     }
 }
 
+void PostBlockColumn::layOutAheadNow()
+{
+    if (m_aheadNow) {
+        return;
+    }
+    m_aheadNow = true;
+    if (m_aheadTimer) {
+        m_aheadTimer->stop();
+    }
+    layOutLater();
+}
+
 void PostBlockColumn::layOutAhead()
 {
     m_layingOutAhead = true;
@@ -252,7 +264,7 @@ int PostBlockColumn::viewHeight(const Item& item, int top, int width, Pass& pass
         return 0;
     }
     if (auto* text = qobject_cast<RichTextBlock*>(view); text && !text->knowsHeightFor(width)) {
-        if (top >= layoutReach()) {
+        if (!m_aheadNow && top >= layoutReach()) {
             if (!m_layingOutAhead) {
                 deferBelowReach();
                 return text->estimatedHeight(width);

@@ -74,6 +74,9 @@ public:
     // The picture under a point of the column; -1 when none.
     int pictureIndexAt(const QPoint& point) const;
     void setPictureWidthFactors(double triggerWidthFactor, double targetWidthFactor);
+    // From now on, text views out of the reader's reach are laid out as soon as the turns'
+    // budget lets them, without waiting for a pause of the reader's.
+    void layOutAheadNow();
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -147,6 +150,8 @@ private:
     mutable bool m_deferred = false;
     // The pause has passed: waiting text views are laid out one per turn.
     bool m_layingOutAhead = false;
+    // Nothing waits for the pause; text out of reach is laid out like text within it.
+    bool m_aheadNow = false;
     mutable QTimer* m_aheadTimer = nullptr;
     bool m_watchingPictures = false;
     // The picture a press began on; -1: none.

@@ -76,6 +76,15 @@ QString tag(int index)
     return ns + u":image:"_s + QString::number(index);
 }
 
+// A scroll area that sizes its widget to its width, over the whole window.
+QScrollArea* scrollAreaFilling(QWidget* window)
+{
+    auto* area = new QScrollArea(window);
+    area->setWidgetResizable(true);
+    area->setGeometry(window->rect());
+    return area;
+}
+
 } // namespace
 
 class TestPelorandHtmlWidget final : public QObject {
@@ -281,9 +290,7 @@ private Q_SLOTS:
         ImageLoader loader(forum.endpoints());
         const auto window = showTestWindow(600, 400);
         QVERIFY(window);
-        auto* area = new QScrollArea(window.get());
-        area->setWidgetResizable(true);
-        area->setGeometry(window->rect());
+        QScrollArea* area = scrollAreaFilling(window.get());
         QString html;
         for (int i = 0; i < 40; ++i) {
             html +=
@@ -385,9 +392,7 @@ private Q_SLOTS:
     {
         const auto window = showTestWindow(600, 400);
         QVERIFY(window);
-        auto* area = new QScrollArea(window.get());
-        area->setWidgetResizable(true);
-        area->setGeometry(window->rect());
+        QScrollArea* area = scrollAreaFilling(window.get());
         const QString html = hostilePostHtml::longArticle(60'000);
         QVERIFY(html.size() <= PelorandHtmlWidget::kInlineBuildCharacters);
         QElapsedTimer sinceBuilt;
@@ -431,6 +436,48 @@ private Q_SLOTS:
             expected += view->viewAt(i)->height();
         }
         QTRY_VERIFY(view->height() >= expected);
+    }
+
+    // Asked to lay out ahead now, the column lays out the text out of sight without waiting
+    // for the reader's pause: the pause never ends, yet every text gets its height.
+    void layingOutAheadNowSkipsThePause()
+    {
+        const auto window = showTestWindow(600, 400);
+        QVERIFY(window);
+        QScrollArea* area = scrollAreaFilling(window.get());
+        auto* view = new PelorandHtmlWidget(hostilePostHtml::longArticle(60'000), TextStyle(), ns);
+        area->setWidget(view);
+        area->show();
+        QList<PostBlockColumn*> columns;
+        QTimer* pause = nullptr;
+        // The column starts its pause once a text waits out of reach.
+        const auto pauseStarted = [&] {
+            columns = view->findChildren<PostBlockColumn*>();
+            columns.append(view);
+            for (PostBlockColumn* column : columns) {
+                for (QTimer* timer : column->findChildren<QTimer*>()) {
+                    if (timer->interval() == PostBlockColumn::kLayOutAheadPauseMs) {
+                        pause = timer;
+                    }
+                }
+            }
+            return pause != nullptr;
+        };
+        QTRY_VERIFY(pauseStarted());
+        int pauses = 0;
+        connect(pause, &QTimer::timeout, pause, [&pauses] { ++pauses; });
+
+        for (PostBlockColumn* column : columns) {
+            column->layOutAheadNow();
+        }
+        const QList<RichTextBlock*> texts = view->findChildren<RichTextBlock*>();
+        QVERIFY(texts.size() >= 6);
+        QTRY_VERIFY(std::all_of(texts.begin(), texts.end(), [](const RichTextBlock* text) {
+            return text->knowsHeightFor(text->width()) &&
+                   text->height() == text->heightForWidth(text->width());
+        }));
+        QCOMPARE(pauses, 0);
+        QVERIFY(!pause->isActive());
     }
 
     // A long post is read and built on a worker, and its views join the column a share of a

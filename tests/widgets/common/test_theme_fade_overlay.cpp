@@ -1,0 +1,72 @@
+#include "widgets/common/theme_fade_overlay.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+// Fills itself with a colour that changes only on the next paint, counting its paints.
+class Swatch final : public QWidget {
+public:
+    QColor colour = Qt::red;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        QPainter(this).fillRect(rect(), colour);
+    }
+};
+
+} // namespace
+
+class TestThemeFadeOverlay final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The picture faded out is what the window showed, taken without painting it again.
+    void showsTheLastPaintedFrameWithoutPaintingAgain_data()
+    {
+        QTest::addColumn<bool>("overPart");
+        QTest::newRow("whole window") << false;
+        QTest::newRow("part of the window") << true;
+    }
+
+    void showsTheLastPaintedFrameWithoutPaintingAgain()
+    {
+        QFETCH(bool, overPart);
+        QWidget window;
+        window.resize(300, 200);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(40, 30, 0, 0);
+        auto* swatch = new Swatch;
+        layout->addWidget(swatch);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(swatch->paints > 0);
+        QCoreApplication::processEvents();
+        const int paints = swatch->paints;
+
+        swatch->colour = Qt::blue;
+        QWidget* covered = overPart ? static_cast<QWidget*>(swatch) : &window;
+        QPointer<ThemeFadeOverlay> fade = new ThemeFadeOverlay(covered);
+        QCOMPARE(swatch->paints, paints);
+        QCOMPARE(fade->geometry(), covered->rect());
+
+        const QImage picture = fade->grab().toImage();
+        const QPoint inSwatch = swatch->rect().center() + (overPart ? QPoint() : swatch->pos());
+        QCOMPARE(picture.pixelColor(inSwatch * picture.devicePixelRatio()), QColor(Qt::red));
+        if (!overPart) {
+            // The window's own margin is in the picture too, not the swatch.
+            QVERIFY(picture.pixelColor(QPoint(5, 5) * picture.devicePixelRatio()) !=
+                    QColor(Qt::red));
+        }
+        delete fade.data();
+    }
+};
+
+QTEST_MAIN(TestThemeFadeOverlay)
+#include "test_theme_fade_overlay.moc"
