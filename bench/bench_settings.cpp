@@ -26,6 +26,7 @@
 #include "viewModels/settings/app_settings_view_model.h"
 #include "widgets/common/bind_setting.h"
 #include "widgets/common/confirm_dialog.h"
+#include "widgets/common/theme_fade_overlay.h"
 #include "widgets/settings/settings_sliders.h"
 #include "widgets/settings/theme_color_chip.h"
 
@@ -73,9 +74,16 @@ std::shared_ptr<const AppTheme> appliedTheme(const QWidget* window)
 }
 
 // A theme change restyles on a later turn, at most once a frame: milliseconds from the change
-// until the new theme is applied and the posted calls and repaint after it have run.
+// until the new theme is applied and the posted calls and repaint after it have run. Each
+// change starts once the fade of the one before has ended, as when a reader changes the theme;
+// a change made within the fade of the last would be timed with the fade's frames.
 double timeRestyle(const QWidget* window, const std::function<void()>& change)
 {
+    QElapsedTimer fading;
+    fading.start();
+    while (!window->findChildren<ThemeFadeOverlay*>().isEmpty() && fading.elapsed() < 2000) {
+        QTest::qWait(10);
+    }
     QTest::qWait(40);
     const auto before = appliedTheme(window);
     QElapsedTimer clock;
