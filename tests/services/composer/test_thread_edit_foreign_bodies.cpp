@@ -128,6 +128,16 @@ private Q_SLOTS:
             u"href=\"vbscript:1\">w</a></svg><a data-vizu-node=\"cardLink\" "
             u"href=\"javascript:1\" title=\"卡\">卡</a>"_s,
             u"<p>x y z</p><p>w</p><p>卡</p><p></p>"_s);
+        row("list item deeper than the item before it", Source::postHtml,
+            u"<ul><ul><li>a</li></ul><li>b</li></ul>"_s,
+            u"<ul data-vizu-node=\"ul\"><li><p>a</p></li><li><p>b</p></li></ul>"_s);
+        row("list item inside a card link without an address", Source::postHtml,
+            u"<a data-vizu-node=\"cardLink\">卡<li>项</li></a>"_s, u"<p>卡</p><p>项</p><p></p>"_s);
+        row("note inside a note inside a card link without an address", Source::postHtml,
+            u"<details><summary>s</summary><a data-vizu-node=\"cardLink\"><details><summary>t</"
+            u"summary><p>x</p></details></a></details>"_s,
+            u"<details><summary>s</summary><p><em>[不支持嵌套折叠说明]</em></p><p></p></details><p>"
+            u"</p>"_s);
     }
 
     void savesKeepContentAndSettle()
