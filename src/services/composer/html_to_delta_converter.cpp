@@ -61,6 +61,28 @@ bool isLinkParagraph(const HtmlNode& node)
     return links == 1;
 }
 
+// The address of a link paragraph's link.
+QString linkParagraphAddress(const HtmlNode& paragraph)
+{
+    for (const auto& child : paragraph.children()) {
+        if (child->isElement(u"a")) {
+            return text::trimmed(child->attribute(u"href"));
+        }
+    }
+    return {};
+}
+
+// The sibling before index that is no blank text; null when there is none.
+const HtmlNode* previousNonBlank(const HtmlNode::Children& siblings, std::size_t index)
+{
+    for (std::size_t i = index; i-- > 0;) {
+        if (!isBlankText(*siblings[i])) {
+            return siblings[i].get();
+        }
+    }
+    return nullptr;
+}
+
 // Whether the paragraph at index continues the line of the paragraph before it in a list item:
 // a list line holding a link is written as a paragraph of its text and one of the link, so a
 // link paragraph next to another paragraph belongs to that paragraph's line. Other paragraphs
@@ -68,14 +90,20 @@ bool isLinkParagraph(const HtmlNode& node)
 bool continuesItemLine(const HtmlNode::Children& siblings, std::size_t index)
 {
     const HtmlNode* next = siblings[index].get();
-    for (std::size_t i = index; i-- > 0;) {
-        if (!isBlankText(*siblings[i])) {
-            const HtmlNode* previous = siblings[i].get();
-            return previous->isElement(u"p") &&
-                   (isLinkParagraph(*previous) || isLinkParagraph(*next));
-        }
-    }
-    return false;
+    const HtmlNode* previous = previousNonBlank(siblings, index);
+    return previous && previous->isElement(u"p") &&
+           (isLinkParagraph(*previous) || isLinkParagraph(*next));
+}
+
+// Whether the paragraph at index continues its item's line right after a link to the same
+// address. The line had a blank between the two links, which the item's post HTML leaves out:
+// read back without it, the two links would become one.
+bool followsLinkToSameAddress(const HtmlNode::Children& siblings, std::size_t index)
+{
+    const HtmlNode* next = siblings[index].get();
+    const HtmlNode* previous = previousNonBlank(siblings, index);
+    return previous && isLinkParagraph(*previous) && isLinkParagraph(*next) &&
+           linkParagraphAddress(*previous) == linkParagraphAddress(*next);
 }
 
 // Whether the paragraph at index opens a run of paragraphs whose line the next ones continue.
@@ -374,10 +402,14 @@ Json HtmlToDeltaConverter::convertChildren(const HtmlNode& container) const
 
         const auto style = styleDeclarations(child);
         Frame next{&child, 0, context, isLineBlock(tag), writer.newlines, false};
-        if (tag == u"p" && frame.node->isElement(u"li") &&
-            (continuesItemLine(children, frame.next - 1) ||
-             opensItemLine(children, frame.next - 1))) {
-            next.isBlock = false;
+        if (tag == u"p" && frame.node->isElement(u"li")) {
+            const bool continuesLine = continuesItemLine(children, frame.next - 1);
+            if (continuesLine || opensItemLine(children, frame.next - 1)) {
+                next.isBlock = false;
+            }
+            if (continuesLine && followsLinkToSameAddress(children, frame.next - 1)) {
+                writer.collapsedText(QStringLiteral(" "), context.inlineAttributes);
+            }
         }
         if (isTableCell(tag) && writer.lineHasContent) {
             // The cells of a row share its line, kept apart by a blank.

@@ -138,6 +138,11 @@ private Q_SLOTS:
             u"summary><p>x</p></details></a></details>"_s,
             u"<details><summary>s</summary><p><em>[不支持嵌套折叠说明]</em></p><p></p></details><p>"
             u"</p>"_s);
+        row("two links to one address in a list item", Source::postHtml,
+            u"<ul><li><a href=\"https://l.test/\">x</a> <a href=\"https://l.test/\">t</a></li></ul>"_s,
+            u"<ul data-vizu-node=\"ul\"><li><p><a href=\"https://l.test/\" target=\"_blank\" titl"
+            u"e=\"x\" data-vizu-node=\"link\">x</a></p><p><a href=\"https://l.test/\" target=\"_b"
+            u"lank\" title=\"t\" data-vizu-node=\"link\">t</a></p></li></ul>"_s);
     }
 
     void savesKeepContentAndSettle()
