@@ -4,6 +4,7 @@
 #include "models/composer/quill_embed_keys.h"
 #include "models/model_parsing.h"
 #include "models/post/post_image_urls.h"
+#include "services/composer/html_export_service.h"
 #include "services/composer/html_to_delta_converter.h"
 #include "utils/html/html_node.h"
 #include "utils/html/html_parser.h"
@@ -446,7 +447,8 @@ bool isBlockEmbedOperation(const Json& operation)
 }
 
 EmbedTransformResult unsupportedResult(const Json& payload,
-                                       const std::optional<QString>& message = std::nullopt)
+                                       const std::optional<QString>& message = std::nullopt,
+                                       const QString& keptHtml = {})
 {
     PelorandUnsupportedPlaceholderEmbedData data;
     const QString type = trimmedText(json::member(payload, "type"));
@@ -460,8 +462,34 @@ EmbedTransformResult unsupportedResult(const Json& payload,
             break;
         }
     }
+    if (!text::trimmed(keptHtml).isEmpty()) {
+        data.fallbackHtml = text::trimmed(keptHtml);
+    }
     data.rawPayloadJson = embed_json::encode(payload);
     return {buildEmbedOperation(data), {}};
+}
+
+// The content of a card link without an address, as the HTML a save writes for it: the content
+// restored as the editor would read it and written as the composer writes it. Written as the
+// post had it, foreign markup inside (a list item outside a list, lines broken by br, a note in a
+// note) would read back as something else after the save, and the next save would differ. Empty
+// when the content restores to nothing. Anchors do not nest, so this restores each part of a
+// post at most twice.
+QString cardLinkContentHtml(const Json& payload, const RestoreProcessingContext& context)
+{
+    const auto fragment =
+        parseHtmlFragment(model_parsing::parseString(json::member(payload, "rawHtml")));
+    QString content;
+    for (const auto& child : fragment->children()) {
+        content += child->isElement(u"a") ? child->innerHtml()
+                   : child->isText()      ? escapedText(*child)
+                                          : child->outerHtml();
+    }
+    RestoreProcessingContext own;
+    own.detailsDepth = context.detailsDepth;
+    const DeltaTransformResult restored = restoreHtmlToDelta(content, own);
+    return HtmlExportService().convertDeltaToRawHtml(QuillDelta::fromJson(restored.deltaJson),
+                                                     {context.detailsDepth, std::nullopt});
 }
 
 // An address of a post; one without a scheme ("//host/...") is read as https, as the post view
@@ -903,7 +931,8 @@ EmbedTransformResult buildEmbedOperationFromPayload(const Json& payload,
     if (type == u"cardLink") {
         const QString href = trimmedText(json::member(payload, "href"));
         if (href.isEmpty()) {
-            return unsupportedResult(payload, kCardLinkMissingHref);
+            return unsupportedResult(payload, kCardLinkMissingHref,
+                                     cardLinkContentHtml(payload, context));
         }
         PelorandCardLinkEmbedData data;
         data.title = model_parsing::parseString(json::member(payload, "title"), href);

@@ -136,13 +136,17 @@ private Q_SLOTS:
         row("note inside a note inside a card link without an address", Source::postHtml,
             u"<details><summary>s</summary><a data-vizu-node=\"cardLink\"><details><summary>t</"
             u"summary><p>x</p></details></a></details>"_s,
-            u"<details><summary>s</summary><p><em>[不支持嵌套折叠说明]</em></p><p></p></details><p>"
-            u"</p>"_s);
+            u"<details><summary>s</summary><p><em>[不支持嵌套折叠说明]</em></p><p></p><p></p></"
+            u"details>"
+            u"<p></p>"_s);
         row("two links to one address in a list item", Source::postHtml,
             u"<ul><li><a href=\"https://l.test/\">x</a> <a href=\"https://l.test/\">t</a></li></ul>"_s,
             u"<ul data-vizu-node=\"ul\"><li><p><a href=\"https://l.test/\" target=\"_blank\" titl"
             u"e=\"x\" data-vizu-node=\"link\">x</a></p><p><a href=\"https://l.test/\" target=\"_b"
             u"lank\" title=\"t\" data-vizu-node=\"link\">t</a></p></li></ul>"_s);
+        row("lines broken by br inside a card link without an address", Source::postHtml,
+            u"<a data-vizu-node=\"cardLink\">一<br>二 <br> 三<br></a>"_s,
+            u"<p>一</p><p>二 </p><p>三</p><p></p>"_s);
     }
 
     void savesKeepContentAndSettle()
