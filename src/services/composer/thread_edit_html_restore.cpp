@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace thread_edit_html_restore {
@@ -669,6 +670,10 @@ DeltaTransformResult transformDeltaJson(const Json& operations, RestoreProcessin
     DeltaTransformResult result;
     // Set when the line end of the operation before was taken by the block embed of its token.
     bool skipLineEnd = false;
+    // Set when the operation before ended with the block embed of a token: the text after it on
+    // the token's line starts a line of its own, without the blanks it starts with, as every
+    // line is read.
+    bool lineStartsAfterEmbed = false;
     for (std::size_t index = 0; index < operations.size(); ++index) {
         const Json& raw = operations[index];
         Json operation = normalizeOperation(raw);
@@ -677,6 +682,15 @@ DeltaTransformResult transformDeltaJson(const Json& operations, RestoreProcessin
             std::string& text = operation["insert"].get_ref<std::string&>();
             text.erase(0, 1);
             if (text.empty()) {
+                continue;
+            }
+        }
+        if (std::exchange(lineStartsAfterEmbed, false) &&
+            json::member(operation, "insert").is_string()) {
+            std::string& text = operation["insert"].get_ref<std::string&>();
+            text.erase(0, text.find_first_not_of(' '));
+            if (text.empty()) {
+                lineStartsAfterEmbed = true;
                 continue;
             }
         }
@@ -752,6 +766,7 @@ DeltaTransformResult transformDeltaJson(const Json& operations, RestoreProcessin
         }
         // Without text after the last embed, the line's end would leave an empty item.
         skipLineEnd = afterEmbed && !textAfterEmbed && lineEndIsNext;
+        lineStartsAfterEmbed = afterEmbed && !textAfterEmbed;
     }
     result.deltaJson = ensureBlockEmbedsStandalone(result.deltaJson);
     return result;

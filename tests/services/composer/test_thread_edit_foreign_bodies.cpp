@@ -147,6 +147,12 @@ private Q_SLOTS:
         row("lines broken by br inside a card link without an address", Source::postHtml,
             u"<a data-vizu-node=\"cardLink\">一<br>二 <br> 三<br></a>"_s,
             u"<p>一</p><p>二 </p><p>三</p><p></p>"_s);
+        row("text after a link ending in a picture without an address", Source::postHtml,
+            u"<p>看<a href=\"https://l.test/\">链<img src=\"\"></a> 之后</p>"_s,
+            u"<p>看<a href=\"https://l.test/\" target=\"_blank\" title=\"链\" data-vizu-node=\"li"
+            u"nk\">链</a></p><p><em>[暂不支持的内容块: "
+            u"image]</em></p><p><em>恢复后的图片块缺少地址，已"
+            u"按占位内容保留。</em></p><p></p><p>之后</p>"_s);
     }
 
     void savesKeepContentAndSettle()
