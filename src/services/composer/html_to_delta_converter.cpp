@@ -8,6 +8,7 @@
 
 #include <QHash>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,17 +62,6 @@ bool isLinkParagraph(const HtmlNode& node)
     return links == 1;
 }
 
-// The address of a link paragraph's link.
-QString linkParagraphAddress(const HtmlNode& paragraph)
-{
-    for (const auto& child : paragraph.children()) {
-        if (child->isElement(u"a")) {
-            return text::trimmed(child->attribute(u"href"));
-        }
-    }
-    return {};
-}
-
 // The sibling before index that is no blank text; null when there is none.
 const HtmlNode* previousNonBlank(const HtmlNode::Children& siblings, std::size_t index)
 {
@@ -93,17 +83,6 @@ bool continuesItemLine(const HtmlNode::Children& siblings, std::size_t index)
     const HtmlNode* previous = previousNonBlank(siblings, index);
     return previous && previous->isElement(u"p") &&
            (isLinkParagraph(*previous) || isLinkParagraph(*next));
-}
-
-// Whether the paragraph at index continues its item's line right after a link to the same
-// address. The line had a blank between the two links, which the item's post HTML leaves out:
-// read back without it, the two links would become one.
-bool followsLinkToSameAddress(const HtmlNode::Children& siblings, std::size_t index)
-{
-    const HtmlNode* next = siblings[index].get();
-    const HtmlNode* previous = previousNonBlank(siblings, index);
-    return previous && isLinkParagraph(*previous) && isLinkParagraph(*next) &&
-           linkParagraphAddress(*previous) == linkParagraphAddress(*next);
 }
 
 // Whether the paragraph at index opens a run of paragraphs whose line the next ones continue.
@@ -255,6 +234,12 @@ public:
         m_endsWithSpace = false;
     }
 
+    // The next text continues the line of a paragraph of a list item. The paragraphs of an item
+    // stand for one line, whose blank between two links the item's post HTML leaves out: when
+    // the next text would join a link to the same address with the same marks, a blank keeps
+    // the two links apart, as they were written.
+    void keepNextRunApartFromLink() { m_keepApartFromLink = true; }
+
     // Text outside pre: white space runs become one blank, none at the start of an empty
     // line or after a blank.
     void collapsedText(const QString& value, const Json& attributes)
@@ -279,6 +264,12 @@ public:
 private:
     void append(std::string insert, const Json& attributes)
     {
+        if (std::exchange(m_keepApartFromLink, false) && !ops.empty() &&
+            ops.back()["insert"].is_string() &&
+            ops.back().value("attributes", Json::object()) == attributes &&
+            attributes.contains("link")) {
+            ops.push_back(Json{{"insert", " "}});
+        }
         if (!ops.empty()) {
             Json& last = ops.back();
             if (last["insert"].is_string() &&
@@ -296,6 +287,7 @@ private:
     }
 
     bool m_endsWithSpace = false;
+    bool m_keepApartFromLink = false;
 };
 
 struct Frame {
@@ -407,8 +399,8 @@ Json HtmlToDeltaConverter::convertChildren(const HtmlNode& container) const
             if (continuesLine || opensItemLine(children, frame.next - 1)) {
                 next.isBlock = false;
             }
-            if (continuesLine && followsLinkToSameAddress(children, frame.next - 1)) {
-                writer.collapsedText(QStringLiteral(" "), context.inlineAttributes);
+            if (continuesLine) {
+                writer.keepNextRunApartFromLink();
             }
         }
         if (isTableCell(tag) && writer.lineHasContent) {

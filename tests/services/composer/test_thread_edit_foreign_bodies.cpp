@@ -153,6 +153,14 @@ private Q_SLOTS:
             u"nk\">链</a></p><p><em>[暂不支持的内容块: "
             u"image]</em></p><p><em>恢复后的图片块缺少地址，已"
             u"按占位内容保留。</em></p><p></p><p>之后</p>"_s);
+        row("links to one address with other marks in a list item", Source::postHtml,
+            u"<ol><li>a<a href=\"https://l.test/\">x</a><a href=\"https://l.test/\"><em> e</em></a>"
+            u"</li></ol>"_s,
+            u"<ol data-vizu-node=\"ol\"><li><p>a</p><p><a href=\"https://l.test/\" "
+            u"target=\"_blank\" "
+            u"title=\"x\" data-vizu-node=\"link\">x</a></p><p><a href=\"https://l.test/\" "
+            u"target=\"_b"
+            u"lank\" title=\"e\" data-vizu-node=\"link\"><em> e</em></a></p></li></ol>"_s);
     }
 
     void savesKeepContentAndSettle()
