@@ -237,7 +237,8 @@ public:
     // The next text continues the line of a paragraph of a list item. The paragraphs of an item
     // stand for one line, whose blank between two links the item's post HTML leaves out: when
     // the next text would join a link to the same address with the same marks, a blank keeps
-    // the two links apart, as they were written.
+    // the two links apart, as they were written. A link of blanks alone is not kept apart: its
+    // post HTML reads back without it.
     void keepNextRunApartFromLink() { m_keepApartFromLink = true; }
 
     // Text outside pre: white space runs become one blank, none at the start of an empty
@@ -265,6 +266,7 @@ private:
     void append(std::string insert, const Json& attributes)
     {
         if (std::exchange(m_keepApartFromLink, false) && !ops.empty() &&
+            insert.find_first_not_of(' ') != std::string::npos &&
             ops.back()["insert"].is_string() &&
             ops.back().value("attributes", Json::object()) == attributes &&
             attributes.contains("link")) {

@@ -161,6 +161,11 @@ private Q_SLOTS:
             u"title=\"x\" data-vizu-node=\"link\">x</a></p><p><a href=\"https://l.test/\" "
             u"target=\"_b"
             u"lank\" title=\"e\" data-vizu-node=\"link\"><em> e</em></a></p></li></ol>"_s);
+        row("blank paragraph after a link paragraph of a list item inside a link", Source::postHtml,
+            u"<p><a href=\"https://l.test/\"><li><p>p<p> </a></p>"_s,
+            u"<p></p><p><a href=\"https://l.test/\" target=\"_blank\" title=\"p\" "
+            u"data-vizu-node=\"l"
+            u"ink\">p </a></p>"_s);
     }
 
     void savesKeepContentAndSettle()
