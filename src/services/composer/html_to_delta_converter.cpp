@@ -270,6 +270,8 @@ private:
             ops.back()["insert"].is_string() &&
             ops.back().value("attributes", Json::object()) == attributes &&
             attributes.contains("link")) {
+            // A blank the text starts with becomes the one between the links.
+            insert.erase(0, insert.find_first_not_of(' '));
             ops.push_back(Json{{"insert", " "}});
         }
         if (!ops.empty()) {

@@ -166,6 +166,12 @@ private Q_SLOTS:
             u"<p></p><p><a href=\"https://l.test/\" target=\"_blank\" title=\"p\" "
             u"data-vizu-node=\"l"
             u"ink\">p </a></p>"_s);
+        row("paragraph starting with a blank after a link paragraph inside a link",
+            Source::postHtml, u"<p><a href=\"https://l.test/\"><li><p>t<p> u</a></p>"_s,
+            u"<p></p><p><a href=\"https://l.test/\" target=\"_blank\" title=\"t\" "
+            u"data-vizu-node=\"l"
+            u"ink\">t</a> <a href=\"https://l.test/\" target=\"_blank\" title=\"u\" data-vizu-node"
+            u"=\"link\">u</a></p>"_s);
     }
 
     void savesKeepContentAndSettle()
