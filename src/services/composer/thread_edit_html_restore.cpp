@@ -488,7 +488,19 @@ QString cardLinkContentHtml(const Json& payload, const RestoreProcessingContext&
     }
     RestoreProcessingContext own;
     own.detailsDepth = context.detailsDepth;
-    const DeltaTransformResult restored = restoreHtmlToDelta(content, own);
+    DeltaTransformResult restored = restoreHtmlToDelta(content, own);
+    // A dice that was never rolled shows as its markup in the post. Kept as a dice, it would be
+    // rolled when a later edit sends it as a dice of the document.
+    const std::string diceKey(keys::kDice.data(), std::size_t(keys::kDice.size()));
+    for (Json& operation : restored.deltaJson) {
+        const Json& dice = json::member(json::member(operation, "insert"), diceKey);
+        if (dice.is_string()) {
+            const auto data = PelorandDiceEmbedData::fromJsonString(json::toQString(dice));
+            if (!data.hasRolledResults()) {
+                operation = Json{{"insert", json::toStd(data.toProtocolString())}};
+            }
+        }
+    }
     return HtmlExportService().convertDeltaToRawHtml(QuillDelta::fromJson(restored.deltaJson),
                                                      {context.detailsDepth, std::nullopt});
 }

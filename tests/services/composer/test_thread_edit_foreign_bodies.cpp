@@ -172,6 +172,9 @@ private Q_SLOTS:
             u"data-vizu-node=\"l"
             u"ink\">t</a> <a href=\"https://l.test/\" target=\"_blank\" title=\"u\" data-vizu-node"
             u"=\"link\">u</a></p>"_s);
+        row("dice never rolled inside a card link without an address", Source::postHtml,
+            u"<a data-vizu-node=\"cardLink\">甲<dice count=\"2\" faces=\"6\"></dice></a>"_s,
+            u"<p>甲</p><p>&lt;dice version=\"1\" count=\"2\" faces=\"6\"&gt;&lt;/dice&gt;</p><p></p>"_s);
     }
 
     void savesKeepContentAndSettle()
