@@ -470,6 +470,30 @@ EmbedTransformResult unsupportedResult(const Json& payload,
     return {buildEmbedOperation(data), {}};
 }
 
+// A dice that was never rolled shows as its markup in a post. In the content of a card link
+// without an address, notes included, it stays that markup: kept as a dice, it would be rolled
+// when a later edit sends it as a dice of the document. Notes nest at most kMaxDetailsDepth deep.
+void unrolledDiceAsText(Json& operations)
+{
+    const std::string diceKey(keys::kDice.data(), std::size_t(keys::kDice.size()));
+    const std::string detailsKey(keys::kDetails.data(), std::size_t(keys::kDetails.size()));
+    for (Json& operation : operations) {
+        const Json& insert = json::member(operation, "insert");
+        if (const Json& dice = json::member(insert, diceKey); dice.is_string()) {
+            const auto data = PelorandDiceEmbedData::fromJsonString(json::toQString(dice));
+            if (!data.hasRolledResults()) {
+                operation = Json{{"insert", json::toStd(data.toProtocolString())}};
+            }
+        } else if (const Json& note = json::member(insert, detailsKey); note.is_string()) {
+            auto data = PelorandDetailsEmbedData::fromJsonString(json::toQString(note));
+            Json body = data.bodyDeltaJson.toJson();
+            unrolledDiceAsText(body);
+            data.bodyDeltaJson = QuillDelta::fromJson(body);
+            operation["insert"][detailsKey] = json::toStd(data.toJsonString());
+        }
+    }
+}
+
 // The content of a card link without an address, as the HTML a save writes for it: the content
 // restored as the editor would read it and written as the composer writes it. Written as the
 // post had it, foreign markup inside (a list item outside a list, lines broken by br, a note in a
@@ -489,18 +513,7 @@ QString cardLinkContentHtml(const Json& payload, const RestoreProcessingContext&
     RestoreProcessingContext own;
     own.detailsDepth = context.detailsDepth;
     DeltaTransformResult restored = restoreHtmlToDelta(content, own);
-    // A dice that was never rolled shows as its markup in the post. Kept as a dice, it would be
-    // rolled when a later edit sends it as a dice of the document.
-    const std::string diceKey(keys::kDice.data(), std::size_t(keys::kDice.size()));
-    for (Json& operation : restored.deltaJson) {
-        const Json& dice = json::member(json::member(operation, "insert"), diceKey);
-        if (dice.is_string()) {
-            const auto data = PelorandDiceEmbedData::fromJsonString(json::toQString(dice));
-            if (!data.hasRolledResults()) {
-                operation = Json{{"insert", json::toStd(data.toProtocolString())}};
-            }
-        }
-    }
+    unrolledDiceAsText(restored.deltaJson);
     return HtmlExportService().convertDeltaToRawHtml(QuillDelta::fromJson(restored.deltaJson),
                                                      {context.detailsDepth, std::nullopt});
 }

@@ -175,6 +175,12 @@ private Q_SLOTS:
         row("dice never rolled inside a card link without an address", Source::postHtml,
             u"<a data-vizu-node=\"cardLink\">甲<dice count=\"2\" faces=\"6\"></dice></a>"_s,
             u"<p>甲</p><p>&lt;dice version=\"1\" count=\"2\" faces=\"6\"&gt;&lt;/dice&gt;</p><p></p>"_s);
+        row("dice never rolled in a note inside a card link without an address", Source::postHtml,
+            u"<a data-vizu-node=\"cardLink\"><details><summary>s</summary>甲<dice count=\"2\" "
+            u"faces=\"6\"></dice></details></a>"_s,
+            u"<details><summary>s</summary><p>甲</p><p>&lt;dice version=\"1\" count=\"2\" "
+            u"faces=\"6\"&gt;"
+            u"&lt;/dice&gt;</p></details><p></p><p></p>"_s);
     }
 
     void savesKeepContentAndSettle()
