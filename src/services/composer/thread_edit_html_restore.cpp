@@ -470,10 +470,11 @@ EmbedTransformResult unsupportedResult(const Json& payload,
     return {buildEmbedOperation(data), {}};
 }
 
-// A dice that was never rolled shows as its markup in a post. In the content of a card link
-// without an address, notes included, it stays that markup: kept as a dice, it would be rolled
-// when a later edit sends it as a dice of the document. Notes nest at most kMaxDetailsDepth deep.
-void unrolledDiceAsText(Json& operations)
+// A dice in the content of a card link without an address, notes included, is kept as its
+// markup: a save rolls the dice of the document, not those of kept content, so kept as a dice it
+// would be rolled at the next save, when it reads back as a dice of the document. Notes nest at
+// most kMaxDetailsDepth deep.
+void diceAsMarkup(Json& operations)
 {
     const std::string diceKey(keys::kDice.data(), std::size_t(keys::kDice.size()));
     const std::string detailsKey(keys::kDetails.data(), std::size_t(keys::kDetails.size()));
@@ -481,13 +482,11 @@ void unrolledDiceAsText(Json& operations)
         const Json& insert = json::member(operation, "insert");
         if (const Json& dice = json::member(insert, diceKey); dice.is_string()) {
             const auto data = PelorandDiceEmbedData::fromJsonString(json::toQString(dice));
-            if (!data.hasRolledResults()) {
-                operation = Json{{"insert", json::toStd(data.toProtocolString())}};
-            }
+            operation = Json{{"insert", json::toStd(data.toProtocolString())}};
         } else if (const Json& note = json::member(insert, detailsKey); note.is_string()) {
             auto data = PelorandDetailsEmbedData::fromJsonString(json::toQString(note));
             Json body = data.bodyDeltaJson.toJson();
-            unrolledDiceAsText(body);
+            diceAsMarkup(body);
             data.bodyDeltaJson = QuillDelta::fromJson(body);
             operation["insert"][detailsKey] = json::toStd(data.toJsonString());
         }
@@ -513,7 +512,7 @@ QString cardLinkContentHtml(const Json& payload, const RestoreProcessingContext&
     RestoreProcessingContext own;
     own.detailsDepth = context.detailsDepth;
     DeltaTransformResult restored = restoreHtmlToDelta(content, own);
-    unrolledDiceAsText(restored.deltaJson);
+    diceAsMarkup(restored.deltaJson);
     return HtmlExportService().convertDeltaToRawHtml(QuillDelta::fromJson(restored.deltaJson),
                                                      {context.detailsDepth, std::nullopt});
 }

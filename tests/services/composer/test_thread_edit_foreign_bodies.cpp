@@ -181,6 +181,11 @@ private Q_SLOTS:
             u"<details><summary>s</summary><p>甲</p><p>&lt;dice version=\"1\" count=\"2\" "
             u"faces=\"6\"&gt;"
             u"&lt;/dice&gt;</p></details><p></p><p></p>"_s);
+        row("rolled dice inside a card link without an address", Source::postHtml,
+            u"<a data-vizu-node=\"cardLink\">甲<dice count=\"2\" faces=\"6\" results=\"3,4\" "
+            u"sum=\"7\"></dice></a>"_s,
+            u"<p>甲</p><p>&lt;dice version=\"1\" count=\"2\" faces=\"6\" results=\"3,4\" sum=\"7\""
+            u"&gt;&lt;/dice&gt;</p><p></p>"_s);
     }
 
     void savesKeepContentAndSettle()
