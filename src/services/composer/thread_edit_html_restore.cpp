@@ -975,6 +975,11 @@ EmbedTransformResult buildEmbedOperationFromPayload(const Json& payload,
         }
         PelorandCardLinkEmbedData data;
         data.title = model_parsing::parseString(json::member(payload, "title"), href);
+        if (text::trimmed(data.title).isEmpty()) {
+            // The export titles the card with its address; read back, that title has its white
+            // space collapsed.
+            data.title = collapsedText(href);
+        }
         data.href = href;
         data.target =
             model_parsing::parseString(json::member(payload, "target"), QStringLiteral("_blank"));

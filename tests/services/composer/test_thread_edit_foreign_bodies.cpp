@@ -186,6 +186,11 @@ private Q_SLOTS:
             u"sum=\"7\"></dice></a>"_s,
             u"<p>甲</p><p>&lt;dice version=\"1\" count=\"2\" faces=\"6\" results=\"3,4\" sum=\"7\""
             u"&gt;&lt;/dice&gt;</p><p></p>"_s);
+        row("card link without a title whose address holds a line break", Source::postHtml,
+            u"<a href=\"https://c.test/\r1\" data-vizu-node=\"cardLink\"></a>"_s,
+            u"<a href=\"https://c.test/\n1\" target=\"_blank\" title=\"https://c.test/ 1\" "
+            u"data-vizu-"
+            u"node=\"cardLink\">https://c.test/ 1</a>"_s);
     }
 
     void savesKeepContentAndSettle()
