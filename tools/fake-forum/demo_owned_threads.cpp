@@ -72,20 +72,9 @@ FakeThreadAuthor demoAccountAuthor(const QString& domain)
                             QStringLiteral("http://img.%1/demo/avatar-9.png").arg(domain)};
 }
 
-void registerDemoOwnedThreads(FakeForumServer& server, const QString& domain,
-                              const std::shared_ptr<FakeComposerState>& composer,
-                              const std::shared_ptr<FakeThreadListState>& list)
+QList<FakeComposerState::Thread> demoOwnedThreads(const QString& domain)
 {
-    serveComposedThreads(server, domain, composer, list, demoAccountAuthor(domain));
-    // A title holding "敏感词" is refused as the forum refuses a thread, to show a failed send.
-    composer->screenThread =
-        [](const FakeComposerState::Thread& thread) -> std::optional<FakeHttpResponse> {
-        if (!thread.title.contains(QStringLiteral("敏感词"))) {
-            return std::nullopt;
-        }
-        return FakeHttpResponse::json(
-            nlohmann::ordered_json{{"code", 0}, {"msg", "标题含有敏感词，请修改后再发送。"}});
-    };
+    QList<FakeComposerState::Thread> threads;
     for (const OwnedThread& owned : kOwnedThreads) {
         const QString document =
             QString::fromUtf8(owned.document)
@@ -103,7 +92,7 @@ void registerDemoOwnedThreads(FakeForumServer& server, const QString& domain,
         thread.zoneId = owned.zoneId;
         thread.tagIdList = QString::fromLatin1(owned.tagIdList);
         thread.visibleRange = QString::fromLatin1(owned.visibleRange);
-        composer->addThread(thread);
+        threads.append(thread);
     }
     for (const ForeignThread& foreign : kForeignThreads) {
         const auto fill = [&domain](const char* text) {
@@ -118,6 +107,26 @@ void registerDemoOwnedThreads(FakeForumServer& server, const QString& domain,
                              {"imgList", Json::array()},
                              {"videoInfo", Json{{"extra", 1}}}};
         thread.visibleRange = QStringLiteral("ALL_SEE");
+        threads.append(thread);
+    }
+    return threads;
+}
+
+void registerDemoOwnedThreads(FakeForumServer& server, const QString& domain,
+                              const std::shared_ptr<FakeComposerState>& composer,
+                              const std::shared_ptr<FakeThreadListState>& list)
+{
+    serveComposedThreads(server, domain, composer, list, demoAccountAuthor(domain));
+    // A title holding "敏感词" is refused as the forum refuses a thread, to show a failed send.
+    composer->screenThread =
+        [](const FakeComposerState::Thread& thread) -> std::optional<FakeHttpResponse> {
+        if (!thread.title.contains(QStringLiteral("敏感词"))) {
+            return std::nullopt;
+        }
+        return FakeHttpResponse::json(
+            nlohmann::ordered_json{{"code", 0}, {"msg", "标题含有敏感词，请修改后再发送。"}});
+    };
+    for (const FakeComposerState::Thread& thread : demoOwnedThreads(domain)) {
         composer->addThread(thread);
     }
 }

@@ -10,6 +10,7 @@
 #include "models/composer/pelorand_vote_embed_data.h"
 #include "models/composer/quill_embed_keys.h"
 #include "services/composer/composer_media_source.h"
+#include "services/composer/post_html_read_back.h"
 #include "services/composer/quill_delta_html_converter.h"
 #include "services/composer/rich_text_block_normalizer.h"
 #include "utils/html/html_escape.h"
@@ -20,7 +21,6 @@ namespace {
 namespace keys = quill_embed_keys;
 
 const QString kUnknownBlockMessage = QStringLiteral("导出时未识别的内容块已按占位内容保留。");
-const QString kNestedDetailsMarker = QStringLiteral("<p><em>[不支持嵌套折叠说明]</em></p>");
 
 QString trimmedSource(const std::optional<QString>& source)
 {
@@ -74,7 +74,8 @@ ComposerNormalizedRichTextDocument
 HtmlExportService::buildNormalizedRichTextDocument(const QuillDelta& delta,
                                                    std::optional<int> voteId) const
 {
-    return normalizeRichTextHtml(convertDeltaToRawHtml(delta, {0, voteId}));
+    return post_html_read_back::settle(
+        normalizeRichTextHtml(convertDeltaToRawHtml(delta, {0, voteId})));
 }
 
 ComposerNormalizedRichTextDocument
@@ -223,7 +224,8 @@ QString HtmlExportService::renderVote(const QString& value, const ExportContext&
 QString HtmlExportService::renderDetails(const QString& value, const ExportContext& context) const
 {
     if (context.detailsDepth > 0) {
-        return kNestedDetailsMarker;
+        return QStringLiteral("<p><em>") + post_html_read_back::kNestedDetailsMarkerText +
+               QStringLiteral("</em></p>");
     }
     const auto details = PelorandDetailsEmbedData::fromJsonString(value);
     QString body = convertDeltaToRawHtml(details.bodyDeltaJson, context.enterDetails());

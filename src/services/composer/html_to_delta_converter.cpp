@@ -8,6 +8,7 @@
 
 #include <QHash>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,6 +62,17 @@ bool isLinkParagraph(const HtmlNode& node)
     return links == 1;
 }
 
+// The sibling before index that is no blank text; null when there is none.
+const HtmlNode* previousNonBlank(const HtmlNode::Children& siblings, std::size_t index)
+{
+    for (std::size_t i = index; i-- > 0;) {
+        if (!isBlankText(*siblings[i])) {
+            return siblings[i].get();
+        }
+    }
+    return nullptr;
+}
+
 // Whether the paragraph at index continues the line of the paragraph before it in a list item:
 // a list line holding a link is written as a paragraph of its text and one of the link, so a
 // link paragraph next to another paragraph belongs to that paragraph's line. Other paragraphs
@@ -68,14 +80,9 @@ bool isLinkParagraph(const HtmlNode& node)
 bool continuesItemLine(const HtmlNode::Children& siblings, std::size_t index)
 {
     const HtmlNode* next = siblings[index].get();
-    for (std::size_t i = index; i-- > 0;) {
-        if (!isBlankText(*siblings[i])) {
-            const HtmlNode* previous = siblings[i].get();
-            return previous->isElement(u"p") &&
-                   (isLinkParagraph(*previous) || isLinkParagraph(*next));
-        }
-    }
-    return false;
+    const HtmlNode* previous = previousNonBlank(siblings, index);
+    return previous && previous->isElement(u"p") &&
+           (isLinkParagraph(*previous) || isLinkParagraph(*next));
 }
 
 // Whether the paragraph at index opens a run of paragraphs whose line the next ones continue.
@@ -227,6 +234,13 @@ public:
         m_endsWithSpace = false;
     }
 
+    // The next text continues the line of a paragraph of a list item. The paragraphs of an item
+    // stand for one line, whose blank between two links the item's post HTML leaves out: when
+    // the next text would join a link to the same address with the same marks, a blank keeps
+    // the two links apart, as they were written. A link of blanks alone is not kept apart: its
+    // post HTML reads back without it.
+    void keepNextRunApartFromLink() { m_keepApartFromLink = true; }
+
     // Text outside pre: white space runs become one blank, none at the start of an empty
     // line or after a blank.
     void collapsedText(const QString& value, const Json& attributes)
@@ -251,6 +265,15 @@ public:
 private:
     void append(std::string insert, const Json& attributes)
     {
+        if (std::exchange(m_keepApartFromLink, false) && !ops.empty() &&
+            insert.find_first_not_of(' ') != std::string::npos &&
+            ops.back()["insert"].is_string() &&
+            ops.back().value("attributes", Json::object()) == attributes &&
+            attributes.contains("link")) {
+            // A blank the text starts with becomes the one between the links.
+            insert.erase(0, insert.find_first_not_of(' '));
+            ops.push_back(Json{{"insert", " "}});
+        }
         if (!ops.empty()) {
             Json& last = ops.back();
             if (last["insert"].is_string() &&
@@ -268,6 +291,7 @@ private:
     }
 
     bool m_endsWithSpace = false;
+    bool m_keepApartFromLink = false;
 };
 
 struct Frame {
@@ -374,10 +398,14 @@ Json HtmlToDeltaConverter::convertChildren(const HtmlNode& container) const
 
         const auto style = styleDeclarations(child);
         Frame next{&child, 0, context, isLineBlock(tag), writer.newlines, false};
-        if (tag == u"p" && frame.node->isElement(u"li") &&
-            (continuesItemLine(children, frame.next - 1) ||
-             opensItemLine(children, frame.next - 1))) {
-            next.isBlock = false;
+        if (tag == u"p" && frame.node->isElement(u"li")) {
+            const bool continuesLine = continuesItemLine(children, frame.next - 1);
+            if (continuesLine || opensItemLine(children, frame.next - 1)) {
+                next.isBlock = false;
+            }
+            if (continuesLine) {
+                writer.keepNextRunApartFromLink();
+            }
         }
         if (isTableCell(tag) && writer.lineHasContent) {
             // The cells of a row share its line, kept apart by a blank.

@@ -4,6 +4,7 @@
 #include "models/composer/quill_embed_keys.h"
 #include "models/model_parsing.h"
 #include "models/post/post_image_urls.h"
+#include "services/composer/html_export_service.h"
 #include "services/composer/html_to_delta_converter.h"
 #include "utils/html/html_node.h"
 #include "utils/html/html_parser.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace thread_edit_html_restore {
@@ -446,7 +448,8 @@ bool isBlockEmbedOperation(const Json& operation)
 }
 
 EmbedTransformResult unsupportedResult(const Json& payload,
-                                       const std::optional<QString>& message = std::nullopt)
+                                       const std::optional<QString>& message = std::nullopt,
+                                       const QString& keptHtml = {})
 {
     PelorandUnsupportedPlaceholderEmbedData data;
     const QString type = trimmedText(json::member(payload, "type"));
@@ -460,8 +463,58 @@ EmbedTransformResult unsupportedResult(const Json& payload,
             break;
         }
     }
+    if (!text::trimmed(keptHtml).isEmpty()) {
+        data.fallbackHtml = text::trimmed(keptHtml);
+    }
     data.rawPayloadJson = embed_json::encode(payload);
     return {buildEmbedOperation(data), {}};
+}
+
+// A dice in the content of a card link without an address, notes included, is kept as its
+// markup: a save rolls the dice of the document, not those of kept content, so kept as a dice it
+// would be rolled at the next save, when it reads back as a dice of the document. Notes nest at
+// most kMaxDetailsDepth deep.
+void diceAsMarkup(Json& operations)
+{
+    const std::string diceKey(keys::kDice.data(), std::size_t(keys::kDice.size()));
+    const std::string detailsKey(keys::kDetails.data(), std::size_t(keys::kDetails.size()));
+    for (Json& operation : operations) {
+        const Json& insert = json::member(operation, "insert");
+        if (const Json& dice = json::member(insert, diceKey); dice.is_string()) {
+            const auto data = PelorandDiceEmbedData::fromJsonString(json::toQString(dice));
+            operation = Json{{"insert", json::toStd(data.toProtocolString())}};
+        } else if (const Json& note = json::member(insert, detailsKey); note.is_string()) {
+            auto data = PelorandDetailsEmbedData::fromJsonString(json::toQString(note));
+            Json body = data.bodyDeltaJson.toJson();
+            diceAsMarkup(body);
+            data.bodyDeltaJson = QuillDelta::fromJson(body);
+            operation["insert"][detailsKey] = json::toStd(data.toJsonString());
+        }
+    }
+}
+
+// The content of a card link without an address, as the HTML a save writes for it: the content
+// restored as the editor would read it and written as the composer writes it. Written as the
+// post had it, foreign markup inside (a list item outside a list, lines broken by br, a note in a
+// note) would read back as something else after the save, and the next save would differ. Empty
+// when the content restores to nothing. Anchors do not nest, so this restores each part of a
+// post at most twice.
+QString cardLinkContentHtml(const Json& payload, const RestoreProcessingContext& context)
+{
+    const auto fragment =
+        parseHtmlFragment(model_parsing::parseString(json::member(payload, "rawHtml")));
+    QString content;
+    for (const auto& child : fragment->children()) {
+        content += child->isElement(u"a") ? child->innerHtml()
+                   : child->isText()      ? escapedText(*child)
+                                          : child->outerHtml();
+    }
+    RestoreProcessingContext own;
+    own.detailsDepth = context.detailsDepth;
+    DeltaTransformResult restored = restoreHtmlToDelta(content, own);
+    diceAsMarkup(restored.deltaJson);
+    return HtmlExportService().convertDeltaToRawHtml(QuillDelta::fromJson(restored.deltaJson),
+                                                     {context.detailsDepth, std::nullopt});
 }
 
 // An address of a post; one without a scheme ("//host/...") is read as https, as the post view
@@ -641,6 +694,10 @@ DeltaTransformResult transformDeltaJson(const Json& operations, RestoreProcessin
     DeltaTransformResult result;
     // Set when the line end of the operation before was taken by the block embed of its token.
     bool skipLineEnd = false;
+    // Set when the operation before ended with the block embed of a token: the text after it on
+    // the token's line starts a line of its own, without the blanks it starts with, as every
+    // line is read.
+    bool lineStartsAfterEmbed = false;
     for (std::size_t index = 0; index < operations.size(); ++index) {
         const Json& raw = operations[index];
         Json operation = normalizeOperation(raw);
@@ -649,6 +706,15 @@ DeltaTransformResult transformDeltaJson(const Json& operations, RestoreProcessin
             std::string& text = operation["insert"].get_ref<std::string&>();
             text.erase(0, 1);
             if (text.empty()) {
+                continue;
+            }
+        }
+        if (std::exchange(lineStartsAfterEmbed, false) &&
+            json::member(operation, "insert").is_string()) {
+            std::string& text = operation["insert"].get_ref<std::string&>();
+            text.erase(0, text.find_first_not_of(' '));
+            if (text.empty()) {
+                lineStartsAfterEmbed = true;
                 continue;
             }
         }
@@ -724,6 +790,7 @@ DeltaTransformResult transformDeltaJson(const Json& operations, RestoreProcessin
         }
         // Without text after the last embed, the line's end would leave an empty item.
         skipLineEnd = afterEmbed && !textAfterEmbed && lineEndIsNext;
+        lineStartsAfterEmbed = afterEmbed && !textAfterEmbed;
     }
     result.deltaJson = ensureBlockEmbedsStandalone(result.deltaJson);
     return result;
@@ -903,10 +970,16 @@ EmbedTransformResult buildEmbedOperationFromPayload(const Json& payload,
     if (type == u"cardLink") {
         const QString href = trimmedText(json::member(payload, "href"));
         if (href.isEmpty()) {
-            return unsupportedResult(payload, kCardLinkMissingHref);
+            return unsupportedResult(payload, kCardLinkMissingHref,
+                                     cardLinkContentHtml(payload, context));
         }
         PelorandCardLinkEmbedData data;
         data.title = model_parsing::parseString(json::member(payload, "title"), href);
+        if (text::trimmed(data.title).isEmpty()) {
+            // The export titles the card with its address; read back, that title has its white
+            // space collapsed.
+            data.title = collapsedText(href);
+        }
         data.href = href;
         data.target =
             model_parsing::parseString(json::member(payload, "target"), QStringLiteral("_blank"));

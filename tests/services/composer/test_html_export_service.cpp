@@ -245,6 +245,33 @@ private Q_SLOTS:
             << document(embedLine(u"pelorand-unsupported-placeholder"_s,
                                   u"{\"fallbackHtml\":\" <p>kept <b>b</b></p> \"}"_s))
             << 0 << u"<p>kept <strong>b</strong></p><p></p>"_s;
+        // The post HTML of a save reads back as the document it was written from.
+        QTest::newRow("list item deeper than the item before it")
+            << u"[{\"insert\":\"a\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"bullet\","
+               "\"indent\":1}},{\"insert\":\"b\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":"
+               "\"bullet\"}}]"_s
+            << 0 << u"<ul data-vizu-node=\"ul\"><li><p>a</p></li><li><p>b</p></li></ul>"_s;
+        // A placeholder whose fallback HTML (without quotes) is the given markup.
+        const auto keptHtml = [](const QString& html) {
+            return document(embedLine(u"pelorand-unsupported-placeholder"_s,
+                                      u"{\"fallbackHtml\":\""_s + html + u"\"}"_s));
+        };
+        QTest::newRow("fallback HTML with neighbouring lists, a numbering start and an empty list")
+            << keptHtml(
+                   u"<ol start=3><li>a</li></ol><ul></ul><ol><li>b</li></ol><ul><li>c</li></ul>"_s)
+            << 0
+            << u"<ol data-vizu-node=\"ol\"><li><p>a</p></li><li><p>b</p></li></ol><ul data-vizu-"
+               "node=\"ul\"><li><p>c</p></li></ul><p></p>"_s;
+        QTest::newRow("fallback HTML with a list item outside a list")
+            << keptHtml(u"<li>a<ul><li>b</li></ul></li>"_s) << 0
+            << u"<p>a</p><ul data-vizu-node=\"ul\"><li><p>b</p></li></ul><p></p>"_s;
+        QTest::newRow("fallback HTML with a note inside a note")
+            << keptHtml(u"<details open><summary>s</summary><ul><li><details><summary>t</summary>x"
+                        u"</details></li></ul></details>"_s)
+            << 0
+            << u"<details open=\"\"><summary>s</summary><ul "
+               u"data-vizu-node=\"ul\"><li><p><em>[不支持"
+               "嵌套折叠说明]</em></p></li></ul></details><p></p>"_s;
         QTest::newRow("unsupported placeholder with its own title")
             << document(embedLine(u"pelorand-unsupported-placeholder"_s,
                                   u"{\"title\":\"<表格>\",\"message\":\" \"}"_s))

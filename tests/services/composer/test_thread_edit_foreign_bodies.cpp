@@ -128,6 +128,69 @@ private Q_SLOTS:
             u"href=\"vbscript:1\">w</a></svg><a data-vizu-node=\"cardLink\" "
             u"href=\"javascript:1\" title=\"卡\">卡</a>"_s,
             u"<p>x y z</p><p>w</p><p>卡</p><p></p>"_s);
+        row("list item deeper than the item before it", Source::postHtml,
+            u"<ul><ul><li>a</li></ul><li>b</li></ul>"_s,
+            u"<ul data-vizu-node=\"ul\"><li><p>a</p></li><li><p>b</p></li></ul>"_s);
+        row("list item inside a card link without an address", Source::postHtml,
+            u"<a data-vizu-node=\"cardLink\">卡<li>项</li></a>"_s, u"<p>卡</p><p>项</p><p></p>"_s);
+        row("note inside a note inside a card link without an address", Source::postHtml,
+            u"<details><summary>s</summary><a data-vizu-node=\"cardLink\"><details><summary>t</"
+            u"summary><p>x</p></details></a></details>"_s,
+            u"<details><summary>s</summary><p><em>[不支持嵌套折叠说明]</em></p><p></p><p></p></"
+            u"details>"
+            u"<p></p>"_s);
+        row("two links to one address in a list item", Source::postHtml,
+            u"<ul><li><a href=\"https://l.test/\">x</a> <a href=\"https://l.test/\">t</a></li></ul>"_s,
+            u"<ul data-vizu-node=\"ul\"><li><p><a href=\"https://l.test/\" target=\"_blank\" titl"
+            u"e=\"x\" data-vizu-node=\"link\">x</a></p><p><a href=\"https://l.test/\" target=\"_b"
+            u"lank\" title=\"t\" data-vizu-node=\"link\">t</a></p></li></ul>"_s);
+        row("lines broken by br inside a card link without an address", Source::postHtml,
+            u"<a data-vizu-node=\"cardLink\">一<br>二 <br> 三<br></a>"_s,
+            u"<p>一</p><p>二 </p><p>三</p><p></p>"_s);
+        row("text after a link ending in a picture without an address", Source::postHtml,
+            u"<p>看<a href=\"https://l.test/\">链<img src=\"\"></a> 之后</p>"_s,
+            u"<p>看<a href=\"https://l.test/\" target=\"_blank\" title=\"链\" data-vizu-node=\"li"
+            u"nk\">链</a></p><p><em>[暂不支持的内容块: "
+            u"image]</em></p><p><em>恢复后的图片块缺少地址，已"
+            u"按占位内容保留。</em></p><p></p><p>之后</p>"_s);
+        row("links to one address with other marks in a list item", Source::postHtml,
+            u"<ol><li>a<a href=\"https://l.test/\">x</a><a href=\"https://l.test/\"><em> e</em></a>"
+            u"</li></ol>"_s,
+            u"<ol data-vizu-node=\"ol\"><li><p>a</p><p><a href=\"https://l.test/\" "
+            u"target=\"_blank\" "
+            u"title=\"x\" data-vizu-node=\"link\">x</a></p><p><a href=\"https://l.test/\" "
+            u"target=\"_b"
+            u"lank\" title=\"e\" data-vizu-node=\"link\"><em> e</em></a></p></li></ol>"_s);
+        row("blank paragraph after a link paragraph of a list item inside a link", Source::postHtml,
+            u"<p><a href=\"https://l.test/\"><li><p>p<p> </a></p>"_s,
+            u"<p></p><p><a href=\"https://l.test/\" target=\"_blank\" title=\"p\" "
+            u"data-vizu-node=\"l"
+            u"ink\">p </a></p>"_s);
+        row("paragraph starting with a blank after a link paragraph inside a link",
+            Source::postHtml, u"<p><a href=\"https://l.test/\"><li><p>t<p> u</a></p>"_s,
+            u"<p></p><p><a href=\"https://l.test/\" target=\"_blank\" title=\"t\" "
+            u"data-vizu-node=\"l"
+            u"ink\">t</a> <a href=\"https://l.test/\" target=\"_blank\" title=\"u\" data-vizu-node"
+            u"=\"link\">u</a></p>"_s);
+        row("dice never rolled inside a card link without an address", Source::postHtml,
+            u"<a data-vizu-node=\"cardLink\">甲<dice count=\"2\" faces=\"6\"></dice></a>"_s,
+            u"<p>甲</p><p>&lt;dice version=\"1\" count=\"2\" faces=\"6\"&gt;&lt;/dice&gt;</p><p></p>"_s);
+        row("dice never rolled in a note inside a card link without an address", Source::postHtml,
+            u"<a data-vizu-node=\"cardLink\"><details><summary>s</summary>甲<dice count=\"2\" "
+            u"faces=\"6\"></dice></details></a>"_s,
+            u"<details><summary>s</summary><p>甲</p><p>&lt;dice version=\"1\" count=\"2\" "
+            u"faces=\"6\"&gt;"
+            u"&lt;/dice&gt;</p></details><p></p><p></p>"_s);
+        row("rolled dice inside a card link without an address", Source::postHtml,
+            u"<a data-vizu-node=\"cardLink\">甲<dice count=\"2\" faces=\"6\" results=\"3,4\" "
+            u"sum=\"7\"></dice></a>"_s,
+            u"<p>甲</p><p>&lt;dice version=\"1\" count=\"2\" faces=\"6\" results=\"3,4\" sum=\"7\""
+            u"&gt;&lt;/dice&gt;</p><p></p>"_s);
+        row("card link without a title whose address holds a line break", Source::postHtml,
+            u"<a href=\"https://c.test/\r1\" data-vizu-node=\"cardLink\"></a>"_s,
+            u"<a href=\"https://c.test/\n1\" target=\"_blank\" title=\"https://c.test/ 1\" "
+            u"data-vizu-"
+            u"node=\"cardLink\">https://c.test/ 1</a>"_s);
     }
 
     void savesKeepContentAndSettle()
