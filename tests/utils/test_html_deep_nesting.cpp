@@ -1,14 +1,13 @@
-#include "support/thread_cpu_time.h"
+#include "support/html_nesting_markup.h"
 #include "utils/html/html_parser.h"
 
 #include <QtTest>
 
 namespace {
 
-constexpr int kNesting = 100000;
-// For the timed reading: far past the cap too, so that reading every tag at the cap would cost
-// many times the flat markup's time.
-constexpr int kTimedNesting = 25000;
+using htmlNesting::depthOf;
+using htmlNesting::kNesting;
+using htmlNesting::nested;
 
 int elementCount(const HtmlNode& root)
 {
@@ -18,26 +17,6 @@ int elementCount(const HtmlNode& root)
         return true;
     });
     return count;
-}
-
-int depthOf(const HtmlNode& root)
-{
-    int deepest = 0;
-    root.forEachDescendant([&](const HtmlNode& node) {
-        int depth = 0;
-        for (const HtmlNode* n = &node; n != &root; n = n->parent()) {
-            ++depth;
-        }
-        deepest = std::max(deepest, depth);
-        return true;
-    });
-    return deepest;
-}
-
-QString nested(const QString& open, const QString& close, const QString& inner,
-               int levels = kNesting)
-{
-    return open.repeated(levels) + inner + close.repeated(levels);
 }
 
 // The text as a browser puts it on lines: a br ends the line, the start and the end of a block
@@ -111,8 +90,6 @@ private Q_SLOTS:
     void parsedTreesAreCapped_data();
     void parsedTreesAreCapped();
     void handBuiltDeepTree();
-    void readingStaysLinear_data();
-    void readingStaysLinear();
     void rawTextKeepsItsTextAtTheCap_data();
     void rawTextKeepsItsTextAtTheCap();
     void hostileShapesGiveSmallTrees_data();
@@ -184,46 +161,6 @@ void TestHtmlDeepNesting::handBuiltDeepTree()
     std::unique_ptr<HtmlNode> copy = root->clone();
     root.reset();
     QCOMPARE(copy->outerHtml(), html);
-}
-
-void TestHtmlDeepNesting::readingStaysLinear_data()
-{
-    QTest::addColumn<QString>("open");
-    QTest::addColumn<QString>("close");
-    QTest::newRow("div") << QStringLiteral("<div>") << QStringLiteral("</div>");
-    QTest::newRow("span with text")
-        << QStringLiteral("<span class=a>x") << QStringLiteral("</span>");
-    QTest::newRow("unclosed p and div") << QStringLiteral("<div><p>") << QString();
-    QTest::newRow("sections and quotes")
-        << QStringLiteral("<section><blockquote>") << QStringLiteral("</blockquote></section>");
-    QTest::newRow("tables in cells")
-        << QStringLiteral("<table><tr><td>") << QStringLiteral("</td></tr></table>");
-    QTest::newRow("tables in cells, unclosed") << QStringLiteral("<table><tr><td>x") << QString();
-    QTest::newRow("stray paragraph ends") << QStringLiteral("</p>") << QString();
-    QTest::newRow("stray paragraph ends deep inside")
-        << QStringLiteral("<div>") << QStringLiteral("</p></p></p></div>");
-}
-
-// Tens of thousands of nested elements read in about the time of as much flat markup: the
-// parser never meets the tags past the cap.
-void TestHtmlDeepNesting::readingStaysLinear()
-{
-    QFETCH(QString, open);
-    QFETCH(QString, close);
-    const QString html = nested(open, close, QStringLiteral("<i>end</i>"), kTimedNesting);
-    const QString flat = QStringLiteral("<b>x</b>").repeated(html.size() / 8);
-    ThreadCpuTimer clock;
-    clock.start();
-    const std::unique_ptr<HtmlNode> flatRoot = parseHtmlDocument(flat);
-    const qint64 flatMs = clock.restart();
-    const std::unique_ptr<HtmlNode> root = parseHtmlDocument(html);
-    const qint64 ms = clock.elapsed();
-    QVERIFY(depthOf(*root) <= kHtmlMaxDepth + 1);
-    QVERIFY(root->textContent().endsWith(QStringLiteral("end")));
-    // Measured in the thread's CPU time and against the flat markup, so that neither other
-    // processes nor a slow machine count; reading every tag at the cap took minutes.
-    QVERIFY2(ms < 3 * flatMs + 1000,
-             qPrintable(QStringLiteral("%1 ms, flat markup %2 ms").arg(ms).arg(flatMs)));
 }
 
 void TestHtmlDeepNesting::rawTextKeepsItsTextAtTheCap_data()
