@@ -196,6 +196,11 @@ private Q_SLOTS:
             u"</ul>"_s,
             u"<ul data-vizu-node=\"ul\"><li><p><a href=\"https://l.test/\" target=\"_blank\" "
             u"title=\"y\" data-vizu-node=\"link\">y</a></p></li></ul>"_s);
+        row("link paragraph ending in a blank before a link paragraph inside a link",
+            Source::postHtml, u"<p><a href=\"https://l.test/\"><li><p>t <p>u</a></p>"_s,
+            u"<p></p><p><a href=\"https://l.test/\" target=\"_blank\" title=\"t\" "
+            u"data-vizu-node=\"link\">t </a> <a href=\"https://l.test/\" target=\"_blank\" "
+            u"title=\"u\" data-vizu-node=\"link\">u</a></p>"_s);
     }
 
     void savesKeepContentAndSettle()
