@@ -259,6 +259,12 @@ public:
             out += c;
             space = false;
         }
+        // Blanks dropped after a link that ends in a blank still kept that link apart from a
+        // link to the same address after them.
+        if (out.isEmpty() && !value.isEmpty() && lineHasContent && m_endsWithSpace &&
+            !ops.empty() && ops.back().value("attributes", Json::object()) != attributes) {
+            keepNextRunApartFromLink();
+        }
         text(out, attributes);
     }
 

@@ -364,8 +364,11 @@ ComposerNormalizedNodePtr normalizeListItemElement(const HtmlNode& node)
         // The restore reads an item's paragraph beside a link paragraph as one line with it;
         // any other paragraph of an item starts a line.
         const bool startsLine = blocks.isEmpty() || !isLinkParagraph(blocks.back());
-        if (auto paragraph = buildParagraphFromInlineNodes(run, keepEmpty, QStringLiteral("p"),
-                                                           std::nullopt, startsLine)) {
+        auto paragraph = buildParagraphFromInlineNodes(run, keepEmpty, QStringLiteral("p"),
+                                                       std::nullopt, startsLine);
+        // A paragraph that continues a link's line with blanks alone (an anchor that is no link
+        // holding a blank) adds nothing to the line, and its post HTML reads back as nothing.
+        if (paragraph && (startsLine || !asElement(paragraph)->children().isEmpty())) {
             blocks.append(paragraphBlocks(paragraph));
         }
         run.clear();

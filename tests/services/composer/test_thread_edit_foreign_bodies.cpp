@@ -191,6 +191,16 @@ private Q_SLOTS:
             u"<a href=\"https://c.test/\n1\" target=\"_blank\" title=\"https://c.test/ 1\" "
             u"data-vizu-"
             u"node=\"cardLink\">https://c.test/ 1</a>"_s);
+        row("blank anchor with a refused address after a link in a list item", Source::postHtml,
+            u"<ul><li><a href=\"https://l.test/\">y</a><a href=\"javascript:void(0)\"> </a></li>"
+            u"</ul>"_s,
+            u"<ul data-vizu-node=\"ul\"><li><p><a href=\"https://l.test/\" target=\"_blank\" "
+            u"title=\"y\" data-vizu-node=\"link\">y</a></p></li></ul>"_s);
+        row("link paragraph ending in a blank before a link paragraph inside a link",
+            Source::postHtml, u"<p><a href=\"https://l.test/\"><li><p>t <p>u</a></p>"_s,
+            u"<p></p><p><a href=\"https://l.test/\" target=\"_blank\" title=\"t\" "
+            u"data-vizu-node=\"link\">t </a> <a href=\"https://l.test/\" target=\"_blank\" "
+            u"title=\"u\" data-vizu-node=\"link\">u</a></p>"_s);
     }
 
     void savesKeepContentAndSettle()
