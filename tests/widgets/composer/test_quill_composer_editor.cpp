@@ -494,27 +494,45 @@ private Q_SLOTS:
     // character.
     void thousandsOfEmbedsOpenWithoutALongStall()
     {
+        // The UI thread's own CPU time of the longest turn until the cards near the screen
+        // stand: other processes on a busy machine do not count.
+        const auto longestTurnUntilSettled = [](EditorOnScreen& screen) {
+            QElapsedTimer clock;
+            clock.start();
+            qint64 longest = 0;
+            while (!screen.settled() && clock.elapsed() < 200'000) {
+                const double before = threadCpuMs();
+                QCoreApplication::processEvents();
+                longest = std::max(longest, qint64(threadCpuMs() - before));
+            }
+            return longest;
+        };
+        // The same for a post of a few embeds: contention lengthens CPU time too, both alike.
+        qint64 baseline = 0;
+        {
+            EditorOnScreen small;
+            small.show(linesWithDividers(20));
+            baseline = longestTurnUntilSettled(small);
+            QVERIFY(small.settled());
+        }
+
         EditorOnScreen screen;
         QElapsedTimer clock;
         clock.start();
         screen.show(linesWithDividers(2000));
         const qint64 opening = clock.elapsed();
-        // The UI thread's own CPU time per turn: other processes on a busy machine do not count.
-        qint64 longest = 0;
-        while (!screen.settled() && clock.elapsed() < 200'000) {
-            const double before = threadCpuMs();
-            QCoreApplication::processEvents();
-            longest = std::max(longest, qint64(threadCpuMs() - before));
-        }
+        const qint64 longest = longestTurnUntilSettled(screen);
         QVERIFY(screen.settled());
         const qsizetype built = screen.host()->views().size();
-        qInfo() << "opening" << opening << "ms, longest turn" << longest << "ms," << built
-                << "cards built after" << clock.elapsed() << "ms";
+        qInfo() << "opening" << opening << "ms, longest turn" << longest << "ms (" << baseline
+                << "ms with 20 embeds)," << built << "cards built after" << clock.elapsed() << "ms";
         // The cards on screen and a screen around them; the 600 px area shows a few.
         QVERIFY2(built >= 3 && built < 100, qPrintable(QString::number(built)));
         QVERIFY(screen.host()->viewAt(screen.controller.embeds().front().offset));
-        // Sanitizer builds stay near 100 ms; the bound leaves them room.
-        QVERIFY2(longest < 250, qPrintable(QString::number(longest)));
+        // No turn much longer than those of a short post (quiet: about 40 ms against 27 ms;
+        // building every card in one turn takes seconds).
+        QVERIFY2(longest < 3 * baseline + 100,
+                 qPrintable(u"%1 ms, %2 ms with 20 embeds"_s.arg(longest).arg(baseline)));
 
         // The last card is far below: built once the page, grown with the editor, scrolls down
         // to it.
