@@ -98,7 +98,12 @@ set(PELORAND_TEST_ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen" "TZ=Asia/Shanghai" "LANG=C.UTF-8"
     "QT_LOGGING_RULES=qt.qpa.*=false"
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
-    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    # use_tls=0: the leak checker of this toolchain (clang 14) records the dynamic thread-local
+    # blocks of libraries loaded later (image plugins' libraries) wrongly under glibc 2.36, and
+    # now and then scans such a record's garbage range at exit and crashes ("Tracer caught
+    # signal 11", seen as "DTLS 10 at 0x2b7b-0x800003c7d" in its log). Without thread-local
+    # storage among its roots it can only report more, never fewer, leaks.
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0:use_tls=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
 # The support library a test folder links: the base folders link only the base library.
