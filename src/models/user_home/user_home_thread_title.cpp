@@ -78,16 +78,3 @@ QDateTime UserHomeThreadTitle::lastReplyTime() const
 {
     return record_values::localTimeOfEpochSeconds(lastpostTime);
 }
-
-bool renameThreadEntries(QList<UserHomeThreadTitle>& entries, const QString& tid,
-                         const QString& title)
-{
-    bool renamed = false;
-    for (UserHomeThreadTitle& entry : entries) {
-        if (QString::number(entry.tid) == tid && entry.title != title) {
-            entry.title = title;
-            renamed = true;
-        }
-    }
-    return renamed;
-}

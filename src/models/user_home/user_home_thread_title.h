@@ -49,7 +49,3 @@ struct UserHomeThreadTitle {
 
     bool operator==(const UserHomeThreadTitle& other) const = default;
 };
-
-// Gives the entries of the thread tid the title; true when one changed.
-bool renameThreadEntries(QList<UserHomeThreadTitle>& entries, const QString& tid,
-                         const QString& title);

@@ -176,11 +176,14 @@ void UserHomePageView::buildContent()
         });
         return card;
     };
-    // A kept thread card shows the title its entry has now (an edit may have renamed it).
+    // A kept card shows the thread's title its entry has now (an edit may have renamed it).
     factory.update = [this](QWidget* card, qsizetype index) {
         if (auto* thread = qobject_cast<UserHomeThreadCard*>(card);
             thread && index < m_threadRows.size()) {
             thread->setTitle(m_threadRows.at(index).title);
+        } else if (auto* reply = qobject_cast<UserHomeReplyWidget*>(card);
+                   reply && index < m_replyRows.size()) {
+            reply->setThreadTitle(m_replyRows.at(index).title);
         }
     };
     m_body = new PagedListBody(*m_adapter, std::move(factory), userHomeListMetrics());

@@ -1,6 +1,7 @@
 #include "viewModels/list/thread_list_view_model.h"
 
 #include "models/strict_json_reading.h"
+#include "models/thread_rows_renaming.h"
 #include "network/failure_reason.h"
 #include "network/http_response.h"
 #include "services/thread/thread_edit_notices.h"
@@ -60,14 +61,7 @@ std::unique_ptr<ThreadListViewModel> ThreadListViewModel::defaultList(AppContext
 void ThreadListViewModel::showEditedTitle(const QString& tid, const QString& title)
 {
     QList<SingleThreadTitle> rows = items();
-    bool renamed = false;
-    for (SingleThreadTitle& row : rows) {
-        if (QString::number(row.tid) == tid && row.title != title) {
-            row.title = title;
-            renamed = true;
-        }
-    }
-    if (renamed) {
+    if (renameThreadRows(rows, tid, title)) {
         setItems(std::move(rows));
         notifyListeners();
     }

@@ -1,6 +1,8 @@
 #include "viewModels/list/thread_search_view_model.h"
 
+#include "models/thread_rows_renaming.h"
 #include "services/search/thread_search_service.h"
+#include "services/thread/thread_edit_notices.h"
 #include "utils/app_context.h"
 #include "utils/detach.h"
 #include "utils/text_rules.h"
@@ -11,7 +13,28 @@
 std::unique_ptr<ThreadSearchViewModel> ThreadSearchViewModel::fromContext(AppContext& context,
                                                                           QObject* parent)
 {
-    return std::make_unique<ThreadSearchViewModel>(context.read<ThreadSearchService>(), parent);
+    auto model =
+        std::make_unique<ThreadSearchViewModel>(context.read<ThreadSearchService>(), parent);
+    if (auto* notices = context.tryRead<ThreadEditNotices>()) {
+        model->followThreadEdits(*notices);
+    }
+    return model;
+}
+
+void ThreadSearchViewModel::showEditedTitle(const QString& tid, const QString& title)
+{
+    QList<SingleResult> hits = items();
+    if (renameThreadRows(hits, tid, title.toHtmlEscaped(),
+                         [](const SingleResult& hit) { return hit.openableTid(); })) {
+        setItems(std::move(hits));
+        notifyListeners();
+    }
+}
+
+void ThreadSearchViewModel::followThreadEdits(ThreadEditNotices& notices)
+{
+    connect(&notices, &ThreadEditNotices::threadEdited, this,
+            &ThreadSearchViewModel::showEditedTitle);
 }
 
 ThreadSearchViewModel::ThreadSearchViewModel(ThreadSearchService& service, QObject* parent)

@@ -11,6 +11,7 @@
 #include <optional>
 
 class AppContext;
+class ThreadEditNotices;
 class ThreadSearchService;
 
 // The home screen's thread search: whether the search field is open, whether a search is shown,
@@ -34,7 +35,7 @@ class ThreadSearchViewModel final : public PagedListViewModel<SingleResult, int,
     Q_OBJECT
 
 public:
-    // Over the context's ThreadSearchService.
+    // Over the context's ThreadSearchService, following the context's thread edits.
     static std::unique_ptr<ThreadSearchViewModel> fromContext(AppContext& context,
                                                               QObject* parent = nullptr);
 
@@ -82,6 +83,12 @@ public:
     // without a query. While a request runs, waits for it instead.
     QCoro::Task<> refreshSearchResults();
     QCoro::Task<> refresh() override { return refreshSearchResults(); }
+
+    // The hits of the thread tid show its title as an edit saved it (as a snippet, without
+    // highlights); notifies when one changed.
+    void showEditedTitle(const QString& tid, const QString& title);
+    // Each saved edit of a thread from now on renames its hits.
+    void followThreadEdits(ThreadEditNotices& notices);
 
 protected:
     // The search of the current query, page and sort; a failed one throws its sentence.

@@ -1,5 +1,6 @@
 #include "viewModels/user/user_favorites_view_model.h"
 
+#include "models/thread_rows_renaming.h"
 #include "services/thread/thread_edit_notices.h"
 #include "services/user_home/user_home_service.h"
 #include "utils/app_context.h"
@@ -47,7 +48,7 @@ UserFavoritesViewModel* UserFavoritesViewModel::fromContext(AppContext& context,
 
 void UserFavoritesViewModel::showEditedTitle(const QString& tid, const QString& title)
 {
-    if (!isDisposed() && renameThreadEntries(m_threads, tid, title)) {
+    if (!isDisposed() && renameThreadRows(m_threads, tid, title)) {
         notifyListeners();
     }
 }

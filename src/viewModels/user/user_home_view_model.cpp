@@ -1,5 +1,6 @@
 #include "viewModels/user/user_home_view_model.h"
 
+#include "models/thread_rows_renaming.h"
 #include "services/thread/thread_edit_notices.h"
 #include "services/user_home/user_home_service.h"
 #include "utils/app_context.h"
@@ -33,9 +34,10 @@ void UserHomeViewModel::showEditedTitle(const QString& tid, const QString& title
     if (!m_userHome || isDisposed()) {
         return;
     }
-    const bool threads = renameThreadEntries(m_userHome->threads, tid, title);
-    const bool recommends = renameThreadEntries(m_userHome->recommendThreads, tid, title);
-    if (threads || recommends) {
+    const bool threads = renameThreadRows(m_userHome->threads, tid, title);
+    const bool recommends = renameThreadRows(m_userHome->recommendThreads, tid, title);
+    const bool replies = renameThreadRows(m_userHome->replies, tid, title);
+    if (threads || recommends || replies) {
         notifyListeners();
     }
 }

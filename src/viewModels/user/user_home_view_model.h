@@ -78,8 +78,8 @@ public:
     // The reader scrolled: the tab may load on its own again.
     void resumeAutoLoad(DisplayStatus tab);
 
-    // The thread and recommend entries of the thread tid show its title as an edit saved it;
-    // notifies when one changed.
+    // The thread and recommend entries of the thread tid, and the replies in it, show its title
+    // as an edit saved it; notifies when one changed.
     void showEditedTitle(const QString& tid, const QString& title);
     // Each saved edit of a thread from now on renames its entries.
     void followThreadEdits(ThreadEditNotices& notices);

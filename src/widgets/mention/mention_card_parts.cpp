@@ -45,6 +45,7 @@ void MentionCardShell::paintEvent(QPaintEvent*)
 
 MentionThreadSource::MentionThreadSource(const QString& title, QWidget* parent)
     : QWidget(parent)
+    , m_title(new ClampedLabel(TextRole::bodySmall, &ColorScheme::onSurfaceVariant, 1, this))
 {
     setObjectName(QStringLiteral("mention-thread-source"));
     auto* row = new QHBoxLayout(this);
@@ -52,10 +53,14 @@ MentionThreadSource::MentionThreadSource(const QString& title, QWidget* parent)
     row->setSpacing(8);
     row->addWidget(new GlyphIcon(
         appIcons::forumOutline, 16, [](const ColorScheme& s) { return s.onSurfaceVariant; }, this));
-    auto* label = new ClampedLabel(TextRole::bodySmall, &ColorScheme::onSurfaceVariant, 1, this);
-    label->setObjectName(QStringLiteral("mention-thread-source-title"));
-    label->setDisplayText(text::singleLine(title));
-    row->addWidget(label, 1);
+    m_title->setObjectName(QStringLiteral("mention-thread-source-title"));
+    setTitle(title);
+    row->addWidget(m_title, 1);
+}
+
+void MentionThreadSource::setTitle(const QString& title)
+{
+    m_title->setDisplayText(text::singleLine(title));
 }
 
 void MentionThreadSource::paintEvent(QPaintEvent*)

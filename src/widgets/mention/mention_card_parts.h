@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class ClampedLabel;
 class QVBoxLayout;
 
 // The small parts the mention cards share (and other cards may use).
@@ -31,8 +32,13 @@ class MentionThreadSource final : public QWidget {
 public:
     explicit MentionThreadSource(const QString& title, QWidget* parent = nullptr);
 
+    void setTitle(const QString& title);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    ClampedLabel* m_title;
 };
 
 // A full-width box in the error container colours: a hidden-eye icon and why a reply cannot

@@ -112,9 +112,9 @@ UserHomeReplyWidget::UserHomeReplyWidget(const UserHomeReply& reply, bool isQuot
                 &UserHomeReplyWidget::openPhotoGalleryRequested);
         column->addWidget(quote);
     }
-    auto* source = new MentionThreadSource(reply.title, this);
-    source->setObjectName(QStringLiteral("user-home-reply-thread"));
-    column->addWidget(source);
+    m_source = new MentionThreadSource(reply.title, this);
+    m_source->setObjectName(QStringLiteral("user-home-reply-thread"));
+    column->addWidget(m_source);
     PillBadge::Look look;
     look.glyph = appIcons::lightbulbOutline;
     look.role = TextRole::labelMedium;
@@ -123,6 +123,14 @@ UserHomeReplyWidget::UserHomeReplyWidget(const UserHomeReply& reply, bool isQuot
     auto* lights = new PillBadge(QString::number(reply.lightCount), look, this);
     lights->setObjectName(QStringLiteral("user-home-reply-lights"));
     column->addWidget(lights, 0, Qt::AlignRight);
+}
+
+void UserHomeReplyWidget::setThreadTitle(const QString& title)
+{
+    if (m_source && title != m_reply.title) {
+        m_reply.title = title;
+        m_source->setTitle(title);
+    }
 }
 
 bool UserHomeReplyWidget::showsWarning(const UserHomeReply& reply)

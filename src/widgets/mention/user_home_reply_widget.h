@@ -7,6 +7,7 @@
 #include <QVariantList>
 
 class ImageLoader;
+class MentionThreadSource;
 class UserHomeMediaStrip;
 
 // One reply of a user's reply list, or (isQuote) the reply it quotes, shown inside it. It shows
@@ -26,6 +27,8 @@ public:
     const UserHomeReply& reply() const { return m_reply; }
     bool isQuote() const { return m_isQuote; }
     UserHomeMediaStrip* media() const { return m_media; }
+    // The reply's thread under another title from now on (a normal card).
+    void setThreadTitle(const QString& title);
 
     // The warning strip shows: "audit_status" is missing or not the number 1.
     static bool showsWarning(const UserHomeReply& reply);
@@ -47,4 +50,5 @@ private:
     UserHomeReply m_reply;
     bool m_isQuote;
     UserHomeMediaStrip* m_media = nullptr;
+    MentionThreadSource* m_source = nullptr;
 };

@@ -219,6 +219,7 @@ void SearchResultBadgePill::paintEvent(QPaintEvent*)
 ThreadSearchResultCard::ThreadSearchResultCard(SingleResult result, QWidget* parent)
     : TappableCard(parent)
     , m_result(std::move(result))
+    , m_title(new ClampedLabel(TextRole::titleMedium, &ColorScheme::onSurface, 3, this))
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -244,13 +245,10 @@ ThreadSearchResultCard::ThreadSearchResultCard(SingleResult result, QWidget* par
         layout->addSpacing(10);
     }
 
-    const QString title = searchResultText::displayTitle(m_result);
-    auto* titleLabel = new ClampedLabel(TextRole::titleMedium, &ColorScheme::onSurface, 3, this);
-    titleLabel->setObjectName(QStringLiteral("search-result-title"));
-    titleLabel->setWeight(QFont::Bold);
-    titleLabel->setDisplayText(title);
-    layout->addWidget(titleLabel);
-    setAccessibleName(title);
+    m_title->setObjectName(QStringLiteral("search-result-title"));
+    m_title->setWeight(QFont::Bold);
+    showTitle();
+    layout->addWidget(m_title);
 
     const QString excerpt =
         searchResultText::plainTextFromHtml(m_result.content.value_or(QString()));
@@ -300,6 +298,21 @@ ThreadSearchResultCard::ThreadSearchResultCard(SingleResult result, QWidget* par
     }
     layout->addSpacing(8);
     layout->addLayout(footer);
+}
+
+void ThreadSearchResultCard::setTitle(const QString& title)
+{
+    if (title != m_result.title) {
+        m_result.title = title;
+        showTitle();
+    }
+}
+
+void ThreadSearchResultCard::showTitle()
+{
+    const QString title = searchResultText::displayTitle(m_result);
+    m_title->setDisplayText(title);
+    setAccessibleName(title);
 }
 
 void ThreadSearchResultCard::paintEvent(QPaintEvent*)

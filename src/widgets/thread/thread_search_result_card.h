@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class ClampedLabel;
+
 // Text rules of a search hit.
 namespace searchResultText {
 
@@ -107,10 +109,15 @@ public:
     explicit ThreadSearchResultCard(SingleResult result, QWidget* parent = nullptr);
 
     const SingleResult& result() const { return m_result; }
+    // The hit's title (a snippet) from now on.
+    void setTitle(const QString& title);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void showTitle();
+
     SingleResult m_result;
+    ClampedLabel* m_title;
 };

@@ -74,6 +74,22 @@ PagedListBody::Metrics listMetrics()
     return metrics;
 }
 
+// The same hits in the same order, some perhaps under another title.
+bool onlyTitlesDiffer(const QList<SingleResult>& hits, const QList<SingleResult>& shown)
+{
+    if (hits.size() != shown.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < hits.size(); ++i) {
+        SingleResult hit = hits.at(i);
+        hit.title = shown.at(i).title;
+        if (hit != shown.at(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 // One sort choice; selected, it is filled with the primary container colour and its label is
@@ -182,7 +198,9 @@ ThreadSearchResultsBody::ThreadSearchResultsBody(ThreadSearchViewModel& model, Q
           model,
           {[this] { return takeHits(); },
            [this](qsizetype index, QWidget* column) { return makeCard(index, column); },
-           {}},
+           [this](QWidget* card, qsizetype index) {
+               static_cast<ThreadSearchResultCard*>(card)->setTitle(m_shownHits.at(index).title);
+           }},
           listMetrics(), this))
 {
     setObjectName(QStringLiteral("thread-list-search-results-body"));
@@ -288,11 +306,11 @@ PagedListBody::RowKeys ThreadSearchResultsBody::takeHits()
 {
     const QList<SingleResult>& hits = m_model.items();
     PagedListBody::RowKeys rows;
-    // New hits are new cards from the top; the same hits keep their cards and the scroll
-    // position.
+    // New hits are new cards from the top; the same hits, or hits an edit renamed, keep their
+    // cards and the scroll position.
     if (!hits.isEmpty() && hits != m_shownHits) {
+        rows.newContent = !onlyTitlesDiffer(hits, m_shownHits);
         m_shownHits = hits;
-        rows.newContent = true;
     }
     rows.keys.reserve(hits.size());
     for (qsizetype i = 0; i < hits.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "pages/user/user_home_page.h"
 #include "pages/user/user_home_page_view.h"
 #include "pages/user/user_home_sticky_tab_bar.h"
+#include "services/thread/thread_edit_notices.h"
 #include "services/user_home/user_home_service.h"
 #include "support/fake_answer_gate.h"
 #include "support/fake_forum_fixture.h"
@@ -8,6 +9,7 @@
 #include "support/login_session_fixture.h"
 #include "utils/app_context.h"
 #include "viewModels/user/user_home_view_model.h"
+#include "widgets/common/clamped_label.h"
 #include "widgets/common/inline_state_row.h"
 #include "widgets/common/page_scaffold.h"
 #include "widgets/common/paged_list_body.h"
@@ -35,6 +37,7 @@ private:
     std::unique_ptr<LoginSessionFixture> m_login;
     std::shared_ptr<FakeUserHomeState> m_state;
     std::unique_ptr<UserHomeService> m_service;
+    ThreadEditNotices m_edits;
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<QWidget> m_window;
     QPointer<UserHomePage> m_page;
@@ -45,6 +48,7 @@ private:
         m_context->provideNotifying(&m_login->identity,
                                     QStringLiteral("CurrentUserIdentityController"));
         m_context->provideValue(m_service.get(), QStringLiteral("UserHomeService"));
+        m_context->provideValue(&m_edits, QStringLiteral("ThreadEditNotices"));
         m_window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
@@ -147,6 +151,40 @@ private Q_SLOTS:
         bar->setValue(10);
         QTest::mouseClick(view()->tabBar()->option(DisplayStatus::threads), Qt::LeftButton);
         QCOMPARE(bar->value(), 10);
+    }
+
+    // A thread whose edit is saved shows its new title at once in the cards of the tab shown:
+    // its own card, and the card of each reply in it.
+    void aSavedEditRenamesTheThreadInItsCards_data()
+    {
+        QTest::addColumn<DisplayStatus>("tab");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("threads") << DisplayStatus::threads
+                                 << QStringLiteral("user-home-thread-5010000")
+                                 << QStringLiteral("user-home-thread-title");
+        QTest::newRow("replies") << DisplayStatus::replies
+                                 << QStringLiteral("user-home-reply-5011000")
+                                 << QStringLiteral("mention-thread-source-title");
+    }
+
+    void aSavedEditRenamesTheThreadInItsCards()
+    {
+        QFETCH(DisplayStatus, tab);
+        QFETCH(QString, card);
+        QFETCH(QString, label);
+        QVERIFY(openPage(AuthorIdentity::euid(kEuid)));
+        QTRY_VERIFY(child(QStringLiteral("user-home-thread-5010000")));
+        QTest::mouseClick(view()->tabBar()->option(tab), Qt::LeftButton);
+        QTRY_VERIFY(child(card));
+        QWidget* shown = child(card);
+        const auto titleOf = [&] { return shown->findChild<ClampedLabel*>(label)->text(); };
+        const QString renamed = QStringLiteral("改过的标题");
+        QVERIFY(titleOf() != renamed);
+
+        m_edits.announce(QStringLiteral("5010000"), renamed);
+        QTRY_COMPARE(titleOf(), renamed);
+        QCOMPARE(child(card), shown);
     }
 
     void scrollTarget_data()

@@ -1,6 +1,8 @@
+#include "services/thread/thread_edit_notices.h"
 #include "support/fake_forum_fixture.h"
 #include "support/held_search_service.h"
 #include "support/task_runner.h"
+#include "utils/app_context.h"
 #include "viewModels/list/thread_search_view_model.h"
 
 #include <QSignalSpy>
@@ -329,6 +331,41 @@ private Q_SLOTS:
         QVERIFY(model().submitSearch(u"雪"_s));
         m_model.reset();
         m_service->answer(1, page(1, 2)); // must not touch the destroyed model
+    }
+
+    // A saved edit renames the thread's hits in place, as a snippet of plain text, without a
+    // request; an edit of a thread the results do not show changes nothing.
+    void aSavedEditRenamesTheThreadsHits()
+    {
+        AppContext context;
+        ThreadEditNotices notices;
+        context.provideValue<ThreadSearchService>(m_service.get(), u"ThreadSearchService"_s);
+        context.provideValue<ThreadEditNotices>(&notices, u"ThreadEditNotices"_s);
+        m_model = ThreadSearchViewModel::fromContext(context);
+        QVERIFY(model().submitSearch(u"雨"_s));
+        SearchResults results = searchResultsOf(1, 1, u"<em>雨</em>夜"_s);
+        const SingleResult first = results.searchRes.data.at(0);
+        for (const QString& id : {u" 102 "_s, u"1021"_s, u"102x"_s}) {
+            SingleResult hit = first;
+            hit.id = id;
+            results.searchRes.data.append(hit);
+        }
+        m_service->answer(0, Result<SearchResults>::success(results));
+        QCOMPARE(model().items().size(), 4);
+        QSignalSpy changes(&model(), &ChangeNotifier::changed);
+
+        notices.announce(u"77"_s, u"别的帖子"_s);
+        QCOMPARE(changes.size(), 0);
+
+        notices.announce(u"102"_s, u"[剧透]<雨> & 夜"_s);
+        QCOMPARE(changes.size(), 1);
+        QStringList titles;
+        for (const SingleResult& hit : model().items()) {
+            titles.append(hit.title);
+        }
+        QCOMPARE(titles, (QStringList{u"<em>雨</em>夜"_s, u"[剧透]&lt;雨&gt; &amp; 夜"_s,
+                                      u"<em>雨</em>夜"_s, u"<em>雨</em>夜"_s}));
+        QCOMPARE(m_service->calls.size(), 1);
     }
 };
 

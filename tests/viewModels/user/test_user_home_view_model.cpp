@@ -120,6 +120,38 @@ private Q_SLOTS:
         QCOMPARE(m_forum.server().requests().size(), requests);
     }
 
+    // A reply shows its thread's title: a saved edit renames it in every reply of that thread.
+    void aSavedEditRenamesTheThreadOfItsReplies()
+    {
+        const QString attr = QStringLiteral("a:1:{s:12:\"audit_status\";i:1;}");
+        QList<OrderedJson>& replies = m_state->accounts.first().replies;
+        replies.clear();
+        for (const auto& [pid, tid] : {std::pair{1, 500}, {2, 501}, {3, 500}}) {
+            replies.append(FakeUserHomeState::reply(pid, tid, 24681357, QStringLiteral("夜行者"),
+                                                    QStringLiteral("回复"), attr));
+        }
+        UserHomeService service(m_forum.client());
+        UserHomeViewModel model(service, AuthorIdentity::euid(kEuid));
+        ThreadEditNotices notices;
+        model.followThreadEdits(notices);
+        runTask(model.init());
+        runTask(model.loadMoreReplies());
+        QCOMPARE(model.userHome()->replies.size(), 3);
+        const qsizetype requests = m_forum.server().requests().size();
+        QSignalSpy changes(&model, &ChangeNotifier::changed);
+
+        notices.announce(QStringLiteral("500"), QStringLiteral("改过的标题"));
+        QCOMPARE(changes.size(), 1);
+        QStringList titles;
+        for (const UserHomeReply& reply : model.userHome()->replies) {
+            titles.append(reply.title);
+        }
+        QCOMPARE(titles,
+                 (QStringList{QStringLiteral("改过的标题"), QStringLiteral("关于第1期的讨论"),
+                              QStringLiteral("改过的标题")}));
+        QCOMPARE(m_forum.server().requests().size(), requests);
+    }
+
     void repliesFollowTheCursor()
     {
         UserHomeService service(m_forum.client());

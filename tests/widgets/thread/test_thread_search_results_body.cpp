@@ -4,6 +4,7 @@
 #include "utils/app_context.h"
 #include "utils/detach.h"
 #include "viewModels/list/thread_search_view_model.h"
+#include "widgets/common/clamped_label.h"
 #include "widgets/thread/thread_pagination_bar.h"
 #include "widgets/thread/thread_search_result_card.h"
 #include "widgets/thread/thread_search_results_body.h"
@@ -471,6 +472,34 @@ private Q_SLOTS:
         model().onSearchPageRequested(3);
         answerLast(Result<SearchResults>::success(results(8, 3, 5, 57)));
         QCOMPARE(bar->value(), 0);
+    }
+
+    // A hit renamed by a saved edit shows its new title in the card it has, where the reader
+    // left the list.
+    void aRenamedHitKeepsItsCardAndTheScroll()
+    {
+        auto body = makeBody();
+        body->resize(640, 300);
+        const SearchResults found = results(8, 2, 5, 57);
+        searching(found);
+        QVERIFY(QTest::qWaitForWindowExposed(body.get()));
+        QScrollBar* bar = body->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 100);
+        bar->setValue(100);
+        auto* card = body->findChild<ThreadSearchResultCard*>(u"search-result-card-1"_s);
+        QVERIFY(card);
+        const auto titleOf = [&body](const QString& card) {
+            return body->findChild<QWidget*>(card)
+                ->findChild<ClampedLabel*>(u"search-result-title"_s)
+                ->text();
+        };
+
+        model().showEditedTitle(found.searchRes.data.at(1).id, u"[剧透]雨<夜> & 灯"_s);
+        QCOMPARE(body->findChild<ThreadSearchResultCard*>(u"search-result-card-1"_s), card);
+        QCOMPARE(titleOf(u"search-result-card-1"_s), u"[剧透]雨<夜> & 灯"_s);
+        QCOMPARE(card->accessibleName(), u"[剧透]雨<夜> & 灯"_s);
+        QCOMPARE(titleOf(u"search-result-card-0"_s), u"雨天第0帖"_s);
+        QCOMPARE(bar->value(), 100);
     }
 };
 
