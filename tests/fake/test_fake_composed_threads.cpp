@@ -109,6 +109,9 @@ private Q_SLOTS:
         const auto rows = listRows(253);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.front().title, u"改过的标题"_s);
+        QCOMPARE(m_list->searchHits.size(), 1);
+        QCOMPARE(m_list->searchHits.front().tid, tid);
+        QCOMPARE(m_list->searchHits.front().title, u"改过的标题"_s);
         const ThreadDetail page = threadPage(tid);
         QCOMPARE(page.thread.title, u"改过的标题"_s);
         QCOMPARE(page.thread.content, u"<p>第二版</p>"_s);

@@ -6,6 +6,30 @@
 
 #include <QRegularExpression>
 
+namespace {
+
+// The search finds a kept thread under the title it was last saved with.
+void storeSearchHit(FakeThreadListState& state, const FakeComposerState::Thread& thread,
+                    const FakeThreadAuthor& author)
+{
+    for (FakeThreadListState::SearchHit& hit : state.searchHits) {
+        if (hit.tid == thread.tid) {
+            hit.title = thread.title;
+            return;
+        }
+    }
+    FakeThreadListState::SearchHit hit;
+    hit.tid = thread.tid;
+    hit.title = thread.title;
+    hit.username = author.name;
+    hit.puid = author.puid;
+    hit.addtime = thread.createdAtMs / 1000;
+    hit.lastPostTime = hit.addtime;
+    state.searchHits.prepend(hit);
+}
+
+} // namespace
+
 FakeThread composedThread(const FakeComposerState& composer, const QString& tid,
                           const FakeThreadAuthor& author)
 {
@@ -70,6 +94,7 @@ void serveComposedThreads(FakeForumServer& server, const QString& domain,
         if (!state) {
             return;
         }
+        storeSearchHit(*state, thread, author);
         for (FakeThreadListState::Thread& row : state->threads) {
             if (row.row.value("tid", nlohmann::ordered_json()) == thread.tid.toLongLong()) {
                 row.row["title"] = thread.title.toStdString();

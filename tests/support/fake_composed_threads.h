@@ -16,8 +16,9 @@ FakeThread composedThread(const FakeComposerState& composer, const QString& tid,
                           const FakeThreadAuthor& author);
 
 // Shows what the composer sends where readers look, as the forum does: a created thread heads
-// the board's list (when a list is given) and gets a thread page on "bbs." + domain beside its
-// edit page; an edit replaces both; a reply becomes the thread's last floor. Every kept thread
+// the board's list and the search (when a list is given) and gets a thread page on "bbs." +
+// domain beside its edit page; an edit replaces all three; a reply becomes the thread's last
+// floor. Every kept thread
 // and reply is the given author's. Thread pages answer the tids the composer routes hand out
 // (93000001 on); those it does not keep answer 404.
 void serveComposedThreads(FakeForumServer& server, const QString& domain,
