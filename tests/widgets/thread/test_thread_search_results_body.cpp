@@ -73,6 +73,23 @@ private:
         return body;
     }
 
+    // The eight hits of page 2 of 5 in a short body, scrolled 100 down; none when it cannot
+    // scroll.
+    std::unique_ptr<ThreadSearchResultsBody> scrolledBody()
+    {
+        const SearchResults found = results(8, 2, 5, 57);
+        auto body = makeBody();
+        body->resize(640, 300);
+        searching(found);
+        QScrollBar* bar = body->scrollArea()->verticalScrollBar();
+        if (!QTest::qWaitForWindowExposed(body.get()) ||
+            !QTest::qWaitFor([bar] { return bar->maximum() > 100; }, kTryHangGuardMs)) {
+            return nullptr;
+        }
+        bar->setValue(100);
+        return body;
+    }
+
     void answerLast(Result<SearchResults> result)
     {
         m_service->answer(int(m_service->calls.size()) - 1, std::move(result));
@@ -452,21 +469,16 @@ private Q_SLOTS:
 
     void loadingFlagKeepsCardsAndScroll()
     {
-        auto body = makeBody();
-        body->resize(640, 300);
-        const SearchResults found = results(8, 2, 5, 57);
-        searching(found);
-        QVERIFY(QTest::qWaitForWindowExposed(body.get()));
+        auto body = scrolledBody();
+        QVERIFY(body);
         QScrollBar* bar = body->scrollArea()->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 100);
-        bar->setValue(100);
         auto* card = body->findChild<ThreadSearchResultCard*>(u"search-result-card-0"_s);
 
         detach(model().refreshSearchResults(), nullptr, u"refresh the search"_s);
         QVERIFY(model().isSearchLoading());
         QCOMPARE(body->findChild<ThreadSearchResultCard*>(u"search-result-card-0"_s), card);
         QCOMPARE(bar->value(), 100);
-        answerLast(Result<SearchResults>::success(found));
+        answerLast(Result<SearchResults>::success(results(8, 2, 5, 57)));
         QCOMPARE(bar->value(), 100);
 
         model().onSearchPageRequested(3);
@@ -478,14 +490,9 @@ private Q_SLOTS:
     // left the list.
     void aRenamedHitKeepsItsCardAndTheScroll()
     {
-        auto body = makeBody();
-        body->resize(640, 300);
-        const SearchResults found = results(8, 2, 5, 57);
-        searching(found);
-        QVERIFY(QTest::qWaitForWindowExposed(body.get()));
+        auto body = scrolledBody();
+        QVERIFY(body);
         QScrollBar* bar = body->scrollArea()->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 100);
-        bar->setValue(100);
         auto* card = body->findChild<ThreadSearchResultCard*>(u"search-result-card-1"_s);
         QVERIFY(card);
         const auto titleOf = [&body](const QString& card) {
@@ -494,7 +501,7 @@ private Q_SLOTS:
                 ->text();
         };
 
-        model().showEditedTitle(found.searchRes.data.at(1).id, u"[剧透]雨<夜> & 灯"_s);
+        model().showEditedTitle(model().items().at(1).id, u"[剧透]雨<夜> & 灯"_s);
         QCOMPARE(body->findChild<ThreadSearchResultCard*>(u"search-result-card-1"_s), card);
         QCOMPARE(titleOf(u"search-result-card-1"_s), u"[剧透]雨<夜> & 灯"_s);
         QCOMPARE(card->accessibleName(), u"[剧透]雨<夜> & 灯"_s);
