@@ -275,9 +275,7 @@ void LocalVideoPreview::relayout()
         setCursor(Qt::PointingHandCursor);
     } else {
         m_notice->hide();
-        const int displayedWidth = qCeil(layout.displayedWidth);
-        m_surface->setGeometry((width() - displayedWidth) / 2, 0, displayedWidth,
-                               qCeil(layout.displayedHeight));
+        m_surface->setGeometry(0, 0, qCeil(layout.displayedWidth), qCeil(layout.displayedHeight));
         unsetCursor();
     }
     m_surface->show();

@@ -14,12 +14,13 @@ class ComposerVideoFallback;
 class LocalVideoSurface;
 class ShrinkableVideoNotice;
 
-// A paused first frame of a local video file, shrunk like post images when it is large for the
-// width. Preparing checks off the UI thread that the file exists (a UNC path or host-named
-// file: address only when the program's own picker returned it), then loads it into an engine
-// of the factory and pauses it, so it holds its first frame and never plays; nothing remote is
-// ever opened. Until then the fallback shows, with a spinner while the engine prepares; a
-// missing file or a failed engine leaves the fallback without one.
+// A paused first frame of a local video file, at the left like the composer's pictures and
+// shrunk like post images when it is large for the width. Preparing checks off the UI thread that
+// the file exists (a UNC path or host-named file: address only when the program's own picker
+// returned it), then loads it into an engine of the factory and pauses it, so it holds its first
+// frame and never plays; nothing remote is ever opened. Until then the fallback shows, with a
+// spinner while the engine prepares; a missing file or a failed engine leaves the fallback without
+// one.
 //
 // A new path forgets the expanded form, disposes the engine and prepares again; a preparation
 // overtaken by a newer one is disposed unseen (each carries a generation). A shrunk preview

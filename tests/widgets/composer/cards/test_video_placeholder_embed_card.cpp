@@ -214,6 +214,26 @@ private Q_SLOTS:
         QVERIFY(!preview->isShrunk());
     }
 
+    // A video narrower than the card stands at its left, as its poster and the composer's
+    // pictures do, so a sheet over the middle of the window leaves it in sight under the scrim.
+    void aNarrowVideoStandsAtTheLeft()
+    {
+        const QString clip = writeFile(u"clip.mp4"_s);
+        auto* card = showCard(videoRecord(clip), std::nullopt, 600);
+        QTRY_COMPARE(m_engines.made.size(), 1);
+        FakeVideoBackend* engine = m_engines.last();
+        engine->finishLoad(4.0 / 3.0);
+        LocalVideoPreview* preview = card->localPreview();
+        QTRY_COMPARE(preview->player(), engine);
+        engine->showFrame();
+        auto* surface = preview->findChild<QWidget*>(u"composer-local-video-surface"_s);
+        QTRY_COMPARE(surface->size(), QSize(4, 3));
+        QVERIFY(!preview->isShrunk());
+        QVERIFY(surface->isVisible());
+        QCOMPARE(surface->mapTo(card, QPoint(0, 0)).x(), preview->mapTo(card, QPoint(0, 0)).x());
+        QVERIFY(preview->width() > 500);
+    }
+
     void aPortraitVideoShrinksUntilTapped()
     {
         const QString clip = writeFile(u"clip.mp4"_s);
