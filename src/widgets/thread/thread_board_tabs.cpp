@@ -6,7 +6,9 @@
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
 
+#include <QFile>
 #include <QGraphicsOpacityEffect>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -31,11 +33,23 @@ QString tabName(ThreadListBoard board)
     return {};
 }
 
+// Read as the PNG it is: a picture read without its format named is offered to every image
+// format plugin first, which loads them all, and the first frame waited for that.
+QImage readPuppet()
+{
+    QFile file(QStringLiteral(":/assets/puppet.png"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QImageReader reader(&file, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 // The theater tab's picture, tinted like the glyphs of the other tabs.
 void paintPuppet(QPainter& painter, const QRectF& box, const QColor& color)
 {
-    static const QImage puppet = QImage(QStringLiteral(":/assets/puppet.png"))
-                                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    static const QImage puppet = readPuppet();
     if (puppet.isNull()) {
         return;
     }
