@@ -47,7 +47,11 @@ int CrossFadeSwitcher::addPage(QWidget* page)
     m_pages.append(page);
     if (m_current < 0) {
         m_current = 0;
-        page->show();
+        // A page not hidden on purpose shows with the switcher: shown here, before the switcher
+        // is in its window, it would be styled now and once more when it gets there.
+        if (isVisible() || page->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            page->show();
+        }
     } else {
         page->hide();
     }

@@ -131,7 +131,10 @@ int SegmentedButton::addSegment(const QString& objectName, const QString& label,
         m_selected = 0;
     }
     setSelectedIndex(m_selected);
-    segment->show();
+    // Otherwise it shows with the button, styled once in the button's window.
+    if (isVisible()) {
+        segment->show();
+    }
     placeSegments();
     updateGeometry();
     return index;

@@ -96,6 +96,42 @@ private Q_SLOTS:
         QTRY_COMPARE(switcher->width(), std::max(0, shown->sizeHint().width()));
         QCOMPARE(shown->width(), switcher->width());
     }
+
+    // The first page shows with the switcher; added before the switcher is on screen, it is not
+    // styled until it gets there.
+    void firstPageShowsWithTheSwitcher_data()
+    {
+        QTest::addColumn<bool>("switcherShown");
+        QTest::addColumn<bool>("pageHiddenBefore");
+        QTest::newRow("added before the switcher shows") << false << false;
+        QTest::newRow("hidden on purpose, added before the switcher shows") << false << true;
+        QTest::newRow("added to a switcher on screen") << true << false;
+    }
+
+    void firstPageShowsWithTheSwitcher()
+    {
+        QFETCH(bool, switcherShown);
+        QFETCH(bool, pageHiddenBefore);
+        QWidget window;
+        window.resize(300, 80);
+        auto* switcher = new CrossFadeSwitcher(200, &window);
+        if (switcherShown) {
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+        }
+        auto* page = new SizedPage(100);
+        if (pageHiddenBefore) {
+            page->hide();
+        }
+        switcher->addPage(page);
+        switcher->addPage(new SizedPage(50));
+        QCOMPARE(page->testAttribute(Qt::WA_WState_Polished), switcherShown || pageHiddenBefore);
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(page->isVisible());
+        QCOMPARE(switcher->currentPage(), page);
+    }
 };
 
 QTEST_MAIN(TestCrossFadeSwitcher)
