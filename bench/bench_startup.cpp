@@ -38,6 +38,7 @@
 #include <optional>
 
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -128,6 +129,13 @@ double msSinceExec()
     const double startTicks = fields.value(19).toDouble();
     const double upSeconds = uptime.readAll().split(' ').value(0).toDouble();
     return upSeconds * 1e3 - startTicks * 1e3 / double(sysconf(_SC_CLK_TCK));
+}
+
+double cpuMs(clockid_t clock)
+{
+    timespec spent{};
+    clock_gettime(clock, &spent);
+    return double(spent.tv_sec) * 1e3 + double(spent.tv_nsec) / 1e6;
 }
 
 // The shared objects mapped now whose file name holds one of the parts.
@@ -261,6 +269,10 @@ public:
 
     QWidget* window = nullptr;
     double frameMs = -1;
+    // The CPU time spent from the exec to the first frame, by the UI thread and by the whole
+    // process: less swayed by other processes than the times on the clock.
+    double uiCpuMs = -1;
+    double processCpuMs = -1;
     double cardMs = -1;
     QElapsedTimer clock;
 
@@ -270,8 +282,11 @@ protected:
         if (event->type() == QEvent::Paint) {
             if (frameMs < 0 && !m_frameNoted && window && watched == window) {
                 m_frameNoted = true;
-                QTimer::singleShot(0, this,
-                                   [this] { frameMs = double(clock.nsecsElapsed()) / 1e6; });
+                QTimer::singleShot(0, this, [this] {
+                    frameMs = double(clock.nsecsElapsed()) / 1e6;
+                    uiCpuMs = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+                    processCpuMs = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+                });
             }
             if (!m_cardNoted && qobject_cast<SingleThreadTitleCard*>(watched)) {
                 m_cardNoted = true;
@@ -360,6 +375,8 @@ int main(int argc, char* argv[])
         std::printf("launched (window made): %.1f ms from main\n", launchedMs);
         std::printf("first frame painted: %.1f ms from main, %.0f ms from exec\n", paints.frameMs,
                     paints.frameMs + beforeMainMs);
+        std::printf("CPU time by the first frame, from exec: UI thread %.1f ms, process %.1f ms\n",
+                    paints.uiCpuMs, paints.processCpuMs);
         std::printf("first list card painted: %.1f ms from main, %.0f ms from exec\n", card,
                     card + beforeMainMs);
         std::printf("resident memory at the first list card: %s (target under 100 MB); before "
