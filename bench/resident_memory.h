@@ -25,6 +25,22 @@ inline qint64 anonymousResidentKib()
     return read == 3 ? (resident - shared) * pageKib : 0;
 }
 
+// This process's whole resident memory (VmRSS) in KiB: what it allocated and the pages of the
+// files it maps that are in memory.
+inline qint64 residentKib()
+{
+    static const long pageKib = sysconf(_SC_PAGESIZE) / 1024;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) {
+        return 0;
+    }
+    long size = 0;
+    long resident = 0;
+    const int read = std::fscanf(statm, "%ld %ld", &size, &resident);
+    std::fclose(statm);
+    return read == 2 ? resident * pageKib : 0;
+}
+
 // The highest anonymous resident memory while it runs, sampled every 2 ms on a thread of its
 // own.
 class PeakMemoryWatch {
