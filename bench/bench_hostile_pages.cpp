@@ -413,22 +413,35 @@ void longReading(PelorandApp& window, const ImageLoader& images, QList<QByteArra
     printMemoryRow("home", "", homeNow, homeTrimmed);
     std::vector<qint64> resident{homeNow.residentKib};
     std::vector<qint64> trimmedResident{homeTrimmed.residentKib};
-    qint64 largestStepKib = 0;
     for (int open = 0; open < opens; ++open) {
         const QByteArray& tid = tids[open % tids.size()];
         readThreadAndGoBack(window, images, tid);
         const auto [now, trimmed] = settle();
         printMemoryRow(QByteArray::number(open + 1).constData(), tid.constData(), now, trimmed);
-        largestStepKib = std::max(largestStepKib, now.residentKib - resident.back());
         resident.push_back(now.residentKib);
         trimmedResident.push_back(trimmed.residentKib);
     }
-    std::printf("RSS after the last going back %+.1f MiB over before the first open (trimmed "
-                "%+.1f); the most one open added, after going back: %+.1f MiB; growth per open "
-                "%+.2f MiB (trimmed %+.2f).\n",
-                mib(resident.back() - resident.front()),
-                mib(trimmedResident.back() - trimmedResident.front()), mib(largestStepKib),
-                growthPerOpen(resident), growthPerOpen(trimmedResident));
+    // The first open makes what the program keeps from then on (code and font pages read for the
+    // first time, the worker threads, the page transitions' pictures): the later ones apart.
+    qint64 laterLargestStepKib = 0;
+    for (std::size_t i = 2; i < resident.size(); ++i) {
+        laterLargestStepKib = std::max(laterLargestStepKib, resident[i] - resident[i - 1]);
+    }
+    std::printf(
+        "RSS before the first open %.1f MiB, after the last going back %.1f MiB (%+.1f, "
+        "trimmed %+.1f); the first open added %+.1f MiB, of the later ones the most one "
+        "added %+.1f MiB; growth per open %+.2f MiB (trimmed %+.2f)",
+        mib(resident.front()), mib(resident.back()), mib(resident.back() - resident.front()),
+        mib(trimmedResident.back() - trimmedResident.front()), mib(resident[1] - resident[0]),
+        mib(laterLargestStepKib), growthPerOpen(resident), growthPerOpen(trimmedResident));
+    // Once every thread was read once, the same pages again: what still grows is held per open.
+    const std::size_t firstPass = std::size_t(tids.size());
+    if (resident.size() > firstPass + 2) {
+        const std::vector<qint64> later(resident.begin() + qsizetype(firstPass), resident.end());
+        std::printf(", %+.3f MiB once every thread was read once (opens %zu to %d)",
+                    growthPerOpen(later), firstPass, opens);
+    }
+    std::printf(".\n");
     std::printf("Target: after each going back within 5 MB of before the open; no steady growth. "
                 "Load average now: %s\n",
                 machineLoad().constData());
