@@ -6,10 +6,17 @@
 // For each: how late a back key pressed 150 ms after the opening takes effect, then, opened
 // again, the time until the page shows, the longest stall of the UI thread's event loop while
 // it opens and while it is scrolled through to its end, the UI thread's CPU time, the peak of
-// the memory the program adds, and what it still holds once the page is closed. The demo forum
-// runs as a child process (the pictures it draws are not ours). Run a Release build offscreen
-// (QT_QPA_PLATFORM=offscreen pelorand_hostile_pages_bench) or in a real window; with
-// PELORAND_BENCH_TRACE set it also prints each UI event over a millisecond and each stall.
+// the memory the program adds, and what it still holds once the page is closed.
+// With --reading N, a long reading instead: N thread opens, one after another, of the demo
+// threads with pictures (or the threads named after it), each read to its end and left, with
+// the program's memory before the first and after each going back: resident, anonymous, the
+// allocator's bytes in use and kept free, the decoded pictures the image loader keeps, and the
+// widgets and the window's objects alive, then the same once freed memory has been trimmed.
+// The demo forum runs as a child process (the pictures it draws are not ours). Run a Release
+// build offscreen (QT_QPA_PLATFORM=offscreen pelorand_hostile_pages_bench) or in a real
+// window; with PELORAND_BENCH_TRACE set it also prints each UI event over a millisecond and
+// each stall.
+#include "app/app_services.h"
 #include "app/launch_app.h"
 #include "app/pelorand_app.h"
 #include "bench_trace.h"
@@ -18,9 +25,11 @@
 #include "platform/in_memory_secure_store.h"
 #include "resident_memory.h"
 #include "router/router.h"
+#include "services/media/image_loader.h"
 #include "theme/system_color_scheme.h"
 #include "ui_stall_watch.h"
 #include "userdata/settings_preferences_store.h"
+#include "widgets/post/pelorand_html_widget.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -35,6 +44,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -54,6 +64,14 @@ constexpr HostileCase kCases[] = {
     {"62810010", "5 MB article, 1,000,000-letter word"},
     {"62810011", "dice, nested details, long card title"},
     {"62810021", "500 pictures, absurd sizes"},
+};
+
+// The demo threads with pictures in their posts: the guide, the dice, the gallery, the
+// newcomer's question, the showcase and the composer's post, then the home list's own.
+constexpr const char* kPictureThreads[] = {
+    "62810001", "62810003", "62810004", "62810005", "62810007", "62810009",
+    "62820001", "62820004", "62820005", "62820007", "62820008", "62820010",
+    "62820013", "62820016", "62820019", "62820022", "62820023", "62820025",
 };
 
 double elapsedMs(const QElapsedTimer& clock)
@@ -247,6 +265,188 @@ OpenFigures openAndScroll(PelorandApp& window, const char* tid, qint64 homeKib)
     return figures;
 }
 
+struct MemoryFigures {
+    qint64 residentKib = 0;
+    qint64 anonymousKib = 0;
+    // The allocator's bytes handed out from its heaps, in blocks with a mapping of their own, and
+    // those it keeps free, over all its heaps.
+    qint64 heapInUseKib = 0;
+    qint64 ownMappingsKib = 0;
+    qint64 heapFreeKib = 0;
+    qint64 pictureBytes = 0;
+    qsizetype widgets = 0;
+    qsizetype windowObjects = 0;
+};
+
+MemoryFigures memoryNow(const PelorandApp& window, const ImageLoader& images)
+{
+    const struct mallinfo2 heap = mallinfo2();
+    MemoryFigures figures;
+    figures.residentKib = residentKib();
+    figures.anonymousKib = anonymousResidentKib();
+    figures.heapInUseKib = qint64(heap.uordblks / 1024);
+    figures.ownMappingsKib = qint64(heap.hblkhd / 1024);
+    figures.heapFreeKib = qint64(heap.fordblks / 1024);
+    figures.pictureBytes = images.memoryCacheBytes();
+    figures.widgets = QApplication::allWidgets().size();
+    figures.windowObjects = window.findChildren<QObject*>().size();
+    return figures;
+}
+
+double mib(qint64 kib)
+{
+    return double(kib) / 1024.0;
+}
+
+void printMemoryRow(const char* open, const char* tid, const MemoryFigures& now,
+                    const MemoryFigures& trimmed)
+{
+    std::printf("%-5s %-9s %7.1f %7.1f %9.1f %8.1f %9.1f %8.1f %7lld %7lld | %7.1f %7.1f %9.1f\n",
+                open, tid, mib(now.residentKib), mib(now.anonymousKib), mib(now.heapInUseKib),
+                mib(now.ownMappingsKib), mib(now.heapFreeKib), double(now.pictureBytes) / 1048576.0,
+                static_cast<long long>(now.widgets), static_cast<long long>(now.windowObjects),
+                mib(trimmed.residentKib), mib(trimmed.anonymousKib), mib(trimmed.heapFreeKib));
+    std::fflush(stdout);
+}
+
+bool imagesSettled(const ImageLoader& images)
+{
+    return images.unfinishedLoadCount() == 0 && images.queuedLoadCount() == 0;
+}
+
+// Whether the thread page shows, every post view of it is built and its pictures have come.
+bool threadRead(const PelorandApp& window, const ImageLoader& images)
+{
+    const QAbstractScrollArea* scroll = threadScroll(window);
+    const auto* page = window.findChild<QWidget*>(u"thread-page"_s);
+    if (!scroll || !scroll->isVisible() || !page) {
+        return false;
+    }
+    const auto bodies = page->findChildren<PelorandHtmlWidget*>();
+    return !bodies.isEmpty() &&
+           std::all_of(bodies.begin(), bodies.end(),
+                       [](const PelorandHtmlWidget* body) { return body->isBuilt(); }) &&
+           imagesSettled(images);
+}
+
+// Runs the event loop until the condition holds, for a minute at most.
+template <typename Condition>
+bool runUntil(Condition condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > 60'000) {
+            return false;
+        }
+        runFor(5);
+    }
+    return true;
+}
+
+// Opens the thread, pages through it to its end with its pictures loaded at each screenful, as
+// a reader would, and goes back to the home list.
+bool readThreadAndGoBack(PelorandApp& window, const ImageLoader& images, const QByteArray& tid)
+{
+    window.router().open(u"/thread/"_s + QLatin1String(tid));
+    if (!runUntil([&] { return threadRead(window, images); })) {
+        std::fprintf(stderr, "thread %s was not shown; location %s\n", tid.constData(),
+                     qPrintable(window.router().currentLocation()));
+    } else if (QAbstractScrollArea* scroll = threadScroll(window)) {
+        QScrollBar* bar = scroll->verticalScrollBar();
+        for (int steps = 0; bar->value() < bar->maximum() && steps < 200; ++steps) {
+            bar->setValue(bar->value() + bar->pageStep());
+            runFor(30);
+            runUntil([&] { return imagesSettled(images); });
+        }
+    }
+    runFor(500);
+    window.router().pop();
+    return runUntil([&] { return !onThread(window); });
+}
+
+// The least-squares growth per open of the figures after each going back.
+double growthPerOpen(const std::vector<qint64>& kib)
+{
+    const double n = double(kib.size());
+    if (n < 2) {
+        return 0;
+    }
+    double sumX = 0;
+    double sumY = 0;
+    double sumXY = 0;
+    double sumXX = 0;
+    for (std::size_t i = 0; i < kib.size(); ++i) {
+        const double x = double(i);
+        const double y = mib(kib[i]);
+        sumX += x;
+        sumY += y;
+        sumXY += x * y;
+        sumXX += x * x;
+    }
+    return (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX);
+}
+
+void longReading(PelorandApp& window, const ImageLoader& images, QList<QByteArray> tids, int opens)
+{
+    if (tids.isEmpty()) {
+        for (const char* tid : kPictureThreads) {
+            tids.append(tid);
+        }
+    }
+    std::printf("Long reading: %d opens over %lld threads, each read to its end and left; "
+                "Release, window 1280 x 900; load average: %s\n",
+                opens, static_cast<long long>(tids.size()), machineLoad().constData());
+    std::printf("Each row 3 s after going back (the loader's own hand-back of freed memory has "
+                "run), then after malloc_trim; MiB.\n");
+    std::printf("%-5s %-9s %7s %7s %9s %8s %9s %8s %7s %7s | %7s %7s %9s\n", "open", "thread",
+                "RSS", "anon", "heap used", "own maps", "heap free", "pictures", "widgets",
+                "objects", "trimmed", "anon", "heap free");
+    const auto settle = [&] {
+        runUntil([&] { return imagesSettled(images); });
+        runFor(3000);
+        const MemoryFigures now = memoryNow(window, images);
+        malloc_trim(0);
+        return std::pair{now, memoryNow(window, images)};
+    };
+    const auto [homeNow, homeTrimmed] = settle();
+    printMemoryRow("home", "", homeNow, homeTrimmed);
+    std::vector<qint64> resident{homeNow.residentKib};
+    std::vector<qint64> trimmedResident{homeTrimmed.residentKib};
+    for (int open = 0; open < opens; ++open) {
+        const QByteArray& tid = tids[open % tids.size()];
+        readThreadAndGoBack(window, images, tid);
+        const auto [now, trimmed] = settle();
+        printMemoryRow(QByteArray::number(open + 1).constData(), tid.constData(), now, trimmed);
+        resident.push_back(now.residentKib);
+        trimmedResident.push_back(trimmed.residentKib);
+    }
+    // The first open makes what the program keeps from then on (code and font pages read for the
+    // first time, the worker threads, the page transitions' pictures): the later ones apart.
+    qint64 laterLargestStepKib = 0;
+    for (std::size_t i = 2; i < resident.size(); ++i) {
+        laterLargestStepKib = std::max(laterLargestStepKib, resident[i] - resident[i - 1]);
+    }
+    std::printf(
+        "RSS before the first open %.1f MiB, after the last going back %.1f MiB (%+.1f, "
+        "trimmed %+.1f); the first open added %+.1f MiB, of the later ones the most one "
+        "added %+.1f MiB; growth per open %+.2f MiB (trimmed %+.2f)",
+        mib(resident.front()), mib(resident.back()), mib(resident.back() - resident.front()),
+        mib(trimmedResident.back() - trimmedResident.front()), mib(resident[1] - resident[0]),
+        mib(laterLargestStepKib), growthPerOpen(resident), growthPerOpen(trimmedResident));
+    // Once every thread was read once, the same pages again: what still grows is held per open.
+    const std::size_t firstPass = std::size_t(tids.size());
+    if (resident.size() > firstPass + 2) {
+        const std::vector<qint64> later(resident.begin() + qsizetype(firstPass), resident.end());
+        std::printf(", %+.3f MiB once every thread was read once (opens %zu to %d)",
+                    growthPerOpen(later), firstPass, opens);
+    }
+    std::printf(".\n");
+    std::printf("Target: after each going back within 5 MB of before the open; no steady growth. "
+                "Load average now: %s\n",
+                machineLoad().constData());
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -298,6 +498,23 @@ int main(int argc, char* argv[])
     }
     // Let the home screen load its threads and pictures.
     runFor(3000);
+    const auto finish = [&] {
+        launched.reset();
+        forum.kill();
+        forum.waitForFinished();
+        return 0;
+    };
+
+    const QStringList arguments = app.arguments().mid(1);
+    if (arguments.value(0) == u"--reading"_s) {
+        const int opens = std::max(1, arguments.value(1).toInt());
+        QList<QByteArray> tids;
+        for (const QString& argument : arguments.mid(2)) {
+            tids.append(argument.toLatin1());
+        }
+        longReading(window, *launched->services->imageLoader, tids, opens);
+        return finish();
+    }
 
     std::printf("Hostile threads, Release, window 1280 x 900; load average: %s\n",
                 machineLoad().constData());
@@ -307,7 +524,7 @@ int main(int argc, char* argv[])
     // shows what any thread costs).
     QList<QByteArray> tids;
     QStringList names;
-    for (const QString& argument : app.arguments().mid(1)) {
+    for (const QString& argument : arguments) {
         tids.append(argument.toLatin1());
         names.append(u"thread "_s + argument);
     }
@@ -317,9 +534,6 @@ int main(int argc, char* argv[])
             names.append(QString::fromUtf8(hostile.name));
         }
     }
-    malloc_trim(0);
-    runFor(500);
-    const qint64 firstHomeKib = anonymousResidentKib();
     for (qsizetype i = 0; i < tids.size(); ++i) {
         for (const HostileCase& hostile : kCases) {
             if (tids[i] == hostile.tid) {
@@ -344,20 +558,8 @@ int main(int argc, char* argv[])
                     figures.scrollLongestCpu.ms, figures.scrollLongestCpu.what.constData());
         std::fflush(stdout);
     }
-    // What a long reading leaves behind: the home list before the first thread and after the
-    // last, both trimmed.
-    malloc_trim(0);
-    runFor(500);
-    const qint64 lastHomeKib = anonymousResidentKib();
-    std::printf("home list before the first thread %.1f MiB, after the last %.1f MiB (%+.1f MiB "
-                "over %lld threads, each opened twice)\n",
-                double(firstHomeKib) / 1024.0, double(lastHomeKib) / 1024.0,
-                double(lastHomeKib - firstHomeKib) / 1024.0, static_cast<long long>(tids.size()));
     std::printf("Targets: back within 100 ms; no stall over 50 ms; after leaving the picture "
                 "thread, within 50 MiB of the home list. Load average now: %s\n",
                 machineLoad().constData());
-    launched.reset();
-    forum.kill();
-    forum.waitForFinished();
-    return 0;
+    return finish();
 }

@@ -9,20 +9,40 @@
 
 #include <unistd.h>
 
-// This process's anonymous resident memory in KiB: what it allocated, not the files it maps.
-inline qint64 anonymousResidentKib()
+// This process's resident pages in KiB, as /proc/self/statm counts them: all of them, and those
+// backed by files (the program's code and the files it maps).
+struct ResidentKib {
+    qint64 all = 0;
+    qint64 fileBacked = 0;
+};
+
+inline ResidentKib residentPagesKib()
 {
     static const long pageKib = sysconf(_SC_PAGESIZE) / 1024;
     FILE* statm = std::fopen("/proc/self/statm", "r");
     if (!statm) {
-        return 0;
+        return {};
     }
     long size = 0;
     long resident = 0;
     long shared = 0;
     const int read = std::fscanf(statm, "%ld %ld %ld", &size, &resident, &shared);
     std::fclose(statm);
-    return read == 3 ? (resident - shared) * pageKib : 0;
+    return read == 3 ? ResidentKib{resident * pageKib, shared * pageKib} : ResidentKib{};
+}
+
+// This process's anonymous resident memory in KiB: what it allocated, not the files it maps.
+inline qint64 anonymousResidentKib()
+{
+    const ResidentKib pages = residentPagesKib();
+    return pages.all - pages.fileBacked;
+}
+
+// This process's whole resident memory (VmRSS) in KiB: what it allocated and the pages of the
+// files it maps that are in memory.
+inline qint64 residentKib()
+{
+    return residentPagesKib().all;
 }
 
 // The highest anonymous resident memory while it runs, sampled every 2 ms on a thread of its

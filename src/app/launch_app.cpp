@@ -5,6 +5,7 @@
 #include "app/pelorand_app.h"
 #include "app/ui_binding.h"
 #include "platform/package_info.h"
+#include "platform/release_freed_memory.h"
 #include "platform/secure_store.h"
 #include "services/composer/composer_emotion_cache_manager.h"
 #include "services/statistics/first_launch_statistics_report_service.h"
@@ -34,6 +35,7 @@ LaunchedApp::~LaunchedApp()
 
 QCoro::Task<std::unique_ptr<LaunchedApp>> launchApp(LaunchOptions options)
 {
+    keepFreedMemoryReturnable();
     initializeUiBinding();
     auto app = std::make_unique<LaunchedApp>();
     app->preferences =

@@ -19,3 +19,14 @@ void releaseFreedMemory()
     malloc_trim(0);
 #endif
 }
+
+void keepFreedMemoryReturnable()
+{
+#if defined(__GLIBC__)
+    // Setting either bound also turns off glibc's raising of both.
+    constexpr int kOwnMappingBytes = 256 * 1024;
+    constexpr int kKeptHeapTopBytes = 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+    mallopt(M_TRIM_THRESHOLD, kKeptHeapTopBytes);
+#endif
+}

@@ -71,10 +71,10 @@ public:
     static Result<ThreadDetail> readThreadPage(const QString& html, int page,
                                                const ThreadMain* rememberedMain = nullptr);
     // Where fetched pages are read: two threads of their own that stay. Their heaps keep the
-    // memory the last reads used, which the next reads take again; on a thread the global pool
-    // picks, a long page's read faulted most of that memory in afresh and took two to three
-    // times as long. Two, so that a page that takes seconds to read (a hostile one) does not
-    // hold up the next thread opened.
+    // memory the last reads left free, up to the allocator's bounds (keepFreedMemoryReturnable),
+    // which the next reads take again; on a thread the global pool picks, a long page's read
+    // faulted most of that memory in afresh and took two to three times as long. Two, so that a
+    // page that takes seconds to read (a hostile one) does not hold up the next thread opened.
     static QThreadPool& readingPool();
 
     // The cached page numbers of a key, least recently used first.

@@ -1,9 +1,13 @@
 #include "widgets/common/cover_pixmap.h"
 
+#include "services/media/decoded_image.h"
+
+#include <QCoreApplication>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
+#include <QPointer>
 
 namespace {
 
@@ -25,25 +29,64 @@ QPixmap coverPixmap(const QImage& image, const QSize& target)
 
 namespace {
 
-// The picture covering the target, cut to the shape; from the pixmap cache when it was cut
-// before.
-QPixmap shapedCoverPixmap(const QImage& image, const QSize& target, double ratio,
-                          const QString& shapeKey, const QPainterPath& shape)
+// The cuts the views show, by picture, size and shape, each kept while its picture lives: a cut
+// that outlived its picture could never be asked for again. Pictures are let go without a word,
+// so the cuts of those that have gone are dropped at each new cut. It goes with the application.
+class ShapedCuts final : public QObject {
+public:
+    using QObject::QObject;
+
+    static ShapedCuts& instance()
+    {
+        static QPointer<ShapedCuts> cuts;
+        if (!cuts) {
+            cuts = new ShapedCuts(QCoreApplication::instance());
+        }
+        return *cuts;
+    }
+
+    QPixmap find(const QString& key, const DecodedImage* picture) const
+    {
+        const auto found = m_cuts.constFind(key);
+        // The key names the picture by its address, which a later picture may take.
+        return found != m_cuts.cend() && found->picture.lock().get() == picture ? found->pixmap
+                                                                                : QPixmap();
+    }
+
+    void insert(const QString& key, const std::shared_ptr<const DecodedImage>& picture,
+                const QPixmap& pixmap)
+    {
+        m_cuts.removeIf([](const auto& cut) { return cut.value().picture.expired(); });
+        m_cuts.insert(key, Cut{picture, pixmap});
+    }
+
+private:
+    struct Cut {
+        std::weak_ptr<const DecodedImage> picture;
+        QPixmap pixmap;
+    };
+
+    QHash<QString, Cut> m_cuts;
+};
+
+// The picture covering the target, cut to the shape; the one cut before when there is one.
+QPixmap shapedCoverPixmap(const std::shared_ptr<const DecodedImage>& picture, const QSize& target,
+                          double ratio, const QString& shapeKey, const QPainterPath& shape)
 {
-    if (image.isNull() || target.isEmpty()) {
+    if (!picture || picture->image.isNull() || target.isEmpty()) {
         return {};
     }
-    const QString key = QStringLiteral("pelorand-shaped-cover-%1-%2x%3@%4-")
-                            .arg(image.cacheKey())
+    const QString key = QStringLiteral("%1-%2x%3@%4-")
+                            .arg(quintptr(picture.get()))
                             .arg(target.width())
                             .arg(target.height())
                             .arg(ratio) +
                         shapeKey;
-    QPixmap shaped;
-    if (QPixmapCache::find(key, &shaped)) {
-        return shaped;
+    ShapedCuts& cuts = ShapedCuts::instance();
+    if (QPixmap cut = cuts.find(key, picture.get()); !cut.isNull()) {
+        return cut;
     }
-    const QImage cover = coverImage(image, target);
+    const QImage cover = coverImage(picture->image, target);
     if (cover.isNull()) {
         return {};
     }
@@ -55,25 +98,27 @@ QPixmap shapedCoverPixmap(const QImage& image, const QSize& target, double ratio
     painter.setBrush(cover);
     painter.drawPath(shape);
     painter.end();
-    shaped = QPixmap::fromImage(std::move(cut));
+    QPixmap shaped = QPixmap::fromImage(std::move(cut));
     shaped.setDevicePixelRatio(ratio);
-    QPixmapCache::insert(key, shaped);
+    cuts.insert(key, picture, shaped);
     return shaped;
 }
 
 } // namespace
 
-QPixmap roundedCoverPixmap(const QImage& image, const QSize& target, double radius, double ratio)
+QPixmap roundedCoverPixmap(const std::shared_ptr<const DecodedImage>& picture, const QSize& target,
+                           double radius, double ratio)
 {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(target)), radius, radius);
-    return shapedCoverPixmap(image, target, ratio,
+    return shapedCoverPixmap(picture, target, ratio,
                              QStringLiteral("rounded-") + QString::number(radius), shape);
 }
 
-QPixmap ellipseCoverPixmap(const QImage& image, const QSize& target, double ratio)
+QPixmap ellipseCoverPixmap(const std::shared_ptr<const DecodedImage>& picture, const QSize& target,
+                           double ratio)
 {
     QPainterPath shape;
     shape.addEllipse(QRectF(QPointF(0, 0), QSizeF(target)));
-    return shapedCoverPixmap(image, target, ratio, QStringLiteral("ellipse"), shape);
+    return shapedCoverPixmap(picture, target, ratio, QStringLiteral("ellipse"), shape);
 }

@@ -47,7 +47,7 @@ void RoundAvatar::paintEvent(QPaintEvent*)
         const double ratio = devicePixelRatioF();
         const QSize target = (box.size() * ratio).toSize();
         if (m_shown.size() != target) {
-            m_shown = ellipseCoverPixmap(m_image->image, target, ratio);
+            m_shown = ellipseCoverPixmap(m_image, target, ratio);
         }
         painter.drawPixmap(QPointF(0, 0), m_shown);
         return;

@@ -79,7 +79,7 @@ void RoundedCoverImage::paintEvent(QPaintEvent*)
         const double ratio = devicePixelRatioF();
         const QSize target = (box.size() * ratio).toSize();
         if (m_shown.size() != target || m_shownRadius != m_radius) {
-            m_shown = roundedCoverPixmap(m_image->image, target, m_radius * ratio, ratio);
+            m_shown = roundedCoverPixmap(m_image, target, m_radius * ratio, ratio);
             m_shownRadius = m_radius;
         }
         painter.drawPixmap(QPointF(0, 0), m_shown);

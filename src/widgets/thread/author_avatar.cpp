@@ -43,7 +43,7 @@ const QPixmap& AuthorAvatar::shownPicture()
     const QSize target = (QSizeF(kSize - 2, kSize - 2) * ratio).toSize();
     if (m_shown.size() != target) {
         // Cut to the rounded box once per size: each paint copies it.
-        m_shown = roundedCoverPixmap(m_image->image, target, kPictureRadius * ratio, ratio);
+        m_shown = roundedCoverPixmap(m_image, target, kPictureRadius * ratio, ratio);
     }
     return m_shown;
 }

@@ -10,6 +10,8 @@
 #include "widgets/common/network_image_view.h"
 #include "widgets/post/pelorand_html_widget.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -21,6 +23,8 @@ namespace {
 
 const QString kPicturesTid = QStringLiteral("5301");
 constexpr int kPictureCount = 500;
+// A short thread of a few pictures and replies with avatars.
+const QString kShortTid = QStringLiteral("5302");
 
 // Watches the image loader on every turn of the event loop.
 class LoaderWatch final : public QObject {
@@ -87,8 +91,80 @@ private Q_SLOTS:
         thread.author = {QStringLiteral("10250001"), QStringLiteral("1025000100001"),
                          QStringLiteral("用户1"), QString()};
         thread.content = hostilePicturePostHtml(m_images.host, kPictureCount);
+
+        FakeThread shortThread;
+        shortThread.tid = kShortTid;
+        shortThread.topicId = 788;
+        shortThread.title = QStringLiteral("三张图");
+        shortThread.author = thread.author;
+        shortThread.author.avatar = m_images.generatedUrl(QSize(64, 64)).toString();
+        for (int i = 0; i < 3; ++i) {
+            shortThread.content +=
+                QStringLiteral("<p><img src=\"%1\" width=\"640\" height=\"360\"></p>")
+                    .arg(m_images
+                             .generatedUrl(QSize(640, 360), QStringLiteral("jpg"),
+                                           QString::number(i))
+                             .toString());
+        }
+        for (int i = 0; i < 5; ++i) {
+            FakeThreadReply reply;
+            reply.pid = QString::number(530200 + i);
+            const QString id = QString::number(10250010 + i);
+            reply.author = {
+                id, id + QStringLiteral("0001"), QStringLiteral("用户%1").arg(i),
+                m_images.generatedUrl(QSize(64, 64), QStringLiteral("png"), id).toString()};
+            reply.content = QStringLiteral("<p>第 %1 楼</p>").arg(i + 1);
+            shortThread.replies.append(reply);
+        }
         registerThreadRoutes(webTestForum(), webTestEndpoints().forumWebHost,
-                             {ThreadPageBuilder(thread)});
+                             {ThreadPageBuilder(thread), ThreadPageBuilder(shortThread)});
+    }
+
+    // Going back lets go of everything the thread page made: the page, its view model, its post
+    // views, columns and avatars, and the pictures they showed; a thread opened and left again
+    // leaves no widget behind.
+    void goingBackLetsGoOfThePage()
+    {
+        AppRouterHarness app(QSize(1000, 700));
+        ImageLoader& loader = *app.imageLoader;
+        const auto readAndGoBack = [&](QList<QPointer<QObject>>* made) {
+            app.router->open(QStringLiteral("/thread/") + kShortTid);
+            QPointer<ThreadPage> page = app.shownWidget<ThreadPage>(QStringLiteral("thread-page"));
+            QVERIFY(page);
+            QTRY_VERIFY_WITH_TIMEOUT(page->viewModel().state() == ThreadDetailState::loaded &&
+                                         !page->findChildren<PelorandHtmlWidget*>().isEmpty(),
+                                     60'000);
+            QCoreApplication::processEvents();
+            QTRY_VERIFY_WITH_TIMEOUT(settled(loader), 60'000);
+            QVERIFY(loader.memoryCacheBytes() > 0);
+            if (made) {
+                made->append(page.data());
+                made->append(&page->viewModel());
+                for (QObject* child : page->findChildren<QObject*>()) {
+                    made->append(child);
+                }
+            }
+            app.router->pop();
+            QTRY_VERIFY_WITH_TIMEOUT(!page, 60'000);
+            QTRY_VERIFY_WITH_TIMEOUT(settled(loader), 60'000);
+        };
+
+        readAndGoBack(nullptr);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        const qsizetype widgets = QApplication::allWidgets().size();
+        QList<QPointer<QObject>> made;
+        readAndGoBack(&made);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QVERIFY(made.size() > 20);
+        for (const QPointer<QObject>& object : std::as_const(made)) {
+            QVERIFY(object.isNull());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::allWidgets().size(), widgets, 60'000);
+        QCOMPARE(loader.memoryCacheBytes(), 0);
     }
 
     // A post of 500 large and oddly declared pictures: only those near the screen are asked

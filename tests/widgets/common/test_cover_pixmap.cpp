@@ -1,7 +1,20 @@
 #include "widgets/common/cover_pixmap.h"
 
+#include "services/media/decoded_image.h"
+
 #include <QImage>
 #include <QTest>
+
+#include <memory>
+
+namespace {
+
+std::shared_ptr<const DecodedImage> pictureOf(const QImage& image)
+{
+    return std::make_shared<const DecodedImage>(DecodedImage{image, QSizeF(image.size()), {}, {}});
+}
+
+} // namespace
 
 class TestCoverPixmap : public QObject {
     Q_OBJECT
@@ -45,8 +58,9 @@ private Q_SLOTS:
             }
         }
         const QSize box(40, 30);
+        const std::shared_ptr<const DecodedImage> picture = pictureOf(image);
         const QPixmap pixmap =
-            ellipse ? ellipseCoverPixmap(image, box) : roundedCoverPixmap(image, box, 10);
+            ellipse ? ellipseCoverPixmap(picture, box) : roundedCoverPixmap(picture, box, 10);
         const QImage shown = pixmap.toImage();
         QCOMPARE(shown.size(), box);
         QVERIFY(shown.hasAlphaChannel());
@@ -60,16 +74,19 @@ private Q_SLOTS:
         }
         QVERIFY(partly);
 
-        // Cut once: the same picture, size and shape come from the cache; another shape, size
-        // or screen is cut anew.
+        // Cut once: the same picture, size and shape come from the cache; another shape, size,
+        // screen or picture (even of the same pixels) is cut anew.
         const QPixmap again =
-            ellipse ? ellipseCoverPixmap(image, box) : roundedCoverPixmap(image, box, 10);
+            ellipse ? ellipseCoverPixmap(picture, box) : roundedCoverPixmap(picture, box, 10);
         QCOMPARE(again.cacheKey(), pixmap.cacheKey());
-        QVERIFY((ellipse ? roundedCoverPixmap(image, box, 10) : ellipseCoverPixmap(image, box))
+        QVERIFY((ellipse ? roundedCoverPixmap(picture, box, 10) : ellipseCoverPixmap(picture, box))
                     .cacheKey() != pixmap.cacheKey());
-        QVERIFY(roundedCoverPixmap(image, QSize(40, 31), 10).cacheKey() != pixmap.cacheKey());
-        const QPixmap sharp = ellipse ? ellipseCoverPixmap(image, box * 2, 2)
-                                      : roundedCoverPixmap(image, box * 2, 20, 2);
+        QVERIFY(roundedCoverPixmap(picture, QSize(40, 31), 10).cacheKey() != pixmap.cacheKey());
+        QVERIFY((ellipse ? ellipseCoverPixmap(pictureOf(image), box)
+                         : roundedCoverPixmap(pictureOf(image), box, 10))
+                    .cacheKey() != pixmap.cacheKey());
+        const QPixmap sharp = ellipse ? ellipseCoverPixmap(picture, box * 2, 2)
+                                      : roundedCoverPixmap(picture, box * 2, 20, 2);
         QCOMPARE(sharp.devicePixelRatio(), 2.0);
         QCOMPARE(sharp.deviceIndependentSize(), QSizeF(box));
     }
@@ -79,8 +96,29 @@ private Q_SLOTS:
         QVERIFY(coverPixmap(QImage(), QSize(40, 40)).isNull());
         QImage image(10, 10, QImage::Format_RGB32);
         QVERIFY(coverPixmap(image, QSize()).isNull());
-        QVERIFY(roundedCoverPixmap(QImage(), QSize(40, 40), 8).isNull());
-        QVERIFY(ellipseCoverPixmap(image, QSize()).isNull());
+        QVERIFY(roundedCoverPixmap(pictureOf(QImage()), QSize(40, 40), 8).isNull());
+        QVERIFY(roundedCoverPixmap(nullptr, QSize(40, 40), 8).isNull());
+        QVERIFY(ellipseCoverPixmap(pictureOf(image), QSize()).isNull());
+    }
+
+    // The cut of a picture is shared while the picture lives and goes once it has gone, at the
+    // next cut: a long reading lets go of the avatars of every page it left, and their cuts must
+    // not stay behind, unreachable, for as long as the program runs.
+    void aCutGoesWithItsPicture()
+    {
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        const QSize box(40, 40);
+        std::shared_ptr<const DecodedImage> picture = pictureOf(image);
+        const QPixmap cut = roundedCoverPixmap(picture, box, 8);
+        // Shared with the cache while its picture lives.
+        QVERIFY(!cut.isDetached());
+        QVERIFY(!roundedCoverPixmap(pictureOf(image), box, 8).isNull());
+        QVERIFY(!cut.isDetached());
+
+        picture.reset();
+        QVERIFY(!ellipseCoverPixmap(pictureOf(image), box).isNull());
+        QVERIFY(cut.isDetached());
     }
 };
 
