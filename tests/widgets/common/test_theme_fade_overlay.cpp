@@ -66,6 +66,45 @@ private Q_SLOTS:
         }
         delete fade.data();
     }
+
+    // A fade soon after another copies the window into the memory of the last one's picture
+    // rather than into new memory, and shows what the window shows now.
+    void aFadeSoonAfterAnotherCopiesIntoTheLastPicture()
+    {
+        QWidget window;
+        window.resize(300, 200);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* swatch = new Swatch;
+        layout->addWidget(swatch);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(swatch->paints > 0);
+        QCoreApplication::processEvents();
+        const QPoint middle = window.rect().center();
+
+        auto* first = new ThemeFadeOverlay(&window);
+        const QImage::Format format = first->picture().format();
+        const QSize size = first->picture().size();
+        const uchar* const memory = first->picture().constBits();
+        QCOMPARE(first->picture().pixelColor(middle * first->picture().devicePixelRatio()),
+                 QColor(Qt::red));
+        delete first;
+        // Memory of that size taken meanwhile is not the picture's.
+        const QImage other(size, format);
+
+        const int paints = swatch->paints;
+        swatch->colour = Qt::blue;
+        swatch->update();
+        QTRY_VERIFY(swatch->paints > paints);
+        QCoreApplication::processEvents();
+        auto* second = new ThemeFadeOverlay(&window);
+        QCOMPARE(second->picture().constBits(), memory);
+        QVERIFY(other.constBits() != memory);
+        QCOMPARE(second->picture().pixelColor(middle * second->picture().devicePixelRatio()),
+                 QColor(Qt::blue));
+        delete second;
+    }
 };
 
 QTEST_MAIN(TestThemeFadeOverlay)
