@@ -21,6 +21,18 @@ protected:
     }
 };
 
+// Lays a swatch into the window within the margins and shows the window at 300 by 200.
+Swatch* showSwatch(QWidget& window, const QMargins& margins)
+{
+    window.resize(300, 200);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(margins);
+    auto* swatch = new Swatch;
+    layout->addWidget(swatch);
+    window.show();
+    return swatch;
+}
+
 } // namespace
 
 class TestThemeFadeOverlay final : public QObject {
@@ -39,12 +51,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, overPart);
         QWidget window;
-        window.resize(300, 200);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(40, 30, 0, 0);
-        auto* swatch = new Swatch;
-        layout->addWidget(swatch);
-        window.show();
+        Swatch* swatch = showSwatch(window, QMargins(40, 30, 0, 0));
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(swatch->paints > 0);
         QCoreApplication::processEvents();
@@ -72,12 +79,7 @@ private Q_SLOTS:
     void aFadeSoonAfterAnotherCopiesIntoTheLastPicture()
     {
         QWidget window;
-        window.resize(300, 200);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* swatch = new Swatch;
-        layout->addWidget(swatch);
-        window.show();
+        Swatch* swatch = showSwatch(window, QMargins());
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(swatch->paints > 0);
         QCoreApplication::processEvents();
