@@ -68,6 +68,13 @@ double timeChange(const std::function<QCoro::Task<>()>& change)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 std::shared_ptr<const AppTheme> appliedTheme(const QWidget* window)
 {
     return PelorandThemeContext::theme(window);
@@ -76,8 +83,11 @@ std::shared_ptr<const AppTheme> appliedTheme(const QWidget* window)
 // A theme change restyles on a later turn, at most once a frame: milliseconds from the change
 // until the new theme is applied and the posted calls and repaint after it have run. Each
 // change starts once the fade of the one before has ended, as when a reader changes the theme;
-// a change made within the fade of the last would be timed with the fade's frames.
-double timeRestyle(const QWidget* window, const std::function<void()>& change)
+// a change made within the fade of the last would be timed with the fade's frames. With cpu
+// given, the UI thread's CPU time over the same span goes there: the work done, which the load
+// of the machine does not lengthen.
+double timeRestyle(const QWidget* window, const std::function<void()>& change,
+                   std::vector<double>* cpu = nullptr)
 {
     QElapsedTimer fading;
     fading.start();
@@ -86,6 +96,7 @@ double timeRestyle(const QWidget* window, const std::function<void()>& change)
     }
     QTest::qWait(40);
     const auto before = appliedTheme(window);
+    const double cpuStart = threadCpuMs();
     QElapsedTimer clock;
     clock.start();
     change();
@@ -96,30 +107,31 @@ double timeRestyle(const QWidget* window, const std::function<void()>& change)
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
-    return double(clock.nsecsElapsed()) / 1e6;
+    const double elapsed = double(clock.nsecsElapsed()) / 1e6;
+    if (cpu) {
+        cpu->push_back(threadCpuMs() - cpuStart);
+    }
+    return elapsed;
 }
 
-// Light and dark in turn, then two seed colours in turn.
+// Light and dark in turn, then two seed colours in turn; the UI thread's CPU time of each light
+// and dark switch goes to themeCpu.
 void timeThemes(AppSettingsViewModel& settings, const QWidget* window, std::vector<double>& themes,
-                std::vector<double>& seeds)
+                std::vector<double>& seeds, std::vector<double>& themeCpu)
 {
     for (int i = 0; i < 10; ++i) {
         const bool dark = i % 2 == 0;
-        themes.push_back(timeRestyle(window, [&] {
-            QCoro::waitFor(settings.updateThemePreference(dark ? AppThemePreference::dark
-                                                               : AppThemePreference::light));
-        }));
+        themes.push_back(timeRestyle(
+            window,
+            [&] {
+                QCoro::waitFor(settings.updateThemePreference(dark ? AppThemePreference::dark
+                                                                   : AppThemePreference::light));
+            },
+            &themeCpu));
         seeds.push_back(timeRestyle(window, [&] {
             QCoro::waitFor(settings.updateSeedColor(dark ? 0xFF006874u : 0xFF0B6E4Fu));
         }));
     }
-}
-
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // Processes whose parent is this one and whose name is the web engine's helper.
@@ -369,7 +381,8 @@ int main(int argc, char* argv[])
     }
     std::vector<double> themes;
     std::vector<double> seeds;
-    timeThemes(settings, launched->window.get(), themes, seeds);
+    std::vector<double> themesCpu;
+    timeThemes(settings, launched->window.get(), themes, seeds, themesCpu);
 
     // The same over the longest demo thread, opened over the home screen.
     const QList<FakeThread>& threads = demoThreads(forumDomain);
@@ -381,7 +394,8 @@ int main(int argc, char* argv[])
     QTest::qWait(2000);
     std::vector<double> threadThemes;
     std::vector<double> threadSeeds;
-    timeThemes(settings, launched->window.get(), threadThemes, threadSeeds);
+    std::vector<double> threadThemesCpu;
+    timeThemes(settings, launched->window.get(), threadThemes, threadSeeds, threadThemesCpu);
     launched->window->router().pop();
     QTest::qWait(500);
 
@@ -503,8 +517,10 @@ int main(int argc, char* argv[])
     report("badge refresh interval", intervals);
     report("toggle (bound switch)", switches);
     report("light/dark switch (restyle)", themes);
+    report("  of which UI thread CPU", themesCpu);
     report("seed colour (restyle)", seeds);
     report("light/dark, thread page open", threadThemes);
+    report("  of which UI thread CPU", threadThemesCpu);
     report("seed colour, thread page open", threadSeeds);
     std::printf("load average: %s\n", machineLoad().constData());
 

@@ -14,6 +14,8 @@ namespace {
 constexpr char kThemeSheet[] = "_pelorand_theme_sheet";
 // On the widget that carries the whole sheet for a child with a sheet of its own.
 constexpr char kWholeSheet[] = "_pelorand_theme_whole_sheet";
+// On widgets that take no sheet of their own.
+constexpr char kLeftOut[] = "_pelorand_theme_sheet_left_out";
 
 // The class a selector starts with, as QObject::inherits knows it.
 QByteArray typeOf(const QString& selector)
@@ -54,7 +56,7 @@ void ThemeStyleSheets::notePolished(QWidget* widget)
     QCoreApplication* app = QCoreApplication::instance();
     auto* self =
         app ? app->findChild<ThemeStyleSheets*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    if (!self || !self->m_own || !widget) {
+    if (!self || !self->m_own || !widget || widget->property(kLeftOut).toBool()) {
         return;
     }
     const QString& sheet = self->selectionFor(widget).sheet;
@@ -76,6 +78,11 @@ void ThemeStyleSheets::notePolished(QWidget* widget)
             }
         },
         Qt::QueuedConnection);
+}
+
+void ThemeStyleSheets::leaveOut(QWidget* widget)
+{
+    widget->setProperty(kLeftOut, true);
 }
 
 std::vector<ThemeStyleSheets::Rule> ThemeStyleSheets::split(const QString& sheet)
@@ -174,7 +181,7 @@ void ThemeStyleSheets::restyleOne(QWidget* widget)
         return;
     }
     const QString& sheet = selectionFor(widget).sheet;
-    if (sheet.isEmpty()) {
+    if (sheet.isEmpty() || widget->property(kLeftOut).toBool()) {
         return;
     }
     if (!hasForeignSheet(widget)) {

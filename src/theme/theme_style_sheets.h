@@ -30,6 +30,10 @@ public:
     static ThemeStyleSheets& of(QApplication& app);
     // For the style, as it polishes a widget; nothing before the application has one.
     static void notePolished(QWidget* widget);
+    // Keeps a widget that paints all of itself from the theme out of the sheets of its own: the
+    // rules that select it show nothing on it and would cost a parse and a polish of it at each
+    // theme change. It keeps what the application's sheet gave it as it was polished.
+    static void leaveOut(QWidget* widget);
 
     // Makes sheet the current one. True when the widgets it selects are to take sheets of their
     // own (restyle); the first sheet goes to the application and reaches every widget itself.

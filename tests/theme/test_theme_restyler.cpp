@@ -3,7 +3,7 @@
 #include "theme/theme_applier.h"
 #include "widgets/common/theme_hook.h"
 
-#include "style_change_counter.h"
+#include "support/ui/style_change_counter.h"
 
 #include <QApplication>
 #include <QLabel>

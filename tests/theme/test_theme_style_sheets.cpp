@@ -2,7 +2,7 @@
 #include "theme/theme_applier.h"
 #include "widgets/thread/thread_card_frame.h"
 
-#include "style_change_counter.h"
+#include "support/ui/style_change_counter.h"
 
 #include <QApplication>
 #include <QLabel>

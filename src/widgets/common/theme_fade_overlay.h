@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QPixmap>
+#include <QImage>
 #include <QWidget>
 
 class QVariantAnimation;
@@ -16,16 +16,19 @@ public:
     // Takes the picture the window shows now; call before the new theme is applied, then
     // start().
     explicit ThemeFadeOverlay(QWidget* window);
+    ~ThemeFadeOverlay() override;
 
     void start();
     double opacity() const { return m_opacity; }
+    // The picture faded out.
+    const QImage& picture() const { return m_before; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QPixmap m_before;
+    QImage m_before;
     double m_opacity = 1.0;
     QVariantAnimation* m_animation;
 };

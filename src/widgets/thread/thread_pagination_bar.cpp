@@ -5,6 +5,7 @@
 #include "theme/focus_ring.h"
 #include "theme/pelorand_theme_context.h"
 #include "theme/state_layer.h"
+#include "theme/theme_style_sheets.h"
 #include "widgets/common/theme_hook.h"
 
 #include <QFocusEvent>
@@ -79,6 +80,7 @@ public:
         setObjectName(objectName);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
+        ThemeStyleSheets::leaveOut(this);
         // A click leaves the focus where it was, so the reader's keys go on scrolling the page.
         setFocusPolicy(Qt::TabFocus);
     }

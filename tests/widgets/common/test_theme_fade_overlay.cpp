@@ -21,6 +21,18 @@ protected:
     }
 };
 
+// Lays a swatch into the window within the margins and shows the window at 300 by 200.
+Swatch* showSwatch(QWidget& window, const QMargins& margins)
+{
+    window.resize(300, 200);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(margins);
+    auto* swatch = new Swatch;
+    layout->addWidget(swatch);
+    window.show();
+    return swatch;
+}
+
 } // namespace
 
 class TestThemeFadeOverlay final : public QObject {
@@ -39,12 +51,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, overPart);
         QWidget window;
-        window.resize(300, 200);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(40, 30, 0, 0);
-        auto* swatch = new Swatch;
-        layout->addWidget(swatch);
-        window.show();
+        Swatch* swatch = showSwatch(window, QMargins(40, 30, 0, 0));
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(swatch->paints > 0);
         QCoreApplication::processEvents();
@@ -65,6 +72,40 @@ private Q_SLOTS:
                     QColor(Qt::red));
         }
         delete fade.data();
+    }
+
+    // A fade soon after another copies the window into the memory of the last one's picture
+    // rather than into new memory, and shows what the window shows now.
+    void aFadeSoonAfterAnotherCopiesIntoTheLastPicture()
+    {
+        QWidget window;
+        Swatch* swatch = showSwatch(window, QMargins());
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(swatch->paints > 0);
+        QCoreApplication::processEvents();
+        const QPoint middle = window.rect().center();
+
+        auto* first = new ThemeFadeOverlay(&window);
+        const QImage::Format format = first->picture().format();
+        const QSize size = first->picture().size();
+        const uchar* const memory = first->picture().constBits();
+        QCOMPARE(first->picture().pixelColor(middle * first->picture().devicePixelRatio()),
+                 QColor(Qt::red));
+        delete first;
+        // Memory of that size taken meanwhile is not the picture's.
+        const QImage other(size, format);
+
+        const int paints = swatch->paints;
+        swatch->colour = Qt::blue;
+        swatch->update();
+        QTRY_VERIFY(swatch->paints > paints);
+        QCoreApplication::processEvents();
+        auto* second = new ThemeFadeOverlay(&window);
+        QCOMPARE(second->picture().constBits(), memory);
+        QVERIFY(other.constBits() != memory);
+        QCOMPARE(second->picture().pixelColor(middle * second->picture().devicePixelRatio()),
+                 QColor(Qt::blue));
+        delete second;
     }
 };
 

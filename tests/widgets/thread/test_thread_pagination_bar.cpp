@@ -1,10 +1,27 @@
 #include "widgets/thread/thread_pagination_bar.h"
 
+#include "theme/app_theme.h"
+#include "theme/theme_applier.h"
+
+#include "support/ui/style_change_counter.h"
+
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+std::shared_ptr<const AppTheme> themeOf(Brightness brightness)
+{
+    return std::make_shared<const AppTheme>(buildAppTheme(AppThemeInput{}, brightness));
+}
+
+} // namespace
 
 class TestThreadPaginationBar final : public QObject {
     Q_OBJECT
@@ -31,6 +48,41 @@ private Q_SLOTS:
         QVERIFY(button(bar, u"thread-pagination-last"_s)->isHidden());
         QTest::mouseClick(button(bar, u"thread-pagination-next"_s), Qt::LeftButton);
         QCOMPARE(next, 1);
+    }
+
+    // The buttons paint themselves from the theme: a theme change repaints them in its colours
+    // without restyling them.
+    void themeChangeRepaintsTheButtonsWithoutRestyling()
+    {
+        applyAppTheme(*qApp, themeOf(Brightness::light));
+        ThreadPaginationBar bar({.page = 2,
+                                 .lastLabel = u"跳至末页"_s,
+                                 .onFirst = [] {},
+                                 .onPrevious = [] {},
+                                 .onNext = [] {},
+                                 .onLast = [] {}});
+        bar.resize(800, bar.heightForWidth(800));
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QList<QPushButton*> buttons = bar.findChildren<QPushButton*>();
+        QCOMPARE(buttons.size(), 4);
+        std::vector<std::unique_ptr<StyleChangeCounter>> restyles;
+        for (QPushButton* button : buttons) {
+            restyles.push_back(std::make_unique<StyleChangeCounter>(button));
+        }
+
+        const auto dark = themeOf(Brightness::dark);
+        applyAppTheme(*qApp, dark);
+        QCoreApplication::processEvents();
+        for (size_t i = 0; i < restyles.size(); ++i) {
+            QCOMPARE(restyles[i]->count, 0);
+            // Inside the rounded fill, left of the icon.
+            const QImage picture = buttons[int(i)]->grab().toImage();
+            QCOMPARE(picture.pixelColor(QPoint(6, buttons[int(i)]->height() / 2) *
+                                        picture.devicePixelRatio()),
+                     dark->colorScheme.secondaryContainer);
+        }
+        applyAppTheme(*qApp, themeOf(Brightness::light));
     }
 
     // A click leaves the keys with the page around the bar, which scrolls with them.
