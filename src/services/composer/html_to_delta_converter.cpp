@@ -4,6 +4,7 @@
 
 #include "utils/html/html_node.h"
 #include "utils/html/html_parser.h"
+#include "utils/link_rules.h"
 #include "utils/text_rules.h"
 
 #include <QHash>
@@ -275,7 +276,7 @@ private:
             insert.find_first_not_of(' ') != std::string::npos &&
             ops.back()["insert"].is_string() &&
             ops.back().value("attributes", Json::object()) == attributes &&
-            attributes.contains("link")) {
+            isPublishedLink(attributes)) {
             // A blank the text starts with becomes the one between the links.
             insert.erase(0, insert.find_first_not_of(' '));
             ops.push_back(Json{{"insert", " "}});
@@ -294,6 +295,15 @@ private:
             op["attributes"] = attributes;
         }
         ops.push_back(std::move(op));
+    }
+
+    // A link the save writes as a link: one with a refused address is written as its text,
+    // which joins the text around it, so nothing keeps it apart.
+    static bool isPublishedLink(const Json& attributes)
+    {
+        const auto link = attributes.find("link");
+        return link != attributes.end() && link->is_string() &&
+               isPublishableLinkAddress(json::toQString(*link));
     }
 
     bool m_endsWithSpace = false;

@@ -201,6 +201,8 @@ private Q_SLOTS:
             u"<p></p><p><a href=\"https://l.test/\" target=\"_blank\" title=\"t\" "
             u"data-vizu-node=\"link\">t </a> <a href=\"https://l.test/\" target=\"_blank\" "
             u"title=\"u\" data-vizu-node=\"link\">u</a></p>"_s);
+        row("paragraphs of a list item inside a link with a refused address", Source::postHtml,
+            u"<li><a href=\"javascript:void(0)\"><li><p>y <p>m"_s, u"<p></p><p>y m</p>"_s);
     }
 
     void savesKeepContentAndSettle()
