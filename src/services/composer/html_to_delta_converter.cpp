@@ -4,6 +4,7 @@
 
 #include "utils/html/html_node.h"
 #include "utils/html/html_parser.h"
+#include "utils/html/html_read_replacements.h"
 #include "utils/link_rules.h"
 #include "utils/text_rules.h"
 
@@ -137,7 +138,10 @@ Json inlineAttributesOf(const HtmlNode& element, const Json& inherited,
     underline = underline || tag == u"u";
     strike = strike || tag == u"s" || tag == u"strike" || tag == u"del";
     if (tag == u"a") {
-        if (const QString href = text::trimmed(element.attribute(u"href")); !href.isEmpty()) {
+        // As the address the save writes reads back: two links whose addresses only differ
+        // there are one link.
+        if (const QString href = withParserReplacements(text::trimmed(element.attribute(u"href")));
+            !href.isEmpty()) {
             link = json::toStd(href);
         }
     }

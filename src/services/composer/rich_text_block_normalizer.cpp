@@ -4,6 +4,7 @@
 #include "services/composer/rich_text_inline_normalizer.h"
 #include "utils/html/html_node.h"
 #include "utils/html/html_parser.h"
+#include "utils/html/html_read_replacements.h"
 #include "utils/json.h"
 #include "utils/text_rules.h"
 
@@ -665,48 +666,6 @@ trimTrailingArtifactParagraphAfterTerminalEmbed(ComposerNormalizedNodeList block
     return blocks;
 }
 
-// Whether the parser reads a character standing in the text itself as U+FFFD: NUL, controls
-// other than white space and non-characters.
-bool readAsReplacement(char32_t c)
-{
-    return c <= 0x08 || c == 0x0B || (c >= 0x0E && c <= 0x1F) || (c >= 0x7F && c <= 0x9F) ||
-           (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
-}
-
-// The text with every character that the parser reads as U+FFFD replaced by U+FFFD, and each
-// carriage return (alone or before a line feed) as the one line feed that the parser reads it
-// as; the text itself when it holds neither.
-QString withReplacements(const QString& text)
-{
-    QString result;
-    qsizetype copied = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text[i].unicode();
-        qsizetype width = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            width = 2;
-        }
-        if (readAsReplacement(c) || c == u'\r') {
-            if (result.isNull()) {
-                result.reserve(text.size());
-            }
-            result += QStringView(text).sliced(copied, i - copied);
-            if (c != u'\r') {
-                result += QChar::ReplacementCharacter;
-            } else if (i + 1 >= text.size() || text[i + 1] != u'\n') {
-                result += QChar::LineFeed;
-            }
-            copied = i + width;
-        }
-        i += width - 1;
-    }
-    if (copied == 0) {
-        return text;
-    }
-    return result + QStringView(text).sliced(copied);
-}
-
 // A character reference can give a character that the parser reads as U+FFFD when it stands in
 // the text itself. Such characters become U+FFFD in texts and attribute values before anything
 // is read, so the post HTML written from the tree reads back as the same tree.
@@ -716,13 +675,13 @@ void replaceCharactersReadAsReplacement(HtmlNode& root)
         if (node.isElement()) {
             const QList<HtmlNode::Attribute> attributes = node.attributes();
             for (const auto& attribute : attributes) {
-                QString value = withReplacements(attribute.value);
+                QString value = withParserReplacements(attribute.value);
                 if (!value.isSharedWith(attribute.value)) {
                     node.setAttribute(attribute.name, value);
                 }
             }
         } else {
-            QString data = withReplacements(node.data());
+            QString data = withParserReplacements(node.data());
             if (!data.isSharedWith(node.data())) {
                 node.setData(data);
             }

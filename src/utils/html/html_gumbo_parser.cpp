@@ -1,5 +1,7 @@
 #include "utils/html/html_gumbo_parser.h"
 
+#include "utils/html/html_read_replacements.h"
+
 #include "utils/html/gumbo_arena.h"
 #include "utils/html/html_chars.h"
 #include "utils/html/html_nesting_limiter.h"
@@ -34,10 +36,6 @@ const QString& knownTagName(GumboTag tag)
 // replacement, so that it reads as every other text of the tree does.
 QString withTokenizerReplacements(const QString& name)
 {
-    const auto replaced = [](char32_t c) {
-        return c <= 0x08 || c == 0x0B || (c >= 0x0E && c <= 0x1F) || (c >= 0x7F && c <= 0x9F) ||
-               (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
-    };
     QString result;
     result.reserve(name.size());
     for (qsizetype i = 0; i < name.size(); ++i) {
@@ -47,7 +45,7 @@ QString withTokenizerReplacements(const QString& name)
             c = QChar::surrogateToUcs4(name[i], name[i + 1]);
             width = 2;
         }
-        if (replaced(c)) {
+        if (isReadAsReplacement(c)) {
             result += QChar::ReplacementCharacter;
         } else {
             result += QStringView(name).sliced(i, width);

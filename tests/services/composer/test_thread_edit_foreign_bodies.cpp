@@ -203,6 +203,10 @@ private Q_SLOTS:
             u"title=\"u\" data-vizu-node=\"link\">u</a></p>"_s);
         row("paragraphs of a list item inside a link with a refused address", Source::postHtml,
             u"<li><a href=\"javascript:void(0)\"><li><p>y <p>m"_s, u"<p></p><p>y m</p>"_s);
+        row("links whose addresses differ only by characters read as U+FFFD", Source::postHtml,
+            u"<p><a href=\"https://l.test/&#0;\">1<a href=\"https://l.test/&#1;\">2"_s,
+            u"<p><a href=\"https://l.test/\uFFFD\" target=\"_blank\" title=\"12\" "
+            u"data-vizu-node=\"link\">12</a></p>"_s);
     }
 
     void savesKeepContentAndSettle()
