@@ -81,6 +81,10 @@ QImage shownPicture(QWidget* widget)
                            QSize(qRound(area.width() * ratio), qRound(area.height() * ratio)));
         if (!pixels.isEmpty() && frame->rect().contains(pixels) && frame->depth() % 8 == 0) {
             QImage part = kept->take(pixels.size(), frame->format());
+            if (part.isNull()) {
+                // No memory for the picture: the fade is left out, the change still happens.
+                return {};
+            }
             const int pixelBytes = frame->depth() / 8;
             const size_t rowBytes = size_t(pixels.width()) * size_t(pixelBytes);
             uchar* row = part.bits();
